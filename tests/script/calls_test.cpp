@@ -72,6 +72,16 @@ TEST(Calls, ParametersByReferenceGetTheirLastValuesBack)
          "var n: Integer; v: Variant; r: String; procedure Two(var x, y: Variant); begin x := 7; y := '8' end; "
          "begin Two(v, n); r := IntToStr(v + n) end.",
          "15"},
+        // One variable for both: the last parameter wins, whether it is the one that takes
+        // its value as it is or the one that goes through the assignment rules.
+        {"VoriroVoreva",
+         "var n: Integer; r: String; procedure Two(var x, y: Variant); begin x := 7; y := '8' end; "
+         "begin Two(n, n); r := IntToStr(n + 1) end.",
+         "9"},
+        {"VoriroVoreva",
+         "var n: Integer; r: String; procedure Two(var x, y: Variant); begin x := '8'; y := 7 end; "
+         "begin Two(n, n); r := IntToStr(n + 1) end.",
+         "8"},
         // Recursion: each activation passes its own parameter on by reference.
         {"VoriroVoreva",
          "var r: Integer; procedure Count(var total: Integer; n: Integer); begin if n > 0 then begin "
@@ -94,6 +104,34 @@ TEST(Calls, ParametersByReferenceGetTheirLastValuesBack)
          "function Deep(n: Integer): Integer; var k: Integer; begin k := n; Twice(k); "
          "if n > 0 then Result := k + Deep(n - 1) else Result := k end; begin r := Deep(10) end.",
          "110"},
+    };
+    expectCalls(cases, std::size(cases));
+}
+
+// A function called as a statement: its value goes nowhere, but the function still starts
+// from its empty Result when it reads it, and a later call for its value gets that start.
+TEST(Calls, FunctionsCalledAsStatementsStartFromTheirEmptyResult)
+{
+    const CallCase cases[] = {
+        {"VoriroVoreva",
+         "var r: Integer; function F(n: Integer): Integer; begin Result := Result + n; r := r + Result * 10 end; "
+         "begin r := 0; F(1); F(2); F(3) end.",
+         "60"},
+        {"VoriroVoreva",
+         "var r, k: Integer; function G(n: Integer): Integer; begin k := k + n end; "
+         "function H(n: Integer): Integer; begin Result := n * 3 end; "
+         "begin k := 0; H(5); G(7); H(9); r := G(1) * 100 + k end.",
+         "8"},
+        {"JScript", "function F(n) { r = r + n; return \"x\" + IntToStr(n); } r = 0; F(1); F(2); var k = Length(F(30)); r = r + k;",
+         "36"},
+        {"RadivEdurav",
+         "Dim k As Integer\nFunction F(n As Integer) As String\nk = k + n\nReturn \"t\" & IntToStr(n)\nEnd Function\n"
+         "k = 0\nF(1)\nF(2)\nDim m As Integer\nm = Length(F(300))\nr = k + m",
+         "307"},
+        {"Z++Ovuvir",
+         "int r; string T(int n) { r = r + n; return \"t\" + IntToStr(n); } int U() { r = r + 100; } "
+         "{ int k; r = 0; T(1); T(2); U(); k = Length(T(3)) + U(); r = r + k; }",
+         "208"},
     };
     expectCalls(cases, std::size(cases));
 }

@@ -12,8 +12,6 @@ QString stackOverflowText()
 
 namespace detail {
 
-thread_local std::uintptr_t stackLimit = ~std::uintptr_t(0);
-
 namespace {
 
 thread_local bool stackLimitSet = false;

@@ -19,7 +19,8 @@ QString stackOverflowText();
 
 namespace detail {
 // The lowest address a check may pass; above everything until the thread's first check.
-extern thread_local std::uintptr_t stackLimit;
+// Initialized as a constant, so a check reads it without a call to set it up first.
+inline constinit thread_local std::uintptr_t stackLimit = ~std::uintptr_t(0);
 // Sets the limit on the first check; raises EStackOverflow below it.
 void stackCheckFailed(std::uintptr_t here);
 } // namespace detail

@@ -5,6 +5,7 @@
 // and its copies belong to one thread, like the script that holds them.
 #include <QString>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <span>
 #include <vector>
@@ -105,9 +106,11 @@ public:
     // Exchanges two values as they are, without touching what they share.
     void swap(Value& o) noexcept
     {
-        std::swap(m_type, o.m_type);
-        std::swap(m_heap, o.m_heap);
-        std::swap(m_u, o.m_u);
+        // As whole blocks: two loads and two stores each way.
+        alignas(Value) unsigned char t[sizeof(Value)];
+        std::memcpy(t, static_cast<void*>(this), sizeof(Value));
+        std::memcpy(static_cast<void*>(this), static_cast<const void*>(&o), sizeof(Value));
+        std::memcpy(static_cast<void*>(&o), t, sizeof(Value));
     }
     // Empties the values of a block that hold shared texts or arrays; the others keep
     // their bits.

@@ -69,7 +69,9 @@ enum class Op : unsigned char {
     ForSet,     // the loop variable kept at ptr = R[dst]
     ForNext,    // last count: goto target; otherwise step R[dst] and goto target2
     CallScript, // R[dst] = the call of the script procedure `item` (step `step`), arguments
-                // from sources[target .. target + target2)
+                // from sources[target .. target + target2); sub bit 1: arguments passed by
+                // reference go back, bit 2: inside a try ... except here, bit 4: the value is
+                // dropped, R[dst] stays as it was
     StoreSlot,  // the assignment `statement` writes A into the local kept in R[dst]
     ForSetSlot, // the loop variable kept in R[target] = R[dst]
     AddAssign,  // the plus-assignment `statement` of A to the variable kept at ptr, or in
@@ -208,6 +210,15 @@ struct FloatProgram {
 // The deepest a floating expression may reach.
 constexpr int kFloatDepth = 8;
 
+// A plain variable of the script given for a parameter passed by reference, and how it
+// takes the parameter's last value: through its setter, as it is when that is an Integer
+// (an Integer variable), or always as it is (a Variant).
+struct Back {
+    enum Kind : unsigned char { Setter, Integers, AsItIs };
+    TfsVariable* var = nullptr;
+    Kind kind = Setter;
+};
+
 struct Code {
     std::vector<Instr> instrs;
     std::vector<FloatProgram> floats;
@@ -216,7 +227,7 @@ struct Code {
     std::vector<Source> sources; // the arguments of calls
     // Beside each argument passed by reference to a plain variable of the script: that
     // variable, which gets the value back straight.
-    std::vector<TfsVariable*> backs;
+    std::vector<Back> backs;
     // The innermost statement each instruction belongs to, for the place of an error.
     std::vector<const TfsStatement*> owners;
     // A procedure's frame: its parameters, Result and locals, then the temporaries, then
@@ -224,6 +235,10 @@ struct Code {
     int registers = 0;
     int locals = 0;
     int resultSlot = -1;
+    // Some instruction reads Result: a call whose value is dropped still starts it.
+    bool resultRead = true;
+    // The code starts with the entry of its first statement.
+    bool enterFirst = false;
     // The parameters passed by reference, one bit each (a frame has at most 64 locals).
     quint64 varParams = 0;
     // Where the items of the locals keep their values, and the items.
@@ -351,6 +366,8 @@ private:
             }
         FCode.frameable = true;
         FCode.fastEntry = writtenBeforeRead();
+        FCode.resultRead = resultRead();
+        FCode.enterFirst = at(0).op == Op::EnterFirst;
     }
 
     int put(Op op)
@@ -587,7 +604,10 @@ private:
         } else if (type == typeid(TfsCallStmt) && static_cast<TfsCallStmt*>(s)->FModificator.isEmpty()) {
             auto* c = static_cast<TfsCallStmt*>(s);
             const int e = line(s);
-            eval(c->FDesignator);
+            // The value of a procedure called as a statement goes nowhere.
+            const Source r = eval(c->FDesignator);
+            if (here() > 0 && at(here() - 1).op == Op::CallScript && !r.ptr && r.reg == at(here() - 1).dst)
+                at(here() - 1).sub |= 4;
             behind(e);
         } else if (type == typeid(TfsCallStmt)) {
             if (!step(static_cast<TfsCallStmt*>(s)))
@@ -971,7 +991,7 @@ private:
         FCode.lists.emplace_back(indexes, indexes->Changes());
         const int source = int(FCode.sources.size());
         FCode.sources.push_back(v);
-        FCode.backs.push_back(nullptr);
+        FCode.backs.emplace_back();
         const Source first = expression(indexes->Items(0));
         const Source second = dims == 2 ? expression(indexes->Items(1)) : Source();
         const int st = put(Op::StoreElement);
@@ -1346,7 +1366,7 @@ private:
         at(c).target = int(FCode.sources.size());
         at(c).target2 = n;
         FCode.sources.insert(FCode.sources.end(), args.begin(), args.end());
-        FCode.backs.resize(FCode.sources.size(), nullptr);
+        FCode.backs.resize(FCode.sources.size());
         return inRegister(at(c).dst);
     }
 
@@ -1374,6 +1394,20 @@ private:
         if (!node || !dynamic_cast<TfsVariableDesignator*>(node->Designator()))
             return nullptr;
         return dynamic_cast<TfsVariable*>(node->Designator()->RefItem());
+    }
+
+    // The flags of a variable are settled when it is declared: how it takes a value back
+    // is decided here once.
+    static Back back(TfsVariable* var)
+    {
+        Back b{var, Back::Setter};
+        if (var && var->ItemShape() == TfsCustomVariable::Shape::Variable && !var->IsReadOnly()) {
+            if (var->Typ() == fvtInt)
+                b.kind = Back::Integers;
+            else if (var->Typ() == fvtVariant)
+                b.kind = Back::AsItIs;
+        }
+        return b;
     }
 
     // A call with every argument given, none of them read-only.
@@ -1420,8 +1454,8 @@ private:
         FCode.sources.insert(FCode.sources.end(), args.begin(), args.end());
         auto* proc = static_cast<TfsProcVariable*>(step->Ref());
         for (int j = 0; j < n; ++j)
-            FCode.backs.push_back(j < proc->Count() && proc->Params(j)->IsVarParam() ? plainVariable(step->Items(j))
-                                                                                     : nullptr);
+            FCode.backs.push_back(j < proc->Count() && proc->Params(j)->IsVarParam() ? back(plainVariable(step->Items(j)))
+                                                                                     : Back());
         return inRegister(at(c).dst);
     }
 
@@ -1703,6 +1737,39 @@ private:
 
     // Whether every local other than the parameters and Result is written before it is
     // read on every path through the code.
+    // The locals an instruction reads, one bit each (a frame of at most 64 locals).
+    quint64 readsOf(const Instr& in) const
+    {
+        quint64 m = 0;
+        const auto use = [&](const Source& s) {
+            if (s.local)
+                m |= quint64(1) << s.reg;
+        };
+        use(in.a);
+        use(in.b);
+        if (in.op == Op::AddAssign && in.dst >= 0)
+            m |= quint64(1) << in.dst;
+        if (in.op == Op::StoreElement)
+            use(FCode.sources[size_t(in.target)]);
+        if (in.op == Op::AddPrepare && in.target >= 0)
+            m |= quint64(1) << in.target;
+        if (in.op == Op::CallArgs || in.op == Op::CallScript || in.op == Op::HostCall || in.op == Op::DirectCall
+            || in.op == Op::Raise)
+            for (int j = 0; j < in.target2; ++j)
+                use(FCode.sources[size_t(in.target + j)]);
+        return m;
+    }
+
+    bool resultRead() const
+    {
+        if (FCode.resultSlot < 0 || FCode.locals > 64)
+            return FCode.resultSlot >= 0;
+        quint64 reads = 0;
+        for (const Instr& in : FCode.instrs)
+            reads |= readsOf(in);
+        return reads & (quint64(1) << FCode.resultSlot);
+    }
+
     bool writtenBeforeRead() const
     {
         const std::vector<Instr>& code = FCode.instrs;
@@ -1710,26 +1777,6 @@ private:
         if (FCode.locals > 64)
             return false;
         const auto bit = [](int r) { return quint64(1) << r; };
-        const auto readsOf = [&](const Instr& in) {
-            quint64 m = 0;
-            const auto use = [&](const Source& s) {
-                if (s.local)
-                    m |= bit(s.reg);
-            };
-            use(in.a);
-            use(in.b);
-            if (in.op == Op::AddAssign && in.dst >= 0)
-                m |= bit(in.dst);
-            if (in.op == Op::StoreElement)
-                use(FCode.sources[size_t(in.target)]);
-            if (in.op == Op::AddPrepare && in.target >= 0)
-                m |= bit(in.target);
-            if (in.op == Op::CallArgs || in.op == Op::CallScript || in.op == Op::HostCall
-                || in.op == Op::DirectCall || in.op == Op::Raise)
-                for (int j = 0; j < in.target2; ++j)
-                    use(FCode.sources[size_t(in.target + j)]);
-            return m;
-        };
         const auto writesOf = [&](const Instr& in) {
             if (in.op == Op::StoreSlot)
                 return bit(in.dst);
@@ -1902,7 +1949,7 @@ void reload(const Activation& a)
 // Runs the code; true when an error raised in it (or in a frame it called) goes to a
 // handler of a caller further up, which catchAbove says there is: its message waits in
 // raisedMessage.
-bool execute(const Code& code, TfsScript* p, Value* R, const Activation* act, bool catchAbove);
+bool execute(const Code& code, TfsScript* p, Value* R, const Activation* act, bool catchAbove, int first = 0);
 Code* compileFrame(TfsProcVariable* proc, CodeHolder& holder);
 
 // The frame code of a procedure, current; whether it may run is its own flag.
@@ -1954,14 +2001,13 @@ inline bool sameBits(const Value& a, const Value& b)
 // into a Variant), the values are stored straight from the frame; otherwise they wait in
 // `later` for the variables' setters, which run once the activation is over.
 struct WriteBack {
-    TfsVariable* const* backs;
+    const Back* backs;
     std::vector<Value> later;
 };
 
-inline bool storesAsItIs(const TfsVariable* var, const Value& v)
+inline bool storesAsItIs(const Back& back, const Value& v)
 {
-    return var && var->ItemShape() == TfsCustomVariable::Shape::Variable && !var->IsReadOnly()
-           && ((v.type() == varInteger && var->Typ() == fvtInt) || var->Typ() == fvtVariant);
+    return back.kind == Back::AsItIs || (back.kind == Back::Integers && v.type() == varInteger);
 }
 
 [[gnu::noinline]] void keepForWriteBack(WriteBack& wb, const Value* F, quint64 varParams, size_t n)
@@ -1971,16 +2017,19 @@ inline bool storesAsItIs(const TfsVariable* var, const Value& v)
         wb.later[size_t(std::countr_zero(m))] = F[std::countr_zero(m)];
 }
 
-// varParams: those of the parameters given.
+// varParams: those of the parameters given. Once one of them needs its variable's setter,
+// all of them go through `later` in their order, the ones stored already again, so that
+// the last of two arguments naming one variable still wins.
 inline void writeBackFromFrame(WriteBack& wb, const Value* F, quint64 varParams, size_t n)
 {
-    for (quint64 m = varParams; m; m &= m - 1)
-        if (!storesAsItIs(wb.backs[std::countr_zero(m)], F[std::countr_zero(m)])) [[unlikely]] {
+    for (quint64 m = varParams; m; m &= m - 1) {
+        const int j = std::countr_zero(m);
+        if (!storesAsItIs(wb.backs[j], F[j])) [[unlikely]] {
             keepForWriteBack(wb, F, varParams, n);
             return;
         }
-    for (quint64 m = varParams; m; m &= m - 1)
-        *wb.backs[std::countr_zero(m)]->PValue() = F[std::countr_zero(m)];
+        *wb.backs[j].var->PValue() = F[j];
+    }
 }
 
 // A call from compiled code into a new frame: the arguments go straight into the
@@ -2001,7 +2050,10 @@ inline void writeBackFromFrame(WriteBack& wb, const Value* F, quint64 varParams,
         else
             new (F + j) Value(std::move(R[s.reg]));
     }
-    if (code.resultSlot >= 0)
+    // A dropped value that the code never reads needs no start: the register is written
+    // before it is read, or holds nothing shared until the frame is left.
+    const bool dropped = in.sub & 4;
+    if (code.resultSlot >= 0 && (!dropped || code.resultRead))
         new (F + code.resultSlot) Value(proc->ResultStart());
     TfsScript* p = proc->Prog();
     // The outermost activation leaves its parameters where they are kept, as after a call
@@ -2021,10 +2073,13 @@ inline void writeBackFromFrame(WriteBack& wb, const Value* F, quint64 varParams,
             // again), and the frame drops its own reference now.
             if (!inner)
                 for (size_t j = 0; j < n; ++j) {
-                    if (sameBits(*storages[j], F[j]))
+                    Value& kept = *storages[j];
+                    if (!kept.shared())
+                        kept = std::move(F[j]);
+                    else if (sameBits(kept, F[j]))
                         F[j].clear();
                     else
-                        storages[j]->swap(F[j]);
+                        kept.swap(F[j]);
                 }
             proc->SetExecuting(inner);
             proc->Prog()->SetActivation(false);
@@ -2032,11 +2087,15 @@ inline void writeBackFromFrame(WriteBack& wb, const Value* F, quint64 varParams,
     } leave{proc, F, code.storages.data(), n, proc->SetExecuting(true)};
     p->SetActivation(true);
     // An error leaves without results, as it does from the statements' call.
-    if (execute(code, p, F, nullptr, catchAbove)) [[unlikely]]
+    // The caller saw no line handler: the first statement's entry only asks whether the
+    // script is terminated.
+    if (execute(code, p, F, nullptr, catchAbove, code.enterFirst && !p->Terminated())) [[unlikely]]
         return true;
     // The values of parameters passed by reference go back to the arguments.
     if (wb) [[unlikely]]
         writeBackFromFrame(*wb, F, code.varParams & (n >= 64 ? ~quint64(0) : (quint64(1) << n) - 1), n);
+    if (dropped)
+        return false;
     if (code.resultSlot >= 0)
         dst = std::move(F[code.resultSlot]);
     else
@@ -2079,8 +2138,12 @@ inline void writeBackFromFrame(WriteBack& wb, const Value* F, quint64 varParams,
         size_t n;
         ~Pop()
         {
+            // Two registers a turn: every call pays for this scan.
             bool shared = false;
-            for (size_t i = 0; i < n; ++i)
+            size_t i = 0;
+            for (; i + 2 <= n; i += 2)
+                shared |= F[i].shared() | F[i + 1].shared();
+            if (i < n)
                 shared |= F[i].shared();
             if (shared) [[unlikely]]
                 dropShared(F, n);
@@ -2100,8 +2163,8 @@ inline void writeBackFromFrame(WriteBack& wb, const Value* F, quint64 varParams,
         if (j >= n)
             break;
         const Value& v = wb.later[j];
-        if (TfsVariable* var = wb.backs[j]) {
-            if (storesAsItIs(var, v))
+        if (TfsVariable* var = wb.backs[j].var) {
+            if (storesAsItIs(wb.backs[j], v))
                 *var->PValue() = v;
             else
                 var->SetValue(v);
@@ -2361,7 +2424,7 @@ template <Value (*F)(const Value&, const Value&)>
 
 // A call of a script procedure: into a frame when the procedure allows it and no host
 // code watches values where they are kept; otherwise the way the statements call it.
-[[gnu::noinline]] bool callScript(Value& dst, const Instr& in, const Source* src, TfsVariable* const* backs, Value* R,
+[[gnu::noinline]] bool callScript(Value& dst, const Instr& in, const Source* src, const Back* backs, Value* R,
                                   Value& scratch, const Activation* act, bool catchAbove)
 {
     auto* proc = static_cast<TfsProcVariable*>(in.item);
@@ -2529,7 +2592,7 @@ Done:
     return true;
 }
 
-bool execute(const Code& code, TfsScript* p, Value* R, const Activation* act, bool catchAbove)
+bool execute(const Code& code, TfsScript* p, Value* R, const Activation* act, bool catchAbove, int first)
 {
     // Threaded dispatch: each instruction jumps to the next one's handler by itself.
     static void* const handlers[] = {
@@ -2549,7 +2612,7 @@ bool execute(const Code& code, TfsScript* p, Value* R, const Activation* act, bo
     Value& sa = R[code.registers - 2];
     Value& sb = R[code.registers - 1];
     const Instr* const base = code.instrs.data();
-    const Instr* in = base;
+    const Instr* in = base + first;
     // An error a handler of this code caught as a C++ exception: its variables are set
     // once the exception is gone.
     std::ptrdiff_t resume = -1;
