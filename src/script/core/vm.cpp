@@ -3042,10 +3042,13 @@ Store: {
 }
 StoreSlot: {
     const Value& v = read(in->a, R, sa);
-    if (storedAsIs(R[in->dst], v, in->sub))
-        ORV_NEXT;
-    storeSlot(R[in->dst], v, in->a.ptr || in->a.local ? sa : R[in->a.reg],
-              static_cast<TfsAssignmentStmt*>(in->statement));
+    if (!storedAsIs(R[in->dst], v, in->sub))
+        storeSlot(R[in->dst], v, in->a.ptr || in->a.local ? sa : R[in->a.reg],
+                  static_cast<TfsAssignmentStmt*>(in->statement));
+    // A return with its value: the frame's exit that follows, when it has nothing to
+    // notify and no stop to honour, ends the code here.
+    if (in[1].op == Op::Exit && (in[1].sub & 1) && !p->AnyStop() && !TfsScript::AnyRunLineHandler())
+        return false;
     ORV_NEXT;
 }
 CallScript:
