@@ -422,6 +422,13 @@ Value::Value(QString&& text, std::uint16_t type) : m_type(type), m_heap(true)
     m_u.ptr = new StrRep{1, std::move(text)};
 }
 
+void Value::clearSharedOf(Value* values, std::size_t n) noexcept
+{
+    for (Value *v = values, *end = values + n; v != end; ++v)
+        if (v->m_heap)
+            v->clear();
+}
+
 void Value::destroy() noexcept
 {
     if (isArray())

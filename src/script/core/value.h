@@ -113,16 +113,18 @@ public:
         std::memcpy(static_cast<void*>(&o), t, sizeof(Value));
     }
     // Empties the values of a block that hold shared texts or arrays; the others keep
-    // their bits.
+    // their bits. Every call into a frame scans its registers so, two values a turn;
+    // the emptying itself stays out of line.
     static void clearShared(Value* values, std::size_t n) noexcept
     {
         bool any = false;
-        for (std::size_t i = 0; i < n; ++i)
+        std::size_t i = 0;
+        for (; i + 2 <= n; i += 2)
+            any |= values[i].m_heap | values[i + 1].m_heap;
+        if (i < n)
             any |= values[i].m_heap;
         if (any) [[unlikely]]
-            for (std::size_t i = 0; i < n; ++i)
-                if (values[i].m_heap)
-                    values[i].clear();
+            clearSharedOf(values, n);
     }
 
     static Value null() { Value v; v.m_type = varNull; return v; }
@@ -234,6 +236,7 @@ public:
     inline Value* mutableAt2(int first, int second);
 
 private:
+    [[gnu::noinline]] static void clearSharedOf(Value* values, std::size_t n) noexcept;
     struct StrRep;
     struct ArrRep;
     static const QString& emptyText();

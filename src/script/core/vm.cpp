@@ -1762,8 +1762,11 @@ private:
 
     bool resultRead() const
     {
-        if (FCode.resultSlot < 0 || FCode.locals > 64)
-            return FCode.resultSlot >= 0;
+        if (FCode.resultSlot < 0)
+            return false;
+        // Reads are told apart only in frames of at most 64 locals.
+        if (FCode.locals > 64)
+            return true;
         quint64 reads = 0;
         for (const Instr& in : FCode.instrs)
             reads |= readsOf(in);
@@ -2111,14 +2114,6 @@ inline void writeBackFromFrame(WriteBack& wb, const Value* F, quint64 varParams,
     return runInFrame(registers.data(), dst, code, proc, in, src, R, scratch, wb, catchAbove);
 }
 
-// Empties the registers of a frame that hold texts or arrays.
-[[gnu::noinline]] void dropShared(Value* F, size_t n)
-{
-    for (Value *v = F, *end = F + n; v != end; ++v)
-        if (v->shared())
-            v->clear();
-}
-
 [[gnu::always_inline]] inline bool enterFrame(Value& dst, const Code& code, TfsProcVariable* proc, const Instr& in,
                                               const Source* src, Value* R, Value& scratch, bool catchAbove,
                                               WriteBack* wb = nullptr)
@@ -2138,15 +2133,7 @@ inline void writeBackFromFrame(WriteBack& wb, const Value* F, quint64 varParams,
         size_t n;
         ~Pop()
         {
-            // Two registers a turn: every call pays for this scan.
-            bool shared = false;
-            size_t i = 0;
-            for (; i + 2 <= n; i += 2)
-                shared |= F[i].shared() | F[i + 1].shared();
-            if (i < n)
-                shared |= F[i].shared();
-            if (shared) [[unlikely]]
-                dropShared(F, n);
+            Value::clearShared(F, n);
             frameStack.top = F;
         }
     } pop{F, n};
