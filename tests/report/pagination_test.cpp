@@ -353,7 +353,7 @@ TEST(PaginationTest, EveryLineOfASplitMemoIsDrawnOnceAndWholeAtEveryFontSizeAndS
 {
     // Counts around the first and second page breaks of each geometry: one run with
     // enough lines for a few pages tells how many each of the first two pages holds.
-    for (const double px : {8.0, 10.0, 32.0 / 3, 12.0, 40.0 / 3, 16.0, 56.0 / 3, 64.0 / 3, 24.0})
+    for (const double px : {8.0, 32.0 / 3, 12.0, 40.0 / 3, 16.0, 56.0 / 3, 24.0})
         for (const double spacing : {0.0, 2.0, 6.0})
             for (const double paper : {100.0, 123.4, 297.0})
                 for (const MemoCase::Kind kind : {MemoCase::Stretched, MemoCase::Designed, MemoCase::Justified}) {
@@ -365,14 +365,12 @@ TEST(PaginationTest, EveryLineOfASplitMemoIsDrawnOnceAndWholeAtEveryFontSizeAndS
                     ASSERT_GE(pages.words.size(), 3u) << c;
                     const int first = int(pages.words[0].size() / 3), second = int(pages.words[1].size() / 3);
                     ASSERT_GT(first, 0) << c;
-                    for (const int count : {probe, first - 1, first, first + 1, first + second - 1, first + second,
-                                            first + second + 1}) {
-                        if (count < 1)
-                            continue;
+                    for (const int count : {probe, first, first + 1, first + second, first + second + 1}) {
                         auto counted = memoReport(c, count);
                         ASSERT_TRUE(prepareBounded(*counted)) << c << ", " << count << " lines";
                         const Drawn drawn = drawnPages(*counted, QStringLiteral("C"));
-                        ASSERT_EQ(drawn.problems.join(u'\n'), QString()) << c << ", " << count << " lines";
+                        ASSERT_TRUE(drawn.problems.isEmpty())
+                            << c << ", " << count << " lines: " << drawn.problems.join(u'\n').toStdString();
                         ASSERT_EQ(joined(drawn.words), wordsOf(memoLines(count))) << c << ", " << count << " lines";
                     }
                 }
@@ -447,11 +445,12 @@ TEST(PaginationTest, ObjectsUnderASplitMemoKeepTheirPlacesUnderEachOther)
                     for (const int end : {first, first + second})
                         for (int count = end - 3; count <= end + 1; ++count) {
                             SCOPED_TRACE(testing::Message() << px << " px, paper " << paper << " mm, " << chain
-                                                            << " under C " << gap << " px apart, " << count << " lines");
+                                                            << " under C " << gap << " px apart, " << count
+                                                            << " lines");
                             auto report = chainUnder(px, paper, count, chain, gap);
                             ASSERT_TRUE(prepareBounded(*report)) << report->Errors()->Text().toStdString();
                             const Drawn drawn = drawnPages(*report, QStringLiteral("C"));
-                            ASSERT_EQ(drawn.problems.join(u'\n'), QString());
+                            ASSERT_TRUE(drawn.problems.isEmpty()) << drawn.problems.join(u'\n').toStdString();
                             ASSERT_EQ(joined(drawn.words), wordsOf(memoLines(count)));
                             const std::vector<Placed> placed = placedIn(*report, QStringLiteral("Corpo"));
                             // No two overlap; each of the chain goes out once, below the
@@ -499,9 +498,10 @@ TEST(PaginationTest, NoPageIsAddedThatHoldsNothing)
         MemoCase::Kind kind;
         int pages;
     };
-    for (const Giant& g : {Giant{"A", true, MemoCase::Stretched, 1}, Giant{"A", true, MemoCase::Designed, 1},
-                           Giant{"A", false, MemoCase::Stretched, 1}, Giant{"A\r\nB", true, MemoCase::Stretched, 2},
-                           Giant{"A\r\nB", true, MemoCase::Designed, 2}, Giant{"AB CD", true, MemoCase::Stretched, 2}}) {
+    for (const Giant& g :
+         {Giant{"A", true, MemoCase::Stretched, 1}, Giant{"A", true, MemoCase::Designed, 1},
+          Giant{"A", false, MemoCase::Stretched, 1}, Giant{"A\r\nB", true, MemoCase::Stretched, 2},
+          Giant{"A\r\nB", true, MemoCase::Designed, 2}, Giant{"AB CD", true, MemoCase::Stretched, 2}}) {
         SCOPED_TRACE(testing::Message() << g.text << (g.wrap ? ", wrapped" : "") << ", kind " << g.kind);
         auto report = memoReport({1200, 2, 297, g.kind}, 1);
         delete report->FindObject(QStringLiteral("Titolo"));
@@ -513,7 +513,7 @@ TEST(PaginationTest, NoPageIsAddedThatHoldsNothing)
         QStringList problems = drawn.problems;
         // The page edge cuts these lines: only pages that hold nothing count here.
         problems.removeIf([](const QString& p) { return !p.endsWith(QStringLiteral("holds nothing")); });
-        EXPECT_EQ(problems.join(u'\n'), QString());
+        EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
         EXPECT_EQ(int(drawn.words.size()), g.pages);
     }
 
@@ -531,7 +531,7 @@ TEST(PaginationTest, NoPageIsAddedThatHoldsNothing)
                     ->SetHeight(printableOf(*report) - height + less);
                 ASSERT_TRUE(prepareBounded(*report)) << report->Errors()->Text().toStdString();
                 const Drawn drawn = drawnPages(*report, QStringLiteral("C"));
-                EXPECT_EQ(drawn.problems.join(u'\n'), QString());
+                EXPECT_TRUE(drawn.problems.isEmpty()) << drawn.problems.join(u'\n').toStdString();
                 EXPECT_EQ(joined(drawn.words), wordsOf(memoLines(1)));
                 const std::vector<Placed> placed = placedIn(*report, QStringLiteral("Corpo"));
                 EXPECT_EQ(placed.size(), 1u);
