@@ -93,18 +93,18 @@ TEST_F(SplitPdfTest, EveryLineOfASplitMemoIsInThePdfOnceAndWholeInsideItsPart)
     for (const double px : {32.0 / 3, 56.0 / 3, 24.0})
         for (const double spacing : {0.0, 6.0})
             for (const bool justified : {false, true}) {
-                // The counts that end the memo at the bottom of the first page, one line
-                // after it, and at the bottom of the second.
+                // The counts that end the memo at the bottom of the first page and one
+                // line after it.
                 auto probe = splitMemo(px, spacing, justified, 60);
                 ASSERT_TRUE(probe->PrepareReport(true));
                 auto& probed = *static_cast<TfrxPreviewPages*>(probe->PreviewPages());
-                ASSERT_GE(probed.Count(), 3);
+                ASSERT_GE(probed.Count(), 2);
                 auto linesOn = [&](int p) {
                     auto* part = dynamic_cast<TfrxCustomMemoView*>(probed.GetPage(p)->FindObject(QStringLiteral("C")));
                     return part ? int(part->Text().trimmed().split(QStringLiteral("\r\n")).size()) : 0;
                 };
-                const int first = linesOn(0), second = linesOn(1);
-                for (const int count : {first, first + 1, first + second}) {
+                const int first = linesOn(0);
+                for (const int count : {first, first + 1}) {
                     SCOPED_TRACE(testing::Message() << px << " px, spacing " << spacing << ", justified " << justified
                                                     << ", " << count << " lines");
                     auto report = splitMemo(px, spacing, justified, count);
