@@ -127,9 +127,10 @@ TEST_F(EngineRunTest, TallBandsMoveOrSplit)
     report->FindObjectAs<TfrxMemoView>(QStringLiteral("Vuoto"))->SetHeight(1500);
     ASSERT_TRUE(report->PrepareReport(true));
     // A band taller than a page is split even without AllowSplit; its empty memo takes
-    // the room of each page until its height is used up.
-    EXPECT_EQ(layout(), (QStringList{QStringLiteral("Titolo@0 Alto@500"), QStringLiteral("Alto@0"),
-                                     QStringLiteral("Alto@0")}));
+    // the room of each page until its height is used up: 546.93 under the title, the
+    // rest on the next page.
+    EXPECT_EQ(layout(), (QStringList{QStringLiteral("Titolo@0 Alto@500"), QStringLiteral("Alto@0")}));
+    EXPECT_NEAR(pages().GetPage(1)->FindObject(QStringLiteral("Vuoto"))->Height(), 1500 - (1046.93 - 500), 0.01);
 }
 
 TEST_F(EngineRunTest, SplitMovesObjectsThatCannotBeCut)

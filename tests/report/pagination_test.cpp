@@ -1,6 +1,7 @@
 // Splitting a band over pages at every size: each line of a memo reaches the pages once,
 // in order, and whole; nothing is placed over a memo that is still being printed.
 #include "layouts.h"
+#include "recording_canvas.h"
 
 #include "report/model/bands.h"
 #include "report/model/pages.h"
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <future>
+#include <ostream>
 
 using namespace orv::report;
 
@@ -191,4 +193,347 @@ TEST(PaginationTest, AnObjectBelowASplitMemoFollowsWhereTheMemoReallyEnded)
             }
         }
     }
+}
+
+// ---------------------------------------------------------------- memos at every size
+
+namespace {
+
+// How a split memo "C" is laid out: its font's pixel size, its line spacing, the paper's
+// height and whether it grows with its text, keeps a designed height or is justified
+// (drawn through the renderer).
+struct MemoCase {
+    double px;
+    double spacing;
+    double paperMm;
+    enum Kind { Stretched, Designed, Justified } kind;
+};
+
+std::ostream& operator<<(std::ostream& os, const MemoCase& c)
+{
+    static const char* const kinds[] = {"stretched", "designed", "justified"};
+    return os << c.px << " px, spacing " << c.spacing << ", paper " << c.paperMm << " mm, " << kinds[c.kind];
+}
+
+QStringList wordsOf(const QStringList& lines)
+{
+    QStringList words;
+    for (const QString& line : lines)
+        words += line.split(u' ', Qt::SkipEmptyParts);
+    return words;
+}
+
+QStringList memoLines(int count)
+{
+    QStringList lines;
+    for (int i = 1; i <= count; ++i)
+        lines << QStringLiteral("RIGA %1 CALDAIA").arg(i, 5, 10, QChar(u'0'));
+    return lines;
+}
+
+// A page `paperMm` high with 10 mm margins; a title of an odd height, so that the first
+// part's room is no multiple of anything; a band that may split, holding "C".
+std::unique_ptr<TfrxReport> memoReport(const MemoCase& c, int count)
+{
+    auto report = std::make_unique<TfrxReport>();
+    report->SetShowProgress(false);
+    new TfrxDataPage(report.get());
+    auto* page = new TfrxReportPage(report.get());
+    page->SetName(QStringLiteral("Page1"));
+    page->SetPaperHeight(c.paperMm);
+    auto* title = new TfrxReportTitle(page);
+    title->SetName(QStringLiteral("Titolo"));
+    title->SetBounds(0, 0, 718, 37.3);
+    auto* heading = new TfrxMemoView(title);
+    heading->SetName(QStringLiteral("Intestazione"));
+    heading->SetBounds(0, 0, 718, 18);
+    heading->SetText(QStringLiteral("Elenco"));
+    auto* band = new TfrxMasterData(page);
+    band->SetName(QStringLiteral("Corpo"));
+    band->SetBounds(0, 60, 718, 50);
+    band->SetRowCount(1);
+    band->SetAllowSplit(true);
+    band->SetStretched(c.kind == MemoCase::Stretched);
+    auto* m = new TfrxMemoView(band);
+    m->SetName(QStringLiteral("C"));
+    m->Font()->SetHeight(-c.px);
+    m->SetLineSpacing(c.spacing);
+    m->SetText(memoLines(count).join(QStringLiteral("\r\n")));
+    // Designed as the list windows size theirs: a little more than a line's pitch a line.
+    m->SetBounds(0, 0, 600, c.kind == MemoCase::Stretched ? 20 : count * c.px * 1.25 + 4);
+    if (c.kind == MemoCase::Stretched)
+        m->SetStretchMode(smActualHeight);
+    else
+        band->SetHeight(m->Height() + 10);
+    if (c.kind == MemoCase::Justified)
+        m->SetHAlign(haBlock);
+    return report;
+}
+
+double printableOf(TfrxReport& report)
+{
+    auto* page = report.FindObjectAs<TfrxReportPage>(QStringLiteral("Page1"));
+    return (page->PaperHeight() - page->TopMargin() - page->BottomMargin()) * kMm;
+}
+
+// Every page of the prepared report, drawn: for each page the words that the parts of
+// "C" draw, and the problems found: a drawn line not whole inside the text room of its
+// part or inside the part, a part outside the printable height, a page that holds
+// nothing to see.
+struct Drawn {
+    std::vector<QStringList> words; // per page
+    QStringList problems;
+};
+
+Drawn drawnPages(TfrxReport& report, const QString& name)
+{
+    auto& pages = *static_cast<TfrxPreviewPages*>(report.PreviewPages());
+    const double printable = printableOf(report);
+    Drawn out;
+    for (int i = 0; i < pages.Count(); ++i) {
+        QStringList words;
+        bool holds = false;
+        for (TfrxComponent* c : pages.GetPage(i)->AllObjects()) {
+            auto* band = dynamic_cast<TfrxBand*>(c);
+            if (band) {
+                if (band->Top() + band->Height() > printable + 1e-6)
+                    out.problems << QStringLiteral("page %1: band %2 ends at %3, below %4")
+                                        .arg(i + 1).arg(band->Name()).arg(band->Top() + band->Height()).arg(printable);
+                continue;
+            }
+            auto* m = dynamic_cast<TfrxCustomMemoView*>(c);
+            if (!m) {
+                holds = holds || dynamic_cast<TfrxView*>(c);
+                continue;
+            }
+            holds = holds || !m->Text().trimmed().isEmpty();
+            if (m->Name() != name)
+                continue;
+            const double top = m->AbsTop(), bottom = top + m->Height();
+            auto* parent = dynamic_cast<TfrxBand*>(m->Parent());
+            if (parent && (top < parent->Top() - 1e-6 || bottom > parent->Top() + parent->Height() + 1e-6))
+                out.problems << QStringLiteral("page %1: part %2-%3 outside its band").arg(i + 1).arg(top).arg(bottom);
+            orv::platform::Canvas measuring;
+            m->Font()->AssignToCanvas(measuring);
+            const double lineHeight = measuring.lineHeight();
+            RecordingCanvas canvas;
+            m->Draw(&canvas, 1, 1, 0, 0);
+            for (const RecordingCanvas::Text& t : canvas.texts) {
+                if (t.text.trimmed().isEmpty())
+                    continue;
+                QRectF room = QRectF(0, top, 1e6, bottom - top);
+                for (const QRectF& clip : canvas.clips)
+                    room &= QRectF(0, clip.top(), 1e6, clip.height());
+                const double y = t.topLeft.y();
+                if (y < room.top() - 1e-6 || y + lineHeight > room.bottom() + 1e-6)
+                    out.problems << QStringLiteral("page %1: \"%2\" drawn at %3-%4, its room is %5-%6")
+                                        .arg(i + 1).arg(t.text).arg(y).arg(y + lineHeight).arg(room.top())
+                                        .arg(room.bottom());
+                words += t.text.split(u' ', Qt::SkipEmptyParts);
+            }
+        }
+        if (!holds)
+            out.problems << QStringLiteral("page %1 holds nothing").arg(i + 1);
+        out.words.push_back(words);
+    }
+    return out;
+}
+
+QStringList joined(const std::vector<QStringList>& perPage)
+{
+    QStringList all;
+    for (const QStringList& page : perPage)
+        all += page;
+    return all;
+}
+
+} // namespace
+
+TEST(PaginationTest, EveryLineOfASplitMemoIsDrawnOnceAndWholeAtEveryFontSizeAndSpacing)
+{
+    // Counts around the first and second page breaks of each geometry: one run with
+    // enough lines for a few pages tells how many each of the first two pages holds.
+    for (const double px : {8.0, 32.0 / 3, 12.0, 40.0 / 3, 16.0, 56.0 / 3, 24.0})
+        for (const double spacing : {0.0, 2.0, 6.0})
+            for (const double paper : {100.0, 123.4, 297.0})
+                for (const MemoCase::Kind kind : {MemoCase::Stretched, MemoCase::Designed, MemoCase::Justified}) {
+                    const MemoCase c{px, spacing, paper, kind};
+                    const int probe = int(2.5 * (paper - 20) * kMm / px);
+                    auto report = memoReport(c, probe);
+                    ASSERT_TRUE(prepareBounded(*report)) << c << ": " << report->Errors()->Text().toStdString();
+                    const Drawn pages = drawnPages(*report, QStringLiteral("C"));
+                    ASSERT_GE(pages.words.size(), 3u) << c;
+                    const int first = int(pages.words[0].size() / 3), second = int(pages.words[1].size() / 3);
+                    ASSERT_GT(first, 0) << c;
+                    for (const int count : {probe, first, first + 1, first + second, first + second + 1}) {
+                        auto counted = memoReport(c, count);
+                        ASSERT_TRUE(prepareBounded(*counted)) << c << ", " << count << " lines";
+                        const Drawn drawn = drawnPages(*counted, QStringLiteral("C"));
+                        ASSERT_TRUE(drawn.problems.isEmpty())
+                            << c << ", " << count << " lines: " << drawn.problems.join(u'\n').toStdString();
+                        ASSERT_EQ(joined(drawn.words), wordsOf(memoLines(count))) << c << ", " << count << " lines";
+                    }
+                }
+}
+
+namespace {
+
+// Where an object of the band went out: page, top and bottom on it, left and right.
+struct Placed {
+    QString name;
+    int page;
+    QRectF box;
+};
+
+std::vector<Placed> placedIn(TfrxReport& report, const QString& bandName)
+{
+    auto& pages = *static_cast<TfrxPreviewPages*>(report.PreviewPages());
+    std::vector<Placed> out;
+    for (int i = 0; i < pages.Count(); ++i)
+        for (TfrxComponent* c : pages.GetPage(i)->AllObjects())
+            if (c->Parent() && c->Parent()->Name() == bandName && !dynamic_cast<TfrxBand*>(c))
+                out.push_back({c->Name(), i, QRectF(c->AbsLeft(), c->AbsTop(), c->Width(), c->Height())});
+    return out;
+}
+
+// "C" grows with its lines; under it `chain` objects, each `gap` pixels under the one
+// before: one-line memos, shapes and growing one-line memos in turn.
+std::unique_ptr<TfrxReport> chainUnder(double px, double paperMm, int count, int chain, double gap)
+{
+    auto report = memoReport({px, 2, paperMm, MemoCase::Stretched}, count);
+    auto* band = report->FindObjectAs<TfrxMasterData>(QStringLiteral("Corpo"));
+    double top = 20 + gap;
+    for (int i = 1; i <= chain; ++i) {
+        const QString name = QStringLiteral("BELOW%1").arg(i);
+        TfrxView* v = nullptr;
+        double height = 17.3;
+        if (i % 3 == 2) {
+            v = new TfrxShapeView(band);
+        } else {
+            auto* m = new TfrxMemoView(band);
+            m->SetText(name);
+            m->Font()->SetHeight(-px);
+            if (i % 3 == 0) {
+                m->SetStretchMode(smActualHeight);
+                height = 8;
+            } else {
+                height = px * 1.25 + 4;
+            }
+            v = m;
+        }
+        v->SetName(name);
+        v->SetBounds(10.0 * i, top, 300, height);
+        top += height + gap;
+    }
+    return report;
+}
+
+} // namespace
+
+TEST(PaginationTest, ObjectsUnderASplitMemoKeepTheirPlacesUnderEachOther)
+{
+    // Counts that end C at the bottom of the first and the second page, or a line or
+    // two before it, so that the chain under it is cut off by the page edge in every way.
+    for (const double px : {32.0 / 3, 56.0 / 3})
+        for (const double paper : {100.0, 123.4, 297.0}) {
+            auto probe = memoReport({px, 2, paper, MemoCase::Stretched}, int(2.5 * (paper - 20) * kMm / px));
+            ASSERT_TRUE(prepareBounded(*probe));
+            const Drawn probed = drawnPages(*probe, QStringLiteral("C"));
+            const int first = int(probed.words[0].size() / 3), second = int(probed.words[1].size() / 3);
+            for (const int chain : {2, 3, 4})
+                for (const double gap : {0.0, 3.0})
+                    for (const int end : {first, first + second})
+                        for (int count = end - 3; count <= end + 1; ++count) {
+                            SCOPED_TRACE(testing::Message() << px << " px, paper " << paper << " mm, " << chain
+                                                            << " under C " << gap << " px apart, " << count
+                                                            << " lines");
+                            auto report = chainUnder(px, paper, count, chain, gap);
+                            ASSERT_TRUE(prepareBounded(*report)) << report->Errors()->Text().toStdString();
+                            const Drawn drawn = drawnPages(*report, QStringLiteral("C"));
+                            ASSERT_TRUE(drawn.problems.isEmpty()) << drawn.problems.join(u'\n').toStdString();
+                            ASSERT_EQ(joined(drawn.words), wordsOf(memoLines(count)));
+                            const std::vector<Placed> placed = placedIn(*report, QStringLiteral("Corpo"));
+                            // No two overlap; each of the chain goes out once, below the
+                            // one before it (C's last part first).
+                            for (size_t a = 0; a < placed.size(); ++a)
+                                for (size_t b = a + 1; b < placed.size(); ++b) {
+                                    const QRectF both = placed[a].box & placed[b].box;
+                                    EXPECT_FALSE(placed[a].page == placed[b].page && both.height() > 1e-6 &&
+                                                 both.width() > 1e-6)
+                                        << placed[a].name.toStdString() << " and " << placed[b].name.toStdString()
+                                        << " overlap on page " << placed[a].page + 1;
+                                }
+                            const Placed* previous = nullptr;
+                            for (const Placed& p : placed)
+                                if (p.name == QStringLiteral("C"))
+                                    previous = &p;
+                            for (int i = 1; i <= chain; ++i) {
+                                const QString name = QStringLiteral("BELOW%1").arg(i);
+                                const auto it = std::find_if(placed.begin(), placed.end(),
+                                                             [&](const Placed& p) { return p.name == name; });
+                                ASSERT_NE(it, placed.end()) << name.toStdString();
+                                EXPECT_EQ(std::count_if(placed.begin(), placed.end(),
+                                                        [&](const Placed& p) { return p.name == name; }),
+                                          1);
+                                ASSERT_NE(previous, nullptr);
+                                EXPECT_TRUE(it->page > previous->page ||
+                                            (it->page == previous->page &&
+                                             it->box.top() >= previous->box.bottom() + gap - 1e-6))
+                                    << name.toStdString() << " on page " << it->page + 1 << " at " << it->box.top()
+                                    << ", the one above ends on page " << previous->page + 1 << " at "
+                                    << previous->box.bottom();
+                                previous = &*it;
+                            }
+                        }
+        }
+}
+
+TEST(PaginationTest, NoPageIsAddedThatHoldsNothing)
+{
+    // Lines taller than a page, wrapped or not: each is taken at the top of a page of its
+    // own and cut by its edge; nothing follows the last one.
+    struct Giant {
+        const char* text;
+        bool wrap;
+        MemoCase::Kind kind;
+        int pages;
+    };
+    for (const Giant& g :
+         {Giant{"A", true, MemoCase::Stretched, 1}, Giant{"A", true, MemoCase::Designed, 1},
+          Giant{"A", false, MemoCase::Stretched, 1}, Giant{"A\r\nB", true, MemoCase::Stretched, 2},
+          Giant{"A\r\nB", true, MemoCase::Designed, 2}, Giant{"AB CD", true, MemoCase::Stretched, 2}}) {
+        SCOPED_TRACE(testing::Message() << g.text << (g.wrap ? ", wrapped" : "") << ", kind " << g.kind);
+        auto report = memoReport({1200, 2, 297, g.kind}, 1);
+        delete report->FindObject(QStringLiteral("Titolo"));
+        auto* m = report->FindObjectAs<TfrxMemoView>(QStringLiteral("C"));
+        m->SetText(QString::fromLatin1(g.text));
+        m->SetWordWrap(g.wrap);
+        ASSERT_TRUE(prepareBounded(*report)) << report->Errors()->Text().toStdString();
+        const Drawn drawn = drawnPages(*report, QStringLiteral("C"));
+        QStringList problems = drawn.problems;
+        // The page edge cuts these lines: only pages that hold nothing count here.
+        problems.removeIf([](const QString& p) { return !p.endsWith(QStringLiteral("holds nothing")); });
+        EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+        EXPECT_EQ(int(drawn.words.size()), g.pages);
+    }
+
+    // A one-line memo with a little less room than its height, at every size: its line
+    // goes out there when it fits, else on the next page; the memo is one part either
+    // way, and no empty rest of it follows on a page of its own.
+    for (const double px : {8.0, 32.0 / 3, 40.0 / 3, 16.0, 56.0 / 3, 24.0})
+        for (const MemoCase::Kind kind : {MemoCase::Stretched, MemoCase::Designed})
+            for (const double less : {0.05, 0.7, 1.36, 3.0}) {
+                SCOPED_TRACE(testing::Message() << px << " px, kind " << kind << ", " << less << " px short");
+                auto report = memoReport({px, 2, 297, kind}, 1);
+                auto* m = report->FindObjectAs<TfrxMemoView>(QStringLiteral("C"));
+                const double height = kind == MemoCase::Stretched ? m->CalcHeight() : m->Height();
+                report->FindObjectAs<TfrxReportTitle>(QStringLiteral("Titolo"))
+                    ->SetHeight(printableOf(*report) - height + less);
+                ASSERT_TRUE(prepareBounded(*report)) << report->Errors()->Text().toStdString();
+                const Drawn drawn = drawnPages(*report, QStringLiteral("C"));
+                EXPECT_TRUE(drawn.problems.isEmpty()) << drawn.problems.join(u'\n').toStdString();
+                EXPECT_EQ(joined(drawn.words), wordsOf(memoLines(1)));
+                const std::vector<Placed> placed = placedIn(*report, QStringLiteral("Corpo"));
+                EXPECT_EQ(placed.size(), 1u);
+            }
 }

@@ -107,6 +107,15 @@ TEST_F(RendererTest, LinesBreakAtTheWidthAndKeepOverWideWords)
     EXPECT_EQ(words(*w[1]), QStringList{QStringLiteral("cc")});
     EXPECT_EQ(r->LineTexts(), (QStringList{QStringLiteral("abc"), QStringLiteral("def")}));
 
+    // An over-wide word that ends its paragraph leaves no empty line under it.
+    auto last = layout(QStringLiteral("cc larghissimaparola\r\nlarghissimaparola\r\ncc"), QRectF(0, 0, 20, 100));
+    ASSERT_EQ(last->Paragraphs.size(), 3u);
+    EXPECT_EQ(last->Paragraphs[0]->Lines.size(), 2u);
+    EXPECT_EQ(last->Paragraphs[1]->Lines.size(), 1u);
+    EXPECT_NEAR(last->CalcHeight(), 4 * last->LineHeight, 1e-9);
+    EXPECT_EQ(last->LineTexts(), (QStringList{QStringLiteral("cc"), QStringLiteral("larghissimaparola"),
+                                              QStringLiteral("larghissimaparola"), QStringLiteral("cc")}));
+
     // The second of two blanks belongs to the next word.
     auto blanks = layout(QStringLiteral("ab  cd"), QRectF(0, 0, 1000, 100));
     EXPECT_EQ(words(*blanks->Paragraphs[0]->Lines[0]), (QStringList{QStringLiteral("ab"), QStringLiteral(" cd")}));

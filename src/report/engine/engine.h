@@ -130,9 +130,10 @@ private:
     }
     void BuildShiftLists(TfrxBand* Band);
     void ShiftDependents(TfrxComponent* Parent, double Amount);
+    // Outputs the band in parts, each as high as the room left: text is cut between
+    // whole lines, what cannot be cut moves to the next part when an empty one holds
+    // it, and every object keeps its distance below the objects above it.
     void SplitBand(TfrxBand* Band);
-    void PushDownBelow(TfrxComponent* O, double Amount, QList<TfrxComponent*>& ToPlace,
-                       QList<TfrxComponent*>& Moved, double Bottom = -1);
     void FitPartHeight(TfrxBand* Band, bool Last);
     void RefreshSuppressed(TfrxBand* Band);
     void BeginKeep(TfrxBand* Band, int Position = 0);

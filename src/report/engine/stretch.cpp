@@ -7,8 +7,6 @@
 #include "report/model/report.h"
 #include "report/pages/previewpages.h"
 
-#include <QSet>
-
 #include <algorithm>
 #include <cmath>
 
@@ -201,21 +199,6 @@ void TfrxEngine::ShiftDependents(TfrxComponent* Parent, double Amount)
 
 // ---------------------------------------------------------------- splitting
 
-void TfrxEngine::PushDownBelow(TfrxComponent* O, double Amount, QList<TfrxComponent*>& ToPlace,
-                               QList<TfrxComponent*>& Moved, double Bottom)
-{
-    const double bottom = Bottom >= 0 ? Bottom : O->Top() + O->Height();
-    const double left = O->Left(), right = O->Left() + O->Width();
-    for (TfrxComponent* c : ToPlace) {
-        if (c == O || Moved.contains(c) || c->Top() < bottom)
-            continue;
-        if (c->Left() < right - 0.0001 && left < c->Left() + c->Width() - 0.0001) {
-            c->SetTop(c->Top() + Amount);
-            Moved << c;
-        }
-    }
-}
-
 void TfrxEngine::FitPartHeight(TfrxBand* Band, bool Last)
 {
     Band->SetHeight(0);
@@ -233,19 +216,59 @@ void TfrxEngine::FitPartHeight(TfrxBand* Band, bool Last)
     }
 }
 
+namespace {
+
+// One object of a band being split. Its top is measured down the band as if the parts
+// were laid end to end: each part covers the next stretch of that length, as long as the
+// room it had.
+struct SplitPiece {
+    TfrxComponent* obj;
+    TfrxStretcheable* s; // null: it cannot be cut
+    double top;
+    double end = 0; // where it ended, once done
+    bool done = false;
+    bool cut = false;        // lines of it went out in an earlier part
+    bool movedWhole = false; // it went whole to a following part
+    double partTop = 0;      // its top in the part it last moved whole from
+    // The objects above it with the room between, which it keeps below each of them.
+    std::vector<std::pair<size_t, double>> above;
+};
+
+bool overlapsAcross(const TfrxComponent* a, const TfrxComponent* b)
+{
+    return b->Left() < a->Left() + a->Width() - 0.0001 && a->Left() < b->Left() + b->Width() - 0.0001;
+}
+
+} // namespace
+
 void TfrxEngine::SplitBand(TfrxBand* Band)
 {
     TfrxReport* report = Report();
     QList<TfrxComponent*>& list = Band->EngineObjects();
     const QList<TfrxComponent*> all = list;
-    QList<TfrxComponent*> toPlace;
+    std::vector<SplitPiece> pieces;
     for (TfrxComponent* c : all)
-        if (!dynamic_cast<TfrxSubreport*>(c))
-            toPlace << c;
-    for (TfrxComponent* c : toPlace)
-        if (auto* s = dynamic_cast<TfrxStretcheable*>(c)) {
-            s->InitPart();
-            s->FSaveHeight = s->Height();
+        if (!dynamic_cast<TfrxSubreport*>(c)) {
+            auto* s = dynamic_cast<TfrxStretcheable*>(c);
+            if (s) {
+                s->InitPart();
+                s->FSaveHeight = s->Height();
+            }
+            SplitPiece piece{};
+            piece.obj = c;
+            piece.s = s;
+            piece.top = c->Top();
+            pieces.push_back(piece);
+        }
+    // Top to bottom: whatever lies above an object is placed before it.
+    std::stable_sort(pieces.begin(), pieces.end(), [](const SplitPiece& a, const SplitPiece& b) {
+        return a.top != b.top ? a.top < b.top : a.top + a.obj->Height() < b.top + b.obj->Height();
+    });
+    for (size_t b = 0; b < pieces.size(); ++b)
+        for (size_t a = 0; a < b; ++a) {
+            const double bottom = pieces[a].top + pieces[a].obj->Height();
+            if (bottom <= pieces[b].top + 0.0001 && overlapsAcross(pieces[a].obj, pieces[b].obj))
+                pieces[b].above.emplace_back(a, std::max(pieces[b].top - bottom, 0.0));
         }
     list.clear();
     // Whatever ends the split, the band gets all its objects back.
@@ -255,163 +278,141 @@ void TfrxEngine::SplitBand(TfrxBand* Band)
         ~GiveBack() { list = all; }
     } giveBack{list, all};
 
-    const qsizetype noted = toPlace.size();
-    bool drawn = false;
-    double free = FreeSpace();
-    // Views that went whole to a following part because nothing of them fitted: met again
-    // at the top of a part, they get no more room by waiting.
-    QSet<TfrxComponent*> movedWhole;
-    // Views cut between lines in an earlier part: they end with the part that takes
-    // their last line.
-    QSet<TfrxComponent*> cut;
-    bool firstPart = true;
-    while (!toPlace.isEmpty()) {
-        QList<TfrxComponent*> moved;
+    double flow = 0; // where the current part starts, down the band
+    bool placedAny = false;
+    size_t left = pieces.size();
+    while (left > 0) {
         processMessages();
         if (report->Terminated())
             break;
+        const double free = FreeSpace();
         const double emptyRoom = PageHeight() - FooterHeight();
         const bool fullRoom = free >= emptyRoom - 0.0001;
-        const qsizetype leftBefore = toPlace.size();
-        bool progress = false;
-        qsizetype i = 0;
-        while (i < toPlace.size()) {
-            TfrxComponent* O = toPlace[i];
-            auto* s = dynamic_cast<TfrxStretcheable*>(O);
-            double part = 0, need = O->Height();
-            bool more = false, forced = false;
-            // Cut between whole lines: the height taken by this part, from the view's
-            // lines (-1: not cut so).
-            double used = -1;
-            if (s) {
-                s->FSavedTop = s->Top();
-                s->SetHeight(free - s->Top());
-                if (free > s->Top()) {
-                    forced = s->Top() <= 0.0001 && (fullRoom || (!firstPart && movedWhole.contains(O)));
-                    part = forced ? s->DrawFirstPart() : s->DrawPart();
-                    used = s->PartUsed();
-                    if (used < 0) {
-                        if (part > std::fabs(part - s->FSaveHeight))
-                            part = s->FSaveHeight;
-                        if (std::fabs(part - s->Height()) > 0.0001)
-                            part -= s->FSaveHeight;
-                    }
+        bool placed = false;
+        std::vector<size_t> movedNow;
+        auto place = [&](SplitPiece& p, double t) {
+            p.obj->SetTop(std::max(t, 0.0));
+            list << p.obj;
+            placed = true;
+        };
+        auto finish = [&](SplitPiece& p, double t, double height) {
+            if (p.s)
+                p.s->SetHeight(height);
+            place(p, t);
+            p.done = true;
+            p.end = flow + std::max(t, 0.0) + height;
+            --left;
+        };
+        auto moveOn = [&](SplitPiece& p, double t) {
+            // It starts the next part.
+            p.top = flow + std::max(free, 0.0);
+            p.movedWhole = true;
+            p.partTop = t;
+            movedNow.push_back(size_t(&p - pieces.data()));
+        };
+        for (SplitPiece& p : pieces) {
+            if (p.done)
+                continue;
+            bool blocked = false;
+            for (const auto& [a, gap] : p.above) {
+                if (!pieces[a].done) {
+                    blocked = true;
+                    break;
                 }
-                need = s->FSaveHeight;
-                more = s->HasNextDataPart();
-                if (used >= 0) {
-                    // The parts follow the lines, not the height left over from the
-                    // earlier parts: lines left mean a further part whatever that height
-                    // says, and a view already cut ends with its last line, as tall as
-                    // its lines need.
-                    if (s->HasPartLeft()) {
-                        more = true;
-                        part = used <= 0 && !forced ? s->Height() : s->Height() - used;
-                    } else {
-                        const double lines = s->StretchMode() != smDontStretch ? s->CalcHeight() : part;
-                        if (cut.contains(O) || forced)
-                            need = std::min(lines, s->Height());
-                        else if (s->StretchMode() != smDontStretch)
-                            need = std::max(need, std::min(s->CalcHeight(), s->Height()));
-                        part = 0;
-                    }
-                } else if (s->StretchMode() != smDontStretch && free > s->Top()) {
-                    // A view sized by its content ends only with its content, and its
-                    // last part is tall enough for what it holds: the height left over
-                    // from the earlier parts does not count the lines that the cuts
-                    // moved on.
-                    if (s->HasPartLeft())
-                        more = true;
-                    else
-                        need = std::max(need, std::min(s->CalcHeight(), free - s->Top()));
-                }
+                p.top = std::max(p.top, pieces[a].end + gap);
             }
-            if (free >= need + O->Top() && !more) {
-                // What lies below a view cut by lines follows where its last line ended.
-                if (used >= 0 && std::fabs(need - s->FSaveHeight) > 0.0001)
-                    PushDownBelow(O, need - s->FSaveHeight, toPlace, moved, O->Top() + s->FSaveHeight);
-                O->SetHeight(need);
-                list << O;
-                toPlace.removeAt(i);
+            const double t = p.top - flow;
+            if (blocked || t >= free - 0.0001)
+                continue;
+            // At the top of a part that no later part betters, waiting gains nothing.
+            const bool atBest = t <= 0.0001 && (fullRoom || p.movedWhole || p.cut);
+            if (!p.s) {
+                const double h = p.obj->Height();
+                if (t + h <= free + 0.0001)
+                    finish(p, t, h);
+                else if (h <= emptyRoom && !atBest)
+                    moveOn(p, t);
+                else {
+                    // Taller than any part: it goes out here and the page edge cuts it;
+                    // what lies below it goes on in the next part.
+                    place(p, t);
+                    p.done = true;
+                    p.end = flow + free;
+                    --left;
+                }
                 continue;
             }
-            if (s && used >= 0 && free > s->Top() && (part < s->Height() - 0.0001 || forced)) {
-                // Cut between lines: the rest starts at the top of the next part, and what
-                // lies below it keeps its distance to the rest.
-                list << O;
-                const double left = std::max(s->FSaveHeight - (s->Height() - part), 0.0);
-                PushDownBelow(O, s->Height() + left - s->FSaveHeight, toPlace, moved, O->Top() + s->FSaveHeight);
-                progress = progress || used > 0.0001;
-                if (s->HasPartLeft())
-                    cut << O;
-                s->FSaveHeight = left;
-                drawn = true;
-                ++i;
+            TfrxStretcheable* s = p.s;
+            const double room = free - std::max(t, 0.0);
+            s->SetHeight(room);
+            const int lines = s->LinesLeft();
+            if (lines == 0) {
+                // Nothing but its height: it takes the room there is, until its height is used up.
+                s->TakeLines(0);
+                if (s->FSaveHeight <= room + 0.0001) {
+                    finish(p, t, s->FSaveHeight);
+                } else {
+                    place(p, t);
+                    s->FSaveHeight -= room;
+                    p.top = flow + free;
+                }
                 continue;
             }
-            if (s) {
-                if (free > s->Top()) {
-                    PushDownBelow(O, part, toPlace, moved);
-                    if (std::fabs(part - s->Height()) < 0.0001 && !forced) {
-                        // Nothing of it fits: it goes whole to the next part.
-                        s->SetTop(free);
-                        s->SetHeight(s->FSaveHeight);
-                        movedWhole << O;
-                    } else {
-                        // What fits goes out; where nothing fits and no later part has
-                        // more room, it takes the room there is, so that the split moves on.
-                        list << O;
-                        double left = s->FSaveHeight - s->Height() + part;
-                        if (s->StretchMode() != smDontStretch && s->HasPartLeft())
-                            left = std::max(left, 0.0);
-                        progress = progress || left < s->FSaveHeight - 0.0001;
-                        s->FSaveHeight = left;
-                        drawn = true;
-                    }
-                }
-                ++i;
+            if (!p.cut && s->FSaveHeight <= room + 0.0001) {
+                // It fits as it is.
+                s->TakeLines(lines);
+                finish(p, t, s->FSaveHeight);
                 continue;
             }
-            if (emptyRoom >= O->Height()) {
-                if (free > O->Top()) {
-                    PushDownBelow(O, free - O->Top(), toPlace, moved);
-                    O->SetTop(free);
+            int fit = s->LinesFitting();
+            if (fit == 0) {
+                if (!atBest) {
+                    moveOn(p, t);
+                    continue;
                 }
-                ++i;
-            } else {
-                // Taller than an empty page: it goes out as it is and the page edge cuts it.
-                list << O;
-                toPlace.removeAt(i);
+                // Its next line is taller than any part: it is taken all the same, and the
+                // page edge cuts it.
+                fit = 1;
             }
+            s->TakeLines(fit);
+            if (fit >= lines) {
+                // Its last lines: it ends here, as tall as it is or, once cut, as its lines
+                // need, and no taller than the room.
+                double need = s->FSaveHeight;
+                if (p.cut) {
+                    need = s->LinesHeight(fit);
+                    if (s->StretchMode() != smDontStretch)
+                        need = std::max(need, s->CalcHeight());
+                }
+                finish(p, t, std::min(need, room));
+                continue;
+            }
+            // Cut between lines: the rest starts the next part.
+            place(p, t);
+            p.cut = true;
+            p.top = flow + free;
         }
-        if (toPlace.size() < leftBefore || progress)
+        if (placed) {
+            placedAny = true;
             placedSomething();
-        FitPartHeight(Band, toPlace.isEmpty());
+        }
+        FitPartHeight(Band, left == 0);
         // The part goes out.
         Band->SetLeft(CurX);
         Band->SetTop(CurY);
         pages()->AddObject(Band);
         CurY += Band->Height();
         FCurBand = Band;
-        if (!toPlace.isEmpty())
-            NewColumn();
         list.clear();
-        for (TfrxComponent* c : toPlace) {
-            c->SetTop(c->Top() - free);
-            if (auto* st = dynamic_cast<TfrxStretcheable*>(c)) {
-                // A view that went whole to this part starts it where the band put it,
-                // as if the band had moved; never one that lay below the room (it has
-                // just moved up by the part), nor after a whole empty page, where
-                // starting over would never end.
-                if (!drawn && toPlace.size() == noted && st->FSavedTop < free && !fullRoom)
-                    st->SetTop(st->FSavedTop);
-                if (st->Top() < 0)
-                    st->SetTop(0);
-                st->SetHeight(st->FSaveHeight);
-            }
-        }
-        free = FreeSpace();
-        firstPart = false;
+        if (left == 0)
+            break;
+        NewColumn();
+        flow += std::max(free, 0.0);
+        if (!placedAny && FreeSpace() > free + 0.0001)
+            // Nothing of the band has gone out yet and the new part has more room: what
+            // went whole to it keeps its place, as if the band had moved there.
+            for (size_t i : movedNow)
+                pieces[i].top = flow + pieces[i].partTop;
     }
 }
 

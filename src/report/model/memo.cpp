@@ -142,6 +142,15 @@ void TfrxCustomMemoView::Draw(orv::platform::Canvas* Canvas, double ScaleX, doub
 
 // ---------------------------------------------------------------- measuring
 
+double TfrxCustomMemoView::textExtra(bool Height) const
+{
+    const double w = Frame()->Width();
+    const TfrxFrameTypes typ = Frame()->Typ();
+    const double shadow = Frame()->DropShadow() ? Frame()->ShadowWidth() : 0;
+    return Height ? 2 * GapY() + (typ.contains(ftTop) ? (w - 1) / 2 : 0) + (typ.contains(ftBottom) ? w / 2 : 0) + shadow
+                  : 2 * GapX() + (typ.contains(ftLeft) ? w / 2 : 0) + (typ.contains(ftRight) ? w / 2 : 0) + shadow;
+}
+
 double TfrxCustomMemoView::measure(bool Height)
 {
     const QString T = textWithoutLastBreak();
@@ -149,13 +158,7 @@ double TfrxCustomMemoView::measure(bool Height)
         return 0;
     TfrxFont* F = drawFont();
     ComputeDrawRect(m_bmpCanvas.get(), 1, 1, 0, 0);
-    const double w = Frame()->Width();
-    const TfrxFrameTypes typ = Frame()->Typ();
-    const double shadow = Frame()->DropShadow() ? Frame()->ShadowWidth() : 0;
-    const double extra = Height ? 2 * GapY() + (typ.contains(ftTop) ? (w - 1) / 2 : 0) +
-                                      (typ.contains(ftBottom) ? w / 2 : 0) + shadow
-                                : 2 * GapX() + (typ.contains(ftLeft) ? w / 2 : 0) +
-                                      (typ.contains(ftRight) ? w / 2 : 0) + shadow;
+    const double extra = textExtra(Height);
     if (usesRenderer()) {
         TAdvancedTextRenderer renderer(m_bmpCanvas.get(), T, F, TextRect, HAlign(), VAlign(), 0, Rotation(),
                                        WordWrap(), false, AllowHTMLTags(), false);
@@ -190,13 +193,19 @@ void TfrxCustomMemoView::InitPart()
     m_partLines.clear();
     m_partLine = 0;
     m_partWidth = -1;
-    m_partUsed = -1;
     SetFirstParaBreak(false);
     SetLastParaBreak(false);
 }
 
-void TfrxCustomMemoView::layOutPart(double width)
+void TfrxCustomMemoView::layOutPart()
 {
+    ComputeDrawRect(m_bmpCanvas.get(), 1, 1, 0, 0);
+    // A turned text breaks its lines along the rectangle's other side.
+    const int angle = Rotation();
+    const bool across = (angle >= 90 && angle <= 179) || (angle >= 270 && angle <= 359);
+    const double width = across ? TextRect.height() : TextRect.width();
+    if (m_partWidth == width)
+        return;
     // The lines of what is left; broken at another width they start anew from there.
     m_partLines = TAdvancedTextRenderer::LineStarts(m_bmpCanvas.get(), m_partText.mid(m_partStart), drawFont(), width,
                                                     WordWrap(), AllowHTMLTags());
@@ -206,64 +215,61 @@ void TfrxCustomMemoView::layOutPart(double width)
     m_partWidth = width;
 }
 
-double TfrxCustomMemoView::DrawPart()
+double TfrxCustomMemoView::SplitPitch()
 {
-    ComputeDrawRect(m_bmpCanvas.get(), 1, 1, 0, 0);
-    // A turned text breaks its lines along the rectangle's other side.
-    const int angle = Rotation();
-    const bool across = (angle >= 90 && angle <= 179) || (angle >= 270 && angle <= 359);
-    const double width = across ? TextRect.height() : TextRect.width();
-    const double room = TextRect.height();
-    if (m_partWidth != width)
-        layOutPart(width);
-    const double lineHeight = drawFont()->GetHeight() + 2;
-    const bool hasLines = m_partLine < m_partLines.size();
-    if (lineHeight > room) {
-        m_partUsed = hasLines ? 0 : -1;
+    // The layouts are sized for lines the font's size + 2 apart, and the text is drawn
+    // with the face's own line height, the greater of the two from about 12 points on:
+    // counted at the greater, every line a part takes is drawn whole inside it.
+    TfrxFont* F = drawFont();
+    F->AssignToCanvas(*m_bmpCanvas);
+    return std::max(F->GetHeight() + 2, m_bmpCanvas->lineHeight());
+}
+
+int TfrxCustomMemoView::LinesLeft()
+{
+    layOutPart();
+    return int(m_partLines.size() - m_partLine);
+}
+
+int TfrxCustomMemoView::LinesFitting()
+{
+    const int left = LinesLeft();
+    // The room under the frame and the gaps, as the text rectangle has it before its
+    // edges are rounded to the device: the rounding never takes a line's bottom away.
+    const double room = Height() - textExtra(true);
+    const double pitch = SplitPitch();
+    if (left == 0 || room < pitch)
+        return 0;
+    return int(std::min<double>(left, std::floor(room / pitch + 1e-9)));
+}
+
+double TfrxCustomMemoView::LinesHeight(int Count) { return Count * SplitPitch() + textExtra(true); }
+
+void TfrxCustomMemoView::TakeLines(int Count)
+{
+    Count = std::clamp(Count, 0, LinesLeft());
+    if (Count == 0) {
         SetText(QString());
-        return Height();
+        return;
     }
-    const size_t lines = m_partLines.size() - m_partLine;
-    qsizetype end = m_partText.size();
-    size_t next = m_partLines.size();
-    double s = 0;
-    for (size_t k = m_partLine; k < m_partLines.size(); ++k) {
-        s += lineHeight;
-        if (s > room) {
-            next = k;
-            end = std::min<qsizetype>(m_partLines[k], m_partText.size());
-            break;
-        }
-    }
+    const size_t next = m_partLine + size_t(Count);
+    qsizetype end =
+        next < m_partLines.size() ? std::min<qsizetype>(m_partLines[next], m_partText.size()) : m_partText.size();
     // A part ends with the line break of its last paragraph or with the blank at which
-    // its last line was wrapped; when everything fits, everything goes.
+    // its last line was wrapped; the last part takes everything left.
     if (end > m_partStart && end < m_partText.size() && m_partText[end - 1] != u'\n')
         --end;
     SetText(m_partText.mid(m_partStart, end - m_partStart));
     m_partStart = end;
-    // What the part took is counted in its lines: the room left under the last one is
-    // not the text's, and the rest of the text starts on the next part at its top.
-    m_partUsed = hasLines ? Height() - (room - double(next - m_partLine) * lineHeight) : -1;
     m_partLine = next;
-    const double total = double(lines) * lineHeight;
-    return total != 0 ? total + 2 * GapY() : Height();
 }
 
-double TfrxCustomMemoView::DrawFirstPart()
+double TfrxCustomMemoView::DrawPart()
 {
-    if (!HasPartLeft())
-        return DrawPart();
-    ComputeDrawRect(m_bmpCanvas.get(), 1, 1, 0, 0);
-    const double lineHeight = drawFont()->GetHeight() + 2;
-    if (lineHeight <= TextRect.height())
-        return DrawPart();
-    // The room is lower than one line: the text area is made exactly one line high, so
-    // that the first line is taken; the view then gets its room back.
-    const double room = Height();
-    SetHeight(room + lineHeight - TextRect.height() + 0.001);
-    const double result = DrawPart();
-    SetHeight(room);
-    return result;
+    const int left = LinesLeft();
+    const int fit = LinesFitting();
+    TakeLines(fit);
+    return fit > 0 ? left * SplitPitch() + 2 * GapY() : Height();
 }
 
 QString TfrxCustomMemoView::WrapText(bool WrapWords)

@@ -343,11 +343,15 @@ void TAdvancedTextRenderer::breakParagraph(TParagraph* para, TStyleDescriptor& s
         if (w > width) {
             w = 0;
             if (line->Words.size() < 2) {
-                // The over-wide word stays alone on its line.
-                TLine* next = new TLine(para);
-                next->OriginalCharIndex = base + int(i) + 2;
-                para->Lines.emplace_back(next);
-                line = next;
+                // The over-wide word stays alone on its line: what follows starts the
+                // next one. At the paragraph's end nothing follows, and a line opened
+                // there would stay empty, a blank line under the paragraph.
+                if (!isLast) {
+                    TLine* next = new TLine(para);
+                    next->OriginalCharIndex = base + int(i) + 2;
+                    para->Lines.emplace_back(next);
+                    line = next;
+                }
             } else {
                 moveWordToNewLine(p);
                 w = word->Width() + SpaceWidth;

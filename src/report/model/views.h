@@ -235,20 +235,19 @@ public:
     virtual double CalcHeight() { return Height(); }
     // Lays out the part that fits; the base uses nothing.
     virtual double DrawPart() { return 0; }
-    // As DrawPart, where no later part will have more room: a view whose first piece is
-    // taller than the room takes that piece all the same, and the page edge cuts it.
-    virtual double DrawFirstPart() { return DrawPart(); }
     virtual void InitPart() {}
     virtual bool HasNextDataPart() { return false; }
-    // After DrawPart: whether some of the view's content did not fit the part.
-    virtual bool HasPartLeft() const { return false; }
-    // After DrawPart, for a view cut between whole lines: the height of the view that the
-    // part took, from its top to the bottom of its last line taken (0 when no line fitted
-    // and the view moves on whole). -1 for views that are not cut by lines.
-    virtual double PartUsed() const { return -1; }
-    // Engine scratch fields.
+    // Splitting a view whose content is lines of text, between whole lines. After
+    // InitPart: how many lines are left; how many of them fit the view's current Height
+    // whole, as they are drawn; how tall the view must be for that many; and taking the
+    // next lines as the view's content (none: it is left empty). Views without lines
+    // have none and are split by their height alone.
+    virtual int LinesLeft() { return 0; }
+    virtual int LinesFitting() { return 0; }
+    virtual double LinesHeight(int) { return 0; }
+    virtual void TakeLines(int) {}
+    // Engine scratch field: during a split, the height still to place.
     double FSaveHeight = 0;
-    double FSavedTop = 0;
 
 private:
     TfrxStretchMode m_stretchMode = smDontStretch;
@@ -377,13 +376,17 @@ public:
     // the step of its ruled lines.
     double RulePitch();
     double CalcWidth();
-    // Splitting over pages: InitPart takes the whole text; each DrawPart keeps what fits
-    // the current height as the text and leaves the rest for the next part.
+    // Splitting over pages: InitPart takes the whole text, laid out once in lines; each
+    // part takes the next lines. DrawPart keeps as the text what fits the current height.
     void InitPart() override;
     double DrawPart() override;
-    double DrawFirstPart() override;
-    bool HasPartLeft() const override { return m_partStart < m_partText.size(); }
-    double PartUsed() const override { return m_partUsed; }
+    int LinesLeft() override;
+    int LinesFitting() override;
+    double LinesHeight(int Count) override;
+    void TakeLines(int Count) override;
+    bool HasPartLeft() { return LinesLeft() > 0; }
+    // The distance between the tops of two lines as a split counts them.
+    double SplitPitch();
     // The text that the parts so far have not taken.
     QString PartMemo() const { return m_partText.mid(m_partStart); }
     // The text as laid out in lines, joined by CR LF.
@@ -412,6 +415,8 @@ private:
     bool usesRenderer() const;
     // The height or width the text needs, gaps and frame included.
     double measure(bool Height);
+    // What frame, gaps and shadow take of the height or width besides the text.
+    double textExtra(bool Height) const;
     // The text without its final line break.
     QString textWithoutLastBreak() const;
     // The text rectangle at scale 1 and offset 0, without touching the drawing state.
@@ -449,8 +454,8 @@ private:
     std::vector<int> m_partLines; // each line's start, as the renderer names it
     size_t m_partLine = 0;        // the first line not yet taken
     double m_partWidth = -1;      // the width the lines were broken at; -1: not laid out
-    double m_partUsed = -1;       // see PartUsed
-    void layOutPart(double width);
+    // Lays out what is left when the width to break lines at has changed.
+    void layOutPart();
 };
 
 class TfrxMemoView : public TfrxCustomMemoView {

@@ -1,0 +1,141 @@
+// A memo split over pages, read back from the PDF file by poppler: every line once, in
+// order, each word of it inside the part of the memo that holds it, at the font sizes
+// where the face's own line height is the taller and the shorter one.
+#include "pdftools.h"
+#include "reports.h"
+
+#include "report/base/utils.h"
+#include "report/pages/previewpages.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+using namespace orv::pdf;
+using namespace orv::report;
+
+using namespace orv::pdf::test;
+
+namespace {
+
+using SplitPdfTest = ReportTest;
+
+struct Word {
+    QString text;
+    QRectF box; // points, from the page's top left corner
+};
+
+// The words of every page with their boxes, as pdftotext -bbox finds them.
+std::vector<std::vector<Word>> wordBoxes(const QString& file)
+{
+    const ToolResult html = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
+    EXPECT_EQ(html.exitCode, 0) << html.output.toStdString();
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    std::vector<std::vector<Word>> pages;
+    const QStringList parts = html.output.split(QStringLiteral("</page>"));
+    for (qsizetype p = 0; p + 1 < parts.size(); ++p) {
+        std::vector<Word> words;
+        for (auto it = word.globalMatch(parts[p]); it.hasNext();) {
+            const QRegularExpressionMatch w = it.next();
+            words.push_back({w.captured(5), QRectF(QPointF(w.captured(1).toDouble(), w.captured(2).toDouble()),
+                                                   QPointF(w.captured(3).toDouble(), w.captured(4).toDouble()))});
+        }
+        pages.push_back(words);
+    }
+    return pages;
+}
+
+QStringList numbered(int count)
+{
+    QStringList words;
+    for (int i = 1; i <= count; ++i)
+        words << QStringLiteral("RIGA") << QStringLiteral("%1").arg(i, 5, 10, QChar(u'0')) << QStringLiteral("CALDAIA");
+    return words;
+}
+
+// A page 123.4 mm high under a title of an odd height, with a band that may split
+// holding memo "C" of `count` lines, as tall as it is designed.
+std::unique_ptr<TfrxReport> splitMemo(double px, double spacing, bool justified, int count)
+{
+    auto report = makeReport();
+    TfrxReportPage* page = firstPage(*report);
+    page->SetPaperHeight(123.4);
+    auto* title = new TfrxReportTitle(page);
+    title->SetName(QStringLiteral("Titolo"));
+    title->SetBounds(0, 0, 718, 41.9);
+    auto* band = new TfrxMasterData(page);
+    band->SetName(QStringLiteral("Corpo"));
+    band->SetRowCount(1);
+    band->SetAllowSplit(true);
+    QStringList lines;
+    for (int i = 1; i <= count; ++i)
+        lines << QStringLiteral("RIGA %1 CALDAIA").arg(i, 5, 10, QChar(u'0'));
+    TfrxMemoView* memo =
+        addMemo(band, QStringLiteral("C"), 0, 0, 600, count * px * 1.25 + 4, lines.join(QStringLiteral("\r\n")));
+    memo->Font()->SetHeight(-px);
+    memo->SetLineSpacing(spacing);
+    if (justified)
+        memo->SetHAlign(haBlock);
+    band->SetBounds(0, 60, 718, memo->Height() + 10);
+    return report;
+}
+
+} // namespace
+
+TEST_F(SplitPdfTest, EveryLineOfASplitMemoIsInThePdfOnceAndWholeInsideItsPart)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "qpdf and poppler-utils are not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("split.pdf"));
+    for (const double px : {32.0 / 3, 56.0 / 3, 24.0})
+        for (const double spacing : {0.0, 6.0})
+            for (const bool justified : {false, true}) {
+                // The counts that end the memo at the bottom of the first page and one
+                // line after it.
+                auto probe = splitMemo(px, spacing, justified, 60);
+                ASSERT_TRUE(probe->PrepareReport(true));
+                auto& probed = *static_cast<TfrxPreviewPages*>(probe->PreviewPages());
+                ASSERT_GE(probed.Count(), 2);
+                auto linesOn = [&](int p) {
+                    auto* part = dynamic_cast<TfrxCustomMemoView*>(probed.GetPage(p)->FindObject(QStringLiteral("C")));
+                    return part ? int(part->Text().trimmed().split(QStringLiteral("\r\n")).size()) : 0;
+                };
+                const int first = linesOn(0);
+                for (const int count : {first, first + 1}) {
+                    SCOPED_TRACE(testing::Message() << px << " px, spacing " << spacing << ", justified " << justified
+                                                    << ", " << count << " lines");
+                    auto report = splitMemo(px, spacing, justified, count);
+                    QFile out(file);
+                    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+                    out.write(exportToMemory(*report));
+                    out.close();
+                    const std::vector<std::vector<Word>> pages = wordBoxes(file);
+                    auto& prepared = *static_cast<TfrxPreviewPages*>(report->PreviewPages());
+                    ASSERT_EQ(int(pages.size()), prepared.Count());
+                    QStringList seen;
+                    for (int p = 0; p < prepared.Count(); ++p) {
+                        // Where the parts of C stand on the paper, in points.
+                        TfrxReportPage* page = prepared.GetPage(p);
+                        const double margin = page->TopMargin() * fr01cm - page->AbsTop();
+                        std::vector<std::pair<double, double>> parts;
+                        for (TfrxComponent* c : page->AllObjects())
+                            if (c->Name() == QStringLiteral("C"))
+                                parts.emplace_back((margin + c->AbsTop()) * 0.75,
+                                                   (margin + c->AbsTop() + c->Height()) * 0.75);
+                        ASSERT_FALSE(parts.empty()) << "page " << p + 1 << " holds no part";
+                        for (const Word& w : pages[size_t(p)]) {
+                            seen << w.text;
+                            const bool inside = std::any_of(parts.begin(), parts.end(), [&](const auto& part) {
+                                return w.box.top() >= part.first - 0.01 && w.box.bottom() <= part.second + 0.01;
+                            });
+                            EXPECT_TRUE(inside) << "page " << p + 1 << ": \"" << w.text.toStdString() << "\" at "
+                                                << w.box.top() << "-" << w.box.bottom() << " pt";
+                        }
+                    }
+                    ASSERT_EQ(seen, numbered(count));
+                }
+            }
+}
