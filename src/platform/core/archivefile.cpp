@@ -1,6 +1,7 @@
 #include "platform/core/archivefile.h"
 
 #include "platform/core/filemap.h"
+#include "platform/core/waitnotice.h"
 
 #include <QFile>
 
@@ -105,6 +106,7 @@ public:
         if (errno != EAGAIN && errno != EACCES)
             return;
         const auto deadline = std::chrono::steady_clock::now() + gLockWait;
+        const WaitNotice notice; // the window shows that it waits
         const WaitTicker ticker;
         std::chrono::microseconds pause{500};
         command = command == F_OFD_SETLK ? F_OFD_SETLKW : F_SETLKW;
