@@ -491,6 +491,15 @@ qint64 ArchiveFile::write(const QByteArray& record)
     return at;
 }
 
+void ArchiveFile::holdAppends(const std::function<void()>& body)
+{
+    if (fd_ < 0)
+        fail(u"not open"_qs);
+    // The range append() locks, so that appends and holders of either process take turns.
+    const RangeLock lock(fd_, F_WRLCK, fileSize() / size_ * size_, 0);
+    body();
+}
+
 qint64 ArchiveFile::append(const QByteArray& record, const std::function<bool()>& allowed)
 {
     if (record.size() != size_)
