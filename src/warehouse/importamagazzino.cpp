@@ -189,7 +189,7 @@ void TfrmImportaMagazzino::btnNonAggiornareClick()
         }
         if (c.state == State::Found && row) orv::warehouse::fillRow(*row, TArticolo::decode(c.found.record));
     } catch (const std::exception&) {
-        c.state = State::Found; // nothing more to tell than the failure
+        c.state = State::Found; // only a failure of the archive is told, as the update command does
     }
     if (!failure.isEmpty()) showMessage(failure);
     else if (c.state != State::Found) warningBox(c.state == State::Changed ? kArticleChanged : kArticleGone);
