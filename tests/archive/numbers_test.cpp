@@ -223,11 +223,10 @@ constexpr int kRenumberRounds = 60;
 // answered No. Writes a line per round: "saved", "asked" or what else happened.
 TEST(DocumentNumberHelperProcess, Renumbers)
 {
-    const QString folder = qEnvironmentVariable("ORV_NUMBERS_FOLDER");
-    const QString me = qEnvironmentVariable("ORV_NUMBERS_ME");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "runs only as a helper process of DocumentNumberWorkstations";
-    const QString other = me == u"a" ? u"b"_qs : u"a"_qs;
+    const auto ws = orv::test::thisWorkstation("ORV_NUMBERS_FOLDER", "ORV_NUMBERS_ME");
+    if (!ws)
+        GTEST_SKIP() << "runs only as a helper process of TwoWorkstationsNeverBothTakeOneNumberWithoutAQuestion";
+    const QString &folder = ws->folder, &me = ws->me, &other = ws->other;
     static const RecordLayout l{{u"Numero"_qs, 30, u"txtNum"_qs}, {u"Nome"_qs, 20, u"txtNome"_qs}};
     EditorConfig c;
     c.layout = &l;

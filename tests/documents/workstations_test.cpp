@@ -24,10 +24,9 @@ class NumberingWorkstations : public NumberingWindowTest {};
 // together, answering No to any question. A line per round tells what happened.
 TEST_F(NumberingWorkstations, HelperInstance)
 {
-    const QString folder = qEnvironmentVariable("ORV_NUMBERING_FOLDER");
-    const QString me = qEnvironmentVariable("ORV_NUMBERING_ME");
-    if (folder.isEmpty()) GTEST_SKIP() << "runs only as a helper process of NumberingWorkstations";
-    const QString other = me == u"a" ? u"b"_qs : u"a"_qs;
+    const auto ws = thisWorkstation("ORV_NUMBERING_FOLDER", "ORV_NUMBERING_ME");
+    if (!ws) GTEST_SKIP() << "runs only as a helper process of NumberingWorkstations";
+    const QString &folder = ws->folder, &me = ws->me, &other = ws->other;
     orv::platform::setProgramFolder(folder);
     for (const NumberedArchive& a : numberedArchives()) {
         QFile log(folder + u"/log-%1-%2"_qs.arg(QString::fromLatin1(a.name), me));

@@ -10,9 +10,23 @@
 #include <QThread>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace orv::test {
+
+// The workstation a helper test runs as: the shared folder, its own name ("a", "b") and
+// the other's. Nothing when the test runs on its own, as the suite runs it: it then skips.
+struct Workstation {
+    QString folder, me, other;
+};
+inline std::optional<Workstation> thisWorkstation(const char* folderVariable, const char* nameVariable)
+{
+    const QString folder = qEnvironmentVariable(folderVariable);
+    if (folder.isEmpty()) return std::nullopt;
+    const QString me = qEnvironmentVariable(nameVariable);
+    return Workstation{folder, me, me == u"a" ? u"b"_qs : u"a"_qs};
+}
 
 // Leaves the mark `mark` + `me` in the folder and waits for `mark` + `other`, so that two
 // workstations go on together; false past the hang guard.

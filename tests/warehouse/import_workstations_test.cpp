@@ -90,10 +90,9 @@ class ImportWorkstations : public WarehouseWindowTest {};
 // "refused" (the stock warning, the dialog still open) or what else happened.
 TEST_F(ImportWorkstations, HelperWorkstation)
 {
-    const QString folder = qEnvironmentVariable("ORV_IMPORT_FOLDER");
-    const QString me = qEnvironmentVariable("ORV_IMPORT_ME");
-    if (folder.isEmpty()) GTEST_SKIP() << "runs only as a helper process of ImportWorkstations";
-    const QString other = me == u"a" ? u"b"_qs : u"a"_qs;
+    const auto ws = orv::test::thisWorkstation("ORV_IMPORT_FOLDER", "ORV_IMPORT_ME");
+    if (!ws) GTEST_SKIP() << "runs only as a helper process of ImportWorkstations";
+    const QString &folder = ws->folder, &me = ws->me, &other = ws->other;
     orv::platform::setProgramFolder(folder);
     std::unique_ptr<orv::platform::ui::Form> quote = documentEditor(u"frmPreventivi"_qs);
     orv::kit::setStartWindow(quote->objectName(), quote.get());
