@@ -1,7 +1,12 @@
 #include "archive/editor.h"
 
+#include "archive/ownwrites.h"
 #include "platform/core/formats.h"
 #include "platform/core/text.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
 
 namespace orv::archive {
 using namespace orv::platform;
@@ -63,12 +68,117 @@ qint64 positionNumber(const QString& text)
     return n;
 }
 
+// A number as the program's numbering writes it: its digits without leading zeros, and
+// those of a "/year" suffix (empty without one). Nothing for any other text.
+struct NumberParts {
+    QString number, year;
+};
+
+bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+QString withoutLeadingZeros(QStringView digits)
+{
+    qsizetype i = 0;
+    while (i + 1 < digits.size() && digits[i] == u'0')
+        ++i;
+    return digits.mid(i).toString();
+}
+
+std::optional<NumberParts> numberParts(QStringView t)
+{
+    qsizetype i = 0;
+    while (i < t.size() && isDigit(t[i]))
+        ++i;
+    if (i == 0)
+        return std::nullopt;
+    NumberParts parts{withoutLeadingZeros(t.left(i)), QString()};
+    if (i == t.size())
+        return parts;
+    if (t[i] != u'/')
+        return std::nullopt;
+    qsizetype j = i + 1;
+    while (j < t.size() && isDigit(t[j]))
+        ++j;
+    if (j == i + 1 || j != t.size())
+        return std::nullopt;
+    parts.year = withoutLeadingZeros(t.mid(i + 1));
+    return parts;
+}
+
+const QString kPlainChangedQuestion = QStringLiteral(
+    "Attenzione: dopo che la scheda corrente \u00e8 stata caricata, un'altra postazione di lavoro ha "
+    "modificato la stessa scheda in archivio.\n\r\n\rSalvando ora, le modifiche fatte dall'altra postazione "
+    "andranno perse. Sovrascrivere la scheda in archivio con la scheda corrente?");
+
+// "il DDT", "la scheda di lavoro".
+QString definite(const DocumentNaming& n) { return (n.feminine ? u"la "_qs : u"il "_qs) + n.noun; }
+
 } // namespace
+
+bool sameDocumentNumber(const QString& a, const QString& b)
+{
+    const QString ta = trimmed(a), tb = trimmed(b);
+    const std::optional<NumberParts> pa = numberParts(ta), pb = numberParts(tb);
+    if (!pa || !pb)
+        return ta == tb;
+    return pa->number == pb->number && (pa->year.isEmpty() || pb->year.isEmpty() || pa->year == pb->year);
+}
+
+QString numberTakenQuestion(const DocumentNaming& naming, const DocumentRef& held, const QString& number)
+{
+    const QString where = naming.yearArchive && !held.year.isEmpty()
+        ? u"nell'archivio dell'anno "_qs + held.year
+        : u"in archivio"_qs;
+    QString holder = definite(naming) + u" n. "_qs + held.number;
+    if (!held.date.isEmpty())
+        holder += u" del "_qs + held.date;
+    const QString second = (naming.feminine ? u"una seconda "_qs : u"un secondo "_qs) + naming.noun;
+    return u"Attenzione: %1 esiste gi\u00e0 %2.\n\r\n\rSalvare comunque %3 con il numero %4?"_qs.arg(
+        where, holder, second, trimmed(number));
+}
+
+QString changedElsewhereQuestion(const DocumentNaming* naming, const DocumentRef& document,
+                                 const std::optional<QString>& ownChange)
+{
+    QString who = u"un'altra postazione di lavoro"_qs;
+    if (ownChange) {
+        who = u"un'altra finestra di questa postazione"_qs;
+        if (!ownChange->isEmpty())
+            who += u" ("_qs + *ownChange + u')';
+    }
+    if (!naming) {
+        if (!ownChange)
+            return kPlainChangedQuestion;
+        return u"Attenzione: dopo che la scheda corrente \u00e8 stata caricata, %1 ha modificato la stessa scheda in "
+               u"archivio.\n\r\n\rSalvando ora, quella modifica andr\u00e0 persa. Sovrascrivere la scheda in archivio "
+               u"con la scheda corrente?"_qs.arg(who);
+    }
+    const bool f = naming->feminine;
+    QString subject = definite(*naming);
+    if (!document.number.isEmpty())
+        subject += u" n. "_qs + document.number;
+    if (naming->yearArchive && !document.year.isEmpty())
+        subject += u" dell'anno "_qs + document.year;
+    else if (!document.date.isEmpty())
+        subject += u" del "_qs + document.date;
+    return u"Attenzione: dopo che %1 %2, %3 %4 in archivio.\n\r\n\rSalvando ora, %5. Sovrascrivere %6 in archivio "
+           u"con %7 sullo schermo?"_qs.arg(
+               subject, f ? u"\u00e8 stata caricata"_qs : u"\u00e8 stato caricato"_qs, who,
+               f ? u"l'ha modificata"_qs : u"lo ha modificato"_qs,
+               ownChange ? u"quella modifica andr\u00e0 persa"_qs
+                         : u"le modifiche fatte dall'altra postazione andranno perse"_qs,
+               definite(*naming), f ? u"quella"_qs : u"quello"_qs);
+}
 
 ArchiveEditor::ArchiveEditor(EditorConfig config, EditorView& view, MessageService& messages)
     : config_(std::move(config)), view_(view), messages_(messages)
 {
     Q_ASSERT(config_.layout && config_.archivePath);
+    if (!config_.numberControl.isEmpty())
+        for (int i = 0; i < config_.layout->fieldCount(); ++i)
+            if (config_.layout->field(i).control == config_.numberControl)
+                numberField_ = i;
+    dateField_ = config_.layout->indexOf(u"Data"_qs);
 }
 
 QString ArchiveEditor::path() const { return trimmed(config_.archivePath()); }
@@ -111,27 +221,44 @@ void ArchiveEditor::blank()
         view_.setFocus(config_.firstControl);
 }
 
-bool ArchiveEditor::numberInArchive(ArchiveFile& file) const
+DocumentRef ArchiveEditor::documentRef(const QStringList& values) const
 {
-    if (config_.numberControl.isEmpty())
-        return false;
-    const QString number = trimmed(view_.text(config_.numberControl));
-    int field = -1;
-    for (int i = 0; i < config_.layout->fieldCount(); ++i)
-        if (config_.layout->field(i).control == config_.numberControl)
-            field = i;
-    if (number.isEmpty() || field < 0)
-        return false;
+    DocumentRef ref;
+    if (numberField_ >= 0 && numberField_ < values.size())
+        ref.number = trimmed(values[numberField_]);
+    if (dateField_ >= 0 && dateField_ < values.size())
+        ref.date = trimmed(values[dateField_]);
+    if (config_.naming.yearArchive) {
+        const QString year = QFileInfo(path()).completeBaseName();
+        if (year.size() == 4 && std::all_of(year.begin(), year.end(), isDigit))
+            ref.year = year;
+    }
+    return ref;
+}
+
+std::optional<DocumentRef> ArchiveEditor::numberHolder(ArchiveFile& file, const QString& number, qint64 skip) const
+{
+    const RecordLayout& layout = *config_.layout;
+    const qint64 size = layout.size();
     file.seek(0);
-    const qint64 size = config_.layout->size();
-    for (;;) {
+    for (qint64 index = 0;;) {
         const QByteArray block = file.readRecords(256);
         if (block.isEmpty())
-            return false;
-        for (qint64 at = 0; at < block.size(); at += size)
-            if (config_.layout->fieldText(block.mid(at, size), field) == number)
-                return true;
+            return std::nullopt;
+        for (qint64 at = 0; at < block.size(); at += size, ++index) {
+            const QByteArray rec = QByteArray::fromRawData(block.constData() + at, size);
+            if (index != skip && sameDocumentNumber(layout.fieldText(rec, numberField_), number))
+                return documentRef(layout.decode(rec));
+        }
     }
+}
+
+bool ArchiveEditor::allowTakenNumber(const DocumentRef& held, const QString& number)
+{
+    // Two documents with one number are a fault of their own (fiscal, for delivery notes):
+    // only the user decides to store a second.
+    return messages_.show(MessageKind::Confirmation, numberTakenQuestion(config_.naming, held, number))
+        != MessageButton::No;
 }
 
 void ArchiveEditor::saveOver(qint64 position)
@@ -141,33 +268,66 @@ void ArchiveEditor::saveOver(qint64 position)
     std::optional<QStringList> expected;
     if (loaded_ && loaded_->position == position)
         expected = loaded_->values;
+    const DocumentRef loadedRef = documentRef(expected.value_or(QStringList()));
+    bool numberAllowed = false;
     for (;;) {
-        QByteArray rec;
+        QByteArray rec, theirsBytes;
+        QString number;
         std::optional<QStringList> theirs;
+        std::optional<DocumentRef> taken;
         const bool ok = withArchive(EditorCommand::Save, [&](ArchiveFile& file) {
             if (config_.beforeWrite)
                 config_.beforeWrite(*this);
             rec = record();
-            file.update(position - 1, [&](const QByteArray& current) -> std::optional<QByteArray> {
-                const QStringList now = config_.layout->decode(current);
-                if (expected && now != *expected) {
-                    theirs = now;
-                    return std::nullopt;
+            const auto write = [&] {
+                if (numbered() && !numberAllowed) {
+                    // A card given a number another record holds is asked about as a new
+                    // one is; the number it keeps is no question.
+                    number = config_.layout->fieldText(rec, numberField_);
+                    file.seek(position - 1);
+                    if (!sameDocumentNumber(config_.layout->fieldText(file.read(), numberField_), number)) {
+                        taken = numberHolder(file, number, position - 1);
+                        if (taken)
+                            return;
+                    }
                 }
-                return rec;
-            });
+                file.update(position - 1, [&](const QByteArray& current) -> std::optional<QByteArray> {
+                    const QStringList now = config_.layout->decode(current);
+                    if (expected && now != *expected) {
+                        theirs = now;
+                        theirsBytes = current;
+                        return std::nullopt;
+                    }
+                    return rec;
+                });
+            };
+            // Numbers are looked for and written while no other workstation can store one,
+            // so that two renumbering (or one appending) cannot both find a number free.
+            if (numbered())
+                file.holdAppends(write);
+            else
+                write();
         });
         if (!ok)
             return;
+        // Asked with nothing held, so the other workstation is never kept waiting on the
+        // answer; a further change made meanwhile is asked about again.
+        if (taken) {
+            if (!allowTakenNumber(*taken, number))
+                return;
+            numberAllowed = true;
+            continue;
+        }
         if (!theirs) {
+            noteOwnWrite(path(), position - 1, rec, QString());
             loaded_ = Loaded{position, config_.layout->decode(rec)};
             view_.setPosition(QString::number(position));
             messages_.show(MessageKind::Information, config_.savedInformation);
             return;
         }
-        // Asked with nothing held, so the other workstation is never kept waiting on the
-        // answer; a further change made meanwhile is asked about again.
-        if (messages_.show(MessageKind::Confirmation, config_.changedElsewhereQuestion) == MessageButton::No)
+        const QString question = changedElsewhereQuestion(numbered() ? &config_.naming : nullptr, loadedRef,
+                                                          ownWrite(path(), position - 1, theirsBytes));
+        if (messages_.show(MessageKind::Confirmation, question) == MessageButton::No)
             return;
         expected = *theirs;
     }
@@ -200,7 +360,8 @@ void ArchiveEditor::save()
     QByteArray rec;
     bool numberAllowed = false;
     for (;;) {
-        QString taken;
+        std::optional<DocumentRef> taken;
+        QString number;
         const bool ok = withArchive(EditorCommand::Save, [&](ArchiveFile& file) {
             if (config_.beforeWrite)
                 config_.beforeWrite(*this);
@@ -208,24 +369,24 @@ void ArchiveEditor::save()
             // Looked for while no other workstation can append, so that two saving one
             // number at the same moment cannot both find it free.
             written = file.append(rec, [&] {
-                if (numberAllowed || !numberInArchive(file))
+                if (!numbered() || numberAllowed)
                     return true;
-                taken = trimmed(view_.text(config_.numberControl));
-                return false;
+                number = config_.layout->fieldText(rec, numberField_);
+                taken = numberHolder(file, number, -1);
+                return !taken;
             });
         });
         // The position changes only once the record is safely in the file, so a card whose
         // save failed stays as it was and can be saved again.
         if (!ok)
             return;
-        if (taken.isEmpty())
+        if (!taken)
             break;
-        // Two documents with one number are a fault of their own (fiscal, for delivery
-        // notes): only the user decides to store a second.
-        if (messages_.show(MessageKind::Confirmation, config_.numberTakenQuestion.arg(taken)) == MessageButton::No)
+        if (!allowTakenNumber(*taken, number))
             return;
         numberAllowed = true;
     }
+    noteOwnWrite(path(), written, rec, QString());
     loaded_ = Loaded{written + 1, config_.layout->decode(rec)};
     view_.setPosition(QString::number(written + 1));
     messages_.show(MessageKind::Information, config_.appendedInformation);

@@ -34,6 +34,38 @@ public:
 
 class ArchiveEditor;
 
+// How the questions about a numbered archive's records name them: "il DDT n. 3
+// dell'anno 2026", "la scheda di lavoro n. 7", "il contratto n. 5 del 12/03/2025".
+struct DocumentNaming {
+    QString noun = QStringLiteral("documento"); // "preventivo", "scheda di lavoro", "DDT", "contratto"
+    bool feminine = false;
+    // The archive is a year file named by its year ("2026.ddt"): the questions name the year.
+    bool yearArchive = false;
+};
+
+// A record of a numbered archive as a question names it: its number and date as stored,
+// and the year of its year file (empty for an archive of every year).
+struct DocumentRef {
+    QString number, date, year;
+};
+
+// The question before a Save that would give a second record the number another holds:
+// `held` is the record that holds it, `number` the number as on the card.
+QString numberTakenQuestion(const DocumentNaming& naming, const DocumentRef& held, const QString& number);
+
+// The question before a Save over a record that was changed since the card was loaded:
+// `document` names a record of a numbered archive (nothing: "la scheda corrente");
+// `ownChange` is set when the change came from another window of this program, with the
+// command that made it ("" when unknown); otherwise it came from another workstation.
+QString changedElsewhereQuestion(const DocumentNaming* naming, const DocumentRef& document,
+                                 const std::optional<QString>& ownChange);
+
+// Whether two document numbers are one number, as the program's numbering writes them:
+// digits compare as numbers ("7" and "07"), and a "/year" suffix present in one of them
+// only is no difference ("7" and "7/2026"; "7/2025" and "7/2026" differ). Any other text
+// is compared as it stands, blanks around it aside.
+bool sameDocumentNumber(const QString& a, const QString& b);
+
 struct EditorConfig {
     const RecordLayout* layout = nullptr;
     // The archive's full path at the moment of the command: a file of the program folder,
@@ -58,20 +90,13 @@ struct EditorConfig {
     QString savedInformation =
         QStringLiteral("Le modifiche apportate alla scheda corrente sono state salvate in archivio.");
     // The control holding a document's number (delivery note, quote, job sheet,
-    // contract); empty for archives without numbers. Save of a new card whose number is
-    // already in the archive at that moment asks before storing a second one.
+    // contract); empty for archives without numbers. A Save that would store the number
+    // another record of the archive holds at that moment (a new card, or a stored one
+    // given a new number) asks first (numberTakenQuestion); so does a Save over a record
+    // changed since it was loaded (changedElsewhereQuestion). No leaves the card and the
+    // archive as they are.
     QString numberControl;
-    // %1: the number.
-    QString numberTakenQuestion = QStringLiteral(
-        "Attenzione: in archivio esiste gi\u00e0 un documento con il numero %1 (registrato nel frattempo da "
-        "un'altra postazione di lavoro, oppure digitato).\n\r\n\rSalvare comunque un secondo documento con lo "
-        "stesso numero?");
-    // Asked before a Save would overwrite a record that another workstation changed after
-    // the card was loaded; No leaves the card and the archive as they are.
-    QString changedElsewhereQuestion = QStringLiteral(
-        "Attenzione: dopo che la scheda corrente \u00e8 stata caricata, un'altra postazione di lavoro ha "
-        "modificato la stessa scheda in archivio.\n\r\n\rSalvando ora, le modifiche fatte dall'altra postazione "
-        "andranno perse. Sovrascrivere la scheda in archivio con la scheda corrente?");
+    DocumentNaming naming;
 
     // The window's checks before Save, in their order; a failed check shows its own
     // message, moves the focus and returns false. Nothing is opened before they pass.
@@ -123,8 +148,13 @@ private:
     };
     void load(platform::ArchiveFile& file, qint64 position);
     void saveOver(qint64 position);
-    // Whether a record of the archive holds the card's number (numberControl).
-    bool numberInArchive(platform::ArchiveFile& file) const;
+    bool numbered() const { return numberField_ >= 0; }
+    // The first record of the archive, record `skip` aside, that holds `number`.
+    std::optional<DocumentRef> numberHolder(platform::ArchiveFile& file, const QString& number, qint64 skip) const;
+    // A stored record as the questions name it.
+    DocumentRef documentRef(const QStringList& values) const;
+    // Asks whether to store a second record with the card's `number`; true for Yes.
+    bool allowTakenNumber(const DocumentRef& held, const QString& number);
     // First and Last: the record `target` picks from the count, or the empty-archive box.
     void loadCounted(EditorCommand command, qint64 (*target)(qint64 count));
     QString path() const;
@@ -133,6 +163,8 @@ private:
     EditorView& view_;
     MessageService& messages_;
     std::optional<Loaded> loaded_;
+    int numberField_ = -1; // the record field of numberControl
+    int dateField_ = -1;   // the record's "Data", which the questions name
 };
 
 // The warning of a number that Save would have to cut: the field by its caption, the value

@@ -36,7 +36,8 @@ orv::documents::EditorSpec ddtSpec()
     s.pendingWords = u"In sospeso"_qs;
     s.pageWords = u"Articoli"_qs;
     s.saveTexts = {u"Attenzione: per salvare la scheda è necessario indicare il numero del Documento di Trasporto."_qs,
-                   u"Attenzione: per salvare la scheda è necessario indicare la data del Documento di Trasporto."_qs};
+                   u"Attenzione: per salvare la scheda è necessario indicare la data del Documento di Trasporto."_qs,
+                   {u"DDT"_qs, false, true}};
     s.hints = {
         {u"cmdNuovo"_qs, u"Predispone la schermata per l'emissione di un nuovo Documento di Trasporto."_qs},
         {u"cmdSalva"_qs, u"Salva o aggiorna il Documento di Trasporto corrente."_qs},

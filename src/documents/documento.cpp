@@ -278,6 +278,7 @@ archive::EditorConfig editorConfig(const RecordLayout& layout, std::function<QSt
     config.firstControl = u"txtCliente"_qs;
     config.accessKinds = archive::AccessMessageKinds::quotesAndDeliveries();
     config.numberControl = u"txtNumFatt"_qs;
+    config.naming = texts.naming;
     config.keptOnNew = keptOnClear();
     config.checks = [texts](archive::ArchiveEditor& e) {
         archive::EditorView& v = e.view();

@@ -102,6 +102,8 @@ inline const QString kYearSwitchKey = QStringLiteral("Indicazione Anno Solare");
 struct SaveTexts {
     QString numberMissing;
     QString dateMissing;
+    // How the questions before a Save name the kind's documents.
+    archive::DocumentNaming naming;
 };
 archive::EditorConfig editorConfig(const archive::RecordLayout& layout, std::function<QString()> archivePath,
                                    const SaveTexts& texts);

@@ -37,7 +37,8 @@ orv::documents::EditorSpec quoteSpec()
     s.pendingWords = u"In sospeso"_qs;
     s.pageWords = u"Articoli"_qs;
     s.saveTexts = {u"Attenzione: per salvare la scheda è necessario indicare il numero del preventivo."_qs,
-                   u"Attenzione: per salvare la scheda è necessario indicare la data del preventivo."_qs};
+                   u"Attenzione: per salvare la scheda è necessario indicare la data del preventivo."_qs,
+                   {u"preventivo"_qs, false, true}};
     s.hints = {
         {u"cmdNuovo"_qs, u"Predispone la schermata per l'emissione di un nuovo preventivo."_qs},
         {u"cmdSalva"_qs, u"Salva o aggiorna il preventivo corrente."_qs},

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "archive/helpers.h"
+#include "archive/ownwrites.h"
 #include "customers/membertable.h"
 #include "platform/core/formats.h"
 #include "platform/core/services.h"
@@ -375,36 +376,76 @@ StockUnload unloadStock(const QByteArray& record, const QString& quantity)
     return out;
 }
 
-ImportUnload unloadChosen(ArchiveFile& file, const std::function<QString(const QByteArray&)>& line,
-                          const archive::ResultLine& chosen, const QString& quantity)
+QString importIdentity(const QString& line)
 {
-    const QString wanted = trimmed(chosen.text);
-    // Each round that finds the article changed by another workstation is a round in
-    // which that workstation made progress; the bound only keeps a pathological archive
-    // from holding the window.
-    for (int round = 0; round < 64; ++round) {
-        const auto found = CercaPerRiga(file, line, chosen);
-        if (!found) break;
-        ImportUnload out;
-        bool changed = false;
-        file.update(found->position - 1, [&](const QByteArray& current) -> std::optional<QByteArray> {
-            if (trimmed(line(current)) != wanted) {
-                changed = true;
-                return std::nullopt;
-            }
-            out.before = current;
-            out.unload = unloadStock(current, quantity);
-            if (out.unload.aboveStock || out.unload.overlongField >= 0) {
-                out.outcome = out.unload.aboveStock ? ImportUnload::Outcome::AboveStock
-                                                    : ImportUnload::Outcome::Overlong;
-                return std::nullopt;
-            }
-            out.outcome = ImportUnload::Outcome::Done;
-            return out.unload.record;
-        });
-        if (!changed) return out;
+    // Every piece before the stock has its fixed width: the line of an article without
+    // stock ends where the stock begins.
+    static const qsizetype stockColumn = RigaImportaMagazzino(TArticolo{}).size();
+    return trimmed(line.left(stockColumn));
+}
+
+namespace {
+
+QString identityOf(const QByteArray& record) { return importIdentity(RigaImportaMagazzino(TArticolo::decode(record))); }
+
+} // namespace
+
+ChosenArticle findChosen(ArchiveFile& file, const archive::ResultLine& chosen)
+{
+    const QString wanted = importIdentity(chosen.text);
+    const qint64 count = file.count();
+    ChosenArticle out;
+    if (chosen.record >= 0) {
+        // Records never move: the line's own record is the article, or it is no more.
+        if (chosen.record >= count) return out;
+        file.seek(chosen.record);
+        QByteArray rec = file.read();
+        if (identityOf(rec) != wanted) {
+            out.state = ChosenArticle::State::Changed;
+            return out;
+        }
+        out.state = ChosenArticle::State::Found;
+        out.found = {std::move(rec), chosen.record + 1};
+        return out;
     }
-    return {};
+    file.seek(0);
+    for (qint64 i = 0; i < count; ++i) {
+        QByteArray rec = file.read();
+        if (identityOf(rec) == wanted) {
+            out.state = ChosenArticle::State::Found;
+            out.found = {std::move(rec), i + 1};
+        }
+    }
+    return out;
+}
+
+ImportUnload unloadChosen(ArchiveFile& file, const archive::ResultLine& chosen, const QString& quantity)
+{
+    using Outcome = ImportUnload::Outcome;
+    ImportUnload out;
+    const ChosenArticle c = findChosen(file, chosen);
+    if (c.state != ChosenArticle::State::Found) {
+        out.outcome = c.state == ChosenArticle::State::Changed ? Outcome::Changed : Outcome::Gone;
+        return out;
+    }
+    const QString wanted = importIdentity(chosen.text);
+    const qint64 index = c.found.position - 1;
+    file.update(index, [&](const QByteArray& current) -> std::optional<QByteArray> {
+        if (identityOf(current) != wanted) {
+            out.outcome = Outcome::Changed;
+            return std::nullopt;
+        }
+        out.before = current;
+        out.unload = unloadStock(current, quantity);
+        if (out.unload.aboveStock || out.unload.overlongField >= 0) {
+            out.outcome = out.unload.aboveStock ? Outcome::AboveStock : Outcome::Overlong;
+            return std::nullopt;
+        }
+        out.outcome = Outcome::Done;
+        return out.unload.record;
+    });
+    if (out.outcome == Outcome::Done) archive::noteOwnWrite(file.path(), index, out.unload.record, kImportUnloadBy);
+    return out;
 }
 
 bool inInventory(const TArticolo& a, const QString& filter)

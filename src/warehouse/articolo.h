@@ -113,19 +113,36 @@ struct StockUnload {
 };
 StockUnload unloadStock(const QByteArray& record, const QString& quantity);
 
-// The import's unload of the article chosen by its result line: the record is found again
-// by the line and then read, checked to still give that line, unloaded and written back
-// as one locked step, so that no other workstation's unload falls between the read and
-// the write. An article that another workstation changed in between is looked for again
-// by the line. Throws ArchiveError as unloadStock() does, and on any failure of the
-// archive; a failed write leaves the record as it was.
+// What names the article a line of the import was built from, whatever unloads changed
+// its stock since: the line up to its stock (code, description and price).
+QString importIdentity(const QString& line);
+
+// The article picked in the import's list, found again where its line came from: the
+// record at the line's position, as long as its code, description and price are still
+// those of the line (another workstation's unload changes only the stock). A line without
+// a position is looked for by them, the last such article winning. `Changed` when the
+// record at the position no longer gives them, `Gone` when the position is past the end
+// or nothing gives them.
+struct ChosenArticle {
+    enum class State { Gone, Changed, Found } state = State::Gone;
+    archive::FoundRecord found; // when Found: the record as it is now and its position
+};
+ChosenArticle findChosen(platform::ArchiveFile& file, const archive::ResultLine& chosen);
+
+// The import's unload of the chosen article (findChosen): the record is read, checked to
+// be still that article, unloaded against the stock it holds now and written back as one
+// locked step, so that no other workstation's unload falls between the read and the
+// write, and none makes the line stale. Throws ArchiveError as unloadStock() does, and on
+// any failure of the archive; a failed write leaves the record as it was.
 struct ImportUnload {
-    enum class Outcome { NotFound, AboveStock, Overlong, Done } outcome = Outcome::NotFound;
-    QByteArray before; // the record as it was unloaded from
+    enum class Outcome { Gone, Changed, AboveStock, Overlong, Done } outcome = Outcome::Gone;
+    QByteArray before; // the record as it was when the unload was decided
     StockUnload unload;
 };
-ImportUnload unloadChosen(platform::ArchiveFile& file, const std::function<QString(const QByteArray&)>& line,
-                          const archive::ResultLine& chosen, const QString& quantity);
+ImportUnload unloadChosen(platform::ArchiveFile& file, const archive::ResultLine& chosen, const QString& quantity);
+
+// How the questions of the warehouse editor name an unload of this workstation's import.
+inline const QString kImportUnloadBy = QStringLiteral("importazione di un articolo con aggiornamento della giacenza");
 
 // The goods inventory over the archive: the lines of the articles of one category (or of
 // every article when the trimmed filter is empty), and the running sum of their values,

@@ -133,18 +133,22 @@ void TfrmImportaMagazzino::lstRecordsClick()
     // A click that finds nothing, or a failure, leaves the details as they were.
     const auto chosen = chosenLine(lstRecords);
     if (!chosen) return;
-    std::optional<orv::archive::FoundRecord> found;
+    orv::warehouse::ChosenArticle c;
     orv::archive::runArchiveCommandSilently(archivePath(), TArticolo::kSize, [&](orv::platform::ArchiveFile& file) {
-        found = CercaPerRiga(file, listSpec().line, *chosen);
+        c = orv::warehouse::findChosen(file, *chosen);
     });
-    if (!found) return;
-    const TArticolo a = TArticolo::decode(found->record);
+    if (c.state != orv::warehouse::ChosenArticle::State::Found) return;
+    showDetails(TArticolo::decode(c.found.record));
+    lblPosizione.setText(QString::number(c.found.position));
+}
+
+void TfrmImportaMagazzino::showDetails(const TArticolo& a)
+{
     lblCodice.setText(trimmed(a.Codice));
     lblDescrizione.setText(trimmed(a.Descrizione));
     lblGiacenza.setText(trimmed(a.Giacenza));
     lblCosto.setText(trimmed(a.Costo));
     lblValore.setText(trimmed(a.Valore));
-    lblPosizione.setText(QString::number(found->position));
 }
 
 void TfrmImportaMagazzino::txtQuantKeyDown(Word& key, QChar& keyChar, ShiftState)
@@ -168,16 +172,27 @@ void TfrmImportaMagazzino::btnNonAggiornareClick()
         warningBox(kNoArticle);
         return;
     }
+    using State = orv::warehouse::ChosenArticle::State;
+    orv::warehouse::ChosenArticle c;
+    QString failure;
     try {
-        std::optional<orv::archive::FoundRecord> found;
-        orv::archive::runArchiveCommandSilently(archivePath(), TArticolo::kSize, [&](orv::platform::ArchiveFile& file) {
-            found = CercaPerRiga(file, listSpec().line, *chosen);
-        });
         const auto row = orv::warehouse::importTarget(callerTag());
-        if (found && row) orv::warehouse::fillRow(*row, TArticolo::decode(found->record));
+        try {
+            orv::platform::ArchiveFile file(archivePath(), TArticolo::kSize);
+            file.open();
+            c = orv::warehouse::findChosen(file, *chosen);
+            file.close();
+        } catch (const orv::platform::ArchiveError& e) {
+            // A row left empty is never taken for the article imported.
+            failure = orv::archive::archiveFailureMessage(e);
+            throw;
+        }
+        if (c.state == State::Found && row) orv::warehouse::fillRow(*row, TArticolo::decode(c.found.record));
     } catch (const std::exception&) {
-        // Either import command closes without a message when it fails.
+        c.state = State::Found; // only a failure of the archive is told, as the update command does
     }
+    if (!failure.isEmpty()) showMessage(failure);
+    else if (c.state != State::Found) warningBox(c.state == State::Changed ? kArticleChanged : kArticleGone);
     close();
 }
 
@@ -189,8 +204,9 @@ void TfrmImportaMagazzino::btnAggiornaClick()
         return;
     }
     using Outcome = orv::warehouse::ImportUnload::Outcome;
-    Outcome outcome = Outcome::NotFound;
-    QString failure, overlong;
+    orv::warehouse::ImportUnload done;
+    QString failure;
+    bool silent = false;
     try {
         // The row is looked up first: the stock is unloaded only for an article that
         // really reaches a document row.
@@ -199,11 +215,10 @@ void TfrmImportaMagazzino::btnAggiornaClick()
             close();
             return;
         }
-        orv::warehouse::ImportUnload done;
         try {
             orv::platform::ArchiveFile file(archivePath(), TArticolo::kSize);
             file.open();
-            done = orv::warehouse::unloadChosen(file, listSpec().line, *chosen, txtQuant.text());
+            done = orv::warehouse::unloadChosen(file, *chosen, txtQuant.text());
             file.close();
         } catch (const orv::platform::ArchiveError& e) {
             // A quantity or a stock that is not a number closes the dialog without a
@@ -212,13 +227,7 @@ void TfrmImportaMagazzino::btnAggiornaClick()
             if (e.error() != 0) failure = orv::archive::archiveFailureMessage(e);
             throw;
         }
-        outcome = done.outcome;
-        if (outcome == Outcome::Overlong) {
-            const orv::archive::FieldDef& f = TArticolo::layout().field(done.unload.overlongField);
-            const QString text = f.name == u"Giacenza" ? done.unload.giacenza : done.unload.valore;
-            overlong = overlongAmount(f.title(), text, f.width);
-        }
-        if (outcome == Outcome::Done) {
+        if (done.outcome == Outcome::Done) {
             const TArticolo a = TArticolo::decode(done.before);
             lblCosto.setText(trimmed(a.Costo));
             lblGiacenza.setText(done.unload.giacenza);
@@ -226,18 +235,34 @@ void TfrmImportaMagazzino::btnAggiornaClick()
             orv::warehouse::fillRow(*row, a);
         }
     } catch (const std::exception&) {
-        outcome = Outcome::NotFound;
+        silent = failure.isEmpty();
     }
-    if (outcome == Outcome::AboveStock) {
-        // The user may lower the quantity or import without unloading.
-        warningBox(kAboveStock);
-        return;
+    if (!failure.isEmpty()) {
+        showMessage(failure);
+    } else if (!silent) {
+        switch (done.outcome) {
+        case Outcome::AboveStock:
+            // The stock as it is now, which another workstation may have lowered since
+            // the search: the user may lower the quantity or import without unloading.
+            showDetails(TArticolo::decode(done.before));
+            warningBox(kAboveStock);
+            return;
+        case Outcome::Overlong: {
+            const orv::archive::FieldDef& f = TArticolo::layout().field(done.unload.overlongField);
+            const QString text = f.name == u"Giacenza" ? done.unload.giacenza : done.unload.valore;
+            warningBox(overlongAmount(f.title(), text, f.width));
+            return;
+        }
+        case Outcome::Changed:
+            warningBox(kArticleChanged);
+            break;
+        case Outcome::Gone:
+            warningBox(kArticleGone);
+            break;
+        case Outcome::Done:
+            break;
+        }
     }
-    if (!overlong.isEmpty()) {
-        warningBox(overlong);
-        return;
-    }
-    if (!failure.isEmpty()) showMessage(failure);
     close();
 }
 

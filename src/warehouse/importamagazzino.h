@@ -5,6 +5,7 @@
 // tag ("pre_art_07", "ddt_art_30"), either leaving the stock as it is or unloading the
 // quantity from it.
 #include "kit/listwindow.h"
+#include "warehouse/articolo.h"
 
 namespace orv::warehouse {
 
@@ -50,8 +51,22 @@ public:
         "Indicare una quantit\u00e0 inferiore oppure utilizzare il pulsante per importare l'articolo senza aggiornare "
         "la giacenza.");
 
+    // The chosen article found changed (its code, description or price) or no more in the
+    // archive at an import: nothing is imported and nothing unloaded.
+    static inline const QString kArticleChanged = QStringLiteral(
+        "Attenzione: dopo la ricerca l'articolo scelto \u00e8 stato modificato in archivio: codice, descrizione o "
+        "prezzo non sono pi\u00f9 quelli dell'elenco.\n\r\n\rL'articolo non \u00e8 stato importato e la giacenza non "
+        "\u00e8 stata modificata. Ripetere l'importazione per scegliere l'articolo con i dati aggiornati.");
+    static inline const QString kArticleGone = QStringLiteral(
+        "Attenzione: l'articolo scelto non si trova pi\u00f9 in archivio.\n\r\n\rL'articolo non \u00e8 stato "
+        "importato e la giacenza non \u00e8 stata modificata.");
+
     // A stock or a value that its field cannot hold whole: nothing is unloaded.
     static QString overlongAmount(const QString& field, const QString& value, int width);
+
+private:
+    // The details of the chosen article as stored now.
+    void showDetails(const TArticolo& a);
 
 protected:
     // The import writes through its two commands; a double click loads nothing.

@@ -13,6 +13,7 @@
 
 #include "archive/editor.h"
 #include "doubles.h"
+#include "platform/core/waitnotice.h"
 
 using namespace orv::archive;
 using orv::test::FakeView;
@@ -164,4 +165,47 @@ TEST_F(LockWait, AStalledReaderStopsSavesButNotLoads)
     editor.save();
     EXPECT_EQ(messages.shown, (Msgs{{MessageKind::Information, editor.config().savedInformation}}));
     EXPECT_EQ(lockedBytes(path()), lockLayout().encode({u"due"_qs}));
+}
+
+namespace {
+
+// Counts the waits the window layer is told of, and whether one is under way.
+class CountingWaits : public orv::platform::WaitObserver {
+public:
+    CountingWaits() { orv::platform::setWaitObserver(this); }
+    ~CountingWaits() override { orv::platform::setWaitObserver(nullptr); }
+    void waitBegins() override
+    {
+        ++begun;
+        ++open;
+    }
+    void waitEnds() override { --open; }
+    int begun = 0;
+    int open = 0;
+};
+
+} // namespace
+
+// A command that waits for another workstation's lock says so while it waits, and that the
+// wait is over when it gives up; a lock taken at once is no wait.
+TEST_F(LockWait, AWaitForAnotherWorkstationIsToldWhileItLasts)
+{
+    CountingWaits waits;
+    view.setText(u"txtNome"_qs, u"uno"_qs);
+    editor.save();
+    editor.first();
+    EXPECT_EQ(waits.begun, 0);
+    shortWaits();
+    {
+        LockHolder other(path(), "write");
+        ASSERT_TRUE(other.started());
+        editor.save();
+        EXPECT_EQ(waits.begun, 1);
+        EXPECT_EQ(waits.open, 0);
+        editor.first();
+        EXPECT_EQ(waits.begun, 2);
+        EXPECT_EQ(waits.open, 0);
+    }
+    editor.save();
+    EXPECT_EQ(waits.begun, 2);
 }

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "archive/editor.h"
+#include "archive/ownwrites.h"
 #include "doubles.h"
 
 using namespace orv::archive;
@@ -20,7 +21,7 @@ protected:
 
 const QString& changedQuestion()
 {
-    static const QString q = EditorConfig{}.changedElsewhereQuestion;
+    static const QString q = changedElsewhereQuestion(nullptr, {}, std::nullopt);
     return q;
 }
 
@@ -103,4 +104,36 @@ TEST_F(Workstations, AChangeMadeWhileTheQuestionIsOpenIsAskedAgain)
     EXPECT_EQ(messages.shown, (Msgs{{MessageKind::Confirmation, changedQuestion()},
                                     {MessageKind::Confirmation, changedQuestion()}}));
     EXPECT_EQ(storedAt(0), QStringList({"1", "B2"}));
+}
+
+// A change made by another window of this program (noted as its own write) is asked about
+// naming that window; once another workstation changed the record after it, the question
+// names the other workstation again.
+TEST_F(Workstations, AChangeOfThisProgramsOwnIsNotTakenForAnotherWorkstations)
+{
+    putRecords({{u"RIC-002"_qs, u"13"_qs}, {u"X"_qs, u"x"_qs}});
+    ArchiveEditor a(config(), view, messages);
+    a.first();
+    const auto ownSave = [&](const QStringList& values, const QString& by) {
+        otherSaves(0, values);
+        noteOwnWrite(path(), 0, layout().encode(values), by);
+    };
+    ownSave({u"RIC-002"_qs, u"10"_qs}, u"scarico"_qs);
+    noteOwnWrite(path(), 1, layout().encode({u"X"_qs, u"y"_qs}), QString()); // another record
+    view.setText(u"txtNome"_qs, u"13 nota"_qs);
+    messages.answers = {MessageButton::No};
+    a.save();
+    const QString own = changedElsewhereQuestion(nullptr, {}, u"scarico"_qs);
+    EXPECT_EQ(messages.shown, (Msgs{{MessageKind::Confirmation, own}}));
+    EXPECT_TRUE(own.contains(u"un'altra finestra di questa postazione (scarico)"_qs));
+    EXPECT_FALSE(own.contains(u"un'altra postazione"_qs));
+
+    // Another workstation writes over the program's own change: its wording again.
+    otherSaves(0, {u"RIC-002"_qs, u"9"_qs});
+    messages.shown.clear();
+    messages.answers = {MessageButton::Yes};
+    a.save();
+    EXPECT_EQ(messages.shown, (Msgs{{MessageKind::Confirmation, changedQuestion()},
+                                    {MessageKind::Information, a.config().savedInformation}}));
+    EXPECT_EQ(storedAt(0), QStringList({"RIC-002", "13 nota"}));
 }

@@ -413,7 +413,8 @@ TEST_F(DdtEditorTest, AnotherWorkstationsNumberOrChangeIsAskedAboutAtSave)
     EXPECT_EQ(d.txtNumFatt.text(), u"2"_qs);
     d.txtCliente.setText(u"Rossi"_qs);
     writeYear({note({{"NumFatt", "1"}, {"Data", "01/03/2026"}, {"Cliente", "Verdi"}}), note({{"NumFatt", "2"}, {"Cliente", "B"}})});
-    const QString taken = orv::archive::EditorConfig{}.numberTakenQuestion.arg(u"2"_qs);
+    const QString taken = u"Attenzione: nell'archivio dell'anno 2026 esiste già il DDT n. 2.\n\r\n\rSalvare "
+                          u"comunque un secondo DDT con il numero 2?"_qs;
     messages.answers = {orv::platform::ui::mrNo};
     click(d.cmdSalva);
     ASSERT_FALSE(messages.calls.empty());
@@ -433,7 +434,10 @@ TEST_F(DdtEditorTest, AnotherWorkstationsNumberOrChangeIsAskedAboutAtSave)
     notes[0] = note({{"NumFatt", "1"}, {"Data", "01/03/2026"}, {"Cliente", "Verdi e figli"}});
     writeYear(notes);
     d.txtNote.setText(u"nota di A"_qs);
-    const QString changed = orv::archive::EditorConfig{}.changedElsewhereQuestion;
+    const QString changed = u"Attenzione: dopo che il DDT n. 1 dell'anno 2026 è stato caricato, un'altra postazione "
+                            u"di lavoro lo ha modificato in archivio.\n\r\n\rSalvando ora, le modifiche fatte "
+                            u"dall'altra postazione andranno perse. Sovrascrivere il DDT in archivio con quello sullo "
+                            u"schermo?"_qs;
     messages.answers = {orv::platform::ui::mrNo};
     click(d.cmdSalva);
     EXPECT_EQ(takeTexts(), QStringList({changed}));

@@ -16,6 +16,7 @@ using namespace orv::warehouse;
 using namespace orv::platform::ui;
 using orv::test::article;
 using orv::test::clickLine;
+using orv::test::documentEditor;
 using orv::test::MessageCall;
 using orv::test::WarehouseWindowTest;
 
@@ -30,18 +31,6 @@ const TArticolo kValvola = article({{&TArticolo::Codice, "V-1"},      {&TArticol
                                     {&TArticolo::Costo, ""},          {&TArticolo::Valore, "3,00"}});
 const TArticolo kServizio = article({{&TArticolo::Codice, "S-1"}, {&TArticolo::Descrizione, "Manutenzione"},
                                      {&TArticolo::Prezzo, "60,00"}, {&TArticolo::Giacenza, ""}});
-
-// A document editor as the import sees it: thirty rows of quantity, code, description and
-// price edits.
-std::unique_ptr<Form> documentEditor(const QString& name)
-{
-    Layout layout;
-    for (int n = 1; n <= 30; ++n)
-        for (const char* prefix : {"txtQuant", "txtCodice", "txtDesc", "txtPrezzo"})
-            layout.push_back(edit(numbered(QString::fromLatin1(prefix), n), 0, 0, 50));
-    return std::make_unique<Form>(nullptr, FormSpec{name, QString(), 200, 200, Border::Single, Placement::Designed, QColor(), QColor()},
-                                  layout);
-}
 
 class ImportTest : public WarehouseWindowTest {
 protected:
@@ -362,6 +351,71 @@ TEST_F(ImportTest, AStockOrValueTheArchiveCannotHoldWholeIsRefused)
     });
     EXPECT_EQ(stored()[0].Giacenza, u"99999999999998"_qs);
     EXPECT_EQ(stored()[0].Valore, u"0,00"_qs);
+}
+
+// Another workstation works on the article between the click and the import. An unload
+// of its own leaves the line showing a stock that is no more: the import goes on against
+// the stock as it is now, or refuses with the stock warning showing that stock. A changed
+// code, description or price, or an article no more in the archive, is told and nothing
+// is written, with either command.
+TEST_F(ImportTest, AnArticleChangedSinceTheSearchIsFoundAgainOrTold)
+{
+    TArticolo lowered = kCavo;
+    lowered.Giacenza = u"3"_qs;
+    lowered.Valore = u"6,00"_qs;
+    TArticolo repriced = kCavo;
+    repriced.Prezzo = u"13,00"_qs;
+    const struct {
+        QList<TArticolo> meanwhile; // the archive the other workstation leaves
+        bool update; // the command with the stock update, or the other
+        const char* quantity;
+        const QString* warning; // nothing: imported
+        bool stays;
+        const char* stock; // stored afterwards
+    } cases[] = {
+        {{lowered, kValvola}, true, "2", nullptr, false, "1"},
+        {{lowered, kValvola}, true, "4", &TfrmImportaMagazzino::kAboveStock, true, "3"},
+        {{lowered, kValvola}, false, "4", nullptr, false, "3"},
+        {{repriced, kValvola}, true, "1", &TfrmImportaMagazzino::kArticleChanged, false, "10"},
+        {{repriced, kValvola}, false, "1", &TfrmImportaMagazzino::kArticleChanged, false, "10"},
+        {{kValvola}, true, "1", &TfrmImportaMagazzino::kArticleGone, false, nullptr},
+        {{kValvola}, false, "1", &TfrmImportaMagazzino::kArticleGone, false, nullptr},
+    };
+    for (const auto& c : cases) {
+        writeArchive({kValvola, kCavo}); // the cable is line 0, record 2
+        messages.clear();
+        importInto(*quote, "pre_art_", 6, [&](TfrmImportaMagazzino& f) {
+            search(f);
+            clickLine(f.lstRecords, 0);
+            ASSERT_EQ(f.lblGiacenza.text(), u"10"_qs);
+            f.txtQuant.setText(QString::fromLatin1(c.quantity));
+            QList<TArticolo> after = c.meanwhile;
+            if (after.size() == 2) std::swap(after[0], after[1]);
+            writeArchive(after);
+            click(c.update ? static_cast<Button&>(f.btnAggiorna) : f.btnNonAggiornare);
+            EXPECT_EQ(f.isVisible(), c.stays);
+            if (c.stays) {
+                EXPECT_EQ(f.lblGiacenza.text(), u"3"_qs); // the stock that refused the quantity
+                click(f.btnChiudi);
+            }
+        });
+        EXPECT_EQ(messages.texts(), c.warning ? QStringList{*c.warning} : QStringList{}) << c.quantity << c.update;
+        if (c.warning) {
+            EXPECT_EQ(messages.last().kind, MessageCall::Warning);
+        }
+        const bool imported = !c.warning;
+        EXPECT_EQ(row(*quote, 6), imported ? QStringList({"", "CV-1", "Cavo unipolare 1,5 mm", "12,5"})
+                                           : QStringList({"", "", "", ""}));
+        const QList<TArticolo> all = stored();
+        if (c.stock) {
+            EXPECT_EQ(all[1].Giacenza, QString::fromLatin1(c.stock));
+        } else {
+            EXPECT_EQ(all.size(), 1);
+        }
+        for (int n = 1; n <= 30; ++n) quote->control<Edit>(numbered(u"txtCodice"_qs, n)).setText(QString());
+        quote->control<Edit>(u"txtDesc06"_qs).setText(QString());
+        quote->control<Edit>(u"txtPrezzo06"_qs).setText(QString());
+    }
 }
 
 TEST_F(ImportTest, TheClickedLinesOwnRecordIsTheOneUnloaded)

@@ -37,28 +37,30 @@ QList<TArticolo> storedIn(const QString& path)
 
 } // namespace
 
-// One workstation: searches, picks the article's line and unloads one piece, over and
-// over, as a user at the import does. A line that another workstation's unload made stale
-// finds nothing and is picked again, as the user would.
+// One workstation: picks the article's line once, as a user at the import does, and
+// unloads one piece again and again. The other workstations' unloads keep changing the
+// stock the line shows; the article is found all the same and every unload goes in.
 TEST(StockUnloadHelperProcess, Unloads)
 {
     const QString path = qEnvironmentVariable("ORV_UNLOAD_ARCHIVE");
     if (path.isEmpty())
         GTEST_SKIP() << "runs only as a helper process of StockUnloadConcurrency";
     const QString go = path + u".go"_qs;
-    for (int i = 0; i < 60000 && !QFile::exists(go); ++i) QThread::msleep(1);
-    int done = 0;
-    for (long attempt = 0; done < kUnloadsEach && attempt < 1000000; ++attempt) {
+    orv::archive::ResultLine chosen;
+    {
         orv::platform::ArchiveFile file(path, TArticolo::kSize);
         file.open();
         file.seek(1);
-        const orv::archive::ResultLine chosen{importLine(file.read()), 1};
-        const auto r = orv::warehouse::unloadChosen(file, importLine, chosen, u"1"_qs);
-        file.close();
-        ASSERT_NE(r.outcome, orv::warehouse::ImportUnload::Outcome::AboveStock);
-        done += r.outcome == orv::warehouse::ImportUnload::Outcome::Done;
+        chosen = {importLine(file.read()), 1};
     }
-    EXPECT_EQ(done, kUnloadsEach);
+    for (int i = 0; i < 60000 && !QFile::exists(go); ++i) QThread::msleep(1);
+    for (int done = 0; done < kUnloadsEach; ++done) {
+        orv::platform::ArchiveFile file(path, TArticolo::kSize);
+        file.open();
+        const auto r = orv::warehouse::unloadChosen(file, chosen, u"1"_qs);
+        file.close();
+        ASSERT_EQ(r.outcome, orv::warehouse::ImportUnload::Outcome::Done) << done;
+    }
 }
 
 TEST(StockUnloadConcurrency, FourWorkstationsUnloadingOneArticleLoseNoUnload)

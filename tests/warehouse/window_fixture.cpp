@@ -1,5 +1,6 @@
 #include "window_fixture.h"
 
+#include "platform/ui/layout.h"
 #include "shell/avvio.h"
 #include "shell/startup.h"
 
@@ -94,6 +95,17 @@ QStringList WarehouseWindowTest::takeTexts()
 }
 
 void WarehouseWindowTest::blockArchive() const { ASSERT_TRUE(QDir(programFolder()).mkdir(TArticolo::kFileName)); }
+
+std::unique_ptr<platform::ui::Form> documentEditor(const QString& name)
+{
+    using namespace platform::ui;
+    Layout layout;
+    for (int n = 1; n <= 30; ++n)
+        for (const char* prefix : {"txtQuant", "txtCodice", "txtDesc", "txtPrezzo"})
+            layout.push_back(edit(numbered(QString::fromLatin1(prefix), n), 0, 0, 50));
+    return std::make_unique<Form>(
+        nullptr, FormSpec{name, QString(), 200, 200, Border::Single, Placement::Designed, QColor(), QColor()}, layout);
+}
 
 void clickLine(platform::ui::ListBox& box, int row, bool twice)
 {

@@ -12,6 +12,7 @@
 
 #include <QListView>
 
+#include <memory>
 #include <ostream>
 
 #include "qstring_printer.h"
@@ -49,5 +50,9 @@ protected:
 
 // Selects the line with a click (and double-clicks it when asked), as a user does.
 void clickLine(platform::ui::ListBox& box, int row, bool twice = false);
+
+// A document editor as the article import sees it: thirty rows of quantity, code,
+// description and price edits, in a window of the given name ("frmPreventivi").
+std::unique_ptr<platform::ui::Form> documentEditor(const QString& name);
 
 } // namespace orv::test

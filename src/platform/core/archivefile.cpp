@@ -1,6 +1,7 @@
 #include "platform/core/archivefile.h"
 
 #include "platform/core/filemap.h"
+#include "platform/core/waitnotice.h"
 
 #include <QFile>
 
@@ -105,6 +106,7 @@ public:
         if (errno != EAGAIN && errno != EACCES)
             return;
         const auto deadline = std::chrono::steady_clock::now() + gLockWait;
+        const WaitNotice notice; // the window shows that it waits
         const WaitTicker ticker;
         std::chrono::microseconds pause{500};
         command = command == F_OFD_SETLK ? F_OFD_SETLKW : F_SETLKW;
@@ -487,6 +489,15 @@ qint64 ArchiveFile::write(const QByteArray& record)
     }
     moveTo(at + 1);
     return at;
+}
+
+void ArchiveFile::holdAppends(const std::function<void()>& body)
+{
+    if (fd_ < 0)
+        fail(u"not open"_qs);
+    // The range append() locks, so that appends and holders of either process take turns.
+    const RangeLock lock(fd_, F_WRLCK, fileSize() / size_ * size_, 0);
+    body();
 }
 
 qint64 ArchiveFile::append(const QByteArray& record, const std::function<bool()>& allowed)

@@ -133,6 +133,11 @@ public:
     // `allowed`, when given, is asked while no other workstation can append (it may read
     // the file through this handle); when it says no, nothing is written and -1 returned.
     qint64 append(const QByteArray& record, const std::function<bool()>& allowed = {});
+    // Runs `body` while no other workstation can append, nor hold the appends itself: a
+    // check over every record (a document number) and the write it decides stay one step
+    // for every other workstation that does the same. `body` reads and rewrites records
+    // through this handle; it must not append.
+    void holdAppends(const std::function<void()>& body);
     // One read-modify-write of record `index` that no other workstation can come between:
     // the record is held exclusively while it is read, `change` decides on the current
     // bytes, and what it returns (nothing: no write) is written and flushed before the

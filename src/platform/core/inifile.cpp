@@ -4,6 +4,7 @@
 #include "platform/core/filemap.h"
 #include "platform/core/formats.h"
 #include "platform/core/text.h"
+#include "platform/core/waitnotice.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -514,12 +515,14 @@ bool lockForWriting(int fd, const QString& path)
     fl.l_whence = SEEK_SET;
     QElapsedTimer waited;
     waited.start();
+    std::optional<WaitNotice> notice; // from the first refusal on, the window shows that it waits
     for (;;) {
         if (::fcntl(fd, F_OFD_SETLK, &fl) == 0) return true;
         const int error = errno;
         if (error == EINTR) continue;
         if (error == ENOLCK || error == EINVAL || error == EOPNOTSUPP) return false;
         if (error != EAGAIN && error != EACCES) fail("cannot lock", path, error);
+        if (!notice) notice.emplace();
         if (waited.elapsed() > lockWait.load())
             throw IniFileError("cannot lock " + path.toStdString() + ": in use by another program", IniFileError::Cause::InUse);
         QThread::usleep(500);

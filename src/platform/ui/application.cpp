@@ -1,13 +1,17 @@
 #include "platform/ui/application.h"
 
+#include "platform/core/waitnotice.h"
 #include "platform/ui/dispatch.h"
 #include "platform/ui/services.h"
 
+#include <QCursor>
 #include <QFont>
+#include <QGuiApplication>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QThread>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTimer>
@@ -19,6 +23,28 @@ namespace orv::platform::ui {
 
 namespace {
 bool terminateAsked = false;
+
+// A command waiting for another workstation's lock holds the window thread: the busy
+// cursor says so until the wait ends. Waits of other threads leave the cursor alone.
+class BusyCursorWhileWaiting final : public WaitObserver {
+public:
+    void waitBegins() override
+    {
+        if (!onWindowThread()) return;
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        ++shown_;
+    }
+    void waitEnds() override
+    {
+        if (!onWindowThread() || shown_ == 0) return;
+        --shown_;
+        QGuiApplication::restoreOverrideCursor();
+    }
+
+private:
+    static bool onWindowThread() { return qApp && QThread::currentThread() == qApp->thread(); }
+    int shown_ = 0;
+};
 
 // The style reads every size of a standard icon from its picture files as soon as a widget
 // asks for the icon, and a calendar asks for its two month arrows while it is being built.
@@ -149,6 +175,8 @@ void setupApplication()
         QApplication::setStyle(style);
     }
     loadQtTranslations();
+    static BusyCursorWhileWaiting busyCursor;
+    setWaitObserver(&busyCursor);
 }
 
 bool loadQtTranslations()
