@@ -78,8 +78,6 @@ void StoredLineBuilder::start(const char* record, qsizetype size)
 
 std::pair<const unsigned char*, qsizetype> StoredLineBuilder::stored(int field)
 {
-    if (!read_.contains(field))
-        read_.append(field);
     // As fieldText(): a length byte past the width is the width, a short record's missing
     // fields are empty, blanks (codes up to 32) are trimmed from both ends.
     const int at = layout_.offset(field);
@@ -268,32 +266,66 @@ QString countText(qsizetype lines)
     return u"Il presente riepilogo contiene "_qs + QString::number(lines) + u" schede."_qs;
 }
 
+namespace {
+
+// A block's worth of records read at a time: small enough that the buffer every block
+// reuses stays in the processor's cache while its records are looked at.
+constexpr qint64 kWalkBytes = 256 << 10;
+qint64 gWalkBytes = kWalkBytes;
+
+// Reads the records counted when the walk starts, from the first to the last, a block at
+// a time held under its lock, and gives each to `visit`(record, index), whose lines go to
+// `out` when there is one. Appends made meanwhile are not read. A file found cut short
+// under the walk by a program that ignores the locks fails it, taking back the lines of
+// every block that reaches past the new end: no line is left of a record the file no
+// longer holds.
+template <class Visit>
+void walkRecords(ArchiveFile& file, ResultSink* out, Visit visit)
+{
+    if (out)
+        out->clear();
+    const qint64 count = file.count();
+    const qint64 size = file.recordSize();
+    const qint64 block = qMax<qint64>(1, gWalkBytes / size);
+    // The first record of each block read, and the lines listed before it.
+    std::vector<std::pair<qint64, qsizetype>> starts;
+    qint64 i = 0;
+    const auto shrank = [&] {
+        const qint64 left = file.count();
+        for (size_t b = 0; b < starts.size(); ++b) {
+            const qint64 end = b + 1 < starts.size() ? starts[b + 1].first : i;
+            if (end > left) {
+                if (out)
+                    out->truncate(starts[b].second);
+                break;
+            }
+        }
+        throw ArchiveError(file.path() + u": the archive shrank while being read"_qs);
+    };
+    file.seek(0);
+    while (i < count) {
+        const RecordBlock records = file.holdRecords(qMin(block, count - i));
+        if (records.isEmpty())
+            shrank();
+        starts.emplace_back(i, out ? out->size() : 0);
+        for (qint64 r = 0; r < records.count(); ++r, ++i)
+            visit(QByteArray::fromRawData(records.record(r), size), i);
+        if (!records.intact())
+            shrank();
+    }
+}
+
+} // namespace
+
+void setWalkBytes(qint64 bytes) { gWalkBytes = bytes > 0 ? bytes : kWalkBytes; }
+
 void fillList(ArchiveFile& file, ResultSink& out, const std::function<bool(const QByteArray&)>& accept,
               const std::function<QString(const QByteArray&)>& line)
 {
-    // Record by record in archive order, a few megabytes at a time held in place; the
-    // records are those counted when the list starts filling.
-    constexpr qint64 kBlockBytes = 32 << 20;
-    out.clear();
-    const qint64 count = file.count();
-    const qint64 size = file.recordSize();
-    const qint64 block = qMax<qint64>(1, kBlockBytes / size);
-    file.seek(0);
-    for (qint64 i = 0; i < count;) {
-        const RecordBlock records = file.holdRecords(qMin(block, count - i));
-        if (records.isEmpty())
-            throw ArchiveError(file.path() + u": the archive shrank while being read"_qs);
-        const qsizetype before = out.size();
-        for (qint64 r = 0; r < records.count(); ++r, ++i) {
-            const QByteArray rec = QByteArray::fromRawData(records.record(r), size);
-            if (accept(rec))
-                out.add(line(rec), i);
-        }
-        if (!records.intact()) {
-            out.truncate(before);
-            throw ArchiveError(file.path() + u": the archive shrank while being read"_qs);
-        }
-    }
+    walkRecords(file, &out, [&](const QByteArray& rec, qint64 i) {
+        if (accept(rec))
+            out.add(line(rec), i);
+    });
 }
 
 namespace {
@@ -358,59 +390,17 @@ std::vector<StoredCriterion> storedCriteria(const RecordLayout& layout, const QS
     return used;
 }
 
-// The search's walk over the archive: every record that meets the criteria goes to
-// `take`(record, index), in archive order. The records are held in place a block at a
-// time; a search looks at a few bytes of each record, so the fields it is about to
-// read (the criteria's, and the line's `lineFields` while most records are listed) are
-// asked of the memory some records ahead.
+// The search's walk: every record that meets the criteria goes to `take`(record, index),
+// in archive order.
 template <class Take>
-void walk(ArchiveFile& file, const RecordLayout& layout, ResultSink& out, const std::vector<StoredCriterion>& used,
-          const QVarLengthArray<int, 16>& lineFields, Take take)
+void walk(ArchiveFile& file, ResultSink& out, const std::vector<StoredCriterion>& used, Take take)
 {
-    constexpr qint64 kBlockBytes = 32 << 20;
-    constexpr qint64 kAhead = 16;
-    out.clear();
-    const qint64 count = file.count();
-    const qint64 size = file.recordSize();
-    const qint64 block = qMax<qint64>(1, kBlockBytes / size);
-    qint64 listed = 0;
-    file.seek(0);
-    for (qint64 i = 0; i < count;) {
-        const RecordBlock records = file.holdRecords(qMin(block, count - i));
-        if (records.isEmpty())
-            throw ArchiveError(file.path() + u": the archive shrank while being read"_qs);
-        const qsizetype before = out.size();
-        for (qint64 r = 0; r < records.count(); ++r, ++i) {
-            if (r + kAhead < records.count()) {
-                const bool lines = listed * 4 > i; // most records listed so far
-                const char* ahead = records.record(r + kAhead);
-                for (const StoredCriterion& c : used)
-                    __builtin_prefetch(ahead + c.offset);
-                if (lines)
-                    for (int f : lineFields) {
-                        // The length byte and the text's start, often in the next line.
-                        // (A prefetch never faults, also past the record.)
-                        __builtin_prefetch(ahead + layout.offset(f));
-                        __builtin_prefetch(ahead + layout.offset(f) + 63);
-                    }
-            }
-            const QByteArray rec = QByteArray::fromRawData(records.record(r), size);
-            bool holds = true;
-            for (const StoredCriterion& c : used)
-                if (!c.holds(rec)) {
-                    holds = false;
-                    break;
-                }
-            if (holds) {
-                take(rec, i);
-                ++listed;
-            }
-        }
-        if (!records.intact()) {
-            out.truncate(before);
-            throw ArchiveError(file.path() + u": the archive shrank while being read"_qs);
-        }
-    }
+    walkRecords(file, &out, [&](const QByteArray& rec, qint64 i) {
+        for (const StoredCriterion& c : used)
+            if (!c.holds(rec))
+                return;
+        take(rec, i);
+    });
 }
 
 } // namespace
@@ -419,7 +409,7 @@ void search(ArchiveFile& file, const RecordLayout& layout, const QStringList& cr
             const QList<int>& criterionFields, ResultSink& out,
             const std::function<QString(const QByteArray&)>& line)
 {
-    walk(file, layout, out, storedCriteria(layout, criteria, criterionFields), {},
+    walk(file, out, storedCriteria(layout, criteria, criterionFields),
          [&](const QByteArray& rec, qint64 i) { out.add(line(rec), i); });
 }
 
@@ -427,7 +417,7 @@ void search(ArchiveFile& file, const RecordLayout& layout, const QStringList& cr
             const QList<int>& criterionFields, ResultSink& out, const StoredLine& line)
 {
     StoredLineBuilder b(layout);
-    walk(file, layout, out, storedCriteria(layout, criteria, criterionFields), b.fieldsRead(),
+    walk(file, out, storedCriteria(layout, criteria, criterionFields),
          [&](const QByteArray& rec, qint64 i) {
              b.start(rec.constData(), rec.size());
              line(b);
@@ -482,12 +472,10 @@ std::optional<orv::archive::FoundRecord> CercaPerRiga(orv::platform::ArchiveFile
             return orv::archive::FoundRecord{std::move(rec), chosen.record + 1};
     }
     std::optional<orv::archive::FoundRecord> found;
-    file.seek(0);
-    for (qint64 i = 0; i < count; ++i) {
-        QByteArray rec = file.read();
+    walkRecords(file, nullptr, [&](const QByteArray& rec, qint64 i) {
         if (orv::platform::trimmed(line(rec)) == wanted)
-            found = orv::archive::FoundRecord{std::move(rec), i + 1};
-    }
+            found = orv::archive::FoundRecord{QByteArray(rec.constData(), rec.size()), i + 1};
+    });
     return found;
 }
 

@@ -82,8 +82,6 @@ public:
     QString str() const;
     // Adds the line to `out`.
     void addTo(ResultSink& out, qint64 record) const;
-    // The fields read since the builder was made, in the order first read.
-    const QVarLengthArray<int, 16>& fieldsRead() const { return read_; }
 
 private:
     // The field's stored characters, trimmed: a pointer and a length.
@@ -96,7 +94,6 @@ private:
     bool wide_ = false; // some character is past Latin-1: the line is in wideLine_
     QVarLengthArray<char, 512> line_;
     QVarLengthArray<char16_t, 512> wideLine_;
-    QVarLengthArray<int, 16> read_;
 };
 
 // A window's line builder over the stored fields of a record.
@@ -159,9 +156,14 @@ inline const QString kEmptyListMessage =
     QStringLiteral("Ricerca non applicabile: la lista non contiene nessuna voce.");
 
 // Reads the archive from the first record to the last and adds the line of every record
-// that `accept` takes. Throws on a read failure, keeping the lines added so far.
+// that `accept` takes. Throws on a read failure, keeping the lines added so far; a file
+// cut short under the walk also takes back the lines of records it no longer holds.
 void fillList(platform::ArchiveFile& file, ResultSink& out, const std::function<bool(const QByteArray&)>& accept,
               const std::function<QString(const QByteArray&)>& line);
+
+// How many bytes of records fillList() and search() read at a time (0: the default).
+// Tests make it small to cross many blocks; the program keeps the default.
+void setWalkBytes(qint64 bytes);
 
 // A finder's search: criteria[i] is looked for in field criterionFields[i].
 void search(platform::ArchiveFile& file, const RecordLayout& layout, const QStringList& criteria,

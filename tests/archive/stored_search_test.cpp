@@ -131,23 +131,49 @@ TEST(StoredRecords, LinesAndCriteriaAsOnTheDecodedFields)
     };
     orv::platform::ArchiveFile f(folder.file(u"s.pro"_qs), layout().size());
     f.open();
-    for (const QStringList& c : criteria) {
-        ResultList out(false);
-        search(f, layout(), c, {0, 1, 2}, out, storedLine);
-        ResultList built(false);
-        search(f, layout(), c, {0, 1, 2}, built, StoredLine(storedLineInto));
-        ASSERT_EQ(built.size(), out.size());
-        for (qsizetype i = 0; i < out.size(); ++i)
-            ASSERT_EQ(built.at(i).text, out.at(i).text);
-        QList<qint64> expected;
-        for (int i = 0; i < records.size(); ++i) {
-            const QStringList v = layout().decode(records[i]);
-            if (CriteriSoddisfatti(c, v)) expected.append(i);
+    // The archive read a block at a time: blocks of one record, of a few with bytes to
+    // spare, of nearly the whole archive, and the program's own.
+    const qint64 size = layout().size();
+    for (qint64 bytes : {size, size * 7 + 5, size * 2999 - 1, qint64(0)}) {
+        SCOPED_TRACE(bytes);
+        setWalkBytes(bytes);
+        for (const QStringList& c : criteria) {
+            ResultList out(false);
+            search(f, layout(), c, {0, 1, 2}, out, storedLine);
+            ResultList built(false);
+            search(f, layout(), c, {0, 1, 2}, built, StoredLine(storedLineInto));
+            ResultList filled(false);
+            fillList(f, filled, [&](const QByteArray& r) { return CriteriSoddisfatti(c, layout().decode(r)); },
+                     decodedLine);
+            ASSERT_EQ(built.size(), out.size());
+            ASSERT_EQ(filled.size(), out.size());
+            for (qsizetype i = 0; i < out.size(); ++i) {
+                ASSERT_EQ(built.at(i).text, out.at(i).text);
+                ASSERT_EQ(filled.at(i).text, out.at(i).text);
+                ASSERT_EQ(filled.at(i).record, out.at(i).record);
+            }
+            QList<qint64> expected;
+            for (int i = 0; i < records.size(); ++i) {
+                const QStringList v = layout().decode(records[i]);
+                if (CriteriSoddisfatti(c, v)) expected.append(i);
+            }
+            QList<qint64> listed;
+            for (const ResultLine& l : out.lines()) listed.append(l.record);
+            EXPECT_EQ(listed, expected) << c.join(u'|').toStdString();
         }
-        QList<qint64> listed;
-        for (const ResultLine& l : out.lines()) listed.append(l.record);
-        EXPECT_EQ(listed, expected) << c.join(u'|').toStdString();
+        // A chosen line whose record moved is looked for over every block; the last
+        // record giving it wins, wherever the blocks end.
+        for (int i : {0, 6, 7, 1500, 2998, 2999}) {
+            const auto found = CercaPerRiga(f, decodedLine, {decodedLine(records[i]), -1});
+            ASSERT_TRUE(found);
+            qint64 last = -1;
+            for (int k = 0; k < records.size(); ++k)
+                if (decodedLine(records[k]).trimmed() == decodedLine(records[i]).trimmed()) last = k;
+            EXPECT_EQ(found->position, last + 1);
+            EXPECT_EQ(found->record, records[last]);
+        }
     }
+    setWalkBytes(0);
 }
 
 namespace {
@@ -176,70 +202,76 @@ TEST(StoredRecords, ASearchWhileAnotherProcessAppendsOrCutsTheArchive)
 {
     // The search lists the records counted when it starts: records appended meanwhile
     // are not read. A file cut short under the search by a program that ignores the
-    // record locks fails the search, never the process, and no line is of a record read
-    // after the cut. Cuts at many records, inside records and pages, over archives of
-    // several sizes.
+    // record locks fails the search, never the process, and no line is left of a record
+    // the file no longer holds. Cuts at many records, inside records and pages, over
+    // archives of several sizes.
     orv::test::ProgramFolder folder;
     const QString path = folder.file(u"s.pro"_qs);
     const qint64 size = layout().size();
-    for (int count : {1, 2, 190, 3000}) {
-        for (int at : {0, 1, count / 2, count - 1}) {
-            if (at >= count)
-                continue;
-            for (int event = 0; event < 3; ++event) { // 0 append, 1 cut on a record, 2 cut inside one
-                SCOPED_TRACE(QString(u"count %1 at %2 event %3"_qs).arg(count).arg(at).arg(event).toStdString());
-                quint32 seed = quint32(count * 31 + at);
-                QList<QByteArray> records;
-                QByteArray bytes;
-                for (int i = 0; i < count; ++i) {
-                    records.append(randomRecord(seed));
-                    bytes += records.last();
+    // Read in the program's blocks, and in blocks of one record and of a few with bytes
+    // to spare, so that cuts fall before, in and after the block being read.
+    for (qint64 bytes : {qint64(0), size, size * 7 + 5}) {
+        for (int count : {1, 2, 190, 3000}) {
+            for (int at : {0, 1, count / 2, count - 1}) {
+                if (at >= count)
+                    continue;
+                for (int event = 0; event < 3; ++event) { // 0 append, 1 cut on a record, 2 cut inside one
+                    SCOPED_TRACE(QString(u"blocks %1 count %2 at %3 event %4"_qs).arg(bytes).arg(count).arg(at).arg(event).toStdString());
+                    setWalkBytes(bytes);
+                    quint32 seed = quint32(count * 31 + at);
+                    QList<QByteArray> records;
+                    QByteArray bytes;
+                    for (int i = 0; i < count; ++i) {
+                        records.append(randomRecord(seed));
+                        bytes += records.last();
+                    }
+                    {
+                        QFile f(path);
+                        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                        f.write(bytes);
+                    }
+                    const qint64 cut = event == 1 ? qint64(at / 2) * size : qint64(at / 2) * size + size / 2 + 1;
+                    orv::platform::ArchiveFile f(path, size);
+                    f.open();
+                    ResultList out(false);
+                    bool failed = false;
+                    qint64 built = 0;
+                    try {
+                        search(f, layout(), {QString(), QString(), QString()}, {0, 1, 2}, out,
+                               StoredLine([&](StoredLineBuilder& b) {
+                                   storedLineInto(b);
+                                   if (built++ != at)
+                                       return;
+                                   if (event == 0) {
+                                       inAnotherProcess([&] {
+                                           orv::platform::ArchiveFile other(path, size);
+                                           other.open();
+                                           for (int i = 0; i < 5; ++i)
+                                               other.append(records[i % records.size()]);
+                                       });
+                                   } else {
+                                       inAnotherProcess([&] {
+                                           if (::truncate(QFile::encodeName(path).constData(), off_t(cut)) != 0)
+                                               throw std::runtime_error("truncate");
+                                       });
+                                   }
+                               }));
+                    } catch (const orv::platform::ArchiveError&) {
+                        failed = true;
+                    }
+                    if (event == 0) {
+                        EXPECT_FALSE(failed);
+                        ASSERT_EQ(out.size(), count);
+                    } else {
+                        // Lines of records wholly before the cut only, each as its record gives it.
+                        EXPECT_EQ(failed, cut < qint64(count) * size);
+                        EXPECT_LE(out.size(), cut / size);
+                    }
+                    for (const ResultLine& l : out.lines())
+                        ASSERT_EQ(l.text, storedLine(records[l.record])) << l.record;
                 }
-                {
-                    QFile f(path);
-                    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-                    f.write(bytes);
-                }
-                const qint64 cut = event == 1 ? qint64(at / 2) * size : qint64(at / 2) * size + size / 2 + 1;
-                orv::platform::ArchiveFile f(path, size);
-                f.open();
-                ResultList out(false);
-                bool failed = false;
-                qint64 built = 0;
-                try {
-                    search(f, layout(), {QString(), QString(), QString()}, {0, 1, 2}, out,
-                           StoredLine([&](StoredLineBuilder& b) {
-                               storedLineInto(b);
-                               if (built++ != at)
-                                   return;
-                               if (event == 0) {
-                                   inAnotherProcess([&] {
-                                       orv::platform::ArchiveFile other(path, size);
-                                       other.open();
-                                       for (int i = 0; i < 5; ++i)
-                                           other.append(records[i % records.size()]);
-                                   });
-                               } else {
-                                   inAnotherProcess([&] {
-                                       if (::truncate(QFile::encodeName(path).constData(), off_t(cut)) != 0)
-                                           throw std::runtime_error("truncate");
-                                   });
-                               }
-                           }));
-                } catch (const orv::platform::ArchiveError&) {
-                    failed = true;
-                }
-                if (event == 0) {
-                    EXPECT_FALSE(failed);
-                    ASSERT_EQ(out.size(), count);
-                } else {
-                    // Lines of records wholly before the cut only, each as its record gives it.
-                    EXPECT_EQ(failed, cut < qint64(count) * size);
-                    EXPECT_LE(out.size(), cut / size);
-                }
-                for (const ResultLine& l : out.lines())
-                    ASSERT_EQ(l.text, storedLine(records[l.record])) << l.record;
             }
         }
     }
+    setWalkBytes(0);
 }

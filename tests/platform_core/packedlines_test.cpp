@@ -15,19 +15,21 @@ using orv::platform::PackedLines;
 namespace {
 
 // Lines from a small alphabet, so that most pairs share long beginnings, differ in case
-// only, or are prefixes of each other; some hold characters past Latin-1 (one with the
-// top bit of its 16 set).
+// only, or are prefixes of each other; some hold characters past Latin-1, most of them
+// with a byte of Windows-1252 of their own (€, “, Š, the undefined 0x81) and some
+// without (U+0085, U+0100, one with the top bit of its 16 set).
 QString randomLine(quint32& seed, int longest, bool latin1)
 {
     static const char16_t alphabet[] = {u'a', u'A', u'b', u'B', u' ', u'_', u'9', u'\u00E8', u'\u00C8',
-                                        u'\u20AC', u'\u201C', u'z', u'{', u'`', u'@', u'[', u'\0', u'\u00FF', u'\u0100', u'\uFF21'};
+                                        u'\u20AC', u'\u201C', u'z', u'{', u'`', u'@', u'[', u'\0', u'\u00FF', u'\u0100', u'\uFF21',
+                                        u'\u0160', u'\u0081', u'\u0085', u'\u0161'};
     const auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
     const int length = int(next() % quint32(longest + 1));
     const bool narrow = latin1 || next() % 3 != 0;
     QString s;
     for (int i = 0; i < length; ++i) {
         char16_t c = alphabet[next() % std::size(alphabet)];
-        if (narrow && c > 0xFF) c = u'b';
+        if (narrow && (c > 0xFF || c == u'\u0085')) c = u'b';
         s += QChar(c);
     }
     return s;
@@ -80,12 +82,13 @@ TEST(PackedLines, ReadCompareSearchAndSortAsTheirTexts)
 
 TEST(PackedLines, LinesAcrossAndLargerThanTheirBlocks)
 {
-    // Blocks hold a megabyte: lines that end exactly at, straddle and exceed one.
+    // The first block holds a megabyte, the later ones eight: lines that end exactly at,
+    // straddle and exceed one.
     PackedLines lines;
     QStringList texts;
-    for (int size : {1 << 19, (1 << 19) - 1, 3, 1 << 20, (1 << 20) + 5, 7}) {
+    for (int size : {1 << 19, (1 << 19) - 1, 3, 1 << 20, (1 << 20) + 5, 7, (8 << 20) + 1, 5}) {
         for (bool wide : {false, true}) {
-            QString s(size, wide ? QChar(u'\u20AC') : QChar(u'x'));
+            QString s(size, wide ? QChar(u'\u0100') : QChar(u'x'));
             s[0] = QChar(char16_t(u'a' + texts.size()));
             texts << s;
             lines.append(s);
@@ -148,7 +151,10 @@ TEST(PackedLines, LinesTakenBackAndOneByteLines)
     PackedLines lines;
     QStringList texts;
     for (int i = 0; i < 30000; ++i) {
-        const QString t = u"riga %1 "_qs.arg(i % 977) + QString(i % 90, u'\u00E8');
+        // Also the bytes where Latin-1 and Windows-1252 differ: a C1 control the code
+        // page keeps (0x81) and one it has no byte for (0x85).
+        const QString t = u"riga %1 "_qs.arg(i % 977) + QString(i % 90, u'\u00E8')
+                          + (i % 7 == 0 ? u"\u0081"_qs : i % 11 == 0 ? u"\u0085"_qs : QString());
         texts << t;
         const QByteArray latin1 = t.toLatin1();
         if (i % 2)

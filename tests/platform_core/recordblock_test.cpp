@@ -123,3 +123,38 @@ TEST(RecordBlock, AHeldBlockKeepsWritersOutUntilLetGo)
     reader.seek(3);
     EXPECT_EQ(reader.read(), QByteArray(kSize, 'w'));
 }
+
+TEST(RecordBlock, BlocksOfAnySizeOneAfterAnotherOrHeldTogether)
+{
+    // Blocks read one after another share their memory: growing, shrinking and growing
+    // again, each reads as the file. A block still held when the next is read keeps its
+    // own bytes.
+    constexpr qint64 kSize = 37;
+    constexpr qint64 kCount = 600;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"a.pro"_qs);
+    const QByteArray bytes = records(kSize, kCount);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    ArchiveFile file(path, kSize);
+    file.open();
+    qint64 at = 0;
+    for (qint64 n : {1, 2, 3, 110, 1, 111, 7, 300}) {
+        const RecordBlock block = file.holdRecords(n);
+        ASSERT_EQ(block.count(), n);
+        ASSERT_EQ(QByteArray(block.record(0), kSize * n), bytes.mid(at * kSize, kSize * n)) << at;
+        at += n;
+    }
+    file.seek(10);
+    RecordBlock first = file.holdRecords(5);
+    const RecordBlock second = file.holdRecords(50);
+    RecordBlock third = file.holdRecords(3);
+    first = RecordBlock();
+    const RecordBlock fourth = file.holdRecords(40);
+    EXPECT_EQ(QByteArray(second.record(0), kSize * 50), bytes.mid(15 * kSize, kSize * 50));
+    EXPECT_EQ(QByteArray(third.record(0), kSize * 3), bytes.mid(65 * kSize, kSize * 3));
+    EXPECT_EQ(QByteArray(fourth.record(0), kSize * 40), bytes.mid(68 * kSize, kSize * 40));
+}

@@ -1,6 +1,5 @@
 #include "platform/core/archivefile.h"
 
-#include "platform/core/filemap.h"
 #include "platform/core/waitnotice.h"
 
 #include <QFile>
@@ -331,12 +330,16 @@ QByteArray ArchiveFile::readRecords(qint64 records)
     return block;
 }
 
+struct RecordBlock::Buffer {
+    std::unique_ptr<char[]> data;
+    qint64 size = 0;
+};
+
 struct RecordBlock::Held {
     Held(int fd, qint64 offset, qint64 bytes) : lock(fd, F_RDLCK, offset, bytes), fd(fd) {}
     RangeLock lock;
     int fd;
-    std::optional<FileMap> map;
-    QByteArray copy;
+    std::shared_ptr<Buffer> buffer;
     qint64 end = 0; // the byte after the block in the file
 };
 
@@ -347,12 +350,10 @@ RecordBlock& RecordBlock::operator=(RecordBlock&&) noexcept = default;
 
 bool RecordBlock::intact() const
 {
-    if (!held_ || !held_->map)
+    if (!held_)
         return true;
-    if (!held_->map->intact())
-        return false;
-    // A cut inside a page leaves no trace in the map (the rest of the page reads as
-    // zeros): the file's length tells.
+    // The bytes were read under the lock; a program that ignores it and cuts the file
+    // while they are looked at leaves them in memory but not in the file.
     struct stat st {};
     return ::fstat(held_->fd, &st) == 0 && st.st_size >= held_->end;
 }
@@ -369,21 +370,27 @@ RecordBlock ArchiveFile::holdRecords(qint64 records)
     records = std::min(records, fileSize() / size_ - index_);
     if (records <= 0)
         return {};
+    // Read rather than mapped: a mapped page costs a fault the first time it is touched,
+    // and on a virtual machine a fault costs many times the copy of its bytes. One buffer
+    // serves block after block, so its pages stay entered and its bytes in the cache;
+    // a block still held keeps its own, and the next block gets a new one.
+    if (!readBuffer_ || readBuffer_.use_count() > 1)
+        readBuffer_ = std::make_shared<RecordBlock::Buffer>();
+    const qint64 bytes = records * size_;
+    if (readBuffer_->size < bytes) {
+        readBuffer_->data.reset(); // not both at once
+        readBuffer_->data.reset(new char[size_t(bytes)]);
+        readBuffer_->size = bytes;
+    }
+    records = readHeld(readBuffer_->data.get(), bytes, offset) / size_;
+    if (records == 0)
+        return {};
     RecordBlock block;
     block.size_ = size_;
-    held->end = offset + records * size_;
-    held->map.emplace(fd_, offset, records * size_);
-    if (held->map->ok()) {
-        block.data_ = held->map->data();
-    } else {
-        held->map.reset();
-        held->copy.resize(records * size_);
-        records = readHeld(held->copy.data(), held->copy.size(), offset) / size_;
-        if (records == 0)
-            return {};
-        block.data_ = held->copy.constData();
-    }
+    block.data_ = readBuffer_->data.get();
     block.count_ = records;
+    held->buffer = readBuffer_;
+    held->end = offset + records * size_;
     block.held_ = std::move(held);
     moveTo(index_ + records);
     return block;

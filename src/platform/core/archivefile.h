@@ -65,8 +65,6 @@ void setArchiveWriteCalls(const ArchiveWriteCalls* calls);
 inline constexpr std::chrono::milliseconds kArchiveLockWait{5000};
 void setArchiveLockWait(std::chrono::milliseconds wait);
 
-class FileMap;
-
 // Whole records read at once and held under a shared lock until the block is let go, so
 // that no workstation changes them while they are looked at. Hold a block briefly: a
 // workstation that saves one of its records waits for it.
@@ -82,13 +80,14 @@ public:
     // Record `i` of the block, recordSize() bytes.
     const char* record(qint64 i) const { return data_ + i * size_; }
     // False when the file was cut short under the block by a program that ignored its
-    // lock: some bytes looked at may not be the file's, so nothing read from the block
-    // can be trusted. A block read into memory is always intact.
+    // lock: the file no longer holds every record of the block, so nothing read from it
+    // can be trusted.
     bool intact() const;
 
 private:
     friend class ArchiveFile;
     struct Held;
+    struct Buffer;
     std::unique_ptr<Held> held_;
     const char* data_ = nullptr;
     qint64 count_ = 0, size_ = 0;
@@ -122,8 +121,10 @@ public:
     // Reads up to `records` whole records from the current index in one call and
     // advances past them; fewer at the end of the file, none past it.
     QByteArray readRecords(qint64 records);
-    // The same records held in place: mapped rather than copied where the file system
-    // allows, for a reader that looks at a few bytes of each (a search).
+    // The same records held under their lock until the block is let go, for a reader that
+    // walks a large archive a block at a time (a search). The records are read into a
+    // buffer that the file's next block takes over once this one is let go: a walk
+    // touches the same memory over and over rather than new pages every block.
     RecordBlock holdRecords(qint64 records);
     // Writes the record at the current index: over the record there, or as a new record
     // when the index is the count at the moment of the write; fails past it. Advances past
@@ -166,6 +167,8 @@ private:
     qint64 size_;
     int fd_ = -1;
     qint64 index_ = 0;
+    // The bytes of the last block held, for the next one.
+    std::shared_ptr<RecordBlock::Buffer> readBuffer_;
 };
 
 } // namespace orv::platform

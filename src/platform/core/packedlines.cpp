@@ -1,7 +1,12 @@
 #include "platform/core/packedlines.h"
 
+#include "platform/core/cp1252.h"
+
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
+#include <sys/mman.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -11,14 +16,81 @@ namespace orv::platform {
 
 namespace {
 
+// The first block of a list; the blocks after it are larger, for a list that grows long.
 constexpr qsizetype kBlockSize = 1 << 20;
+constexpr qsizetype kLargeBlockSize = 8 << 20;
+constexpr std::uintptr_t kHugePage = 2 << 20;
+
+// A block of `size` bytes, not zeroed: every byte of a block is written before it is read.
+// A large block asks for memory pages of two megabytes where the system has them: each
+// page is entered once for the first line written into it, and entering a page is what
+// a long list costs most on a virtual machine.
+std::unique_ptr<char[]> newBlock(qsizetype size, bool large)
+{
+    std::unique_ptr<char[]> block(new char[size_t(size)]);
+    if (large) {
+        const auto start = reinterpret_cast<std::uintptr_t>(block.get());
+        const std::uintptr_t from = (start + kHugePage - 1) & ~(kHugePage - 1);
+        const std::uintptr_t to = (start + std::uintptr_t(size)) & ~(kHugePage - 1);
+        if (to > from)
+            ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    }
+    return block;
+}
 
 inline char16_t upper(char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c; }
+
+// A one-byte line holds Windows-1252 bytes, the archives' own code page: a line built from
+// stored fields takes one byte a character whatever letters it holds. The characters of
+// the bytes, and each byte's place in the order of its character with a-z counted as
+// A-Z (the code page gives each byte a character of its own, so 256 places suffice).
+struct CodePage {
+    std::array<char16_t, 256> unicode;
+    std::array<unsigned char, 256> place;
+};
+const CodePage& codePage()
+{
+    static const CodePage t = [] {
+        CodePage c{};
+        std::array<unsigned char, 256> bytes;
+        for (int b = 0; b < 256; ++b) {
+            c.unicode[size_t(b)] = cp1252::toUnicode(static_cast<unsigned char>(b));
+            bytes[size_t(b)] = static_cast<unsigned char>(b);
+        }
+        std::sort(bytes.begin(), bytes.end(),
+                  [&](unsigned char x, unsigned char y) { return c.unicode[x] < c.unicode[y]; });
+        for (int i = 0; i < 256; ++i)
+            c.place[bytes[size_t(i)]] = static_cast<unsigned char>(i);
+        for (int b = 'a'; b <= 'z'; ++b)
+            c.place[size_t(b)] = c.place[size_t(b - 32)];
+        return c;
+    }();
+    return t;
+}
+
+// The bytes 0x80-0x9F are the code page's own characters (the euro sign, typographic
+// quotes, Š and Ž): true when a one-byte line holds none, so that it reads as Latin-1.
+bool latin1Bytes(const char* p, qsizetype n)
+{
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 x;
+        std::memcpy(&x, p + i, 8);
+        // A byte 100xxxxx: its top three bits, compared with 100, leave a zero byte.
+        const quint64 t = (x & 0xE0E0E0E0E0E0E0E0ull) ^ 0x8080808080808080ull;
+        if ((t - 0x0101010101010101ull) & ~t & 0x8080808080808080ull)
+            break;
+    }
+    for (; i < n; ++i)
+        if ((static_cast<unsigned char>(p[i]) & 0xE0) == 0x80)
+            return false;
+    return true;
+}
 
 // Characters of one line, one or two bytes each.
 struct Narrow {
     const unsigned char* p;
-    char16_t operator[](qsizetype i) const { return p[i]; }
+    char16_t operator[](qsizetype i) const { return codePage().unicode[p[i]]; }
 };
 struct Wide {
     const char* p;
@@ -69,9 +141,9 @@ int compareNarrow(const unsigned char* a, qsizetype na, const unsigned char* b, 
             ++i;
         if (i == n)
             break;
-        const char16_t ux = upper(a[i]), uy = upper(b[i]);
-        if (ux != uy)
-            return ux < uy ? -1 : 1;
+        const auto& place = codePage().place;
+        if (place[a[i]] != place[b[i]])
+            return place[a[i]] < place[b[i]] ? -1 : 1;
         ++i;
     }
     return na == nb ? 0 : (na < nb ? -1 : 1);
@@ -98,24 +170,35 @@ bool containsIn(A hay, qsizetype h, QStringView needle)
 
 } // namespace
 
+namespace {
+
+// Room for `bytes` more in the last of the blocks, a new block when it has not.
+template <class Blocks>
+char* roomIn(Blocks& blocks, qsizetype bytes)
+{
+    if (blocks.empty() || blocks.back().size - blocks.back().used < bytes) {
+        const bool large = !blocks.empty();
+        const qsizetype size = std::max(large ? kLargeBlockSize : kBlockSize, bytes);
+        blocks.push_back({newBlock(size, large), size, 0});
+    }
+    return blocks.back().data.get() + blocks.back().used;
+}
+
+} // namespace
+
 void PackedLines::append(QStringView text, qint64 tag)
 {
     const qsizetype n = text.size();
     // Room for two bytes a character; one pass copies the line as one byte a character
-    // and learns whether it needed two.
-    if (blocks_.empty() || blocks_.back().size - blocks_.back().used < 2 * n) {
-        const qsizetype size = std::max(kBlockSize, 2 * n);
-        // Not zeroed: every byte of a block is written before it is read.
-        blocks_.push_back({std::unique_ptr<char[]>(new char[size_t(size)]), size, 0});
-    }
-    Block& b = blocks_.back();
-    char* out = b.data.get() + b.used;
+    // and learns whether it needed more.
+    char* out = roomIn(blocks_, 2 * n);
+    bool wide = false;
     const char16_t* in = text.utf16();
     char16_t all = 0;
     qsizetype i = 0;
 #if defined(__SSE2__)
     // Sixteen characters a step: a character past 255 saturates in the packing, but then
-    // the line is copied again as two bytes a character anyway.
+    // the line is copied again anyway.
     __m128i any = _mm_setzero_si128();
     for (; i + 16 <= n; i += 16) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
@@ -132,11 +215,20 @@ void PackedLines::append(QStringView text, qint64 tag)
         all |= in[i];
         out[i] = char(in[i]);
     }
-    const bool wide = all > 0xFF;
-    if (wide) {
-        std::memcpy(out, in, size_t(2 * n));
-        anyWide_ = true;
+    if (all >= 0x80 && (all > 0xFF || !latin1Bytes(out, n))) {
+        // Past ASCII: each character to its byte of the code page, or the line as it is
+        // when one has none.
+        for (i = 0; i < n && !wide; ++i) {
+            const int b = cp1252::fromUnicode(in[i]);
+            wide = b < 0;
+            out[i] = char(b);
+        }
+        if (wide) {
+            std::memcpy(out, in, size_t(2 * n));
+            anyWide_ = true;
+        }
     }
+    Block& b = blocks_.back();
     entries_.push_back({quint32(blocks_.size() - 1), quint32(b.used), quint32(n), wide ? 1u : 0u});
     tags_.push_back(tag);
     b.used += wide ? 2 * n : n;
@@ -145,12 +237,14 @@ void PackedLines::append(QStringView text, qint64 tag)
 void PackedLines::append(QLatin1StringView text, qint64 tag)
 {
     const qsizetype n = text.size();
-    if (blocks_.empty() || blocks_.back().size - blocks_.back().used < n) {
-        const qsizetype size = std::max(kBlockSize, n);
-        blocks_.push_back({std::unique_ptr<char[]>(new char[size_t(size)]), size, 0});
+    // Latin-1 and the code page differ in 0x80-0x9F only.
+    if (!latin1Bytes(text.data(), n)) {
+        append(QStringView(QString(text)), tag);
+        return;
     }
+    char* out = roomIn(blocks_, n);
+    std::memcpy(out, text.data(), size_t(n));
     Block& b = blocks_.back();
-    std::memcpy(b.data.get() + b.used, text.data(), size_t(n));
     entries_.push_back({quint32(blocks_.size() - 1), quint32(b.used), quint32(n), 0u});
     tags_.push_back(tag);
     b.used += n;
@@ -191,7 +285,9 @@ QString PackedLines::text(qsizetype i) const
         std::memcpy(s.data(), v.data, size_t(2 * v.length));
         return s;
     }
-    return QString::fromLatin1(v.data, v.length);
+    if (latin1Bytes(v.data, v.length))
+        return QString::fromLatin1(v.data, v.length);
+    return cp1252::decode(v.data, v.length);
 }
 
 int PackedLines::compare(qsizetype i, qsizetype j) const
@@ -230,15 +326,17 @@ bool PackedLines::containsAZ(qsizetype i, QStringView needle) const
 // equal keys goes on with the characters after them. Comparing lines one pair at a time
 // would touch the whole buffer at random for every comparison; a key is read once per
 // line and level, and a run's lines are soon few enough to stay in the cache. A key
-// holds thirty-two characters of one byte, or sixteen of two bytes when some line has
-// characters past Latin-1: the first level reads the lines in the order they lie, and
-// with a key that long most lists (a name column and what follows it) need one level
-// after it at most. Short runs, and runs still equal after many characters, are
-// finished by comparing whole lines. Each key carries where its line is, so that a level
+// holds sixteen characters of one byte, or eight of two bytes when some line has
+// characters outside the code page: the first level reads the lines in the order they
+// lie, and a name column and what follows it take a level or two after it. The keys,
+// and the buffer they are sorted through, are as many as the lines: a longer key would
+// cost a list of a million lines tens of megabytes more, all of it memory never touched
+// before, which is dear on a virtual machine. Short runs, and runs still equal after
+// many characters, are finished by comparing whole lines. Each key carries where its line is, so that a level
 // past the first reads the line's bytes directly rather than first looking the line up
 // in the list of lines at random.
 namespace {
-constexpr int kKeyWords = 4;          // 64-bit words of characters in a key
+constexpr int kKeyWords = 2;          // 64-bit words of characters in a key
 constexpr int kKeyBytes = 8 * kKeyWords;
 constexpr int kRestDigit = kKeyBytes; // the digit after the characters: how many are left
 } // namespace
@@ -286,18 +384,20 @@ inline bool sameCharacters(const Key& a, const Key& b)
     return true;
 }
 
-// Sorts keys by their characters and the characters left, keeping the order of equal
-// ones: by one byte at a time from the first, each bucket on its own. The bytes every key
-// of a bucket shares (the rest of a column of blanks, a name common to the bucket) are
-// passed over without moving a key.
+// Sorts keys by their characters and the characters left: by one byte at a time from the
+// first, each bucket on its own, the keys moved into their buckets in place (a buffer as
+// large as the keys would be memory entered afresh). Keys equal in every byte may come
+// out in any order; the caller puts equal lines back in the order they were added. The
+// bytes every key of a bucket shares (the rest of a column of blanks, a name common to the
+// bucket) are passed over without moving a key.
 template <class Key, class Less>
-void radixSort(Key* first, Key* last, Key* temp, int digit, qsizetype depth, qsizetype step, const Less& less)
+void radixSort(Key* first, Key* last, int digit, qsizetype depth, qsizetype step, const Less& less)
 {
     constexpr qsizetype kSmall = 32;
     for (;;) {
         const qsizetype n = last - first;
         if (n < kSmall) {
-            // Insertion sort: stable, and quick on the few keys left.
+            // Insertion sort: quick on the few keys left.
             for (Key* i = first + 1; i < last; ++i) {
                 Key k = *i;
                 Key* j = i;
@@ -328,11 +428,21 @@ void radixSort(Key* first, Key* last, Key* temp, int digit, qsizetype depth, qsi
             ++count[digitOf(*k, digit, depth, step) + 1];
         for (int b = 0; b < 256; ++b)
             count[b + 1] += count[b];
-        qsizetype at[256];
-        std::copy(count, count + 256, at);
-        for (const Key* k = first; k != last; ++k)
-            temp[at[digitOf(*k, digit, depth, step)]++] = *k;
-        std::copy(temp, temp + n, first);
+        // Each key goes to the next free place of its bucket, and the key found there goes
+        // on to its own bucket in turn, until a key of this bucket comes back.
+        qsizetype next[256];
+        std::copy(count, count + 256, next);
+        for (int b = 0; b < 256; ++b) {
+            while (next[b] < count[b + 1]) {
+                Key k = first[next[b]];
+                unsigned d = digitOf(k, digit, depth, step);
+                while (d != unsigned(b)) {
+                    std::swap(k, first[next[d]++]);
+                    d = digitOf(k, digit, depth, step);
+                }
+                first[next[b]++] = k;
+            }
+        }
         if (digit == kRestDigit)
             return; // the last digit: each bucket holds equal keys
         // Every bucket but the largest by recursion, the largest by the loop, so that the
@@ -343,7 +453,7 @@ void radixSort(Key* first, Key* last, Key* temp, int digit, qsizetype depth, qsi
                 largest = b;
         for (int b = 0; b < 256; ++b)
             if (b != largest && count[b + 1] - count[b] > 1)
-                radixSort(first + count[b], first + count[b + 1], temp, digit + 1, depth, step, less);
+                radixSort(first + count[b], first + count[b + 1], digit + 1, depth, step, less);
         last = first + count[largest + 1];
         first += count[largest];
         ++digit;
@@ -359,14 +469,16 @@ void PackedLines::fillKey(SortKey& k, qsizetype depth, qsizetype step) const
     if (step == kKeyBytes) {
         unsigned char bytes[kKeyBytes] = {};
         const auto* n = reinterpret_cast<const unsigned char*>(k.data);
+        const auto& place = codePage().place;
         for (qsizetype c = depth; c < end; ++c)
-            bytes[c - depth] = (n[c] >= 'a' && n[c] <= 'z') ? n[c] - 32 : n[c];
+            bytes[c - depth] = place[n[c]];
         for (int w = 0; w < kKeyWords; ++w)
             k.word[w] = bigEndian(bytes + 8 * w);
     } else {
         quint64 part[kKeyWords] = {};
         for (qsizetype c = depth; c < end; ++c) {
-            const char16_t ch = k.wide ? Wide{k.data}[c] : char16_t(static_cast<unsigned char>(k.data[c]));
+            const char16_t ch =
+                k.wide ? Wide{k.data}[c] : Narrow{reinterpret_cast<const unsigned char*>(k.data)}[c];
             part[(c - depth) / 4] |= quint64(upper(ch)) << (48 - 16 * ((c - depth) % 4));
         }
         std::copy(part, part + kKeyWords, k.word);
@@ -406,12 +518,10 @@ void PackedLines::sortKeys(SortKey* first, SortKey* last, qsizetype depth) const
             return ra < rb;
         return a.line < b.line;
     };
-    // A run comes out of the level above in line order; when its lines also agree in
-    // these characters (a column that is the same all down the run) it is already sorted.
-    if (!std::is_sorted(first, last, less)) {
-        std::vector<SortKey> temp(size_t(last - first));
-        radixSort(first, last, temp.data(), 0, depth, step, less);
-    }
+    // A run often comes out of the level above in line order; when its lines also agree
+    // in these characters (a column that is the same all down the run) it is sorted.
+    if (!std::is_sorted(first, last, less))
+        radixSort(first, last, 0, depth, step, less);
     const auto sameKey = [depth, step](const SortKey& a, const SortKey& b) {
         return sameCharacters(a, b) && restOf(a.length, depth, step) == restOf(b.length, depth, step);
     };
@@ -419,8 +529,12 @@ void PackedLines::sortKeys(SortKey* first, SortKey* last, qsizetype depth) const
         SortKey* end = run + 1;
         while (end != last && sameKey(*run, *end))
             ++end;
-        if (restOf(run->length, depth, step) == quint32(step + 1) && end - run > 1)
-            sortKeys(run, end, depth + step);
+        if (end - run > 1) {
+            if (restOf(run->length, depth, step) == quint32(step + 1))
+                sortKeys(run, end, depth + step);
+            else // equal lines, in the order they were added
+                std::sort(run, end, [](const SortKey& a, const SortKey& b) { return a.line < b.line; });
+        }
         run = end;
     }
 }

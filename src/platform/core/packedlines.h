@@ -1,8 +1,8 @@
 #pragma once
 // Many lines of text kept in one buffer, each with a number of the caller's (the record a
 // result line was built from). A list of a million lines as one QString each costs a heap
-// block, a header and two bytes per character apiece; here a line that holds only
-// characters below 256 takes one byte per character, and the rest two.
+// block, a header and two bytes per character apiece; here a line of Windows-1252
+// characters (as every line built from records) takes one byte a character, the rest two.
 #include <QString>
 #include <QStringView>
 
