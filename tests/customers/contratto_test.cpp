@@ -485,9 +485,9 @@ TEST_F(ContractTest, AmountFieldsTakeDigitsAndACommaAndAreNormalisedOnLeaving)
         }
         typeInto(*amount, QString());
         amount->setText(u"1,5"_qs);
-        press(*amount, Qt::Key_Home); // swallowed
+        press(*amount, Qt::Key_End); // swallowed: the caret stays at the start, where the text set left it
         keys(w, u"2"_qs);
-        EXPECT_EQ(amount->text(), u"1,52"_qs);
+        EXPECT_EQ(amount->text(), u"21,5"_qs);
         press(*amount, Qt::Key_Tab); // swallowed too: only Enter moves on
         EXPECT_TRUE(focusIs(*amount));
     }

@@ -80,7 +80,10 @@ TEST_F(YearMenuTest, AThreeDigitYearIsRefusedAFourDigitOneOpensTheEditor)
     EXPECT_TRUE(menu().isVisible());
     EXPECT_FALSE(frmLavoro->isVisible());
 
+    // The focus comes back with the year selected; End is swallowed there, Right keeps
+    // the digits and puts the caret after them.
     press(menu().txtAnnoLavoro, Qt::Key_End);
+    press(menu().txtAnnoLavoro, Qt::Key_Right);
     keys(menu(), u"6"_qs);
     press(menu().txtAnnoLavoro, Qt::Key_Return);
     EXPECT_TRUE(focusIs(menu().btnApriLavoro));

@@ -489,6 +489,7 @@ TEST_F(EditorTest, ExtraDataGoThroughTheirWindowAndReachTheArchiveWithSave)
             key(d, Qt::Key_Return);
             EXPECT_EQ(d.focusedControl(), next);
         }
+        key(d, Qt::Key_End);  // Enter brought the focus with the text selected
         keys(d, u" fine 2028"_qs);
         key(d, Qt::Key_Return);
         EXPECT_EQ(d.focusedControl(), &d.btnApplica);
