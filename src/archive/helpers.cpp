@@ -86,4 +86,11 @@ QString NormalizzaImporto(const QString& text, orv::archive::AmountKind kind, in
     return r;
 }
 
+bool readsAsAmount(const QString& text)
+{
+    const QString t = orv::platform::trimmed(text);
+    double v;
+    return t.isEmpty() || t == orv::platform::formats().decimalSeparator || orv::platform::tryStrToFloat(t, v);
+}
+
 } // namespace orv::archive

@@ -26,5 +26,9 @@ enum class AmountKind {
 // kind. `fallback` is what the short kind gives for a text that is not a number.
 QString NormalizzaImporto(const QString& text, orv::archive::AmountKind kind, int n,
                           const QString& fallback = QString());
+// Whether NormalizzaImporto reads the text as a number. An empty text and "," alone
+// count: its rules give them their value. "1,2,3" or a text of letters do not: the rules
+// turn them into a fallback, which is not what was typed or stored.
+bool readsAsAmount(const QString& text);
 
 } // namespace orv::archive

@@ -34,6 +34,14 @@ int RecordLayout::indexOf(const QString& name) const
     return -1;
 }
 
+QString RecordLayout::titleOf(const QString& control) const
+{
+    for (const FieldDef& f : fields_)
+        if (f.control == control)
+            return f.title();
+    return control;
+}
+
 QByteArray RecordLayout::encode(const QStringList& values) const
 {
     QByteArray record(size_, '\0');

@@ -44,6 +44,9 @@ public:
     int offset(int i) const { return offsets_[size_t(i)]; }
     // Index of the field with this name, or -1.
     int indexOf(const QString& name) const;
+    // What messages call the field that a control shows; the control's name when it
+    // shows none.
+    QString titleOf(const QString& control) const;
     const std::vector<FieldDef>& fields() const { return fields_; }
 
     // A record from one value per field, each trimmed, converted and cut to its width.

@@ -330,8 +330,14 @@ TfrmContratto::TfrmContratto(QWidget* owner)
     // The key filters come before the Enter chain, which hands every other key on to them.
     for (Edit* vat : {&txtPartitaIva, &txtPartitaIvaCli})
         vat->onKeyDown = [](Word& key, QChar& keyChar, ShiftState) { acceptOnly(key, keyChar); };
-    for (Edit* amount : {&txtTotale, &txtImpCanone})
+    const std::pair<Edit*, QString> amounts[] = {{&txtTotale, u"Totale corrispettivo"_qs},
+                                                 {&txtImpCanone, u"Importo canone"_qs}};
+    for (const auto& [amount, caption] : amounts) {
         amount->onKeyDown = [](Word& key, QChar& keyChar, ShiftState) { acceptOnly(key, keyChar, u","); };
+        numbers_.add(
+            *amount, [](const QString& t) { return NormalizzaImporto(t, orv::archive::AmountKind::Money, 4); },
+            caption);
+    }
     txtTotale.onExit = [this] { txtTotaleExit(); };
     txtImpCanone.onExit = [this] { txtImpCanoneExit(); };
     chainEnter({&txtDitta,        &txtPartitaIva,      &txtCodFisc,    &txtSede,          &txtProvRes,
@@ -433,7 +439,12 @@ void TfrmContratto::cmdNuovoClick()
 }
 
 void TfrmContratto::cmdDuplicaClick() { editor_.duplicate(); }
-void TfrmContratto::cmdSalvaClick() { editor_.save(); }
+void TfrmContratto::cmdSalvaClick()
+{
+    // Save is a picture and never takes the focus: the amount being typed is tidied as
+    // leaving its field would; one that is no number is refused.
+    if (numbers_.readyToSave(*this, editor_)) editor_.save();
+}
 void TfrmContratto::cmdPrimoClick() { editor_.first(); }
 void TfrmContratto::cmdIndietroClick() { editor_.previous(); }
 void TfrmContratto::cmdAvantiClick() { editor_.next(); }
@@ -474,11 +485,7 @@ void TfrmContratto::btnCodFiscClick() { orv::kit::openTaxCodeChecker(this, txtCo
 void TfrmContratto::btnCodFiscCliClick() { orv::kit::openTaxCodeChecker(this, txtCodFiscCli.text()); }
 void TfrmContratto::btnDataClick() { txtData.setText(orv::platform::dateToStr(orv::platform::today())); }
 
-void TfrmContratto::txtTotaleExit() { txtTotale.setText(NormalizzaImporto(txtTotale.text(), orv::archive::AmountKind::Money, 4)); }
-
-void TfrmContratto::txtImpCanoneExit()
-{
-    txtImpCanone.setText(NormalizzaImporto(txtImpCanone.text(), orv::archive::AmountKind::Money, 4));
-}
+void TfrmContratto::txtTotaleExit() { numbers_.tidy(txtTotale); }
+void TfrmContratto::txtImpCanoneExit() { numbers_.tidy(txtImpCanone); }
 
 } // namespace orv::customers

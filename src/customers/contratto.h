@@ -5,6 +5,7 @@
 // the clauses sheet and the print and preview of the contract.
 #include "archive/editor.h"
 #include "kit/bridge.h"
+#include "kit/input.h"
 #include "platform/ui/form.h"
 
 #include <functional>
@@ -141,6 +142,8 @@ public:
 private:
     orv::kit::FormView view_{*this};
     orv::archive::ArchiveEditor editor_;
+    // The number fields with the rule leaving each applies, which Save applies too.
+    orv::kit::TidyOnLeave numbers_;
 };
 
 extern TfrmContratto* frmContratto;

@@ -631,7 +631,14 @@ void DocumentEditor::cmdSalvaClick()
 {
     // Save is a picture, which never takes the focus: a number typed just before is
     // tidied as leaving its field would, so what is calculated and stored is what the
-    // field shows once it is left.
+    // field shows once it is left. One that is no number would be tidied into another
+    // value: it stops Save as a value the calculation cannot read does.
+    if (Edit* typed = numberFields_.notANumber(*this, true)) {
+        editor_.messages().show(archive::MessageKind::Warning,
+                                calculationWarning(*spec_.record, typed->name(), typed->text()));
+        focusField(typed->name());
+        return;
+    }
     numberFields_.tidyFocused(*this);
     // Totals of a calculation that stopped would be stored as "0,00" beside amounts that
     // say otherwise: the card is not saved until the value that stopped it is corrected.

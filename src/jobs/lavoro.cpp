@@ -299,6 +299,9 @@ TfrmLavoro::TfrmLavoro(QWidget* owner)
 
     // The amount takes digits and the comma; Enter walks the whole sheet and back.
     txtTotFattura.onKeyDown = [](Word& key, QChar& keyChar, ShiftState) { acceptOnly(key, keyChar, u","); };
+    numbers_.add(
+        txtTotFattura, [](const QString& t) { return NormalizzaImporto(t, orv::archive::AmountKind::Money, 4); },
+        u"Importo totale"_qs);
     txtTotFattura.onExit = [this] { txtTotFatturaExit(); };
     chainEnter({&txtTipoImpianto, &txtMarca, &txtAnnoCostruz, &txtMatricola, &txtAlimentazione, &txtUbicazione,
                 &txtCaratteristiche, &txtNumScheda, &txtData, &txtPagamento, &txtCliente, &txtCodFiscCli, &txtTelCli,
@@ -383,7 +386,9 @@ void TfrmLavoro::cmdNuovoClick()
 void TfrmLavoro::cmdSalvaClick()
 {
     // The commands are pictures that never take the focus, so an amount typed just before
-    // Save has not been normalised by leaving its field: it is, before it is stored.
+    // Save has not been normalised by leaving its field: it is, before it is stored, and
+    // one that is no number is refused.
+    if (!numbers_.readyToSave(*this, editor_)) return;
     txtTotFatturaExit();
     editor_.save();
 }
@@ -394,10 +399,7 @@ void TfrmLavoro::cmdAvantiClick() { editor_.next(); }
 void TfrmLavoro::cmdUltimoClick() { editor_.last(); }
 void TfrmLavoro::cmdEsciClick() { close(); }
 
-void TfrmLavoro::txtTotFatturaExit()
-{
-    txtTotFattura.setText(NormalizzaImporto(txtTotFattura.text(), orv::archive::AmountKind::Money, 4));
-}
+void TfrmLavoro::txtTotFatturaExit() { numbers_.tidy(txtTotFattura); }
 
 void TfrmLavoro::cmdTrovaClick()
 {

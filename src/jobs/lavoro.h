@@ -4,6 +4,7 @@
 // finder, not-returned list, export, the document commands and the checker.
 #include "archive/editor.h"
 #include "kit/bridge.h"
+#include "kit/input.h"
 #include "platform/ui/form.h"
 
 namespace orv::jobs {
@@ -116,6 +117,8 @@ public:
 private:
     orv::kit::FormView view_{*this};
     orv::archive::ArchiveEditor editor_;
+    // The number fields with the rule leaving each applies, which Save applies too.
+    orv::kit::TidyOnLeave numbers_;
 };
 
 extern TfrmLavoro* frmLavoro;

@@ -1,5 +1,7 @@
 #include "kit/input.h"
 
+#include "archive/helpers.h"
+
 namespace orv::kit {
 
 void upperOnKeyUp(platform::ui::Edit& e)
@@ -13,20 +15,56 @@ void upperOnKeyUp(platform::ui::Edit& e)
     };
 }
 
-void TidyOnLeave::add(platform::ui::Edit& field, Rule rule) { rules_[&field] = std::move(rule); }
+void TidyOnLeave::add(platform::ui::Edit& field, Rule rule, QString caption)
+{
+    fields_.push_back({&field, std::move(rule), std::move(caption)});
+}
+
+const TidyOnLeave::Field* TidyOnLeave::find(const platform::ui::Control& c) const
+{
+    for (const Field& f : fields_)
+        if (f.edit == &c) return &f;
+    return nullptr;
+}
 
 void TidyOnLeave::tidy(platform::ui::Control& field) const
 {
-    const auto rule = rules_.find(&field);
-    if (rule == rules_.end()) return;
-    auto& edit = static_cast<platform::ui::Edit&>(field);
-    const QString tidy = rule->second(edit.text());
-    if (tidy != edit.text()) edit.setText(tidy);
+    const Field* f = find(field);
+    if (!f) return;
+    const QString tidy = f->rule(f->edit->text());
+    if (tidy != f->edit->text()) f->edit->setText(tidy);
 }
 
 void TidyOnLeave::tidyFocused(const platform::ui::Form& form) const
 {
     if (platform::ui::Control* focused = form.focusedControl()) tidy(*focused);
+}
+
+platform::ui::Edit* TidyOnLeave::notANumber(const platform::ui::Form& form, bool focusedOnly) const
+{
+    for (const Field& f : fields_) {
+        if (focusedOnly && f.edit != form.focusedControl()) continue;
+        if (!archive::readsAsAmount(f.edit->text())) return f.edit;
+    }
+    return nullptr;
+}
+
+bool TidyOnLeave::readyToSave(const platform::ui::Form& form, archive::ArchiveEditor& editor) const
+{
+    if (platform::ui::Edit* bad = notANumber(form)) {
+        editor.messages().show(archive::MessageKind::Warning, notANumberMessage(find(*bad)->caption, bad->text()));
+        editor.view().setFocus(bad->name());
+        return false;
+    }
+    tidyFocused(form);
+    return true;
+}
+
+QString notANumberMessage(const QString& caption, const QString& value)
+{
+    return QStringLiteral("Attenzione: il valore \"%1\" del campo \"%2\" non \u00e8 un numero.\n\r\n\rLa scheda non "
+                          "\u00e8 stata salvata. Correggere il valore e premere di nuovo Salva.")
+        .arg(orv::platform::trimmed(value), caption);
 }
 
 } // namespace orv::kit

@@ -1,12 +1,13 @@
 #pragma once
 // Texts that fields tidy while the user types: codes upper-cased (A-Z only) as they are
 // typed or when a key is released, addresses without blanks.
+#include "archive/editor.h"
 #include "platform/core/text.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 
 #include <functional>
-#include <map>
+#include <vector>
 
 namespace orv::kit {
 
@@ -33,15 +34,34 @@ void upperOnKeyUp(platform::ui::Edit& e);
 class TidyOnLeave {
 public:
     using Rule = std::function<QString(const QString&)>;
-    // Registers the rule; the field's OnExit is the caller's, which calls tidy().
-    void add(platform::ui::Edit& field, Rule rule);
+    // Registers the rule; the field's OnExit is the caller's, which calls tidy(). The
+    // caption names the field when readyToSave() refuses its text.
+    void add(platform::ui::Edit& field, Rule rule, QString caption = {});
     // Applies the field's rule, when it has one; a text already tidy is not set again.
     void tidy(platform::ui::Control& field) const;
     // The same for the control holding the window's focus.
     void tidyFocused(const platform::ui::Form& form) const;
+    // Save's first step. A field whose text is not a number ("1,2,3" typed, or letters a
+    // record brought) would be stored as another value, or as no value: Save is refused
+    // with a warning naming the field, the focus on it (through the editor's view, which
+    // shows its page first), and false is returned. Otherwise the focused field is tidied
+    // as leaving it would and true is returned.
+    bool readyToSave(const platform::ui::Form& form, archive::ArchiveEditor& editor) const;
+    // The first field, in the order they were registered (with `focusedOnly`: the focused
+    // field), whose text its rule cannot read as a number; nullptr when there is none.
+    platform::ui::Edit* notANumber(const platform::ui::Form& form, bool focusedOnly = false) const;
 
 private:
-    std::map<const platform::ui::Control*, Rule> rules_;
+    struct Field {
+        platform::ui::Edit* edit;
+        Rule rule;
+        QString caption;
+    };
+    const Field* find(const platform::ui::Control& c) const;
+    std::vector<Field> fields_;  // in the order they were registered
 };
+
+// The refusal of a number field whose text is not a number; Save wrote nothing.
+QString notANumberMessage(const QString& caption, const QString& value);
 
 } // namespace orv::kit

@@ -438,7 +438,9 @@ TfrmScadenzario::TfrmScadenzario(QWidget* owner)
     }
     txtAvviso.onKeyDown = [](Word& key, QChar& keyChar, ShiftState) { acceptOnly(key, keyChar); };
     txtCosto.onKeyDown = [](Word& key, QChar& keyChar, ShiftState) { acceptOnly(key, keyChar, u","); };
-    amounts_.add(txtCosto, [](const QString& t) { return NormalizzaImporto(t, orv::archive::AmountKind::Money, 4); });
+    amounts_.add(
+        txtCosto, [](const QString& t) { return NormalizzaImporto(t, orv::archive::AmountKind::Money, 4); },
+        u"Importo in euro"_qs);
     txtCosto.onExit = [this] { txtCostoExit(); };
     orv::kit::tidyWhileTyping(txtCodFisc, true, true);
     chainEnter({&txtGiorno, &txtMese, &txtOreApp, &txtMinutiApp, &txtAvviso, &txtPagatore, &txtCodFisc, &txtRecapito,
@@ -579,8 +581,9 @@ void TfrmScadenzario::cmdDuplicaClick() { editor_.duplicate(); }
 void TfrmScadenzario::cmdSalvaClick()
 {
     // Save is a picture and never takes the focus: the amount still being typed is tidied
-    // as leaving it would, so what is checked and stored is what the field then shows.
-    amounts_.tidyFocused(*this);
+    // as leaving it would, so what is checked and stored is what the field then shows;
+    // one that is no number is refused.
+    if (!amounts_.readyToSave(*this, editor_)) return;
     editor_.save();
 }
 void TfrmScadenzario::cmdPrimoClick() { editor_.first(); }

@@ -238,14 +238,16 @@ TfrmMagazzino::TfrmMagazzino(QWidget* owner)
 
     // Number fields take digits only, amounts a comma too; only Enter moves on from them.
     // Leaving one writes its value back in its normal form.
-    for (Edit* whole : {&txtGiacenza, &txtSottoscorta, &txtPercIva}) {
-        whole->onKeyDown = [](Word& key, QChar& keyChar, ShiftState) { acceptOnly(key, keyChar); };
-        whole->onExit = [whole] { whole->setText(NormalizzaImporto(whole->text(), orv::archive::AmountKind::Whole, 0)); };
-    }
-    for (Edit* money : {&txtCosto, &txtValore, &txtPrezzo, &txtPrezzo_con_Iva}) {
-        money->onKeyDown = [](Word& key, QChar& keyChar, ShiftState) { acceptOnly(key, keyChar, u","); };
-        money->onExit = [money] { money->setText(NormalizzaImporto(money->text(), orv::archive::AmountKind::Money, 4)); };
-    }
+    const auto number = [this](Edit& field, orv::archive::AmountKind kind, int decimals, const char16_t* keys) {
+        field.onKeyDown = [keys](Word& key, QChar& keyChar, ShiftState) { acceptOnly(key, keyChar, keys); };
+        numbers_.add(
+            field, [kind, decimals](const QString& t) { return NormalizzaImporto(t, kind, decimals); },
+            TArticolo::layout().titleOf(field.name()));
+        field.onExit = [this, &field] { numbers_.tidy(field); };
+    };
+    for (Edit* whole : {&txtGiacenza, &txtSottoscorta, &txtPercIva}) number(*whole, orv::archive::AmountKind::Whole, 0, u"");
+    for (Edit* money : {&txtCosto, &txtValore, &txtPrezzo, &txtPrezzo_con_Iva})
+        number(*money, orv::archive::AmountKind::Money, 4, u",");
     chainEnter({&txtCodice, &txtTipologia, &txtMarca, &txtModello, &txtDescrizione, &txtAccessori, &txtFornitore,
                 &txtRecapiti, &txtData, &txtDocumento, &txtOrdine, &txtGiacenza, &txtSottoscorta, &txtCosto,
                 &txtValore, &txtPrezzo, &txtPercIva, &txtPrezzo_con_Iva, &txtCollocazione, &txtNote});
@@ -291,7 +293,12 @@ void TfrmMagazzino::FormClose(CloseAction&)
 
 void TfrmMagazzino::cmdNuovoClick() { editor_.blank(); }
 void TfrmMagazzino::cmdDuplicaClick() { editor_.duplicate(); }
-void TfrmMagazzino::cmdSalvaClick() { editor_.save(); }
+void TfrmMagazzino::cmdSalvaClick()
+{
+    // Save is a picture and never takes the focus: the number being typed is tidied as
+    // leaving its field would; one that is no number is refused.
+    if (numbers_.readyToSave(*this, editor_)) editor_.save();
+}
 void TfrmMagazzino::cmdPrimoClick() { editor_.first(); }
 void TfrmMagazzino::cmdIndietroClick() { editor_.previous(); }
 void TfrmMagazzino::cmdAvantiClick() { editor_.next(); }

@@ -5,6 +5,7 @@
 // search and the article card.
 #include "archive/editor.h"
 #include "kit/bridge.h"
+#include "kit/input.h"
 #include "kit/reports.h"
 #include "platform/ui/form.h"
 
@@ -119,6 +120,8 @@ private:
 
     orv::kit::FormView view_{*this};
     orv::archive::ArchiveEditor editor_;
+    // The number fields with the rule leaving each applies, which Save applies too.
+    orv::kit::TidyOnLeave numbers_;
 };
 
 extern TfrmMagazzino* frmMagazzino;

@@ -406,7 +406,9 @@ TEST_F(EditorTest, CodesAreUpperCasedAsTyped)
     // is cleared as the field takes the focus.
     editor().txtProvRes.setItemIndex(3);
     editor().txtProvRes.setText(u"zz"_qs);
-    typeInto(editor().txtProvRes, u"x"_qs);
+    editor().txtProvRes.setFocus();
+    press(editor().txtProvRes, Qt::Key_End);  // the focus selected the text: typed after it
+    keys(editor(), u"x"_qs);
     EXPECT_EQ(editor().txtProvRes.itemIndex(), -1);
     EXPECT_EQ(editor().txtProvRes.text(), u"ZZX"_qs);
     editor().txtProvNasc.setFocus();

@@ -300,8 +300,9 @@ TEST_F(ContractTest, SaveChecksInTurnThenAppendsAndOverwrites)
         messages.clear();
     }
 
-    // A valid date; an amount typed but never left is stored as typed; a value longer than
-    // its field (as the customer finder may bring) keeps its first characters.
+    // A valid date; an amount typed but never left is stored as leaving it would have
+    // written it; a value longer than its field (as the customer finder may bring) keeps
+    // its first characters.
     click(w.btnData);
     w.txtTotale.setFocus();
     w.txtTotale.selectAll();
@@ -315,7 +316,7 @@ TEST_F(ContractTest, SaveChecksInTurnThenAppendsAndOverwrites)
     TContratto stored = TContratto::decode(bytes);
     EXPECT_EQ(stored.Ditta, u"Termoservice"_qs);
     EXPECT_EQ(stored.Data, u"15/03/2026"_qs);
-    EXPECT_EQ(stored.Totale, u"12,5"_qs);
+    EXPECT_EQ(stored.Totale, u"12,50"_qs);
     EXPECT_EQ(stored.ImpCanone, u"0,00"_qs);
     EXPECT_EQ(stored.Pagamento, QString(50, u'x'));
     EXPECT_EQ(bytes.mid(93, 13), QByteArray("\x0CTermoservice"));
@@ -485,9 +486,9 @@ TEST_F(ContractTest, AmountFieldsTakeDigitsAndACommaAndAreNormalisedOnLeaving)
         }
         typeInto(*amount, QString());
         amount->setText(u"1,5"_qs);
-        press(*amount, Qt::Key_Home); // swallowed
+        press(*amount, Qt::Key_End); // swallowed: the caret stays at the start, where the text set left it
         keys(w, u"2"_qs);
-        EXPECT_EQ(amount->text(), u"1,52"_qs);
+        EXPECT_EQ(amount->text(), u"21,5"_qs);
         press(*amount, Qt::Key_Tab); // swallowed too: only Enter moves on
         EXPECT_TRUE(focusIs(*amount));
     }

@@ -279,6 +279,7 @@ TEST_F(DdtCommandsTest, TheTransportDialogShowsTheValuesTrimmedAndAppliesThemTri
             key(w, Qt::Key_Return);
             EXPECT_TRUE(focusIs(*chain[i % 7])) << i;
         }
+        key(w, Qt::Key_End);  // Enter brought the focus with the text selected
         keys(w, u"  e Cuneo"_qs);
         click(w.btnApplica);
         EXPECT_FALSE(w.isVisible());

@@ -62,7 +62,7 @@ TEST_F(DdtSaveRefusalTest, ARefusedSaveStoresNothingAndTheCorrectedNoteIsStored)
     EXPECT_TRUE(focusIs(d.txtPercIva));
     EXPECT_EQ(d.txtTotFattura.text(), u"0,00"_qs);
 
-    key(d, Qt::Key_End);
+    key(d, Qt::Key_Right);  // the focus selected the rate: Right keeps it, the caret at its end
     key(d, Qt::Key_Backspace);
     typeRow(6, u"1"_qs, u"1234567890"_qs); // "1234567890,00" once left
     d.showPage(1);

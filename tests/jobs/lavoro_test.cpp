@@ -80,7 +80,10 @@ TEST_F(YearMenuTest, AThreeDigitYearIsRefusedAFourDigitOneOpensTheEditor)
     EXPECT_TRUE(menu().isVisible());
     EXPECT_FALSE(frmLavoro->isVisible());
 
+    // The focus comes back with the year selected; End is swallowed there, Right keeps
+    // the digits and puts the caret after them.
     press(menu().txtAnnoLavoro, Qt::Key_End);
+    press(menu().txtAnnoLavoro, Qt::Key_Right);
     keys(menu(), u"6"_qs);
     press(menu().txtAnnoLavoro, Qt::Key_Return);
     EXPECT_TRUE(focusIs(menu().btnApriLavoro));
@@ -386,10 +389,17 @@ TEST_F(EditorTest, SaveAppendsThenOverwritesWhatTheSheetShows)
 TEST_F(EditorTest, AnAmountTypedAndSavedStraightAwayIsStoredNormalised)
 {
     fillRequired();
+    // What is no number is refused by name, the field kept as typed, nothing written.
+    typeInto(e->txtTotFattura, u"1,2,3"_qs);
+    click(e->cmdSalva);
+    EXPECT_EQ(takeTexts(), QStringList{orv::kit::notANumberMessage(u"Importo totale"_qs, u"1,2,3"_qs)});
+    EXPECT_TRUE(focusIs(e->txtTotFattura));
+    EXPECT_EQ(e->txtTotFattura.text(), u"1,2,3"_qs);
+    EXPECT_TRUE(readYear().isEmpty());
     const struct {
         const char* typed;
         const char* stored;
-    } cases[] = {{"1,2,3", "0,00"}, {"45", "45,00"}, {",", "0,00"}};
+    } cases[] = {{"45", "45,00"}, {",", "0,00"}};
     for (const auto& c : cases) {
         e->txtTotFattura.setText(QString());
         typeInto(e->txtTotFattura, QString::fromUtf8(c.typed));

@@ -227,6 +227,9 @@ TEST_F(CheckerTest, CorrectingAfterALengthWarning)
     run(orv::kit::openVatChecker, "1234567015", [&](CheckerForm& f) {
         click(f.btnControlla);
         ASSERT_TRUE(f.isVisible());
+        // The focus comes back with the number selected: Right keeps it and puts the
+        // caret at its end.
+        key(f, Qt::Key_Right);
         keys(f, "7");
         click(f.btnControlla);
         EXPECT_FALSE(f.isVisible());

@@ -350,6 +350,193 @@ TEST_F(ControlsTest, ExitDoesNotRunWhenAnotherWindowTakesTheActivation)
     EXPECT_EQ(form->focusedControl(), &form->cmdOK);
 }
 
+// What is typed into a field reached by the keyboard or by the program replaces its text;
+// a click puts the caret where it lands.
+TEST_F(ControlsTest, AFieldReachedByEnterTabOrTheProgramSelectsItsWholeTextAClickDoesNot)
+{
+    form->txtNumero.onKeyDown = [](Word& key, QChar& ch, ShiftState) { acceptOnly(key, ch, u","); };
+    chainEnter({&form->txtNome, &form->txtNumero, &form->txtProv});
+    const struct {
+        const char* how;
+        Control* from;
+        Qt::Key key;
+        Qt::KeyboardModifiers shift;
+    } ways[] = {
+        {"Enter", &form->txtNome, Qt::Key_Return, Qt::NoModifier},
+        {"Tab", &form->txtNome, Qt::Key_Tab, Qt::NoModifier},
+        {"Shift+Tab", &form->txtProv, Qt::Key_Backtab, Qt::ShiftModifier},
+        {"the program", nullptr, Qt::Key_unknown, Qt::NoModifier},
+    };
+    for (const auto& way : ways) {
+        form->txtNumero.setText("0,00");
+        if (way.from) {
+            way.from->setFocus();
+            press(*way.from, way.key, way.shift);
+        } else {
+            form->txtNumero.setFocus();
+        }
+        ASSERT_EQ(form->focusedControl(), &form->txtNumero) << way.how;
+        type(form->txtNumero, "20");
+        EXPECT_EQ(form->txtNumero.text(), "20") << way.how;
+    }
+    // The combo edit alike.
+    form->txtProv.setText("MI");
+    form->txtNumero.setFocus();
+    key(*form, Qt::Key_Return);
+    ASSERT_EQ(form->focusedControl(), &form->txtProv);
+    type(form->txtProv, "RM");
+    EXPECT_EQ(form->txtProv.text(), "RM");
+    // A field the program focuses again while it has the focus selects its text too (a
+    // refused value, to be typed over).
+    type(form->txtProv, "X");
+    form->txtProv.setFocus();
+    type(form->txtProv, "TO");
+    EXPECT_EQ(form->txtProv.text(), "TO");
+    // A click: the caret where the mouse lands, the text kept.
+    form->txtNome.setText("abcdef");
+    form->txtNumero.setFocus();
+    QTest::mouseClick(form->txtNome.widget(), Qt::LeftButton, Qt::NoModifier, QPoint(2, 5));
+    ASSERT_EQ(form->focusedControl(), &form->txtNome);
+    type(form->txtNome, "X");
+    EXPECT_EQ(form->txtNome.text(), "Xabcdef");
+}
+
+// A long value loaded into a field shows its first characters, focused or not, and keeps
+// them in sight when the program gives it the focus.
+TEST_F(ControlsTest, TextSetByTheProgramShowsItsBeginning)
+{
+    QString note;
+    for (int i = 0; note.size() < 250; ++i) note += QStringLiteral("parola%1 ").arg(i);
+    note = note.left(250);
+    const auto firstInSight = [](Control& c) {
+        auto* le = qobject_cast<QLineEdit*>(c.widget());
+        if (!le) le = static_cast<QComboBox*>(c.widget())->lineEdit();
+        return le->cursorPositionAt(QPoint(4, le->height() / 2));
+    };
+    for (bool focused : {false, true}) {
+        if (focused) form->txtNome.setFocus();
+        else form->txtNumero.setFocus();
+        form->txtNome.setText(note);
+        EXPECT_EQ(form->txtNome.caretPosition(), 0) << focused;
+        EXPECT_EQ(firstInSight(form->txtNome), 0) << focused;
+        form->txtProv.setText(note.left(40));
+        EXPECT_EQ(firstInSight(form->txtProv), 0) << focused;
+    }
+}
+
+// A paste is typed: each character goes through the field's key handler, line breaks of
+// every kind and tabs become one blank in a one-line field, and what fits is kept.
+TEST_F(ControlsTest, APasteKeepsWhatTypingWouldOnOneLineAndWhatFits)
+{
+    form->txtNumero.setMaxLength(0);
+    form->txtNumero.onKeyDown = [](Word& key, QChar& ch, ShiftState) { acceptOnly(key, ch, u","); };
+    const struct {
+        Control* field;
+        const char* pasted;
+        const char* kept;
+    } cases[] = {
+        {&form->txtNome, "riga uno\r\nriga due", "riga uno riga due"},
+        {&form->txtNome, "uno\rdue\nrtre\n\nquattro\tcinque", "uno due rtre  quattro cinque"},
+        {&form->txtNome, "a\x01" "b\x7f" "c", "abc"},
+        {&form->txtNumero, "1E16", "116"},
+        {&form->txtNumero, "9E15", "915"},
+        {&form->txtNumero, "12abc", "12"},
+        {&form->txtNumero, "1.234,5\r\n", "1234,5"},
+        {&form->txtNumero, "-7 %", "7"},
+        {&form->txtProv, "m\r\ni", "m i"},
+    };
+    for (const auto& c : cases) {
+        auto* edit = dynamic_cast<Edit*>(c.field);
+        if (edit) edit->setText("");
+        else form->txtProv.setText("");
+        c.field->setFocus();
+        pasteByMenu(*c.field, QString::fromLatin1(c.pasted));
+        EXPECT_EQ(edit ? edit->text() : form->txtProv.text(), QString::fromLatin1(c.kept)) << c.pasted;
+    }
+    // A handler that types another character types it in a paste too.
+    form->txtNome.onKeyDown = [](Word&, QChar& ch, ShiftState) {
+        if (ch >= u'a' && ch <= u'z') ch = QChar(ch.unicode() - 32);
+    };
+    form->txtNome.setText("");
+    pasteByKeys(form->txtNome, "rm\r\nto");
+    EXPECT_EQ(form->txtNome.text(), "RM TO");
+    // What fits: the filtered text, then as much as the room left, over a sweep of rooms;
+    // the characters the filter drops take no room.
+    form->txtNumero.setMaxLength(5);
+    for (int room = 0; room <= 5; ++room) {
+        const QString before = QString(5 - room, u'9');
+        form->txtNumero.setText(before);
+        form->txtNumero.setFocus();
+        form->txtNumero.setCaretPosition(int(before.size()));  // the caret at the end, nothing selected
+        pasteByMenu(form->txtNumero, "a1b2c3d4e5f6");
+        EXPECT_EQ(form->txtNumero.text(), before + QStringLiteral("123456").left(room)) << room;
+    }
+    // Over a selection: the selection goes and its room with it.
+    form->txtNumero.setText("12345");
+    form->txtNumero.setFocus();
+    pasteByMenu(form->txtNumero, "x6x7x8x9x0x1");
+    EXPECT_EQ(form->txtNumero.text(), "67890");
+    // Nothing typeable: the text stays as it was, selection and all.
+    pasteByMenu(form->txtNumero, "abc");
+    EXPECT_EQ(form->txtNumero.text(), "67890");
+    // A read-only field takes no paste and its key handler hears nothing.
+    QString heard;
+    form->txtNome.onKeyDown = [&](Word&, QChar& ch, ShiftState) { heard += ch; };
+    form->txtNome.setText("fisso");
+    form->txtNome.setReadOnly(true);
+    form->txtNome.setFocus();
+    pasteByKeys(form->txtNome, "altro");
+    EXPECT_EQ(form->txtNome.text(), "fisso");
+    for (QChar c : QStringLiteral("altro")) EXPECT_FALSE(heard.contains(c)) << heard.toStdString();
+}
+
+// Ctrl+Z takes back the paste, all of it, whether it was cut or not, and nothing typed
+// before it; typing after it is a step of its own.
+TEST_F(ControlsTest, UndoTakesBackAPasteWhetherCutOrNot)
+{
+    const QString long300 = QString(300, u'x');
+    form->txtNome.setMaxLength(250);
+    for (const QString& pasted : {QStringLiteral("yz"), long300}) {
+        form->txtNome.setText("");
+        form->txtNome.setFocus();
+        type(form->txtNome, "ab");
+        pasteByKeys(form->txtNome, pasted);
+        const QString whole = u"ab"_qs + pasted.left(248);
+        EXPECT_EQ(form->txtNome.text(), whole) << pasted.size();
+        if (whole.size() < 250) {
+            type(form->txtNome, "c");
+            press(form->txtNome, Qt::Key_Z, Qt::ControlModifier);
+            EXPECT_EQ(form->txtNome.text(), whole);
+        }
+        press(form->txtNome, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(form->txtNome.text(), "ab") << pasted.size();
+        press(form->txtNome, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(form->txtNome.text(), "") << pasted.size();
+    }
+    // Over the whole text of a field reached by the keyboard: undo brings the text back.
+    form->txtNome.setText("0,00");
+    form->txtNome.setFocus();
+    pasteByMenu(form->txtNome, long300);
+    EXPECT_EQ(form->txtNome.text(), long300.left(250));
+    press(form->txtNome, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(form->txtNome.text(), "0,00");
+}
+
+// A line that holds a line break (a record stored by an older program) is shown on one
+// line, as high as every other.
+TEST_F(ControlsTest, ListLinesAreOneLineHighWhateverTheyHold)
+{
+    auto* view = form->lstRecords.listWidget();
+    form->lstRecords.add("ROSSI MARIO    nota riga uno");
+    const int plain = view->sizeHintForRow(0);
+    form->lstRecords.clear();
+    form->lstRecords.add("BIANCHI LUCA   riga uno\r\nriga due");
+    form->lstRecords.add("ROSSI MARIO    nota riga uno");
+    EXPECT_EQ(view->sizeHintForRow(0), plain);
+    EXPECT_EQ(view->model()->data(view->model()->index(0, 0)).toString(), "BIANCHI LUCA   riga uno  riga due");
+    EXPECT_EQ(form->lstRecords.item(0), "BIANCHI LUCA   riga uno\r\nriga due");  // the line itself unchanged
+}
+
 TEST_F(ControlsTest, HintLineWrittenByControlsClearedByBackgroundKeptOverOthers)
 {
     bindHints(form->panInfo, {{&form->cmdSalva, "Salva la scheda."}, {&form->chkFlag, "Spunta."}});
@@ -599,7 +786,7 @@ TEST_F(FormsTest, WidgetsBuiltOnShowKeepWhatWasSetBefore)
     dopo.setReadOnly(false);
     EXPECT_EQ(editChanges, 1);
     EXPECT_EQ(dopo.text(), u"abc"_qs);
-    EXPECT_EQ(dopo.caretPosition(), 3);
+    EXPECT_EQ(dopo.caretPosition(), 0);  // a text set by code shows its beginning
     EXPECT_FALSE(dopo.readOnly());
     auto& prima = f.control<Edit>("txtPrima");
     prima.setMasked(true);
@@ -615,12 +802,13 @@ TEST_F(FormsTest, WidgetsBuiltOnShowKeepWhatWasSetBefore)
     showAndActivate(f);
     QLineEdit* le = dopo.lineEdit();
     EXPECT_EQ(le->text(), u"abc"_qs);
-    EXPECT_EQ(le->cursorPosition(), 3);
+    EXPECT_EQ(le->cursorPosition(), 0);
     EXPECT_EQ(le->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
     EXPECT_FALSE(le->isReadOnly());
     EXPECT_EQ(prima.lineEdit()->echoMode(), QLineEdit::Password);
     EXPECT_TRUE(prima.lineEdit()->isReadOnly());
     EXPECT_EQ(editChanges, 1);
+    press(dopo, Qt::Key_End);
     type(dopo, u"de"_qs);  // the length limit holds for typing
     EXPECT_EQ(dopo.text(), u"abcd"_qs);
     EXPECT_EQ(editChanges, 2);

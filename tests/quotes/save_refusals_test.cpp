@@ -80,8 +80,9 @@ TEST_F(QuoteSaveRefusalTest, AVatRateFromTheSettingsThatIsNotANumberStopsSaveUnt
     EXPECT_EQ(e.row(1).txtImporto.text(), u"100,00"_qs); // what the calculation reached stays shown
     EXPECT_EQ(e.txtTotFattura.text(), u"0,00"_qs);
 
-    // The rate corrected where the focus was put: the same Save stores the quote.
-    key(e, Qt::Key_End);
+    // The rate corrected where the focus was put, which selected it: Right keeps it and
+    // puts the caret at its end. The same Save then stores the quote.
+    key(e, Qt::Key_Right);
     key(e, Qt::Key_Backspace);
     click(e.cmdSalva);
     EXPECT_EQ(takeTexts(), QStringList{kAppended});

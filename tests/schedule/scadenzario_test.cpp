@@ -426,7 +426,8 @@ TEST_F(ScadenzarioTest, NumberFieldsAndTheAmountRule)
 }
 
 // Save is a picture that never takes the focus: the amount still being typed is tidied as
-// leaving it would, and one that does not fit its 15 characters is refused by name.
+// leaving it would; one that is no number, or does not fit its 15 characters, is refused by
+// name.
 TEST_F(ScadenzarioTest, SaveTidiesTheAmountBeingTypedAndRefusesOneThatDoesNotFit)
 {
     TfrmScadenzario& w = window();
@@ -439,11 +440,21 @@ TEST_F(ScadenzarioTest, SaveTidiesTheAmountBeingTypedAndRefusesOneThatDoesNotFit
         keys(w, typed);
         ASSERT_EQ(w.focusedControl(), &w.txtCosto);
     };
+    // What is no number is refused by name, nothing written, the field kept for correction.
+    typeAmount(u"12,,5"_qs);
+    click(w.cmdSalva);
+    ASSERT_EQ(messages.calls.size(), 1u);
+    EXPECT_EQ(messages.last().kind, MessageCall::Warning);
+    EXPECT_EQ(messages.last().text, orv::kit::notANumberMessage(u"Importo in euro"_qs, u"12,,5"_qs));
+    messages.clear();
+    EXPECT_EQ(w.focusedControl(), &w.txtCosto);
+    EXPECT_EQ(w.txtCosto.text(), u"12,,5"_qs);
+    EXPECT_TRUE(yearBytes(u"2026"_qs).isEmpty());
     // Typed and saved at once: stored as the field shows it once left.
     struct Case {
         const char* typed;
         const char* stored;
-    } cases[] = {{"12,,5", "0,00"}, {"12,5", "12,50"}, {"3,14159", "3,1416"}, {",", "0,00"}};
+    } cases[] = {{"12,5", "12,50"}, {"3,14159", "3,1416"}, {",", "0,00"}};
     for (const Case& c : cases) {
         typeAmount(QString::fromLatin1(c.typed));
         click(w.cmdSalva);

@@ -204,7 +204,16 @@ TEST_F(EditorTest, SaveRoundsTheStockAndGoesOnAfterACalculationWarning)
     click(editor().cmdPrimo);
     EXPECT_EQ(editor().txtGiacenza.text(), u"7,5"_qs); // an import left decimals
     edit("txtSottoscorta").setText(u" "_qs);
-    edit("txtPrezzo").setText(u"1,2,3"_qs); // not a number: Calcola warns and resets its three fields
+    // What is no number is refused by name, and nothing is written.
+    edit("txtPrezzo").setText(u"1,2,3"_qs);
+    click(editor().cmdSalva);
+    EXPECT_EQ(takeTexts(), QStringList{orv::kit::notANumberMessage(u"Prezzo"_qs, u"1,2,3"_qs)});
+    EXPECT_EQ(stored()[0].Prezzo, kEditorTubo.Prezzo);
+    // A comma alone is the amount rule's "0,00" but no number for Calcola: in a field
+    // that does not hold the focus it makes Calcola warn and reset its three fields, and
+    // Save goes on.
+    edit("txtCodice").setFocus();
+    edit("txtPrezzo").setText(u","_qs);
     click(editor().cmdSalva);
     EXPECT_EQ(takeTexts(), QStringList({orv::warehouse::kCalcolaWarning, kSaved}));
     const TArticolo saved = stored()[0];
@@ -215,13 +224,13 @@ TEST_F(EditorTest, SaveRoundsTheStockAndGoesOnAfterACalculationWarning)
     EXPECT_EQ(saved.Prezzo_con_Iva, u"0,00"_qs);
     EXPECT_EQ(editor().txtGiacenza.text(), u"8"_qs);
 
-    // A stock that is not a number ends Save with the archive message in a warning box.
+    // A stock that is not a number is refused by name in a warning box.
     const QByteArray before = archiveBytes();
     edit("txtGiacenza").setText(u"dieci"_qs);
     click(editor().cmdSalva);
     ASSERT_EQ(messages.calls.size(), 1u);
     EXPECT_EQ(messages.last().kind, MessageCall::Warning);
-    EXPECT_EQ(messages.last().text, kEditorAccess);
+    EXPECT_EQ(messages.last().text, orv::kit::notANumberMessage(u"Giacenza"_qs, u"dieci"_qs));
     EXPECT_EQ(archiveBytes(), before);
 }
 
@@ -489,6 +498,7 @@ TEST_F(EditorTest, ExtraDataGoThroughTheirWindowAndReachTheArchiveWithSave)
             key(d, Qt::Key_Return);
             EXPECT_EQ(d.focusedControl(), next);
         }
+        key(d, Qt::Key_End);  // Enter brought the focus with the text selected
         keys(d, u" fine 2028"_qs);
         key(d, Qt::Key_Return);
         EXPECT_EQ(d.focusedControl(), &d.btnApplica);

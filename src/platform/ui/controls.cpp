@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDial>
 #include <QHBoxLayout>
 #include <QProgressBar>
@@ -33,6 +35,7 @@
 #include <QItemSelectionModel>
 #include <QDropEvent>
 #include <QLocale>
+#include <QMenu>
 #include <QMimeData>
 #include <QUrl>
 #include <QPainter>
@@ -113,6 +116,135 @@ private:
     const int* max_;
 };
 
+// The whole text selected, the caret at its end (Right then leaves the caret there, where
+// a number field's swallowed End cannot take it): what is typed replaces it.
+void selectWhole(QLineEdit* le) { le->selectAll(); }
+
+// A text for a one-line field: each line break (CR LF, CR, LF, and the line and paragraph
+// separators) and each tab becomes one blank; other control characters go, as no key
+// types them.
+QString oneLine(QStringView text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') continue;  // CR LF: the LF stands for both
+        if (c == u'\r' || c == u'\n' || c == u'\t' || c == 0x2028 || c == 0x2029) out += u' ';
+        else if (c >= 32 && c != 127) out += QChar(c);
+    }
+    return out;
+}
+
+// QLineEdit makes an insertion one undo step with the typing just before it unless the
+// caret moved in between, as its own paste does: a paste is a step of its own, so the
+// caret steps aside and back around it. Replacing a selection is a step of its own anyway.
+void separateUndoStep(QLineEdit* le)
+{
+    if (le->hasSelectedText() || le->text().isEmpty()) return;
+    const int at = le->cursorPosition();
+    const int aside = at > 0 ? at - 1 : at + 1;
+    le->setCursorPosition(aside);
+    le->setCursorPosition(at);
+}
+
+// The line edit of an edit and of a combo edit. The keyboard's focus selects the whole
+// text; what the user pastes or drops is typed through the control (typedThrough) on
+// one line and kept as far as it fits, before it reaches the text, so that Ctrl+Z takes
+// it back whole: a text changed by the validator afterwards would lose its undo steps.
+class LineEditWidget final : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+    QPointer<Control> owner;
+    const int* maxLength = nullptr;
+
+    void pasteTyped(QClipboard::Mode mode = QClipboard::Clipboard)
+    {
+        if (isReadOnly() || !owner) return;
+        const QString clip = oneLine(QGuiApplication::clipboard()->text(mode));
+        QPointer<LineEditWidget> self(this);
+        QString typed = owner->typedThrough(clip, room());
+        if (!self || typed.isEmpty()) return;
+        // A handler may have changed the text meanwhile.
+        if (const qsizetype r = room(); r >= 0) typed.truncate(r);
+        if (typed.isEmpty()) return;
+        separateUndoStep(this);
+        insert(typed);
+        separateUndoStep(this);
+    }
+
+protected:
+    void focusInEvent(QFocusEvent* e) override
+    {
+        QLineEdit::focusInEvent(e);
+        const Qt::FocusReason r = e->reason();
+        if (r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::ShortcutFocusReason) selectWhole(this);
+    }
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (e->matches(QKeySequence::Paste)) {
+            pasteTyped();
+            e->accept();
+            return;
+        }
+        QLineEdit::keyPressEvent(e);
+    }
+    void contextMenuEvent(QContextMenuEvent* e) override
+    {
+        QMenu* menu = createStandardContextMenu();
+        if (!menu) return;
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        // The menu's Paste types the clipboard, as Ctrl+V does.
+        const QString paste = QLineEdit::tr("&Paste");
+        for (QAction* a : menu->actions()) {
+            if (a->text().section(u'\t', 0, 0) != paste) continue;
+            a->disconnect(this);
+            QObject::connect(a, &QAction::triggered, this, [this] { pasteTyped(); });
+        }
+        menu->popup(e->globalPos());
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        if (e->button() == Qt::MiddleButton && !isReadOnly() && QGuiApplication::clipboard()->supportsSelection()) {
+            deselect();
+            pasteTyped(QClipboard::Selection);
+            return;
+        }
+        QLineEdit::mouseReleaseEvent(e);
+    }
+    void dropEvent(QDropEvent* e) override
+    {
+        const QMimeData* mime = e->mimeData();
+        if (isReadOnly() || !owner || !mime || !mime->hasText()) {
+            QLineEdit::dropEvent(e);
+            return;
+        }
+        QPointer<LineEditWidget> self(this);
+        QMimeData typed;
+        typed.setText(owner->typedThrough(oneLine(mime->text()), -1));
+        if (!self) return;
+        if (typed.text().isEmpty()) {
+            e->ignore();
+            return;
+        }
+        QDropEvent copy(e->position(), e->possibleActions(), &typed, e->buttons(), e->modifiers(), e->type());
+        copy.setDropAction(e->dropAction());
+        QLineEdit::dropEvent(&copy);
+        e->setDropAction(copy.dropAction());
+        e->setAccepted(copy.isAccepted());
+    }
+
+private:
+    // Characters a paste may add: the maximum length less what stays of the text; negative
+    // without a maximum.
+    qsizetype room() const
+    {
+        if (!maxLength || *maxLength <= 0) return -1;
+        const qsizetype stays = text().size() - selectedText().size();
+        return std::max<qsizetype>(0, *maxLength - stays);
+    }
+};
+
 // Wires a line edit (of an Edit or a ComboEdit) to OnChange / OnTyping.
 void wireLineEdit(QLineEdit* le, LengthLimit* limit, Handler* onChange, Handler* onTyping)
 {
@@ -135,11 +267,14 @@ void wireLineEdit(QLineEdit* le, LengthLimit* limit, Handler* onChange, Handler*
     });
 }
 
+// A text set by the program shows its beginning: the caret at the start, as a loaded
+// name or note is read from its first word.
 void setLineText(QLineEdit* le, LengthLimit* limit, const QString& t)
 {
     limit->byCode = true;
     le->setText(t);
     limit->byCode = false;
+    le->setCursorPosition(0);
 }
 
 LengthLimit* limitOf(QLineEdit* le) { return static_cast<LengthLimit*>(const_cast<QValidator*>(le->validator())); }
@@ -607,7 +742,26 @@ void Control::setHandCursor(bool hand)
 void Control::setFocus()
 {
     if (!form_ || !form_->moveFocus(this)) return;
+    QPointer<Control> self(this);
     if (QWidget* w = widget()) w->setFocus(Qt::OtherFocusReason);
+    if (self) focusGiven();
+}
+
+QString Control::typedThrough(QStringView text, qsizetype room)
+{
+    QString kept;
+    QPointer<Control> self(this);
+    for (QChar c : text) {
+        if (room >= 0 && kept.size() >= room) break;
+        const KeyInfo k = keyTyping(c);
+        Word key = k.key;
+        QChar ch = k.keyChar;
+        if (ch.isNull()) continue;
+        fire(onKeyDown, key, ch, k.shift);
+        if (!self) return {};
+        if (!ch.isNull()) kept += ch;
+    }
+    return kept;
 }
 
 bool Control::isFocused() const { return form_ && form_->focusedControl() == this; }
@@ -918,23 +1072,29 @@ bool Control::eventFilter(QObject* watched, QEvent* e)
 
 // ---------------------------------------------------------------- Edit
 
-Edit::Edit(QWidget* parent, bool waitForShow) : Control(waitForShow ? new QWidget(parent) : new QLineEdit(parent))
+Edit::Edit(QWidget* parent, bool waitForShow)
+    : Control(waitForShow ? new QWidget(parent) : new LineEditWidget(parent))
 {
     // What was set while the edit waited goes in before it tells OnChange anything:
     // OnChange ran when it was set.
-    const auto setUp = [this](QLineEdit* le) {
+    const auto setUp = [this](LineEditWidget* le) {
+        le->owner = this;
+        le->maxLength = &maxLength_;
         le->setFocusPolicy(Qt::StrongFocus);
         le->setContextMenuPolicy(Qt::DefaultContextMenu);
         if (masked_) le->setEchoMode(QLineEdit::Password);
         if (readOnly_) le->setReadOnly(true);
         if (align_) le->setAlignment(qtAlign(*align_) | Qt::AlignVCenter);
-        if (!text_.isEmpty()) le->setText(text_);
+        if (!text_.isEmpty()) {
+            le->setText(text_);
+            le->setCursorPosition(0);
+        }
         wireLineEdit(le, new LengthLimit(le, &maxLength_), &onChange, &onTyping);
         limitOf(le)->last = text_;
         text_.clear();
         return le;
     };
-    setUpWidget<QLineEdit>(waitForShow, setUp);
+    setUpWidget<LineEditWidget>(waitForShow, setUp);
 }
 
 QLineEdit* Edit::lineEdit() const { return static_cast<QLineEdit*>(widget()); }
@@ -974,10 +1134,11 @@ void Edit::setAlign(Align a)
     else lineEdit()->setAlignment(qtAlign(a) | Qt::AlignVCenter);
 }
 
-// A text set by code leaves the caret at its end.
-int Edit::caretPosition() const { return realized() ? lineEdit()->cursorPosition() : int(text_.size()); }
+// A text set by code leaves the caret at its start.
+int Edit::caretPosition() const { return realized() ? lineEdit()->cursorPosition() : 0; }
 void Edit::setCaretPosition(int pos) { lineEdit()->setCursorPosition(pos); }
 void Edit::selectAll() { lineEdit()->selectAll(); }
+void Edit::focusGiven() { selectWhole(lineEdit()); }
 
 // ---------------------------------------------------------------- ComboEdit
 
@@ -991,7 +1152,9 @@ ComboEdit::ComboEdit(QWidget* parent, bool waitForShow)
     // OnChange ran when it was set.
     const auto setUp = [this](ComboWidget* cb) {
         cb->owner = this;
-        auto* edit = new QLineEdit(cb);
+        auto* edit = new LineEditWidget(cb);
+        edit->owner = this;
+        edit->maxLength = &maxLength_;
         edit->setPalette(cb->palette());
         edit->setCompleter(unusedCompleter());
         cb->setLineEdit(edit);
@@ -1006,6 +1169,7 @@ ComboEdit::ComboEdit(QWidget* parent, bool waitForShow)
         }
         if (align_) le->setAlignment(qtAlign(*align_) | Qt::AlignVCenter);
         le->setText(text_);
+        le->setCursorPosition(0);
         watch(le);
         wireLineEdit(le, new LengthLimit(le, &maxLength_), &onChange, &onTyping);
         limitOf(le)->last = text_;
@@ -1076,7 +1240,10 @@ void ComboEdit::setItemIndex(int i)
     limit->byCode = true;
     comboBox()->setCurrentIndex(i);
     limit->byCode = false;
+    le->setCursorPosition(0);
 }
+
+void ComboEdit::focusGiven() { selectWhole(comboBox()->lineEdit()); }
 
 void ComboEdit::setMaxLength(int n) { maxLength_ = n; }
 void ComboEdit::setAlign(Align a)

@@ -12,6 +12,12 @@
 //  - OnChange on every change of the value, by the user or by code; OnTyping only after
 //    the user's typing;
 //  - a maximum length that limits typing only: text set by code is kept whole;
+//  - an edit reached by Enter, by Tab or by the program's own focus change selects its
+//    whole text, so that what is typed replaces it; a click puts the caret where it lands;
+//  - text set by code shows its beginning (the caret at the start);
+//  - a paste into an edit is typed: each character goes through OnKeyDown as its key
+//    would, each line break becomes one blank, what fits the maximum length is kept, and
+//    Ctrl+Z takes it back as one step;
 //  - clickable images never take the focus; buttons do, so an edit's OnExit runs first.
 // Every handler runs through fire() (dispatch.h): an exception shows the general error
 // box and the program goes on.
@@ -136,7 +142,8 @@ public:
     void sendToBack();
 
     // Gives this control the focus of its window (OnCanFocus, then the previous control's
-    // OnExit and this one's OnEnter), whether or not the window is active.
+    // OnExit and this one's OnEnter), whether or not the window is active. An edit then
+    // selects its whole text, also when it had the focus already.
     void setFocus();
     // True while this control holds its window's focus.
     bool isFocused() const;
@@ -200,6 +207,11 @@ public:
     // a command).
     void click();
 
+    // What typing `text` would type here: each character goes through OnKeyDown as the key
+    // that types it, and is kept as the handler leaves it; at most `room` characters
+    // (negative: no limit). A paste and a drop take only this.
+    QString typedThrough(QStringView text, qsizetype room);
+
     // Internal: called by Form when it creates the control.
     void attach(Form* form, const QString& name);
 
@@ -229,6 +241,8 @@ protected:
     void watch(QWidget* inner);
     // What a key that the handler let through does, after OnKeyDown; true when handled.
     virtual bool keyDefault(Word key, QChar keyChar, ShiftState shift) { return false; }
+    // The program has just given this control the focus (edits select their text).
+    virtual void focusGiven() {}
     // Whether mouse press + release makes a click here (buttons report their own).
     virtual bool detectsClicks() const { return true; }
     // What a drag from this control carries (a list box: its selected line).
@@ -282,7 +296,10 @@ public:
     QLineEdit* lineEdit() const;
 
     Handler onChange;  // every change of the text, by the user or by code
-    Handler onTyping;  // after each change the user made by typing
+    Handler onTyping;  // after each change the user made by typing, a paste included
+
+protected:
+    void focusGiven() override;
 
 private:
     int maxLength_ = 0;
@@ -317,6 +334,9 @@ public:
     Handler onTyping;
     Handler onDropDown;  // the list is about to open
     Handler onCloseUp;   // the list closed
+
+protected:
+    void focusGiven() override;
 
 private:
     int maxLength_ = 0;

@@ -112,4 +112,12 @@ KeyInfo translateKey(const QKeyEvent& e)
     return info;
 }
 
+KeyInfo keyTyping(QChar c)
+{
+    const bool upper = c >= u'A' && c <= u'Z';
+    const int code = c.unicode() < 128 ? c.toUpper().unicode() : int(Qt::Key_unknown);
+    const QKeyEvent e(QEvent::KeyPress, code, upper ? Qt::ShiftModifier : Qt::NoModifier, QString(c));
+    return translateKey(e);
+}
+
 } // namespace orv::platform::ui

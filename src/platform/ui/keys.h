@@ -44,6 +44,9 @@ struct KeyInfo {
     ShiftState shift;
 };
 KeyInfo translateKey(const QKeyEvent& e);
+// The key press that types `c`, as a keyboard sends it (letters and punctuation by their
+// keys, upper-case letters with Shift); a control character types nothing.
+KeyInfo keyTyping(QChar c);
 ShiftState shiftFromQt(Qt::KeyboardModifiers m, Qt::MouseButtons b = Qt::NoButton);
 
 } // namespace orv::platform::ui

@@ -9,7 +9,14 @@ QVariant LineModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= rowCount())
         return {};
     switch (role) {
-    case Qt::DisplayRole:
+    case Qt::DisplayRole: {
+        // A row is one line high whatever its line holds: a control character (the line
+        // break of a stored note) shows as a blank, so the columns after it stay in place.
+        QString t = text(index.row());
+        for (QChar& c : t)
+            if (c.unicode() < 32) c = u' ';
+        return t;
+    }
     case Qt::EditRole:
         return text(index.row());
     case Qt::SizeHintRole:

@@ -5,6 +5,12 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -197,6 +203,47 @@ void GuiTest::hover(platform::ui::Form& f, QPoint at)
     QMouseEvent move(QEvent::MouseMove, QPointF(at), f.mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
                      Qt::NoModifier);
     QApplication::sendEvent(&f, &move);
+}
+
+namespace {
+QLineEdit* lineEditOf(platform::ui::Control& c)
+{
+    if (auto* le = qobject_cast<QLineEdit*>(c.widget())) return le;
+    if (auto* box = qobject_cast<QComboBox*>(c.widget())) return box->lineEdit();
+    return nullptr;
+}
+} // namespace
+
+void GuiTest::pasteByMenu(platform::ui::Control& c, const QString& text)
+{
+    QGuiApplication::clipboard()->setText(text);
+    QLineEdit* le = lineEditOf(c);
+    ASSERT_TRUE(le) << c.name().toStdString();
+    bool chosen = false;
+    // The menu may run a loop of its own: its item is chosen from inside the loop, or as
+    // soon as the events that show it have run.
+    QTimer::singleShot(0, [&chosen] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        for (QAction* a : menu->actions()) {
+            if (!a->text().remove(u'&').startsWith(u"Incolla")) continue;
+            chosen = a->isEnabled();
+            if (chosen) a->trigger();
+            break;
+        }
+        menu->close();
+    });
+    const QPoint at = le->rect().center();
+    QContextMenuEvent e(QContextMenuEvent::Mouse, at, le->mapToGlobal(at));
+    QApplication::sendEvent(le, &e);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(chosen) << "no enabled \"Incolla\" in the menu of " << c.name().toStdString();
+}
+
+void GuiTest::pasteByKeys(platform::ui::Control& c, const QString& text)
+{
+    QGuiApplication::clipboard()->setText(text);
+    QTest::keyClick(c.widget(), Qt::Key_V, Qt::ControlModifier);
 }
 
 void GuiTest::showAndActivate(platform::ui::Form& f)

@@ -117,6 +117,11 @@ protected:
     static void doubleClick(platform::ui::Control& c);
     static void hover(platform::ui::Control& c);
     static void hover(platform::ui::Form& f, QPoint at = QPoint(1, 1));
+    // Puts the text on the clipboard and pastes it with the edit's context menu ("Incolla"),
+    // as a user does with the mouse where Ctrl+V is a key the field swallows.
+    static void pasteByMenu(platform::ui::Control& c, const QString& text);
+    // Puts the text on the clipboard and presses Ctrl+V in the control.
+    static void pasteByKeys(platform::ui::Control& c, const QString& text);
     // Shows a window as the program does and waits until it can take keys.
     static void showAndActivate(platform::ui::Form& f);
 };
