@@ -199,7 +199,7 @@ int Strings::AddObject(const QString& s, const Value& object)
     }
     m_lines.insert(index, s);
     m_objects.insert(m_objects.begin() + index, object);
-    changed();
+    added(index);
     return index;
 }
 
@@ -252,7 +252,7 @@ void Strings::InsertObject(int index, const QString& s, const Value& object)
         raiseListIndex(index);
     m_lines.insert(index, s);
     m_objects.insert(m_objects.begin() + index, object);
-    changed();
+    added(index);
 }
 
 void Strings::Move(int curIndex, int newIndex)

@@ -89,6 +89,12 @@ public:
 protected:
     // After every change of the lines.
     virtual void changed() {}
+    // After a line was put in at index, the rest as it was: a change too, unless told apart.
+    virtual void added(int index)
+    {
+        (void)index;
+        changed();
+    }
 
 private:
     void check(int index) const;
@@ -105,7 +111,12 @@ class StringList : public Strings {
 // The lines a control shows: each change reaches the control.
 class ShownStrings : public StringList {
 public:
-    explicit ShownStrings(std::function<void()> onChange) : m_onChange(std::move(onChange)) {}
+    // onAdded, when given, hears of a line put in by itself (the control may show just
+    // that line instead of all of them again).
+    explicit ShownStrings(std::function<void()> onChange, std::function<void(int)> onAdded = {})
+        : m_onChange(std::move(onChange)), m_onAdded(std::move(onAdded))
+    {
+    }
 
 protected:
     void changed() override
@@ -113,9 +124,17 @@ protected:
         if (m_onChange)
             m_onChange();
     }
+    void added(int index) override
+    {
+        if (m_onAdded)
+            m_onAdded(index);
+        else
+            changed();
+    }
 
 private:
     std::function<void()> m_onChange;
+    std::function<void(int)> m_onAdded;
 };
 
 // A stream of bytes with a position.
