@@ -5,6 +5,7 @@
 // figure (goal: at most 2). Texts built in loops are also run at twice the count: the time
 // may at most double (within 30%). Then the compile time per simple statement (goal: at
 // most 10 microseconds) and that of the report's expression-cache functions.
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 extern "C" {
 #include <lauxlib.h>
@@ -803,6 +805,42 @@ void compileSpeed()
     orv::bench::figure("script", "compile per statement (us)", perStatement, "<= 10", perStatement <= 10);
 }
 
+// A script fills a list box line by line: the time at a count and at twice that count, the
+// box built anew each time as a script builds it. Run in a process of its own, with
+// windows (off the screen when no display is set).
+bool listBoxFill()
+{
+    TfsScript script;
+    script.AddRTTI();
+    compile(script,
+            "var f: TForm; l: TListBox; n, i, r: Integer; "
+            "procedure Fill; begin f := TForm.CreateNew(nil); l := TListBox.Create(f); l.Parent := f; "
+            "for i := 1 to n do l.Items.Add('Riga numero ' + IntToStr(i)); r := l.Count; f.Free; end; "
+            "begin end.");
+    bool right = true;
+    for (const int n : {4000, 16000, 64000}) {
+        std::vector<std::function<double()>> contenders;
+        for (const int count : {n, 2 * n})
+            contenders.push_back([&script, &right, count] {
+                script.SetVariables(QStringLiteral("n"), Value(count));
+                return orv::bench::secondsPerCall(
+                    [&] {
+                        script.CallFunction(QStringLiteral("Fill"), Value());
+                        right = right && script.Variables(QStringLiteral("r")).toInt() == count;
+                    },
+                    kLeast);
+            });
+        const auto samples = orv::bench::interleave(kRounds, contenders);
+        std::printf("%-40s %d lines %.4f s, %d lines %.4f s%s\n", "list box Items.Add", n,
+                    orv::bench::spreadOf(samples[0]).median, 2 * n, orv::bench::spreadOf(samples[1]).median,
+                    right ? "" : " (WRONG count of lines)");
+        const orv::bench::Spread growth = orv::bench::ratioOf(samples[1], samples[0]);
+        orv::bench::figure("script", "list box Items.Add " + std::to_string(2 * n) + " / " + std::to_string(n) + " lines",
+                           growth, "<= 2.6", orv::bench::atMost(growth, 2.6));
+    }
+    return right;
+}
+
 // Every shape, in the order they are measured.
 std::vector<const Part*> allParts()
 {
@@ -817,25 +855,37 @@ std::vector<const Part*> allParts()
 // Measures one shape in a process of its own, started afresh: what an earlier shape left
 // in the heap (its size, its free blocks) does not move the figures of a later one, so a
 // shape measures the same alone as in the whole run.
-bool measureApart(const char* self, size_t index)
+bool runApart(const char* self, const QStringList& arguments)
 {
     std::fflush(stdout);
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(QString::fromLocal8Bit(self), {QStringLiteral("shape"), QString::number(index)});
+    child.start(QString::fromLocal8Bit(self), arguments);
     if (!child.waitForStarted(-1) || !child.waitForFinished(-1)) {
-        std::printf("%s %s: the measuring process failed\n", allParts()[index]->name, allParts()[index]->language);
+        std::printf("%s: the measuring process failed\n", qPrintable(arguments.join(QLatin1Char(' '))));
         return false;
     }
     return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+}
+
+bool measureApart(const char* self, size_t index)
+{
+    return runApart(self, {QStringLiteral("shape"), QString::number(index)});
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // "bench_script listbox" measures the list box, which needs windows.
+    const bool windows = argc > 1 && QByteArray(argv[1]) == "listbox";
+    if (windows && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> app =
+        windows ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
     fsRegisterHostBridges();
+    if (windows)
+        return listBoxFill() ? 0 : 1;
     const std::vector<const Part*> parts = allParts();
     // "bench_script <part> [runs] [lua | language]" runs only the parts whose names start
     // so, of our engine (of one language) or of the Lua twin, for a profiler; "cache" and "compile" the compile parts.
@@ -888,6 +938,7 @@ int main(int argc, char** argv)
     bool allRight = true;
     for (size_t i = 0; i < parts.size(); ++i)
         allRight = measureApart(argv[0], i) && allRight;
+    allRight = runApart(argv[0], {QStringLiteral("listbox")}) && allRight;
     compileSpeed();
     cacheCompile();
     return allRight ? 0 : 1;
