@@ -101,6 +101,11 @@ void TfsDesignator::Finalize()
     }
 
     TfsCustomVariable* first = Items(0)->Ref();
+    FElementOfVariant = n == 2 && Items(0)->FRole == TfsDesignatorItem::Role::Plain && Items(0)->Count() == 0
+                        && first->ItemShape() == TfsCustomVariable::Shape::Variable && first->Storage()
+                        && Items(1)->FRole == TfsDesignatorItem::Role::Helper && Items(1)->Count() == 1
+                        && dynamic_cast<TfsArrayHelper*>(Items(1)->Ref())
+                        && Items(1)->Ref()->Name() == QLatin1String("__ArrayHelper");
     if (n == 1 && first->IsVariable()) {
         FKind = dkVariable;
         FRefItem = first;
@@ -154,6 +159,7 @@ void TfsDesignator::Borrow(TfsDesignator* ADesignator)
     FKind = ADesignator->FKind;
     FRef1 = ADesignator->FRef1;
     FRef2 = ADesignator->FRef2;
+    FElementOfVariant = ADesignator->FElementOfVariant;
     FTyp = ADesignator->FTyp;
     FTypeName = ADesignator->FTypeName;
     FIsReadOnly = ADesignator->FIsReadOnly;
@@ -168,6 +174,8 @@ void TfsDesignator::ResolveLateBinding()
     std::unique_ptr<TfsDesignator> resolved(parser.DoDesignator(source.get(), FProgram, emNone));
     // Steps that this designator held so far go with the resolved designator.
     Borrow(resolved.get());
+    // What was prepared from the unresolved path is made again.
+    Changed();
 }
 
 Value TfsDesignator::GetValue()
@@ -238,7 +246,61 @@ Value TfsDesignator::Walk(const Value* Write)
     using Role = TfsDesignatorItem::Role;
     if (!Write && FItems.size() == 1 && Items(0)->FRole == Role::Procedure)
         return CallProcedure(Items(0));
+    if (FElementOfVariant)
+        return ElementOfVariant(Write);
     return WalkSteps(Write);
+}
+
+// The walk reads the variable (its value provider answering, when it has one), then the
+// index, then the element of the array the variable keeps.
+Value TfsDesignator::ElementOfVariant(const Value* Write)
+{
+    TfsCustomVariable* variable = Items(0)->FRef;
+    Value provided;
+    if (variable->HasProvider()) [[unlikely]]
+        provided = variable->GetValue();
+    Value tmp;
+    const Value& index = Items(1)->Arguments()[0].get(tmp);
+    return ElementAt(index, Write, variable->HasProvider() ? &provided : nullptr);
+}
+
+Value TfsDesignator::ReadElementOfVariant(const Value& Index)
+{
+    TfsCustomVariable* variable = Items(0)->FRef;
+    if (variable->HasProvider()) {
+        const Value provided = variable->GetValue();
+        return ElementAt(Index, nullptr, &provided);
+    }
+    return ElementAt(Index, nullptr, nullptr);
+}
+
+// An element of a one-dimensional array not shared with another value is read or written
+// where it is kept; anything else as the array helper does it.
+Value TfsDesignator::ElementAt(const Value& Index, const Value* Write, const Value* Provided)
+{
+    TfsCustomVariable* variable = Items(0)->FRef;
+    TfsDesignatorItem* step = Items(1);
+    Value& array = *variable->Storage();
+    if (Index.type() == orv::script::varInteger) [[likely]] {
+        if (Write) {
+            if (Value* element = array.mutableAt1(Index.asInt())) {
+                *element = *Write;
+                return Value::null();
+            }
+        } else if (const Value* element = array.at1(Index.asInt())) {
+            return *element;
+        }
+    }
+    auto* helper = static_cast<TfsCustomHelper*>(step->FRef);
+    helper->Params(0)->SetValue(Index);
+    helper->SetParentRef(variable);
+    helper->SetParentValue(Provided ? *Provided : array);
+    helper->SetProg(FProgram);
+    if (Write) {
+        helper->SetValue(*Write);
+        return Value::null();
+    }
+    return helper->GetValue();
 }
 
 Value TfsDesignator::WalkSteps(const Value* Write)
