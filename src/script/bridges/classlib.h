@@ -98,7 +98,11 @@ protected:
 
 private:
     void check(int index) const;
+    Value objectAt(int index) const { return m_objects.empty() ? Value(0) : m_objects[size_t(index)]; }
+    // Whether the lines hold objects once `object` is put in (every line then has one).
+    bool holdsObjects(const Value& object);
     QStringList m_lines;
+    // Empty while every line's object is the Integer 0.
     std::vector<Value> m_objects;
     bool m_sorted = false;
     Duplicates m_duplicates = Duplicates::dupIgnore;
