@@ -95,6 +95,26 @@ TEST_F(Bridges, StringLists)
               q("Operation not allowed on sorted list"));
 }
 
+// A member of an object a variable holds, read and written: properties, indexed
+// properties with their index, methods with one argument or none, and a variable that
+// holds no object.
+TEST_F(Bridges, MembersOfVariablesReadAndWritten)
+{
+    expectResults({
+        {"var r: Variant; l: TStringList; i: Integer; begin l := TStringList.Create; l.Text := 'a' + #13#10 + 'b'; "
+         "l.Strings[1] := 'c'; l[0] := 'd'; i := 0; l.Strings[i] := l.Strings[i + 1] + 'x'; l.Sorted := True; "
+         "r := l.CommaText + IntToStr(l.Count) + IntToStr(l.IndexOf('C')) + VarToStr(l.Sorted); l.Clear; "
+         "r := r + IntToStr(l.Count); l.Free end.",
+         "c,cx20True0"},
+        {"var r, v: Variant; begin v := TStringList.Create; v.Add('p'); v.Strings[0] := v.Strings[0] + 'q'; "
+         "r := v.Text + IntToStr(v.Count); v.Free end.",
+         "pq\r\n1"},
+    });
+    EXPECT_EQ(raised("var r: Variant; l: TStringList; begin l := nil; r := l.Count end."),
+              raised("var r: Variant; l: TStringList; begin l := nil; r := l.Strings[0] end."));
+    EXPECT_NE(raised("var r: Variant; l: TStringList; begin l := nil; r := l.Count end."), QString());
+}
+
 // Lines moved, put in, deleted and sorted take their objects along, whether the first
 // object came before the lines or after them.
 TEST_F(Bridges, StringListLinesKeepTheirObjects)

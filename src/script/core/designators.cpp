@@ -106,6 +106,15 @@ void TfsDesignator::Finalize()
                         && Items(1)->FRole == TfsDesignatorItem::Role::Helper && Items(1)->Count() == 1
                         && dynamic_cast<TfsArrayHelper*>(Items(1)->Ref())
                         && Items(1)->Ref()->Name() == QLatin1String("__ArrayHelper");
+    FMemberOfVariable = false;
+    if (n == 2 && !FElementOfVariant && Items(0)->FRole == TfsDesignatorItem::Role::Plain && Items(0)->Count() == 0
+        && first->ItemShape() == TfsCustomVariable::Shape::Variable && Items(1)->FRole == TfsDesignatorItem::Role::Helper
+        && Items(1)->Count() <= 1 && !Items(1)->Ref()->IsMacro()) {
+        TfsCustomVariable* member = Items(1)->Ref();
+        FMemberOfVariable = true;
+        for (int i = 0; i < member->Count(); ++i)
+            FMemberOfVariable = FMemberOfVariable && !member->Params(i)->IsVarParam();
+    }
     if (n == 1 && first->IsVariable()) {
         FKind = dkVariable;
         FRefItem = first;
@@ -160,6 +169,7 @@ void TfsDesignator::Borrow(TfsDesignator* ADesignator)
     FRef1 = ADesignator->FRef1;
     FRef2 = ADesignator->FRef2;
     FElementOfVariant = ADesignator->FElementOfVariant;
+    FMemberOfVariable = ADesignator->FMemberOfVariable;
     FTyp = ADesignator->FTyp;
     FTypeName = ADesignator->FTypeName;
     FIsReadOnly = ADesignator->FIsReadOnly;
@@ -248,7 +258,33 @@ Value TfsDesignator::Walk(const Value* Write)
         return CallProcedure(Items(0));
     if (FElementOfVariant)
         return ElementOfVariant(Write);
+    if (FMemberOfVariable)
+        return MemberOfVariable(Write);
     return WalkSteps(Write);
+}
+
+// The walk of a variable and one member of what it holds (a property, a method, an
+// indexed property with its one index), none of whose parameters is passed by reference:
+// the same steps in the same order, without the walk's general bookkeeping.
+Value TfsDesignator::MemberOfVariable(const Value* Write)
+{
+    TfsCustomVariable* variable = Items(0)->FRef;
+    TfsDesignatorItem* step = Items(1);
+    auto* member = static_cast<TfsCustomHelper*>(step->FRef);
+    Value v = variable->GetValue();
+    if (step->Count() == 1) {
+        const Value arg = step->Items(0)->GetValue();
+        if (member->Count() > 0)
+            member->Params(0)->SetValue(arg);
+    }
+    member->SetParentRef(variable);
+    member->SetParentValue(v);
+    member->SetProg(FProgram);
+    if (Write) {
+        member->SetValue(*Write);
+        return v;
+    }
+    return member->GetValue();
 }
 
 // The walk reads the variable (its value provider answering, when it has one), then the
@@ -322,7 +358,12 @@ Value TfsDesignator::WalkSteps(const Value* Write)
             keeper.emplace(static_cast<TfsProcVariable*>(s));
 
         const int argc = step->Count();
-        if (argc > 0) {
+        if (argc == 1 && !s->IsMacro()) {
+            // One index or argument, the usual member call: no room for more is cleared.
+            const Value arg = step->Items(0)->GetValue();
+            if (s->Count() > 0)
+                s->Params(0)->SetValue(arg);
+        } else if (argc > 0) {
             ValueScratch<6> args{size_t(argc)};
             for (int j = 0; j < argc; ++j) {
                 TfsCustomExpression* arg = step->Items(j);

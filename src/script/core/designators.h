@@ -107,6 +107,7 @@ protected:
     orv::script::Value ElementOfVariant(const orv::script::Value* Write);
     orv::script::Value ElementAt(const orv::script::Value& Index, const orv::script::Value* Write,
                                  const orv::script::Value* Provided);
+    orv::script::Value MemberOfVariable(const orv::script::Value* Write);
     static orv::script::Value Enter(TfsDesignatorItem* Step, orv::script::Value* Args, size_t Count);
     orv::script::Value WalkSteps(const orv::script::Value* Write);
     void ResolveLateBinding();
@@ -118,6 +119,8 @@ protected:
     TfsDesignatorItem* FRef2 = nullptr;
     // The path is a Variant variable indexed once through the script's array helper.
     bool FElementOfVariant = false;
+    // The path is a variable and one member of what it holds, by value.
+    bool FMemberOfVariable = false;
     std::unique_ptr<TfsXMLItem> FLateBindingXmlSource;
     bool FLateNeedDeclareVars = true;
 };
