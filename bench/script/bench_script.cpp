@@ -2,9 +2,11 @@
 // same run. Each shape is a program in one of the engine's languages and its Lua twin;
 // both leave a result that must agree. Each is run for at least half a second per
 // round, ours and Lua's rounds interleaved, and the ratio's median and spread go out as a
-// figure (goal: at most 2). Texts built in loops are also run at twice the count: the time
-// may at most double (within 30%). Then the compile time per simple statement (goal: at
-// most 10 microseconds) and that of the report's expression-cache functions.
+// figure (goal: at most 2); each shape runs in a process of its own, so it measures the
+// same whatever ran before it. Texts built in loops are also run at twice the count: the
+// time may at most double (within 30%); so is a script filling a list box. Then the
+// compile time per simple statement (goal: at most 10 microseconds) and that of the
+// report's expression-cache functions.
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
