@@ -103,13 +103,13 @@ void TfsDesignator::Finalize()
     TfsCustomVariable* first = Items(0)->Ref();
     FElementOfVariant = n == 2 && Items(0)->FRole == TfsDesignatorItem::Role::Plain && Items(0)->Count() == 0
                         && first->ItemShape() == TfsCustomVariable::Shape::Variable && first->Storage()
-                        && Items(1)->FRole == TfsDesignatorItem::Role::Helper && Items(1)->Count() == 1
+                        && Items(1)->FRole == TfsDesignatorItem::Role::Helper
                         && dynamic_cast<TfsArrayHelper*>(Items(1)->Ref())
                         && Items(1)->Ref()->Name() == QLatin1String("__ArrayHelper");
     FMemberOfVariable = false;
     if (n == 2 && !FElementOfVariant && Items(0)->FRole == TfsDesignatorItem::Role::Plain && Items(0)->Count() == 0
         && first->ItemShape() == TfsCustomVariable::Shape::Variable && Items(1)->FRole == TfsDesignatorItem::Role::Helper
-        && Items(1)->Count() <= 1 && !Items(1)->Ref()->IsMacro()) {
+        && !Items(1)->Ref()->IsMacro()) {
         TfsCustomVariable* member = Items(1)->Ref();
         FMemberOfVariable = true;
         for (int i = 0; i < member->Count(); ++i)
@@ -256,9 +256,10 @@ Value TfsDesignator::Walk(const Value* Write)
     using Role = TfsDesignatorItem::Role;
     if (!Write && FItems.size() == 1 && Items(0)->FRole == Role::Procedure)
         return CallProcedure(Items(0));
-    if (FElementOfVariant)
+    // Arguments left out may be added to the last step after the path was finished.
+    if (FElementOfVariant && FItems.size() == 2 && Items(1)->Count() == 1)
         return ElementOfVariant(Write);
-    if (FMemberOfVariable)
+    if (FMemberOfVariable && FItems.size() == 2 && Items(1)->Count() <= 1)
         return MemberOfVariable(Write);
     return WalkSteps(Write);
 }
