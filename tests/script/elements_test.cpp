@@ -64,6 +64,11 @@ TEST(VariantElements, ReadAndWrittenAsThePathDoesIt)
          "procedure P; begin r := a[F(1)] + n * 100; end; "
          "begin a := VarArrayCreate([0, 1], 12); a[1] := 4; n := 0; P; P; end.",
          "204"},
+        // One index of a two-dimensional array: the index left out is the helper's own
+        // default (none), whatever an earlier path gave it.
+        {"var a, r: Variant; procedure P; begin r := VarToStr(a[1, 2]); r := r + '/' + VarToStr(a[1]); end; "
+         "begin a := VarArrayCreate([0, 2, 0, 2], 12); a[1, 2] := 5; a[1, 0] := 4; P; P; end.",
+         "5", "Could not convert variant of type (Null) into type (Integer)"},
         // Two indexes of a two-dimensional array go the helper's way.
         {"var a, r: Variant; procedure P; begin r := r + a[1, 2]; end; "
          "begin a := VarArrayCreate([0, 2, 0, 2], 12); a[1, 2] := 5; r := 0; P; P; end.",

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <typeinfo>
 
 #include "platform/core/reflection.h"
 #include "script/core/expressions.h"
@@ -106,6 +107,7 @@ void TfsDesignator::Finalize()
                         && Items(1)->FRole == TfsDesignatorItem::Role::Helper
                         && dynamic_cast<TfsArrayHelper*>(Items(1)->Ref())
                         && Items(1)->Ref()->Name() == QLatin1String("__ArrayHelper");
+    FConstantsFrom = -1;
     FMemberOfVariable = false;
     if (n == 2 && !FElementOfVariant && Items(0)->FRole == TfsDesignatorItem::Role::Plain && Items(0)->Count() == 0
         && first->ItemShape() == TfsCustomVariable::Shape::Variable && Items(1)->FRole == TfsDesignatorItem::Role::Helper
@@ -170,6 +172,7 @@ void TfsDesignator::Borrow(TfsDesignator* ADesignator)
     FRef2 = ADesignator->FRef2;
     FElementOfVariant = ADesignator->FElementOfVariant;
     FMemberOfVariable = ADesignator->FMemberOfVariable;
+    FConstantsFrom = -1;
     FTyp = ADesignator->FTyp;
     FTypeName = ADesignator->FTypeName;
     FIsReadOnly = ADesignator->FIsReadOnly;
@@ -257,7 +260,7 @@ Value TfsDesignator::Walk(const Value* Write)
     if (!Write && FItems.size() == 1 && Items(0)->FRole == Role::Procedure)
         return CallProcedure(Items(0));
     // Arguments left out may be added to the last step after the path was finished.
-    if (FElementOfVariant && FItems.size() == 2 && Items(1)->Count() == 1)
+    if (IsElementOfVariant())
         return ElementOfVariant(Write);
     if (FMemberOfVariable && FItems.size() == 2 && Items(1)->Count() <= 1)
         return MemberOfVariable(Write);
@@ -286,6 +289,24 @@ Value TfsDesignator::MemberOfVariable(const Value* Write)
         return v;
     }
     return member->GetValue();
+}
+
+bool TfsDesignator::IsElementOfVariant()
+{
+    if (!FElementOfVariant || FLateBindingXmlSource || FItems.size() != 2)
+        return false;
+    TfsDesignatorItem* step = Items(1);
+    if (FConstantsFrom != step->Count()) {
+        // The indexes after the first are the constants the builder put for those left
+        // out: computing them or not changes nothing, and only the first one is needed.
+        FConstantsFrom = step->Count();
+        FConstantIndexes = step->Count() >= 1;
+        for (int j = 1; j < step->Count() && FConstantIndexes; ++j) {
+            auto* e = dynamic_cast<TfsExpression*>(step->Items(j));
+            FConstantIndexes = e && e->Root() && typeid(*e->Root()) == typeid(TfsOperandNode);
+        }
+    }
+    return FConstantIndexes;
 }
 
 // The walk reads the variable (its value provider answering, when it has one), then the
@@ -330,6 +351,9 @@ Value TfsDesignator::ElementAt(const Value& Index, const Value* Write, const Val
     }
     auto* helper = static_cast<TfsCustomHelper*>(step->FRef);
     helper->Params(0)->SetValue(Index);
+    const int count = std::min(step->Count(), helper->Count());
+    for (int j = 1; j < count; ++j)
+        helper->Params(j)->SetValue(step->Items(j)->GetValue());
     helper->SetParentRef(variable);
     helper->SetParentValue(Provided ? *Provided : array);
     helper->SetProg(FProgram);

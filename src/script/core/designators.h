@@ -83,10 +83,7 @@ public:
     static orv::script::Value CallWith(TfsDesignatorItem* Step, orv::script::Value* Args, size_t Count);
     // A path that is a Variant variable indexed once through the script's array helper:
     // the variable and the index expression; reading it with the index computed already.
-    bool IsElementOfVariant() const
-    {
-        return FElementOfVariant && !FLateBindingXmlSource && FItems.size() == 2 && Items(1)->Count() == 1;
-    }
+    bool IsElementOfVariant();
     TfsCustomVariable* VariantOf() const { return Items(0)->Ref(); }
     TfsCustomExpression* VariantIndex() const { return Items(1)->Items(0); }
     orv::script::Value ReadElementOfVariant(const orv::script::Value& Index);
@@ -120,9 +117,11 @@ protected:
     TfsScript* FProgram;
     TfsCustomVariable* FRef1 = nullptr;
     TfsDesignatorItem* FRef2 = nullptr;
-    // The path is a Variant variable indexed through the script's array helper (once, when
-    // its step has one index).
+    // The path is a Variant variable indexed through the script's array helper; it is read
+    // by its first index when the others are constants (for the argument count given).
     bool FElementOfVariant = false;
+    int FConstantsFrom = -1;
+    bool FConstantIndexes = false;
     // The path is a variable and one member of what it holds, by value (one argument at
     // most, when it is read).
     bool FMemberOfVariable = false;
