@@ -29,21 +29,24 @@ constexpr qsizetype kBlockSize = 1 << 20;
 constexpr qsizetype kLargeBlockSize = 8 << 20;
 constexpr std::uintptr_t kHugePage = 2 << 20;
 
-// A block of `size` bytes, not zeroed: every byte of a block is written before it is read.
-// A large block asks for memory pages of two megabytes where the system has them: each
-// page is entered once for the first line written into it, and entering a page is what
-// a long list costs most on a virtual machine.
-std::unique_ptr<char[]> newBlock(qsizetype size, bool large)
+// `size` bytes, not zeroed: every byte of a block is written before it is read. A large
+// block lies on whole memory pages of two megabytes and asks for such pages where the
+// system has them: each page is entered once for the first line written into it, and
+// entering a page is what a long list costs most on a virtual machine.
+char* newBytes(qsizetype size, bool large)
 {
-    std::unique_ptr<char[]> block(new char[size_t(size)]);
+    void* p = nullptr;
     if (large) {
-        const auto start = reinterpret_cast<std::uintptr_t>(block.get());
-        const std::uintptr_t from = (start + kHugePage - 1) & ~(kHugePage - 1);
-        const std::uintptr_t to = (start + std::uintptr_t(size)) & ~(kHugePage - 1);
-        if (to > from)
-            ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+        const size_t whole = (size_t(size) + kHugePage - 1) & ~(kHugePage - 1);
+        p = std::aligned_alloc(kHugePage, whole);
+        if (p)
+            ::madvise(p, whole, MADV_HUGEPAGE);
+    } else {
+        p = std::malloc(size_t(size));
     }
-    return block;
+    if (!p)
+        throw std::bad_alloc();
+    return static_cast<char*>(p);
 }
 
 inline char16_t upper(char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c; }
@@ -387,7 +390,7 @@ char* roomIn(Blocks& blocks, qsizetype bytes)
     if (blocks.empty() || blocks.back().size - blocks.back().used < bytes) {
         const bool large = !blocks.empty();
         const qsizetype size = std::max(large ? kLargeBlockSize : kBlockSize, bytes);
-        blocks.push_back({newBlock(size, large), size, 0});
+        blocks.push_back({PackedLines::Bytes(newBytes(size, large)), size, 0});
     }
     return blocks.back().data.get() + blocks.back().used;
 }
@@ -869,8 +872,10 @@ void PackedLines::sortKeys(SortKey* first, SortKey* last) const
         // A level that reaches past what some line holds in memory reads its lines in the
         // order they went aside, so that the file is read forward.
         bool aside = false;
-        for (SortKey* k = run.first; k != run.last && !aside; ++k)
-            aside = k->split && depth + step > kHeldBytes / (k->wide ? 2 : 1);
+        // (A line put aside holds at least this many characters in memory.)
+        if (aside_ && depth + step > kHeldBytes / 2)
+            for (SortKey* k = run.first; k != run.last && !aside; ++k)
+                aside = k->split && depth + step > kHeldBytes / (k->wide ? 2 : 1);
         if (aside) {
             std::sort(run.first, run.last, [](const SortKey& a, const SortKey& b) { return a.line < b.line; });
             if (!reader)
@@ -913,7 +918,9 @@ void PackedLines::sortKeys(SortKey* first, SortKey* last) const
 std::vector<quint32> PackedLines::sortedOrder() const
 {
     // Not zeroed: every key is filled before it is read.
-    const std::unique_ptr<SortKey[]> keys(new SortKey[static_cast<size_t>(size_)]);
+    const qsizetype keyBytes = size_ * qsizetype(sizeof(SortKey));
+    const Bytes memory(newBytes(keyBytes, keyBytes >= kLargeBlockSize));
+    auto* keys = reinterpret_cast<SortKey*>(memory.get());
     for (qsizetype i = 0; i < size_; ++i) {
         const Entry& e = entry(i);
         SortKey& k = keys[size_t(i)];
@@ -923,7 +930,7 @@ std::vector<quint32> PackedLines::sortedOrder() const
         k.wide = e.wide;
         k.split = e.split;
     }
-    sortKeys(keys.get(), keys.get() + size_);
+    sortKeys(keys, keys + size_);
     std::vector<quint32> order(static_cast<size_t>(size_));
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = keys[i].line;

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -60,6 +61,11 @@ public:
     static void setAsideFrom(qsizetype bytes);
 
     struct Aside;
+    // Memory of malloc().
+    struct Free {
+        void operator()(char* p) const { std::free(p); }
+    };
+    using Bytes = std::unique_ptr<char[], Free>;
 
 private:
     // Where a line's characters are: `held` of them in memory at `data`, the rest (up to
@@ -101,7 +107,7 @@ private:
     // Lines go into blocks that are never moved once filled, so that the list grows
     // without ever holding two copies of its text.
     struct Block {
-        std::unique_ptr<char[]> data;
+        Bytes data;
         qsizetype size = 0, used = 0;
     };
     std::vector<Block> blocks_;
