@@ -13,7 +13,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <stdexcept>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #if defined(__SSE2__)
@@ -27,23 +26,14 @@ namespace {
 // The first block of a list; the blocks after it are larger, for a list that grows long.
 constexpr qsizetype kBlockSize = 1 << 20;
 constexpr qsizetype kLargeBlockSize = 8 << 20;
-constexpr std::uintptr_t kHugePage = 2 << 20;
 
-// `size` bytes, not zeroed: every byte of a block is written before it is read. A large
-// block lies on whole memory pages of two megabytes and asks for such pages where the
-// system has them: each page is entered once for the first line written into it, and
-// entering a page is what a long list costs most on a virtual machine.
-char* newBytes(qsizetype size, bool large)
+// `size` bytes, not zeroed: every byte of a block is written before it is read. Ordinary
+// pages, not pages of two megabytes: on a virtual machine a large page is often memory
+// the host has taken back and must find again, and entering one costs many times what
+// its small pages cost together.
+char* newBytes(qsizetype size)
 {
-    void* p = nullptr;
-    if (large) {
-        const size_t whole = (size_t(size) + kHugePage - 1) & ~(kHugePage - 1);
-        p = std::aligned_alloc(kHugePage, whole);
-        if (p)
-            ::madvise(p, whole, MADV_HUGEPAGE);
-    } else {
-        p = std::malloc(size_t(size));
-    }
+    void* p = std::malloc(size_t(size));
     if (!p)
         throw std::bad_alloc();
     return static_cast<char*>(p);
@@ -390,7 +380,7 @@ char* roomIn(Blocks& blocks, qsizetype bytes)
     if (blocks.empty() || blocks.back().size - blocks.back().used < bytes) {
         const bool large = !blocks.empty();
         const qsizetype size = std::max(large ? kLargeBlockSize : kBlockSize, bytes);
-        blocks.push_back({PackedLines::Bytes(newBytes(size, large)), size, 0});
+        blocks.push_back({PackedLines::Bytes(newBytes(size)), size, 0});
     }
     return blocks.back().data.get() + blocks.back().used;
 }
@@ -919,7 +909,7 @@ std::vector<quint32> PackedLines::sortedOrder() const
 {
     // Not zeroed: every key is filled before it is read.
     const qsizetype keyBytes = size_ * qsizetype(sizeof(SortKey));
-    const Bytes memory(newBytes(keyBytes, keyBytes >= kLargeBlockSize));
+    const Bytes memory(newBytes(keyBytes));
     auto* keys = reinterpret_cast<SortKey*>(memory.get());
     for (qsizetype i = 0; i < size_; ++i) {
         const Entry& e = entry(i);
