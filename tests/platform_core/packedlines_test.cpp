@@ -5,7 +5,9 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <csignal>
 #include <numeric>
+#include <sys/resource.h>
 
 #include "platform/core/cp1252.h"
 #include "platform/core/packedlines.h"
@@ -295,4 +297,33 @@ TEST(PackedLines, LongLinesStayWholeWithoutATemporaryFolder)
     for (int i = 0; i < 500; ++i)
         ASSERT_EQ(lines.text(i), texts[i]);
     EXPECT_EQ(lines.sortedOrder(), expectedOrder(texts));
+}
+
+TEST(PackedLines, ADeviceThatFillsUpKeepsEveryLine)
+{
+    // The temporary file refuses a write halfway through the list (a file size limit
+    // plays the full device): what it refused, and every line after, stays in memory.
+    const AsideFrom from(1);
+    rlimit was{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &was), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    for (rlim_t limit : {rlim_t(0), rlim_t(1 << 20), rlim_t((3 << 20) + 12345)}) {
+        SCOPED_TRACE(limit);
+        rlimit small = was;
+        small.rlim_cur = limit;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        PackedLines lines;
+        QStringList texts;
+        for (int i = 0; i < 40000; ++i) {
+            texts << u"%1 "_qs.arg(39999 - i, 5, 10, QChar(u'0')) + QString(150 + i % 50, QChar(u'a' + i % 26))
+                         + (i % 1000 == 0 ? QString(3 << 20, u'q') : QString());
+            lines.append(texts.last(), i);
+        }
+        ::setrlimit(RLIMIT_FSIZE, &was);
+        EXPECT_LE(lines.bytesAside(), qint64(limit));
+        for (int i = 0; i < texts.size(); i += 7)
+            ASSERT_EQ(lines.text(i), texts[i]) << i;
+        EXPECT_EQ(lines.sortedOrder(), expectedOrder(texts));
+    }
+    std::signal(SIGXFSZ, previous);
 }
