@@ -207,8 +207,8 @@ std::vector<quint32> expectedOrder(const QStringList& texts)
 
 TEST(PackedLines, LongLinesKeptAsideReadCompareAndSortWhole)
 {
-    // Once the list is long, a long line keeps its beginning in memory and the rest in a
-    // file. Lines that share beginnings shorter than, as long as and longer than what
+    // Once the list is long, a line longer than 192 bytes keeps its beginning in memory
+    // and the rest in a file. Lines that share beginnings shorter than, as long as and longer than what
     // stays in memory (128 bytes: 128 characters of one byte, 64 of two), so that
     // comparisons and every level of the sort reach into the file; lines of every
     // length around that edge, and longer than the file's write buffer; some lines
@@ -224,6 +224,8 @@ TEST(PackedLines, LongLinesKeptAsideReadCompareAndSortWhole)
         PackedLines lines;
         for (int i = 0; i < count; ++i) {
             QString t = shared[i % std::size(shared)] + randomLine(seed, 40, i % 5 != 0);
+            if (i % 3 != 0)
+                t += QString(70, u'.'); // long enough to go aside
             if (i % 1000 == 7)
                 t += QString((1 << 20) + i % 3, u'z'); // past the write buffer
             if (i % 13 == 0 && i > 0)
@@ -254,7 +256,7 @@ TEST(PackedLines, LinesKeptAsideTakenBack)
     PackedLines lines;
     QStringList texts;
     const auto add = [&](int i) {
-        const QString t = u"%1 "_qs.arg(i, 6, 10, QChar(u'0')) + QString(120 + i % 200, QChar(u'a' + i % 26));
+        const QString t = u"%1 "_qs.arg(i, 6, 10, QChar(u'0')) + QString(150 + i % 200, QChar(u'a' + i % 26));
         texts << t;
         lines.append(t, i);
     };
@@ -315,7 +317,7 @@ TEST(PackedLines, ADeviceThatFillsUpKeepsEveryLine)
         PackedLines lines;
         QStringList texts;
         for (int i = 0; i < 40000; ++i) {
-            texts << u"%1 "_qs.arg(39999 - i, 5, 10, QChar(u'0')) + QString(150 + i % 50, QChar(u'a' + i % 26))
+            texts << u"%1 "_qs.arg(39999 - i, 5, 10, QChar(u'0')) + QString(200 + i % 50, QChar(u'a' + i % 26))
                          + (i % 1000 == 0 ? QString(3 << 20, u'q') : QString());
             lines.append(texts.last(), i);
         }

@@ -180,6 +180,10 @@ namespace {
 // and sort nearly every line without reading the rest back. Even, so that a line of two
 // bytes a character is cut between characters.
 constexpr qsizetype kHeldBytes = 128;
+// Only a line longer than this goes aside: a line a little longer than what is held
+// would save memory that does not matter and cost a read from the file for every use
+// of it (a row drawn, each line a find-in-list passes over).
+constexpr qsizetype kAsideOver = 192;
 constexpr qsizetype kAsideAt = sizeof(qint64); // where the rest is, after the held bytes
 constexpr qsizetype kDefaultAsideFrom = 32 << 20;
 qsizetype gAsideFrom = kDefaultAsideFrom;
@@ -392,7 +396,7 @@ void PackedLines::store(const char* bytes, qsizetype length, bool wide, qint64 t
     Q_ASSERT(length < (qsizetype(1) << 30));
     const qsizetype n = wide ? 2 * length : length;
     qint64 asideAt = -1;
-    if (n > kHeldBytes + kAsideAt && heldBytes_ >= gAsideFrom) {
+    if (n > kAsideOver && heldBytes_ >= gAsideFrom) {
         if (!aside_)
             aside_ = std::make_unique<Aside>();
         asideAt = aside_->put(bytes + kHeldBytes, n - kHeldBytes);
