@@ -393,7 +393,10 @@ char* roomIn(Blocks& blocks, qsizetype bytes)
 
 void PackedLines::store(const char* bytes, qsizetype length, bool wide, qint64 tag)
 {
-    Q_ASSERT(length < (qsizetype(1) << 30));
+    // A line's length has thirty bits: a longer one (a gigabyte of text) is refused whole
+    // rather than kept cut.
+    if (length >= (qsizetype(1) << 30))
+        throw std::length_error("Riga troppo lunga per l'elenco.");
     const qsizetype n = wide ? 2 * length : length;
     qint64 asideAt = -1;
     if (n > kAsideOver && heldBytes_ >= gAsideFrom) {
