@@ -8,7 +8,11 @@
 #include "report/print/cupsjob.h"
 #include "report/print/printers.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
+#include <QThread>
+#include <QTimer>
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
@@ -403,6 +407,29 @@ public:
 
 PrinterService* installed = nullptr;
 
+// The windows keep painting while the print waits; what the user types or clicks meanwhile
+// is not taken, so that nothing starts a second print under the first.
+class PlainJobWait final : public JobWait {
+public:
+    bool Wait(const QString&, int Milliseconds) override
+    {
+        if (!QCoreApplication::instance()) {
+            QThread::msleep(std::max(0, Milliseconds));
+            return true;
+        }
+        QEventLoop loop;
+        QTimer::singleShot(std::max(0, Milliseconds), &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        return true;
+    }
+};
+
+JobWaitMaker& jobWaitMaker()
+{
+    static JobWaitMaker maker;
+    return maker;
+}
+
 } // namespace
 
 void applyDeviceMode(QPrinter& Printer, const DeviceMode& Mode)
@@ -421,6 +448,16 @@ std::unique_ptr<PrintDocument> startQPrinterDocument(std::unique_ptr<QPrinter> P
 }
 
 void setPageWriterMaker(PageWriterMaker Maker) { pageWriterMaker() = std::move(Maker); }
+
+void setJobWaitMaker(JobWaitMaker Maker) { jobWaitMaker() = std::move(Maker); }
+
+std::unique_ptr<JobWait> makeJobWait()
+{
+    if (jobWaitMaker())
+        if (std::unique_ptr<JobWait> wait = jobWaitMaker()())
+            return wait;
+    return std::make_unique<PlainJobWait>();
+}
 
 std::unique_ptr<PageWriter> makePageWriter() { return pageWriterMaker() ? pageWriterMaker()() : nullptr; }
 
