@@ -20,6 +20,7 @@
 
 #include <QProcess>
 #include <QApplication>
+#include <QDir>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -31,6 +32,8 @@
 #include <QTest>
 
 #include <memory>
+
+#include <cups/cups.h>
 
 using namespace orv::archive;
 using namespace orv::ddt;
@@ -485,4 +488,26 @@ TEST_F(CupsPrintTest, CancelWhileWaitingWithdrawsTheJob)
                                           u"interrotta."_qs.arg(choose)});
     EXPECT_EQ(queue->activeJobs(choose), 0);
     queue->releaseWaiting();
+}
+
+// What the spooler answers is told in the program's words, also when it cannot be reached.
+TEST_F(CupsPrintTest, SpoolerRefusalsAreToldInItalian)
+{
+    auto refusal = [](const QString& printer) {
+        try {
+            printerService().StartRawDocument(printer, u"Prova"_qs);
+        } catch (const orv::platform::Exception& e) {
+            return e.message();
+        }
+        return QString();
+    };
+    EXPECT_EQ(refusal(u"Inesistente"_qs), u"Il documento non è stato stampato: la stampante \"Inesistente\" ha "
+                                          u"rifiutato il lavoro (la stampante non si trova nel sistema di stampa)."_qs);
+    QTemporaryDir nowhere;
+    const QByteArray server = cupsServer();
+    cupsSetServer(QDir(nowhere.path()).filePath(u"nessuno.sock"_qs).toLocal8Bit().constData());
+    const QString unreachable = refusal(queue->name());
+    cupsSetServer(server.constData());
+    EXPECT_EQ(unreachable, u"Il documento non è stato stampato: la stampante \"%1\" ha rifiutato il lavoro (il "
+                           u"sistema di stampa non risponde)."_qs.arg(queue->name()));
 }

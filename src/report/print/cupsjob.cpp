@@ -20,11 +20,15 @@ QString notPrinted(const QString& Reason)
     return QStringLiteral("Il documento non è stato stampato: %1.").arg(Reason);
 }
 
-// Why the spooler refused the last request, in the program's words: what the request
-// got for an answer, or the system's reason when the spooler could not be reached.
-QString systemReason()
+} // namespace
+
+// What the request got for an answer, or the system's reason when the spooler could not
+// be reached.
+QString spoolerReason(const QString& Printer)
 {
-    switch (cupsLastError()) {
+    const ipp_status_t status = cupsLastError();
+    const QString told = QString::fromUtf8(cupsLastErrorString());
+    switch (status) {
     case IPP_STATUS_ERROR_NOT_FOUND:
         return QStringLiteral("la stampante non si trova nel sistema di stampa");
     case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
@@ -44,10 +48,24 @@ QString systemReason()
     default:
         break;
     }
-    // Requests that never reached the spooler carry the system's reason.
-    const QString told = QString::fromUtf8(cupsLastErrorString());
+    // A request that failed on the way carries only the system's reason, the same for a
+    // spooler that cannot be reached and a printer it does not know: asking the spooler
+    // for the printer tells the two apart.
+    if (status >= IPP_STATUS_ERROR_INTERNAL && !Printer.isEmpty()) {
+        http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 5000, nullptr);
+        if (!http)
+            return QStringLiteral("il sistema di stampa non risponde");
+        httpClose(http);
+        const QByteArray queue = Printer.section(u'/', 0, 0).toUtf8();
+        if (cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.constData(), nullptr))
+            cupsFreeDests(1, dest);
+        else
+            return QStringLiteral("la stampante non si trova nel sistema di stampa");
+    }
     return orv::platform::systemReasonOf(told);
 }
+
+namespace {
 
 // The queue's own name: a printer named with an instance prints on its queue.
 QByteArray queueOf(const QString& Printer) { return Printer.section(u'/', 0, 0).toUtf8(); }
@@ -110,14 +128,14 @@ public:
         m_id = cupsCreateJob(CUPS_HTTP_DEFAULT, m_queue.constData(), Title.constData(), count, options);
         cupsFreeOptions(count, options);
         if (m_id <= 0)
-            throw Error(notPrinted(QStringLiteral("la stampante \"%1\" ha rifiutato il lavoro (%2)").arg(m_name, systemReason())));
+            throw Error(notPrinted(QStringLiteral("la stampante \"%1\" ha rifiutato il lavoro (%2)").arg(m_name, spoolerReason(m_name))));
     }
 
     void send(const QByteArray& Title, QIODevice& Document)
     {
         if (cupsStartDocument(CUPS_HTTP_DEFAULT, m_queue.constData(), m_id, Title.constData(), CUPS_FORMAT_PDF, 1) !=
             HTTP_STATUS_CONTINUE)
-            throw Error(notPrinted(QStringLiteral("la stampante \"%1\" non riceve il documento (%2)").arg(m_name, systemReason())));
+            throw Error(notPrinted(QStringLiteral("la stampante \"%1\" non riceve il documento (%2)").arg(m_name, spoolerReason(m_name))));
         QString broken;
         if (!Document.seek(0))
             broken = orv::platform::systemReasonOf(Document.errorString());
@@ -129,14 +147,14 @@ public:
             if (n <= 0)
                 break;
             if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, chunk.constData(), size_t(n)) != HTTP_STATUS_CONTINUE)
-                broken = systemReason();
+                broken = spoolerReason(m_name);
         }
         // The request is closed in any case; a job whose document broke off is withdrawn.
         const ipp_status_t status = cupsFinishDocument(CUPS_HTTP_DEFAULT, m_queue.constData());
         if (!broken.isEmpty())
             throw Error(notPrinted(QStringLiteral("l'invio a \"%1\" si è interrotto (%2)").arg(m_name, broken)));
         if (status > IPP_STATUS_OK_CONFLICTING)
-            throw Error(notPrinted(QStringLiteral("la stampante \"%1\" ha rifiutato il lavoro (%2)").arg(m_name, systemReason())));
+            throw Error(notPrinted(QStringLiteral("la stampante \"%1\" ha rifiutato il lavoro (%2)").arg(m_name, spoolerReason(m_name))));
     }
 
     // The server has the job: it is followed until the server says it completed.

@@ -17,6 +17,9 @@ namespace orv::report {
 // or is stopped and would keep the job until someone starts it again.
 void checkQueue(const QString& Printer);
 
+// Why the spooler refused the last request about Printer, in the program's words.
+QString spoolerReason(const QString& Printer);
+
 // Sends Document (PDF, read from its start to its end) to the queue as one job with the
 // paper, orientation, sides and printer-made copies of Mode, and follows the job until
 // the spooler says it completed, showing meanwhile that the print waits (JobWait).

@@ -273,7 +273,8 @@ public:
         m_job = cupsCreateJob(CUPS_HTTP_DEFAULT, m_printer.constData(), title.constData(), 0, nullptr);
         if (m_job <= 0 || cupsStartDocument(CUPS_HTTP_DEFAULT, m_printer.constData(), m_job, title.constData(),
                                             CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE)
-            throw Error(QString::fromUtf8(cupsLastErrorString()));
+            throw Error(QStringLiteral("Il documento non è stato stampato: la stampante \"%1\" ha rifiutato il lavoro (%2).")
+                            .arg(Printer, spoolerReason(Printer)));
     }
     ~CupsRawDocument() override
     {
