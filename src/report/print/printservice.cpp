@@ -272,9 +272,14 @@ public:
         const QByteArray title = Title.toUtf8();
         m_job = cupsCreateJob(CUPS_HTTP_DEFAULT, m_printer.constData(), title.constData(), 0, nullptr);
         if (m_job <= 0 || cupsStartDocument(CUPS_HTTP_DEFAULT, m_printer.constData(), m_job, title.constData(),
-                                            CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE)
+                                            CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE) {
+            const QString reason = spoolerReason(Printer);
+            // A job made but never given its document is not left waiting on the queue.
+            if (m_job > 0)
+                cupsCancelJob2(CUPS_HTTP_DEFAULT, m_printer.constData(), m_job, 0);
             throw Error(QStringLiteral("Il documento non è stato stampato: la stampante \"%1\" ha rifiutato il lavoro (%2).")
-                            .arg(Printer, spoolerReason(Printer)));
+                            .arg(Printer, reason));
+        }
     }
     ~CupsRawDocument() override
     {
