@@ -631,3 +631,28 @@ TEST_F(PrintLoopTest, JoinedPagesKeepEveryLineWhole)
     }
     setPrinterService(&printing);
 }
+
+// A print the printing system refuses or loses is no print: the user is told, and the
+// printer that failed does not stay the one the next print goes to; the system's default
+// takes its place. A file that could not be written says nothing against the printer.
+TEST_F(PrintLoopTest, APrinterThatFailedIsNotKeptForTheNextPrint)
+{
+    prepare();
+    const QString failure = QStringLiteral("Il documento non è stato stampato: la stampante \"Laboratorio\" ha "
+                                           "interrotto il lavoro per un errore.");
+    printing.endFailure = failure;
+    report->PrintOptions()->SetPrinter(QStringLiteral("Laboratorio"));
+    EXPECT_FALSE(report->Print());
+    EXPECT_EQ(errorBoxes(), QStringList{failure});
+    ASSERT_EQ(printing.documents.size(), 1u);
+    EXPECT_EQ(printing.documents[0].printer, QStringLiteral("Laboratorio"));
+    EXPECT_EQ(frxPrinterList()->Printer()->Name(), QStringLiteral("Ufficio"));
+
+    // Printing to a file that fails keeps the printer chosen.
+    messages.calls.clear();
+    report->PrintOptions()->PrnOutFileName = QStringLiteral("/percorso/inesistente.prn");
+    EXPECT_FALSE(report->Print());
+    EXPECT_EQ(errorBoxes(), QStringList{failure});
+    EXPECT_EQ(frxPrinterList()->Printer()->Name(), QStringLiteral("Laboratorio"));
+    printing.endFailure.clear();
+}
