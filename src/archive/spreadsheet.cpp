@@ -1,6 +1,9 @@
 #include "archive/spreadsheet.h"
 
+#include <QBuffer>
 #include <QFile>
+
+#include <algorithm>
 
 #include "platform/core/cp1252.h"
 #include "platform/core/services.h"
@@ -12,45 +15,83 @@ using namespace orv::platform;
 
 namespace orv::archive {
 
-QString escapeCell(const QString& text)
+namespace {
+
+// The writer hands its text to the device in pieces of about this size.
+constexpr qsizetype kFlushBytes = qsizetype(1) << 18;
+// Records the grid reads at once, and records the file's pass holds at once.
+constexpr qint64 kGridBlockRecords = 64;
+constexpr qint64 kWriteBlockBytes = qint64(1) << 18;
+
+const QByteArray kTextType = QByteArrayLiteral(" sdnum=\"1040;0;@\"");
+
+QByteArrayView trimmedBytes(QByteArrayView t)
 {
-    QString r;
-    r.reserve(text.size());
-    for (QChar c : text) {
-        switch (c.unicode()) {
-        case u'&': r += u"&amp;"; break;
-        case u'<': r += u"&lt;"; break;
-        case u'>': r += u"&gt;"; break;
-        default: r += c;
-        }
-    }
-    return r;
+    qsizetype from = 0, to = t.size();
+    while (from < to && static_cast<unsigned char>(t[from]) <= 32) ++from;
+    while (to > from && static_cast<unsigned char>(t[to - 1]) <= 32) --to;
+    return t.sliced(from, to - from);
 }
 
-QString cellType(const QString& text, bool numberColumn)
+// The decimals of a plain number as the program writes it: a sign, digits, a decimal
+// comma between digits, no more digits than a double holds exactly; -1 for anything else.
+int plainNumberDecimals(QByteArrayView t)
 {
-    static const QString asText = QStringLiteral(" sdnum=\"1040;0;@\"");
-    if (!numberColumn) return asText;
-    // Plain numbers as the program writes them: a sign, digits, a decimal comma; no more
-    // digits than a double holds exactly.
-    qsizetype i = text.startsWith(u'-') ? 1 : 0;
+    qsizetype i = !t.isEmpty() && t[0] == '-' ? 1 : 0;
     const qsizetype digitsFrom = i;
     qsizetype comma = -1;
-    for (; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == u',' && comma < 0 && i > digitsFrom) comma = i;
-        else if (c < u'0' || c > u'9') return asText;
+    for (; i < t.size(); ++i) {
+        const char c = t[i];
+        if (c == ',' && comma < 0 && i > digitsFrom) comma = i;
+        else if (c < '0' || c > '9') return -1;
     }
-    const qsizetype digits = text.size() - digitsFrom - (comma >= 0 ? 1 : 0);
-    if (digits == 0 || digits > 15 || comma == text.size() - 1) return asText;
-    const qsizetype decimals = comma < 0 ? 0 : text.size() - comma - 1;
-    QString value = text;
-    if (comma >= 0) value[comma] = u'.';
-    const QString format = decimals == 0 ? u"0"_qs : u"0."_qs + QString(decimals, u'0');
-    return u" sdval=\""_qs + value + u"\" sdnum=\"1033;1033;"_qs + format + u'"';
+    const qsizetype digits = t.size() - digitsFrom - (comma >= 0 ? 1 : 0);
+    if (digits == 0 || digits > 15 || comma == t.size() - 1) return -1;
+    return comma < 0 ? 0 : int(t.size() - comma - 1);
 }
 
-QByteArray spreadsheetText(const ExportSheet& sheet, const QList<QStringList>& rows)
+// The type attributes of a trimmed cell. A number's value is written with a decimal
+// point, read under the English conventions ("1033"), and shown through a format of the
+// Italian conventions ("1040"): "1250,00", whatever the reader's own locale.
+void appendCellType(std::string& out, QByteArrayView t, ExportValue value)
+{
+    const int decimals = value == ExportValue::Text ? -1 : plainNumberDecimals(t);
+    if (decimals < 0) {
+        out.append(kTextType.constData(), size_t(kTextType.size()));
+        return;
+    }
+    out += " sdval=\"";
+    for (char c : t) out += c == ',' ? '.' : c;
+    out += "\" sdnum=\"1033;1040;0";
+    const int shown = value == ExportValue::Amount ? std::max(decimals, 2) : decimals;
+    if (shown > 0) {
+        out += ',';
+        out.append(size_t(shown), '0');
+    }
+    out += '"';
+}
+
+// A trimmed cell's text with &, < and > as entities and every blank after a blank as a
+// non-breaking blank.
+void appendEscaped(std::string& out, QByteArrayView t)
+{
+    char previous = 0;
+    for (char c : t) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case ' ':
+            if (previous == ' ') out += "&nbsp;";
+            else out += ' ';
+            break;
+        default: out += c;
+        }
+        previous = c;
+    }
+}
+
+QByteArray headerText(const ExportSheet& sheet)
 {
     QString t;
     t += u"<html xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
@@ -84,56 +125,126 @@ QByteArray spreadsheetText(const ExportSheet& sheet, const QList<QStringList>& r
          u"</head>"
          u"<body>"
          u"<table x:str>";
-
     t += u"<tr>";
     for (const ExportColumn& c : sheet.columns) {
         t += u"<td style=\"text-align: left; font-weight: bold;\" width=";
         t += QString::number(c.width);
-        t += cellType(c.heading, false);
+        t += cellType(c.heading, ExportValue::Text);
         t += u'>';
-        t += escapeCell(c.heading);
+        t += escapeCell(trimmed(c.heading));
         t += u"</td>";
     }
     t += u"</tr>";
-
-    for (const QStringList& row : rows) {
-        t += u"<tr>";
-        for (qsizetype i = 0; i < sheet.columns.size(); ++i) {
-            const QString value = i < row.size() ? trimmed(row[i]) : QString();
-            t += sheet.columns[i].rightAligned ? u"<td style=\"text-align: right;\""
-                                               : u"<td style=\"text-align: left;\"";
-            t += cellType(value, sheet.columns[i].number);
-            t += u'>';
-            t += escapeCell(value);
-            t += u"</td>";
-        }
-        t += u"</tr>";
-    }
-    t += u"</table></body></html>";
-    return platform::cp1252::encode(t);
+    return cp1252::encode(t);
 }
 
-void writeSpreadsheet(const QString& path, const QByteArray& text)
+} // namespace
+
+QString escapeCell(const QString& text)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw ArchiveError(path + u": "_qs + f.errorString());
-    if (f.write(text) != text.size() || !f.flush())
-        throw ArchiveError(path + u": "_qs + f.errorString());
-    f.close();
-    if (f.error() != QFileDevice::NoError)
-        throw ArchiveError(path + u": "_qs + f.errorString());
+    std::string out;
+    appendEscaped(out, cp1252::encode(text));
+    return cp1252::decode(out.data(), qsizetype(out.size()));
 }
 
-bool exportRows(const ExportSheet& sheet, const QList<QStringList>& rows, MessageService& messages,
-                const std::function<void(const QString&)>& shellOpen)
+QString cellType(const QString& text, ExportValue value)
+{
+    std::string out;
+    appendCellType(out, cp1252::encode(text), value);
+    return QString::fromLatin1(out.data(), qsizetype(out.size()));
+}
+
+// ---------------------------------------------------------------- SpreadsheetWriter
+
+SpreadsheetWriter::SpreadsheetWriter(const ExportSheet& sheet, QIODevice& file) : sheet_(sheet), file_(file)
+{
+    buffer_.reserve(size_t(kFlushBytes) * 2);
+    const QByteArray header = headerText(sheet);
+    buffer_.append(header.constData(), size_t(header.size()));
+}
+
+SpreadsheetWriter::~SpreadsheetWriter() = default;
+
+void SpreadsheetWriter::beginRow()
+{
+    buffer_ += "<tr>";
+    column_ = 0;
+}
+
+void SpreadsheetWriter::cell(QByteArrayView cp1252)
+{
+    if (column_ >= sheet_.columns.size()) return;
+    const ExportColumn& c = sheet_.columns[column_++];
+    const QByteArrayView t = trimmedBytes(cp1252);
+    buffer_ += c.rightAligned ? "<td style=\"text-align: right;\"" : "<td style=\"text-align: left;\"";
+    appendCellType(buffer_, t, c.value);
+    buffer_ += '>';
+    appendEscaped(buffer_, t);
+    buffer_ += "</td>";
+}
+
+void SpreadsheetWriter::cell(const QString& text) { cell(QByteArrayView(cp1252::encode(text))); }
+
+void SpreadsheetWriter::endRow()
+{
+    while (column_ < sheet_.columns.size()) cell(QByteArrayView());
+    buffer_ += "</tr>";
+    if (qsizetype(buffer_.size()) >= kFlushBytes) flush();
+}
+
+void SpreadsheetWriter::row(const QStringList& cells)
+{
+    beginRow();
+    for (const QString& c : cells) cell(c);
+    endRow();
+}
+
+void SpreadsheetWriter::finish()
+{
+    buffer_ += "</table></body></html>";
+    flush();
+}
+
+void SpreadsheetWriter::flush()
+{
+    if (buffer_.empty()) return;
+    if (file_.write(buffer_.data(), qint64(buffer_.size())) != qint64(buffer_.size()))
+        throw ArchiveError(file_.errorString());
+    buffer_.clear();
+}
+
+QByteArray spreadsheetText(const ExportSheet& sheet, const QList<QStringList>& rows)
+{
+    QByteArray text;
+    QBuffer device(&text);
+    device.open(QIODevice::WriteOnly);
+    SpreadsheetWriter w(sheet, device);
+    for (const QStringList& r : rows) w.row(r);
+    w.finish();
+    return text;
+}
+
+// ---------------------------------------------------------------- the command
+
+bool exportRows(const ExportSheet& sheet, const std::function<void(SpreadsheetWriter&)>& rows,
+                MessageService& messages, const std::function<void(const QString&)>& shellOpen)
 {
     bool written = false;
     try {
         if (messages.show(MessageKind::Confirmation, kExportQuestion) == MessageButton::No)
             return false;
         const QString path = programFile(sheet.fileName);
-        writeSpreadsheet(path, spreadsheetText(sheet, rows));
+        QFile f(path);
+        const auto fail = [&] { throw ArchiveError(path + u": "_qs + f.errorString()); };
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) fail();
+        {
+            SpreadsheetWriter w(sheet, f);
+            rows(w);
+            w.finish();
+        }
+        if (!f.flush()) fail();
+        f.close();
+        if (f.error() != QFileDevice::NoError) fail();
         written = true;
         if (messages.show(MessageKind::Confirmation, kExportDoneQuestion) != MessageButton::No)
             shellOpen(u'"' + path + u'"');
@@ -143,21 +254,133 @@ bool exportRows(const ExportSheet& sheet, const QList<QStringList>& rows, Messag
     return written;
 }
 
-QList<QStringList> gridRows(const QString& path, qint64 recordSize,
-                            const std::function<QStringList(const QByteArray&)>& row)
+bool exportRows(const ExportSheet& sheet, const QList<QStringList>& rows, MessageService& messages,
+                const std::function<void(const QString&)>& shellOpen)
 {
-    QList<QStringList> rows;
-    runArchiveCommandSilently(path, recordSize, [&](ArchiveFile& file) {
-        const qint64 count = file.count();
-        if (count == 0)
-            return;
-        rows.resize(count);
-        for (qint64 i = 0; i < count; ++i)
-            rows[i] = row(file.read());
-    });
-    if (rows.isEmpty())
-        rows.resize(kEmptyGridRows);
-    return rows;
+    return exportRows(
+        sheet, [&](SpreadsheetWriter& w) {
+            for (const QStringList& r : rows) w.row(r);
+        },
+        messages, shellOpen);
+}
+
+// ---------------------------------------------------------------- ExportRecords
+
+namespace {
+
+// The stored text of field `i`, untrimmed; a length byte past the width is the width.
+QByteArrayView fieldBytes(const RecordLayout& layout, const char* record, int i)
+{
+    const char* f = record + layout.offset(i);
+    const int width = layout.field(i).width;
+    return QByteArrayView(f + 1, std::min<int>(static_cast<unsigned char>(f[0]), width));
+}
+
+} // namespace
+
+ExportRecords::ExportRecords(QString path, qint64 recordSize, RecordCells cells)
+    : path_(std::move(path)), size_(recordSize), cells_(std::move(cells))
+{
+    for (const RecordCell& c : cells_.cells) joiners_.push_back(cp1252::encode(c.joiner));
+    runArchiveCommandSilently(path_, size_, [&](ArchiveFile& file) { count_ = file.count(); });
+}
+
+ExportRecords::~ExportRecords() = default;
+
+void ExportRecords::cellsOf(const char* record, QStringList& into) const
+{
+    if (!cells_.layout) {
+        into = cells_.read(QByteArray::fromRawData(record, size_));
+        return;
+    }
+    into.clear();
+    into.reserve(qsizetype(cells_.cells.size()));
+    for (size_t c = 0; c < cells_.cells.size(); ++c) {
+        QString text;
+        const std::vector<int>& fields = cells_.cells[c].fields;
+        for (size_t f = 0; f < fields.size(); ++f) {
+            if (f > 0) text += cells_.cells[c].joiner;
+            const QByteArrayView b = trimmedBytes(fieldBytes(*cells_.layout, record, fields[f]));
+            text += cp1252::decode(b.data(), b.size());
+        }
+        into.append(text);
+    }
+}
+
+QStringList ExportRecords::cells(qint64 i)
+{
+    QStringList row;
+    if (i < 0 || i >= count_) return row;
+    const qint64 first = i - i % kGridBlockRecords;
+    if (first != blockFirst_) {
+        block_.clear();
+        blockFirst_ = first;
+        // A block that cannot be read leaves its rows empty, as a failed reading of the
+        // whole grid would.
+        runArchiveCommandSilently(path_, size_, [&](ArchiveFile& file) {
+            if (first >= file.count()) return;
+            file.seek(first);
+            block_ = file.readRecords(kGridBlockRecords);
+        });
+    }
+    const qint64 at = (i - first) * size_;
+    if (at + size_ > block_.size()) return row;
+    cellsOf(block_.constData() + at, row);
+    return row;
+}
+
+void ExportRecords::writeRecord(SpreadsheetWriter& out, const char* record)
+{
+    if (!cells_.layout) {
+        out.row(cells_.read(QByteArray::fromRawData(record, size_)));
+        return;
+    }
+    out.beginRow();
+    for (size_t c = 0; c < cells_.cells.size(); ++c) {
+        const std::vector<int>& fields = cells_.cells[c].fields;
+        if (fields.size() == 1) {
+            out.cell(fieldBytes(*cells_.layout, record, fields[0]));
+            continue;
+        }
+        scratch_.clear();
+        for (size_t f = 0; f < fields.size(); ++f) {
+            if (f > 0) scratch_ += joiners_[c];
+            scratch_ += trimmedBytes(fieldBytes(*cells_.layout, record, fields[f]));
+        }
+        out.cell(QByteArrayView(scratch_));
+    }
+    out.endRow();
+}
+
+void ExportRecords::write(SpreadsheetWriter& out, const std::function<QStringList(qint64)>& edited)
+{
+    qint64 i = 0;
+    const auto rowAsEdited = [&](qint64 row) {
+        const QStringList typed = edited(row);
+        if (typed.isEmpty()) return false;
+        out.row(typed);
+        return true;
+    };
+    if (count_ > 0) {
+        ArchiveFile file(path_, size_);
+        file.open();
+        const qint64 block = std::max<qint64>(1, kWriteBlockBytes / size_);
+        file.seek(0);
+        while (i < count_) {
+            const RecordBlock records = file.holdRecords(std::min(block, count_ - i));
+            if (records.isEmpty()) break; // the archive is shorter now: the rest are empty rows
+            for (qint64 r = 0; r < records.count(); ++r, ++i) {
+                if (!rowAsEdited(i)) writeRecord(out, records.record(r));
+            }
+            // Cut short under the block by a program that ignored the lock: what was
+            // written from it cannot be trusted.
+            if (!records.intact()) throw ArchiveError(path_ + u": l'archivio è stato accorciato durante la lettura"_qs);
+        }
+        file.close();
+    }
+    for (; i < count_; ++i) {
+        if (!rowAsEdited(i)) out.row({});
+    }
 }
 
 } // namespace orv::archive
