@@ -10,6 +10,7 @@
 //   bench_export 200000          one size
 //   bench_export --child DIR TIMES
 //                                TIMES exports of the archive in DIR
+//   bench_export --make DIR N    writes an archive of N cards into DIR (for a profiler)
 //
 // For the figures on a busy machine, run it pinned to one core while others work, e.g.
 // `stress-ng --cpu 2 --vm 1 --vm-bytes 1G --taskset 1-3 & taskset -c 0 bench_export`.
@@ -206,6 +207,10 @@ int main(int argc, char** argv)
     Application app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() == 4 && args[1] == u"--child") return child(args[2], args[3].toInt());
+    if (args.size() == 4 && args[1] == u"--make") {
+        generate(QDir(args[2]).filePath(TCliente::kFileName), args[3].toInt());
+        return 0;
+    }
 
     const QString cat = QStandardPaths::findExecutable(u"cat"_qs);
     const QString self = QCoreApplication::applicationFilePath();

@@ -4,6 +4,8 @@
 #include <QFile>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 #include "platform/core/cp1252.h"
 #include "platform/core/services.h"
@@ -50,45 +52,72 @@ int plainNumberDecimals(QByteArrayView t)
     return comma < 0 ? 0 : int(t.size() - comma - 1);
 }
 
-// The type attributes of a trimmed cell. A number's value is written with a decimal
-// point, read under the English conventions ("1033"), and shown through a format of the
-// Italian conventions ("1040"): "1250,00", whatever the reader's own locale.
-void appendCellType(std::string& out, QByteArrayView t, ExportValue value)
+char* put(char* o, const char* text, size_t size)
 {
-    const int decimals = value == ExportValue::Text ? -1 : plainNumberDecimals(t);
-    if (decimals < 0) {
-        out.append(kTextType.constData(), size_t(kTextType.size()));
-        return;
-    }
-    out += " sdval=\"";
-    for (char c : t) out += c == ',' ? '.' : c;
-    out += "\" sdnum=\"1033;1040;0";
+    std::memcpy(o, text, size);
+    return o + size;
+}
+template <size_t N>
+char* put(char* o, const char (&literal)[N])
+{
+    return put(o, literal, N - 1);
+}
+
+// Room the type attributes of a cell of `size` bytes may take.
+constexpr size_t typeRoom(size_t size) { return 2 * size + 64; }
+
+// The type attributes of a trimmed cell whose plain-number decimals are `decimals` (-1:
+// text). A number's value is written with a decimal point, read under the English
+// conventions ("1033"), and shown through a format of the Italian conventions ("1040"):
+// "1250,00", whatever the reader's own locale.
+char* putCellType(char* o, QByteArrayView t, ExportValue value, int decimals)
+{
+    if (value == ExportValue::Text || decimals < 0) return put(o, kTextType.constData(), size_t(kTextType.size()));
+    o = put(o, " sdval=\"");
+    for (char c : t) *o++ = c == ',' ? '.' : c;
+    o = put(o, "\" sdnum=\"1033;1040;0");
     const int shown = value == ExportValue::Amount ? std::max(decimals, 2) : decimals;
     if (shown > 0) {
-        out += ',';
-        out.append(size_t(shown), '0');
+        *o++ = ',';
+        std::memset(o, '0', size_t(shown));
+        o += shown;
     }
-    out += '"';
+    *o++ = '"';
+    return o;
 }
+
+// Room an escaped cell of `size` bytes may take.
+constexpr size_t escapedRoom(size_t size) { return 6 * size; }
+
+// Bytes that may not stand for themselves in a cell.
+constexpr std::array<bool, 256> kMarked = [] {
+    std::array<bool, 256> m{};
+    m['&'] = m['<'] = m['>'] = m[' '] = true;
+    return m;
+}();
 
 // A trimmed cell's text with &, < and > as entities and every blank after a blank as a
 // non-breaking blank.
-void appendEscaped(std::string& out, QByteArrayView t)
+char* putEscaped(char* o, QByteArrayView t)
 {
-    char previous = 0;
-    for (char c : t) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case ' ':
-            if (previous == ' ') out += "&nbsp;";
-            else out += ' ';
-            break;
-        default: out += c;
+    const char* p = t.data();
+    const char* const end = p + t.size();
+    for (; p < end; ++p) {
+        const char c = *p;
+        if (!kMarked[static_cast<unsigned char>(c)]) {
+            *o++ = c;
+            continue;
         }
-        previous = c;
+        switch (c) {
+        case '&': o = put(o, "&amp;"); break;
+        case '<': o = put(o, "&lt;"); break;
+        case '>': o = put(o, "&gt;"); break;
+        default: // a blank
+            if (p > t.data() && p[-1] == ' ') o = put(o, "&nbsp;");
+            else *o++ = ' ';
+        }
     }
+    return o;
 }
 
 QByteArray headerText(const ExportSheet& sheet)
@@ -142,45 +171,76 @@ QByteArray headerText(const ExportSheet& sheet)
 
 QString escapeCell(const QString& text)
 {
-    std::string out;
-    appendEscaped(out, cp1252::encode(text));
+    const QByteArray bytes = cp1252::encode(text);
+    std::string out(escapedRoom(size_t(bytes.size())), '\0');
+    out.resize(size_t(putEscaped(out.data(), bytes) - out.data()));
     return cp1252::decode(out.data(), qsizetype(out.size()));
 }
 
 QString cellType(const QString& text, ExportValue value)
 {
-    std::string out;
-    appendCellType(out, cp1252::encode(text), value);
+    const QByteArray bytes = cp1252::encode(text);
+    std::string out(typeRoom(size_t(bytes.size())), '\0');
+    out.resize(size_t(putCellType(out.data(), bytes, value, plainNumberDecimals(bytes)) - out.data()));
     return QString::fromLatin1(out.data(), qsizetype(out.size()));
 }
 
 // ---------------------------------------------------------------- SpreadsheetWriter
 
-SpreadsheetWriter::SpreadsheetWriter(const ExportSheet& sheet, QIODevice& file) : sheet_(sheet), file_(file)
+SpreadsheetWriter::SpreadsheetWriter(const ExportSheet& sheet, QIODevice& file)
+    : sheet_(sheet), file_(file), buffer_(new char[size_t(kFlushBytes) * 2]), capacity_(size_t(kFlushBytes) * 2)
 {
-    buffer_.reserve(size_t(kFlushBytes) * 2);
+    // The opening of each column's cells, made once.
+    for (const ExportColumn& c : sheet.columns) {
+        const std::string open = c.rightAligned ? "<td style=\"text-align: right;\"" : "<td style=\"text-align: left;\"";
+        numberOpen_.push_back(open);
+        textOpen_.push_back(open + std::string(kTextType.constData(), size_t(kTextType.size())) + '>');
+    }
     const QByteArray header = headerText(sheet);
-    buffer_.append(header.constData(), size_t(header.size()));
+    char* o = room(size_t(header.size()));
+    used_ = size_t(put(o, header.constData(), size_t(header.size())) - buffer_.get());
 }
 
 SpreadsheetWriter::~SpreadsheetWriter() = default;
 
+char* SpreadsheetWriter::room(size_t bytes)
+{
+    if (used_ + bytes > capacity_) {
+        flush();
+        // A cell longer than the buffer (a text typed into the grid has no limit).
+        if (bytes > capacity_) {
+            buffer_.reset(new char[bytes]);
+            capacity_ = bytes;
+        }
+    }
+    return buffer_.get() + used_;
+}
+
 void SpreadsheetWriter::beginRow()
 {
-    buffer_ += "<tr>";
+    used_ = size_t(put(room(4), "<tr>") - buffer_.get());
     column_ = 0;
 }
 
 void SpreadsheetWriter::cell(QByteArrayView cp1252)
 {
     if (column_ >= sheet_.columns.size()) return;
-    const ExportColumn& c = sheet_.columns[column_++];
+    const size_t column = size_t(column_++);
+    const ExportValue value = sheet_.columns[qsizetype(column)].value;
     const QByteArrayView t = trimmedBytes(cp1252);
-    buffer_ += c.rightAligned ? "<td style=\"text-align: right;\"" : "<td style=\"text-align: left;\"";
-    appendCellType(buffer_, t, c.value);
-    buffer_ += '>';
-    appendEscaped(buffer_, t);
-    buffer_ += "</td>";
+    const size_t size = size_t(t.size());
+    char* o = room(numberOpen_[column].size() + typeRoom(size) + 1 + escapedRoom(size) + 5);
+    const int decimals = value == ExportValue::Text ? -1 : plainNumberDecimals(t);
+    if (decimals < 0) {
+        o = put(o, textOpen_[column].data(), textOpen_[column].size());
+    } else {
+        o = put(o, numberOpen_[column].data(), numberOpen_[column].size());
+        o = putCellType(o, t, value, decimals);
+        *o++ = '>';
+    }
+    o = putEscaped(o, t);
+    o = put(o, "</td>");
+    used_ = size_t(o - buffer_.get());
 }
 
 void SpreadsheetWriter::cell(const QString& text) { cell(QByteArrayView(cp1252::encode(text))); }
@@ -188,8 +248,8 @@ void SpreadsheetWriter::cell(const QString& text) { cell(QByteArrayView(cp1252::
 void SpreadsheetWriter::endRow()
 {
     while (column_ < sheet_.columns.size()) cell(QByteArrayView());
-    buffer_ += "</tr>";
-    if (qsizetype(buffer_.size()) >= kFlushBytes) flush();
+    used_ = size_t(put(room(5), "</tr>") - buffer_.get());
+    if (used_ >= size_t(kFlushBytes)) flush();
 }
 
 void SpreadsheetWriter::row(const QStringList& cells)
@@ -201,16 +261,16 @@ void SpreadsheetWriter::row(const QStringList& cells)
 
 void SpreadsheetWriter::finish()
 {
-    buffer_ += "</table></body></html>";
+    static const char end[] = "</table></body></html>";
+    used_ = size_t(put(room(sizeof end - 1), end) - buffer_.get());
     flush();
 }
 
 void SpreadsheetWriter::flush()
 {
-    if (buffer_.empty()) return;
-    if (file_.write(buffer_.data(), qint64(buffer_.size())) != qint64(buffer_.size()))
-        throw ArchiveError(file_.errorString());
-    buffer_.clear();
+    if (used_ == 0) return;
+    if (file_.write(buffer_.get(), qint64(used_)) != qint64(used_)) throw ArchiveError(file_.errorString());
+    used_ = 0;
 }
 
 QByteArray spreadsheetText(const ExportSheet& sheet, const QList<QStringList>& rows)
@@ -268,12 +328,12 @@ bool exportRows(const ExportSheet& sheet, const QList<QStringList>& rows, Messag
 
 namespace {
 
-// The stored text of field `i`, untrimmed; a length byte past the width is the width.
-QByteArrayView fieldBytes(const RecordLayout& layout, const char* record, int i)
+// The stored text of the field at `span` (offset, width), untrimmed; a length byte past
+// the width is the width.
+inline QByteArrayView fieldBytes(const char* record, std::pair<int, int> span)
 {
-    const char* f = record + layout.offset(i);
-    const int width = layout.field(i).width;
-    return QByteArrayView(f + 1, std::min<int>(static_cast<unsigned char>(f[0]), width));
+    const char* f = record + span.first;
+    return QByteArrayView(f + 1, std::min<int>(static_cast<unsigned char>(f[0]), span.second));
 }
 
 } // namespace
@@ -281,7 +341,13 @@ QByteArrayView fieldBytes(const RecordLayout& layout, const char* record, int i)
 ExportRecords::ExportRecords(QString path, qint64 recordSize, RecordCells cells)
     : path_(std::move(path)), size_(recordSize), cells_(std::move(cells))
 {
-    for (const RecordCell& c : cells_.cells) joiners_.push_back(cp1252::encode(c.joiner));
+    for (const RecordCell& c : cells_.cells) {
+        joiners_.push_back(cp1252::encode(c.joiner));
+        std::vector<std::pair<int, int>> spans;
+        for (int f : c.fields)
+            if (cells_.layout) spans.emplace_back(cells_.layout->offset(f), cells_.layout->field(f).width);
+        spans_.push_back(spans);
+    }
     runArchiveCommandSilently(path_, size_, [&](ArchiveFile& file) { count_ = file.count(); });
 }
 
@@ -297,10 +363,10 @@ void ExportRecords::cellsOf(const char* record, QStringList& into) const
     into.reserve(qsizetype(cells_.cells.size()));
     for (size_t c = 0; c < cells_.cells.size(); ++c) {
         QString text;
-        const std::vector<int>& fields = cells_.cells[c].fields;
-        for (size_t f = 0; f < fields.size(); ++f) {
+        const std::vector<std::pair<int, int>>& spans = spans_[c];
+        for (size_t f = 0; f < spans.size(); ++f) {
             if (f > 0) text += cells_.cells[c].joiner;
-            const QByteArrayView b = trimmedBytes(fieldBytes(*cells_.layout, record, fields[f]));
+            const QByteArrayView b = trimmedBytes(fieldBytes(record, spans[f]));
             text += cp1252::decode(b.data(), b.size());
         }
         into.append(text);
@@ -337,17 +403,18 @@ void ExportRecords::writeRecord(SpreadsheetWriter& out, const char* record)
     }
     out.beginRow();
     for (size_t c = 0; c < cells_.cells.size(); ++c) {
-        const std::vector<int>& fields = cells_.cells[c].fields;
-        if (fields.size() == 1) {
-            out.cell(fieldBytes(*cells_.layout, record, fields[0]));
+        const std::vector<std::pair<int, int>>& spans = spans_[c];
+        if (spans.size() == 1) {
+            out.cell(fieldBytes(record, spans[0]));
             continue;
         }
         scratch_.clear();
-        for (size_t f = 0; f < fields.size(); ++f) {
-            if (f > 0) scratch_ += joiners_[c];
-            scratch_ += trimmedBytes(fieldBytes(*cells_.layout, record, fields[f]));
+        for (size_t f = 0; f < spans.size(); ++f) {
+            if (f > 0) scratch_.append(joiners_[c].constData(), size_t(joiners_[c].size()));
+            const QByteArrayView b = trimmedBytes(fieldBytes(record, spans[f]));
+            scratch_.append(b.data(), size_t(b.size()));
         }
-        out.cell(QByteArrayView(scratch_));
+        out.cell(QByteArrayView(scratch_.data(), qsizetype(scratch_.size())));
     }
     out.endRow();
 }

@@ -80,11 +80,17 @@ public:
     void finish();
 
 private:
+    // Where `bytes` more can be written, the buffer handed to the device first when full.
+    char* room(size_t bytes);
     void flush();
     const ExportSheet& sheet_;
     QIODevice& file_;
-    std::string buffer_;
+    std::unique_ptr<char[]> buffer_;
+    size_t used_ = 0, capacity_ = 0;
     qsizetype column_ = 0;
+    // Per column, the opening of a text cell, whole, and of a number cell, before its
+    // type attributes.
+    std::vector<std::string> textOpen_, numberOpen_;
 };
 
 // The whole file text of the rows, as Windows-1252 bytes (small exports and tests).
@@ -156,8 +162,10 @@ private:
     // The last block read for cells(): its first record and bytes.
     qint64 blockFirst_ = -1;
     QByteArray block_;
-    QByteArray scratch_;
+    std::string scratch_;
     std::vector<QByteArray> joiners_;
+    // Per cell, the offset and width of each of its fields in the record.
+    std::vector<std::vector<std::pair<int, int>>> spans_;
 };
 
 } // namespace orv::archive
