@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <stdexcept>
 
 #include "platform/core/cp1252.h"
 #include "platform/core/services.h"
@@ -337,6 +338,21 @@ inline QByteArrayView fieldBytes(const char* record, std::pair<int, int> span)
 }
 
 } // namespace
+
+std::vector<RecordCell> fieldCells(const RecordLayout& layout, std::initializer_list<const char*> names)
+{
+    std::vector<RecordCell> cells;
+    for (const char* name : names) {
+        RecordCell cell;
+        for (const QString& field : QString::fromLatin1(name).split(u' ')) {
+            const int i = layout.indexOf(field);
+            if (i < 0) throw std::logic_error("export of an unknown field: " + field.toStdString());
+            cell.fields.push_back(i);
+        }
+        cells.push_back(cell);
+    }
+    return cells;
+}
 
 ExportRecords::ExportRecords(QString path, qint64 recordSize, RecordCells cells)
     : path_(std::move(path)), size_(recordSize), cells_(std::move(cells))

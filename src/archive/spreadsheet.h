@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -122,6 +123,11 @@ struct RecordCell {
     std::vector<int> fields;
     QString joiner = QStringLiteral(" ");
 };
+
+// The cells of an export named by their record fields, in order; a name of two fields
+// ("ComuneRes ProvRes") joins them with a blank. An unknown name is a programming error
+// (std::logic_error).
+std::vector<RecordCell> fieldCells(const RecordLayout& layout, std::initializer_list<const char*> names);
 
 // How an export reads its cells from a stored record: from the record's fields, straight
 // from the stored bytes (`layout` and `cells`), or through a function of the record.

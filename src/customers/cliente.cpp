@@ -269,19 +269,11 @@ const orv::archive::ExportSheet& exportSheet()
 
 const std::vector<orv::archive::RecordCell>& exportCells()
 {
-    static const std::vector<orv::archive::RecordCell> cells = [] {
-        const orv::archive::RecordLayout& l = TCliente::layout();
-        std::vector<orv::archive::RecordCell> list;
-        for (const char* names : {"Cliente", "DataNasc", "ComuneNasc ProvNasc", "Recapito", "IndirizzoRes",
-                                  "ComuneRes ProvRes", "Estremi", "TelCasa", "TelUff", "TelCel", "Fax", "Email",
-                                  "CodFisc", "PartitaIva", "Carta", "Iban", "TipoImpianto", "Marca", "Matricola",
-                                  "Alimentazione", "Ubicazione", "Caratteristiche", "Questioni", "DataScade", "Note"}) {
-            orv::archive::RecordCell cell;
-            for (const QString& name : QString::fromLatin1(names).split(u' ')) cell.fields.push_back(l.indexOf(name));
-            list.push_back(cell);
-        }
-        return list;
-    }();
+    static const std::vector<orv::archive::RecordCell> cells = orv::archive::fieldCells(
+        TCliente::layout(),
+        {"Cliente", "DataNasc", "ComuneNasc ProvNasc", "Recapito", "IndirizzoRes", "ComuneRes ProvRes", "Estremi",
+         "TelCasa", "TelUff", "TelCel", "Fax", "Email", "CodFisc", "PartitaIva", "Carta", "Iban", "TipoImpianto",
+         "Marca", "Matricola", "Alimentazione", "Ubicazione", "Caratteristiche", "Questioni", "DataScade", "Note"});
     return cells;
 }
 

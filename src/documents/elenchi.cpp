@@ -1,5 +1,7 @@
 #include "documents/elenchi.h"
 
+#include <stdexcept>
+
 #include "archive/helpers.h"
 #include "platform/core/text.h"
 
@@ -189,7 +191,12 @@ kit::ExportSpec exportSpec(const ExportTexts& texts, const archive::RecordLayout
         s.columns.append({u"col"_qs + QString::fromUtf16(f.field), headingOf(f, texts, false), f.gridWidth,
                           column++ < kFirstEditable});
     }
-    s.cells = [&record](const QByteArray& r) { return exportRow(record, record.decode(r)); };
+    s.layout = &record;
+    for (const ExportField& f : kExportFields) {
+        const int i = record.indexOf(QString::fromUtf16(f.field));
+        if (i < 0) throw std::logic_error("export of an unknown field");
+        s.recordCells.push_back({{i}});
+    }
     s.sheet = exportSheet(texts);
     s.helpTitle = texts.helpTitle;
     s.helpText = {
