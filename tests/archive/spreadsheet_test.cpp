@@ -179,22 +179,35 @@ TEST(Spreadsheet, RecordsAreReadOnDemandAndWrittenInOnePass)
         EXPECT_TRUE(empty.cells(0).isEmpty());
         EXPECT_TRUE(QFile::exists(path));
     }
-    // More records than one block of the grid's reading and of the file's pass.
+    // Record counts around the grid's blocks of 64 records, the file's pass of 29,127 of
+    // these records and the writer's 256 KB pieces.
     QList<QByteArray> stored;
     QList<QStringList> rows;
-    for (int i = 0; i < 3000; ++i) {
-        const QString a = i % 7 == 0 ? QString() : u"a"_qs + QString::number(i % 100);
-        const QString b = i % 5 == 0 ? u"x  y"_qs : u"€"_qs;
-        stored.append(record(a, b));
-        rows.append({a, a + u" / "_qs + (i % 5 == 0 ? u"x  y"_qs : u"€"_qs)});
+    const auto grow = [&](int count) {
+        for (int i = int(stored.size()); i < count; ++i) {
+            const QString a = i % 7 == 0 ? QString() : u"a"_qs + QString::number(i % 100);
+            const QString b = i % 5 == 0 ? u"x  y"_qs : u"€"_qs;
+            stored.append(record(a, b));
+            rows.append({a, a + u" / "_qs + b});
+        }
+    };
+    for (int count : {1, 63, 64, 65, 1700, 29126, 29127, 29128, 30000}) {
+        grow(count);
+        writeArchive(path, stored);
+        ExportRecords sweep(path, twoFields().size(), twoFieldCells());
+        ASSERT_EQ(sweep.count(), count);
+        for (int i : {0, 63, 64, count - 1, count / 2})
+            if (i >= 0 && i < count) {
+                EXPECT_EQ(sweep.cells(i), rows[i]) << count << " " << i;
+            }
+        EXPECT_TRUE(sweep.cells(count).isEmpty());
+        EXPECT_EQ(writtenByRecords(sweep, none), spreadsheetText(sheet(), rows)) << count;
     }
+    stored = stored.mid(0, 3000);
+    rows = rows.mid(0, 3000);
     writeArchive(path, stored);
     ExportRecords records(path, twoFields().size(), twoFieldCells());
     ASSERT_EQ(records.count(), 3000);
-    for (int i : {0, 1, 63, 64, 2999, 5, 1000})
-        EXPECT_EQ(records.cells(i), rows[i]) << i;
-    EXPECT_TRUE(records.cells(3000).isEmpty());
-    EXPECT_EQ(writtenByRecords(records, none), spreadsheetText(sheet(), rows));
 
     // Rows typed over in the grid go in as typed; the others as stored.
     const auto edited = [](qint64 i) { return i == 64 ? QStringList{u"nuovo"_qs, u"7,5"_qs} : QStringList(); };
