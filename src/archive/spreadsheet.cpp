@@ -134,7 +134,15 @@ QByteArray headerText(const ExportSheet& sheet)
          u"<x:ExcelWorksheets>"
          u"<x:ExcelWorksheet>"
          u"<x:Name>";
-    t += escapeCell(sheet.sheetName);
+    // XML, not HTML: entities of markup only, blanks as they are.
+    for (QChar c : sheet.sheetName) {
+        switch (c.unicode()) {
+        case u'&': t += u"&amp;"; break;
+        case u'<': t += u"&lt;"; break;
+        case u'>': t += u"&gt;"; break;
+        default: t += c;
+        }
+    }
     t += u"</x:Name>"
          u"<x:WorksheetOptions>"
          u"<x:Selected/>"
