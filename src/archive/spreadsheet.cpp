@@ -304,16 +304,19 @@ bool exportRows(const ExportSheet& sheet, const std::function<void(SpreadsheetWr
         if (messages.show(MessageKind::Confirmation, kExportQuestion) == MessageButton::No)
             return false;
         const QString path = programFile(sheet.fileName);
-        // A file the user made read-only is one the program may not replace, as a file
-        // held open by the spreadsheet program is.
-        const QFileInfo earlier(path);
-        if (earlier.exists() && !earlier.isWritable()) throw ArchiveError(path + u": sola lettura"_qs);
         // The earlier file goes before the new one is made, rather than being cut to
-        // nothing and written again: the file system then flushes the new file to disk
-        // while the export waits, as it does for every file that replaces one it held.
-        // Where the earlier file cannot go (a folder that takes nothing away), it is
-        // written over.
-        if (earlier.isFile()) QFile::remove(path);
+        // nothing and written again, which has the file system flush the new text to disk
+        // while the export waits.
+        // A file the program may not write is one it may not replace either, as a file
+        // held open by the spreadsheet program is; where the earlier file cannot go (a
+        // folder that takes nothing away), it is written over.
+        if (QFileInfo(path).isFile()) {
+            QFile earlier(path);
+            if (!earlier.open(QIODevice::WriteOnly | QIODevice::Append))
+                throw ArchiveError(path + u": "_qs + earlier.errorString());
+            earlier.close();
+            QFile::remove(path);
+        }
         QFile f(path);
         const auto fail = [&] { throw ArchiveError(path + u": "_qs + f.errorString()); };
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) fail();

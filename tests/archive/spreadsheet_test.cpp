@@ -106,29 +106,32 @@ TEST(Spreadsheet, ExportAsksWritesAndOffersToOpen)
     EXPECT_EQ(opened, QStringList{u'"' + path + u'"'});
 }
 
+// A read-only file is not replaced, whether its folder lets files be removed or not.
 TEST(Spreadsheet, FileThatCannotBeReplacedShowsThePlainFailure)
 {
-    orv::test::ProgramFolder folder;
-    const QString path = folder.file(u"Prova.xls"_qs);
-    {
+    for (mode_t folderMode : {0755, 0777}) {
+        orv::test::ProgramFolder folder;
+        const QString path = folder.file(u"Prova.xls"_qs);
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("aperto altrove");
+        }
+        chmod(QFile::encodeName(folder.dir.path()).constData(), folderMode);
+        chmod(QFile::encodeName(path).constData(), 0444);
+        RecordingMessages messages;
+        messages.answers = {MessageButton::Yes};
+        bool ok;
+        {
+            const orv::test::Unprivileged nobody;
+            ok = exportRows(sheet(), {{u"a"_qs}}, messages, [](const QString&) {});
+        }
+        EXPECT_FALSE(ok) << folderMode;
+        EXPECT_EQ(messages.shown.value(1), std::pair(MessageKind::Plain, kExportFailure)) << folderMode;
         QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("aperto altrove");
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("aperto altrove")) << folderMode;
     }
-    chmod(QFile::encodeName(folder.dir.path()).constData(), 0755);
-    chmod(QFile::encodeName(path).constData(), 0444);
-    RecordingMessages messages;
-    messages.answers = {MessageButton::Yes};
-    bool ok;
-    {
-        const orv::test::Unprivileged nobody;
-        ok = exportRows(sheet(), {{u"a"_qs}}, messages, [](const QString&) {});
-    }
-    EXPECT_FALSE(ok);
-    EXPECT_EQ(messages.shown.value(1), std::pair(MessageKind::Plain, kExportFailure));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("aperto altrove"));
 }
 
 namespace {
