@@ -98,12 +98,35 @@ constexpr std::array<bool, 256> kMarked = [] {
     return m;
 }();
 
+// The bytes of `x` equal to the byte repeated in `pattern`, each as its top bit; a byte
+// just above an equal one may show as equal too, which only sends a cell down the slow
+// path below.
+inline quint64 bytesEqual(quint64 x, quint64 pattern)
+{
+    const quint64 t = x ^ pattern;
+    return (t - 0x0101010101010101ull) & ~t & 0x8080808080808080ull;
+}
+
 // A trimmed cell's text with &, < and > as entities and every blank after a blank as a
-// non-breaking blank.
+// non-breaking blank. Eight bytes at a time while none of them asks for more.
 char* putEscaped(char* o, QByteArrayView t)
 {
     const char* p = t.data();
     const char* const end = p + t.size();
+    bool blankBefore = false;
+    while (end - p >= 8) {
+        quint64 x;
+        std::memcpy(&x, p, 8);
+        const quint64 blanks = bytesEqual(x, 0x2020202020202020ull);
+        const quint64 marked = bytesEqual(x, 0x2626262626262626ull) | bytesEqual(x, 0x3C3C3C3C3C3C3C3Cull)
+                               | bytesEqual(x, 0x3E3E3E3E3E3E3E3Eull) | (blanks & (blanks << 8))
+                               | (blankBefore ? blanks & 0x80u : 0u);
+        if (marked) break;
+        std::memcpy(o, &x, 8);
+        o += 8;
+        p += 8;
+        blankBefore = (x >> 56) == ' ';
+    }
     for (; p < end; ++p) {
         const char c = *p;
         if (!kMarked[static_cast<unsigned char>(c)]) {

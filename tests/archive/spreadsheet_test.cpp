@@ -47,6 +47,21 @@ TEST(Spreadsheet, CellsAreEscapedTrimmedAndKeepTheirBlanksOnOneLine)
     EXPECT_EQ(t.count(u"<tr>"_qs), 4);
 }
 
+// Cells are escaped several bytes at a time: a mark or a second blank at any place of a
+// cell, across those steps, still comes out right.
+TEST(Spreadsheet, EscapingHoldsAtEveryPlaceOfACell)
+{
+    for (int length : {2, 7, 8, 9, 16, 17, 25}) {
+        for (int at = 0; at + 1 < length; ++at) {
+            const QString before(at, u'x'), after(length - at - 2, u'y');
+            EXPECT_EQ(escapeCell(before + u"  "_qs + after), before + u" &nbsp;"_qs + after) << length << " " << at;
+            EXPECT_EQ(escapeCell(before + u" z"_qs + after), before + u" z"_qs + after) << length << " " << at;
+            EXPECT_EQ(escapeCell(before + u"&<"_qs + after), before + u"&amp;&lt;"_qs + after) << length << " " << at;
+            EXPECT_EQ(escapeCell(before + u">!"_qs + after), before + u"&gt;!"_qs + after) << length << " " << at;
+        }
+    }
+}
+
 // Every cell says what it is for the programs that ignore the workbook's text marking:
 // text, or in a number column a number with its value and an Italian format.
 TEST(Spreadsheet, CellsCarryTheirTypeForEverySpreadsheetProgram)
