@@ -91,11 +91,13 @@ ExportWindow::ExportWindow(QWidget* owner, const QString& name, const QString& c
     bindHintClear(panInfo, *this, {&panContainer, &grdRecords, findControl(u"bkgLogo"_qs), findControl(u"bkgInfo"_qs)});
 }
 
-ExportWindow::~ExportWindow() = default;
+// The grid reads through the records: it lets go of them before they go.
+ExportWindow::~ExportWindow() { grdRecords.setRowReader({}); }
 
 void ExportWindow::FormShow()
 {
     const QString path = spec_.archivePath ? spec_.archivePath() : programFile(spec_.archiveFile);
+    grdRecords.setRowReader({});
     records_ = std::make_unique<archive::ExportRecords>(
         path, spec_.recordSize, archive::RecordCells{spec_.layout, spec_.recordCells, spec_.cells});
     const qint64 count = records_->count();
