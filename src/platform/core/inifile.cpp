@@ -450,6 +450,88 @@ QHash<QString, CacheEntry>& cache()
     return c;
 }
 
+// Readers and a writer that has to rewrite the file in place (its folder takes no new
+// file) meet at a byte far past any end of the file, the gate: the writer holds it
+// exclusively while the file's bytes change, and every reader shares it while it reads,
+// so no reader sees half a write. Writers among themselves lock the bytes before it, so
+// readers never wait for a write that replaces the file by a new one: they read the old
+// file or the new one whole either way. A writer waiting for the gate first takes the
+// turnstile beside it, where readers look before entering, so a stream of readers cannot
+// keep it out.
+constexpr off_t kGate = off_t(1) << 62;
+constexpr off_t kTurnstile = kGate + 1;
+
+bool lockRange(int fd, short type, off_t start, off_t length, int& error)
+{
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = start;
+    fl.l_len = length;
+    while (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
+        if (errno != EINTR) {
+            error = errno;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool noLocksHere(int error) { return error == ENOLCK || error == EINVAL || error == EOPNOTSUPP; }
+
+// Whether a writer holds the turnstile.
+bool turnstileTaken(int fd)
+{
+    struct flock fl {};
+    fl.l_type = F_RDLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = kTurnstile;
+    fl.l_len = 1;
+    return ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+}
+
+// Shares the gate for a read of `fd`. A writer that keeps it past the lock wait is
+// stalled: the file is then read as it stands rather than not at all.
+void enterGate(int fd)
+{
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        int error = 0;
+        if (!turnstileTaken(fd)) {
+            if (lockRange(fd, F_RDLCK, kGate, 1, error) || noLocksHere(error)) return;
+            if (error != EAGAIN && error != EACCES) return;
+        }
+        if (waited.elapsed() > lockWait.load()) return;
+        QThread::usleep(200);
+    }
+}
+
+// Closes the gate for a write in place of `fd`, once the readers inside have left. False
+// when they do not leave within the lock wait; then nothing is held.
+bool closeGate(int fd)
+{
+    int error = 0;
+    if (!lockRange(fd, F_WRLCK, kTurnstile, 1, error) && !noLocksHere(error)) return false;
+    if (noLocksHere(error)) return true;
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        if (lockRange(fd, F_WRLCK, kGate, 1, error) || noLocksHere(error)) return true;
+        if ((error != EAGAIN && error != EACCES) || waited.elapsed() > lockWait.load()) {
+            lockRange(fd, F_UNLCK, kTurnstile, 1, error);
+            return false;
+        }
+        QThread::usleep(200);
+    }
+}
+
+void openGate(int fd)
+{
+    int error = 0;
+    lockRange(fd, F_UNLCK, kGate, 2, error);
+}
+
 // The parsed file, nullptr when it cannot be read or is not a regular file.
 std::shared_ptr<const Parsed> load(const QString& path)
 {
@@ -470,6 +552,10 @@ std::shared_ptr<const Parsed> load(const QString& path)
             known = *it;
         }
     }
+    // A write in place may be under way: wait for it, then look at the file as it left it.
+    enterGate(file.fd);
+    if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+    const Stamp current = stampOf(st);
     timespec now {};
     ::clock_gettime(CLOCK_REALTIME, &now);
     // The bytes are looked at where the system keeps them, through a map: a large file is
@@ -499,7 +585,7 @@ std::shared_ptr<const Parsed> load(const QString& path)
     const qint64 settledBefore = nanoseconds(now) - kSettleNs;
     const std::lock_guard lock(cacheMutex);
     if (cache().size() > 32) cache().clear();  // a handful of settings files in a run
-    cache().insert(path, {stamp, stamp.mtime < settledBefore && stamp.ctime < settledBefore, digest, parsed});
+    cache().insert(path, {current, current.mtime < settledBefore && current.ctime < settledBefore, digest, parsed});
     return parsed;
 }
 
@@ -513,6 +599,7 @@ bool lockForWriting(int fd, const QString& path)
     struct flock fl {};
     fl.l_type = F_WRLCK;
     fl.l_whence = SEEK_SET;
+    fl.l_len = kGate;  // up to the readers' gate, which a write by replacement leaves open
     QElapsedTimer waited;
     waited.start();
     std::optional<WaitNotice> notice; // from the first refusal on, the window shows that it waits
@@ -605,8 +692,20 @@ void replace(const QString& target, int held, const struct stat& st, const QByte
     if (out.fd < 0) {
         const int error = errno;
         if (error != EACCES && error != EPERM) fail("cannot write", target, error);
+        // The file changes under the name readers open: they wait at the gate meanwhile.
+        if (!closeGate(held))
+            throw IniFileError("cannot write " + target.toStdString() + ": being read by another program", IniFileError::Cause::InUse);
         const qint64 size = r.keepHead + r.middle.size() + (old.size() - r.keepTail);
-        if (!writePieces(held) || ::ftruncate(held, size) != 0 || doFsync(held) != 0) fail("cannot write", target, errno);
+        const bool written = writePieces(held) && ::ftruncate(held, size) == 0 && doFsync(held) == 0;
+        const int writeError = errno;
+        if (!written) {
+            // The old bytes go back where they were, as far as the device takes them, so a
+            // write reported failed leaves the file as it found it.
+            if (writeAll(held, old.constData(), old.size(), 0) && ::ftruncate(held, old.size()) == 0)
+                static_cast<void>(doFsync(held));
+        }
+        openGate(held);
+        if (!written) fail("cannot write", target, writeError);
         return;
     }
     const auto discard = [&](int error) {
