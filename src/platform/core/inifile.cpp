@@ -138,22 +138,6 @@ Classified classify(const char* d, qsizetype b, qsizetype e)
     return c;
 }
 
-// Calls line(begin, end, next) for every line: end excludes the line feed, next is where
-// the following line starts.
-template <typename F>
-void forEachLine(const QByteArray& bytes, F&& line)
-{
-    const char* d = bytes.constData();
-    const qsizetype size = bytes.size();
-    qsizetype b = 0;
-    while (b < size) {
-        const void* nl = std::memchr(d + b, '\n', size_t(size - b));
-        const qsizetype e = nl ? static_cast<const char*>(nl) - d : size;
-        if (!line(b, e, nl ? e + 1 : size)) return;
-        b = nl ? e + 1 : size;
-    }
-}
-
 // A name as the file would hold it, or nothing when one of its characters has no byte
 // (then no name in the file can equal it).
 std::optional<QByteArray> nameBytes(const QString& name)
@@ -364,26 +348,65 @@ Span keep(std::string& text, const char* d, const Span& s)
     return kept;
 }
 
-std::shared_ptr<const Parsed> parseForReading(const QByteArray& bytes)
-{
-    auto p = std::make_shared<Parsed>();
-    const char* d = bytes.constData();
-    qsizetype current = -1;  // the section the lines belong to; -1 before the first
-    forEachLine(bytes, [&](qsizetype b, qsizetype e, qsizetype) {
+// Parses the file's bytes as they arrive, block after block: a line cut by the end of a
+// block is kept until its end arrives.
+class Parser {
+public:
+    Parser() : p_(std::make_shared<Parsed>()) {}
+
+    void add(const char* d, qsizetype n)
+    {
+        qsizetype b = 0;
+        if (!carry_.isEmpty()) {
+            const void* nl = std::memchr(d, '\n', size_t(n));
+            if (!nl) {
+                carry_.append(d, n);
+                return;
+            }
+            const qsizetype e = static_cast<const char*>(nl) - d;
+            carry_.append(d, e);
+            line(carry_.constData(), 0, carry_.size());
+            carry_.resize(0);
+            b = e + 1;
+        }
+        while (b < n) {
+            const void* nl = std::memchr(d + b, '\n', size_t(n - b));
+            if (!nl) {
+                carry_.append(d + b, n - b);
+                return;
+            }
+            const qsizetype e = static_cast<const char*>(nl) - d;
+            line(d, b, e);
+            b = e + 1;
+        }
+    }
+
+    std::shared_ptr<const Parsed> finish()
+    {
+        if (!carry_.isEmpty()) line(carry_.constData(), 0, carry_.size());  // the last line, without a line feed
+        carry_.clear();
+        p_->text.shrink_to_fit();
+        return std::move(p_);
+    }
+
+private:
+    void line(const char* d, qsizetype b, qsizetype e)
+    {
         const Classified c = classify(d, b, e);
         if (c.kind == Classified::Section) {
-            current = qsizetype(p->sections.size());
-            const qsizetype k = qsizetype(p->keys.size());
-            p->sections.push_back({keep(p->text, d, c.name), hashName(d + c.name.at, c.name.size, 0), k, k});
-        } else if (c.kind == Classified::Key && current >= 0) {
-            p->keys.push_back({current, hashName(d + c.name.at, c.name.size, 0), keep(p->text, d, c.name), keep(p->text, d, c.value)});
-            p->sections[size_t(current)].endKey = qsizetype(p->keys.size());
+            current_ = qsizetype(p_->sections.size());
+            const qsizetype k = qsizetype(p_->keys.size());
+            p_->sections.push_back({keep(p_->text, d, c.name), hashName(d + c.name.at, c.name.size, 0), k, k});
+        } else if (c.kind == Classified::Key && current_ >= 0) {
+            p_->keys.push_back({current_, hashName(d + c.name.at, c.name.size, 0), keep(p_->text, d, c.name), keep(p_->text, d, c.value)});
+            p_->sections[size_t(current_)].endKey = qsizetype(p_->keys.size());
         }
-        return true;
-    });
-    p->text.shrink_to_fit();
-    return p;
-}
+    }
+
+    std::shared_ptr<Parsed> p_;
+    qsizetype current_ = -1;  // the section the lines belong to; -1 before the first
+    QByteArray carry_;
+};
 
 // The state of a file on disk; any change of it means the file may have changed.
 struct Stamp {
@@ -403,8 +426,17 @@ Stamp stampOf(const struct stat& st)
 
 // A file changed shortly before it was read may change again without its size or time
 // showing it (file-system clocks tick coarsely; FAT sticks keep two seconds): it is read
-// afresh until its change lies this far back.
+// afresh until its change lies this far back. A file system that keeps times finer than
+// seconds ticks at least every few milliseconds, and a change after the tick that follows
+// the last one shows; one that keeps whole seconds may tick every two.
 constexpr qint64 kSettleNs = 3000000000;
+constexpr qint64 kFineSettleNs = 50000000;
+
+qint64 settleTime(const Stamp& s)
+{
+    const auto whole = [](qint64 ns) { return ns % 1000000000 == 0; };
+    return whole(s.mtime) && whole(s.ctime) ? kSettleNs : kFineSettleNs;
+}
 
 struct Digest {
     qsizetype size = -1;
@@ -415,25 +447,75 @@ struct Digest {
 // A fingerprint of the bytes at the speed of reading them: four independent multiply
 // chains over 8-byte words, so a change anywhere, or bytes moved, changes it. It guards
 // against a file rewritten in place within the settle time, not against an adversary.
-Digest digestOf(const QByteArray& bytes)
-{
-    constexpr quint64 kMul = 0x9E3779B97F4A7C15ULL;
-    quint64 lane[4] = {1, 2, 3, 4};
-    const char* d = bytes.constData();
-    const qsizetype n = bytes.size();
-    qsizetype i = 0;
-    for (; i + 32 <= n; i += 32) {
+// The bytes arrive block after block; the fingerprint does not depend on where the
+// blocks end.
+class Digester {
+public:
+    void add(const char* d, qsizetype n)
+    {
+        size_ += n;
+        if (pending_ > 0) {
+            const qsizetype take = std::min<qsizetype>(n, 32 - pending_);
+            std::memcpy(block_ + pending_, d, size_t(take));
+            pending_ += int(take);
+            d += take;
+            n -= take;
+            if (pending_ < 32) return;
+            mix(block_);
+            pending_ = 0;
+        }
+        qsizetype i = 0;
+        for (; i + 32 <= n; i += 32) mix(d + i);
+        pending_ = int(n - i);
+        std::memcpy(block_, d + i, size_t(pending_));
+    }
+
+    Digest finish() const
+    {
+        quint64 h = quint64(size_);
+        for (quint64 l : lane_) h = ((h ^ l) * kMul) ^ (h >> 29);
+        for (int i = 0; i < pending_; ++i) h = ((h ^ uchar(block_[i])) * kMul) ^ (h >> 29);
+        return {size_, size_t(h)};
+    }
+
+private:
+    static constexpr quint64 kMul = 0x9E3779B97F4A7C15ULL;
+    void mix(const char* d)
+    {
         for (int l = 0; l < 4; ++l) {
             quint64 w;
-            std::memcpy(&w, d + i + 8 * l, 8);
-            lane[l] = ((lane[l] ^ w) * kMul);
-            lane[l] ^= lane[l] >> 31;
+            std::memcpy(&w, d + 8 * l, 8);
+            lane_[l] = ((lane_[l] ^ w) * kMul);
+            lane_[l] ^= lane_[l] >> 31;
         }
     }
-    quint64 h = quint64(n);
-    for (quint64 l : lane) h = ((h ^ l) * kMul) ^ (h >> 29);
-    for (; i < n; ++i) h = ((h ^ uchar(d[i])) * kMul) ^ (h >> 29);
-    return {n, size_t(h)};
+
+    quint64 lane_[4] = {1, 2, 3, 4};
+    char block_[32] {};
+    int pending_ = 0;
+    qsizetype size_ = 0;
+};
+
+// Hands the file's bytes from its start to `block`, a block at a time, through one buffer
+// the thread keeps: the bytes are copied once into memory that stays in the processor's
+// cache, where a map or a buffer of the whole file would touch a fresh page every 4 KB.
+// Returns false on a read failure.
+template <typename F>
+bool readBlocks(int fd, F&& block)
+{
+    constexpr size_t kBlock = 128 * 1024;
+    thread_local const std::unique_ptr<char[]> buffer(new char[kBlock]);
+    off_t at = 0;
+    for (;;) {
+        const ssize_t n = ::pread(fd, buffer.get(), kBlock, at);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) return true;
+        block(buffer.get(), qsizetype(n));
+        at += n;
+    }
 }
 
 struct CacheEntry {
@@ -555,34 +637,45 @@ std::shared_ptr<const Parsed> load(const QString& path)
     // A write in place may be under way: wait for it, then look at the file as it left it.
     enterGate(file.fd);
     if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
-    const Stamp current = stampOf(st);
+    Stamp current = stampOf(st);
     timespec now {};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    // The bytes are looked at where the system keeps them, through a map: a large file is
-    // then neither copied nor given fresh memory to be read into. A file cut or grown
-    // while it was being looked at is read again the ordinary way.
     Digest digest;
     std::shared_ptr<const Parsed> parsed;
-    // Reading the bytes again costs little; parsing them is what is worth keeping.
-    const auto take = [&](const QByteArray& bytes) {
-        digest = digestOf(bytes);
-        parsed = known.parsed && known.digest == digest ? known.parsed : parseForReading(bytes);
-    };
-    bool looked = false;
-    if (st.st_size > 0) {
-        const FileMap map(file.fd, 0, st.st_size);
-        if (map.ok()) {
-            take(QByteArray::fromRawData(map.data(), qsizetype(map.length())));
-            struct stat after {};
-            looked = map.intact() && ::fstat(file.fd, &after) == 0 && after.st_size == st.st_size;
+    // A file changed while it was read (by a program that ignores the gate) is read again.
+    for (int attempt = 0;; ++attempt) {
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        parsed.reset();
+        // Reading the bytes again costs little; parsing them is what is worth keeping, so the
+        // file parsed before, of the same size, is first only read. A file replaced by
+        // another is taken for changed.
+        if (known.parsed && known.digest.size == st.st_size && known.stamp.dev == current.dev && known.stamp.ino == current.ino) {
+            Digester again;
+            if (!readBlocks(file.fd, [&](const char* d, qsizetype n) { again.add(d, n); })) return nullptr;
+            digest = again.finish();
+            if (digest == known.digest) parsed = known.parsed;
+        }
+        if (!parsed) {
+            Digester digester;
+            Parser parser;
+            const bool read = readBlocks(file.fd, [&](const char* d, qsizetype n) {
+                digester.add(d, n);
+                parser.add(d, n);
+            });
+            if (!read) return nullptr;
+            digest = digester.finish();
+            parsed = parser.finish();
+        }
+        struct stat after {};
+        if (::fstat(file.fd, &after) != 0) return nullptr;
+        if (stampOf(after) == current && digest.size == after.st_size) break;
+        st = after;
+        current = stampOf(after);
+        if (attempt == 2) {
+            current = {};  // kept, but never taken for the file as it is now
+            break;
         }
     }
-    if (!looked) {
-        QByteArray bytes;
-        if (!readWhole(file.fd, st, bytes)) return nullptr;
-        take(bytes);
-    }
-    const qint64 settledBefore = nanoseconds(now) - kSettleNs;
+    const qint64 settledBefore = nanoseconds(now) - settleTime(current);
     const std::lock_guard lock(cacheMutex);
     if (cache().size() > 32) cache().clear();  // a handful of settings files in a run
     cache().insert(path, {current, current.mtime < settledBefore && current.ctime < settledBefore, digest, parsed});
@@ -675,9 +768,15 @@ void removeLeftovers(const QString& target)
 // Replaces the locked file `held` (named `target`, its bytes `old`) as `r` says: a
 // temporary file in the same folder, flushed, then renamed over it. A folder where no file
 // can be made gets the file rewritten in place.
-void replace(const QString& target, int held, const struct stat& st, const QByteArray& old, const Replacement& r)
+void replace(const QString& target, int held, const struct stat& st, const QByteArray& bytes, const Replacement& r,
+             const std::function<bool()>& intact)
 {
-    const auto writePieces = [&](int fd) {
+    // A program that ignores the lock may have cut the file while it was looked at: the
+    // bytes then are not the file's, and nothing is written from them.
+    const auto check = [&] {
+        if (!intact()) throw IniFileError("cannot read " + target.toStdString() + ": cut short while read");
+    };
+    const auto writePieces = [&](int fd, const QByteArray& old) {
         qint64 at = 0;
         const auto piece = [&](const char* data, qint64 size) {
             if (!writeAll(fd, data, size, at)) return false;
@@ -692,11 +791,14 @@ void replace(const QString& target, int held, const struct stat& st, const QByte
     if (out.fd < 0) {
         const int error = errno;
         if (error != EACCES && error != EPERM) fail("cannot write", target, error);
+        // Written over in place, the file cannot be its own source: its bytes are copied first.
+        const QByteArray old(bytes.constData(), bytes.size());
+        check();
         // The file changes under the name readers open: they wait at the gate meanwhile.
         if (!closeGate(held))
             throw IniFileError("cannot write " + target.toStdString() + ": being read by another program", IniFileError::Cause::InUse);
         const qint64 size = r.keepHead + r.middle.size() + (old.size() - r.keepTail);
-        const bool written = writePieces(held) && ::ftruncate(held, size) == 0 && doFsync(held) == 0;
+        const bool written = writePieces(held, old) && ::ftruncate(held, size) == 0 && doFsync(held) == 0;
         const int writeError = errno;
         if (!written) {
             // The old bytes go back where they were, as far as the device takes them, so a
@@ -713,8 +815,9 @@ void replace(const QString& target, int held, const struct stat& st, const QByte
         fail("cannot write", target, error);
     };
     if (::fchmod(out.fd, st.st_mode & 07777) != 0) discard(errno);
-    if (!writePieces(out.fd)) discard(errno);
+    if (!writePieces(out.fd, bytes)) discard(errno);
     if (doFsync(out.fd) != 0) discard(errno);
+    if (!intact()) discard(EIO);
     if (::rename(temp.constData(), QFile::encodeName(target).constData()) != 0) discard(errno);
     // The rename itself reaches the device with the folder.
     const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
@@ -748,13 +851,17 @@ void modify(const QString& path, bool create, const std::function<bool(const QBy
             if (attempt > 1000) throw IniFileError("cannot lock " + path.toStdString(), IniFileError::Cause::InUse);
             continue;
         }
+        // The bytes are looked at where the system keeps them: a large file is neither
+        // copied into fresh memory to be searched nor copied twice to be written out.
+        const FileMap map(file.fd, 0, held.st_size);
         QByteArray old;
-        if (!readWhole(file.fd, held, old)) fail("cannot read", path, errno);
+        if (map.ok()) old = QByteArray::fromRawData(map.data(), qsizetype(map.length()));
+        else if (!readWhole(file.fd, held, old)) fail("cannot read", path, errno);
         Replacement r;
         r.keepTail = old.size();
         if (!edit(old, r)) return;
         if (locked) removeLeftovers(target);
-        replace(target, file.fd, held, old, r);
+        replace(target, file.fd, held, old, r, [&map] { return map.intact(); });
         return;
     }
 }
@@ -826,20 +933,45 @@ bool writeKeys(const QByteArray& old, Replacement& r, const QString& section, co
         bool isNew = false, changed = false;
     };
     std::vector<BodyLine> body;
-    forEachLine(old, [&](qsizetype b, qsizetype e, qsizetype next) {
+    // Only section lines matter up to the section and after it, and a line is a section
+    // line exactly when its first character past the blanks is "[": the file is searched
+    // for that character rather than classified line by line.
+    const qsizetype size = old.size();
+    const auto nextSectionLine = [&](qsizetype from) {
+        for (qsizetype at = from; at < size;) {
+            const void* found = std::memchr(d + at, '[', size_t(size - at));
+            if (!found) break;
+            const qsizetype x = static_cast<const char*>(found) - d;
+            qsizetype start = x;
+            while (start > 0 && d[start - 1] != '\n' && blank(d[start - 1])) --start;
+            if (start == 0 || d[start - 1] == '\n') return start;
+            at = x + 1;
+        }
+        return qsizetype(-1);
+    };
+    const auto lineEnd = [&](qsizetype b) {
+        const void* nl = std::memchr(d + b, '\n', size_t(size - b));
+        return nl ? static_cast<const char*>(nl) - d : size;
+    };
+    for (qsizetype b = nextSectionLine(0); b >= 0 && wanted;) {
+        const qsizetype e = lineEnd(b);
         const Classified c = classify(d, b, e);
-        if (headerEnd < 0) {
-            if (c.kind == Classified::Section && wanted && sameName(d + c.name.at, c.name.size, wanted->constData(), wanted->size()))
-                headerEnd = next;
-            return true;
+        if (sameName(d + c.name.at, c.name.size, wanted->constData(), wanted->size())) {
+            headerEnd = e < size ? e + 1 : size;
+            break;
         }
-        if (c.kind == Classified::Section) {
-            bodyEnd = b;
-            return false;
+        b = e < size ? nextSectionLine(e + 1) : -1;
+    }
+    if (headerEnd >= 0) {
+        const qsizetype next = headerEnd < size ? nextSectionLine(headerEnd) : -1;
+        bodyEnd = next >= 0 ? next : size;
+        for (qsizetype b = headerEnd; b < bodyEnd;) {
+            const qsizetype e = std::min(lineEnd(b), bodyEnd);
+            const qsizetype following = e < size ? e + 1 : size;
+            body.push_back({b, e, following, classify(d, b, e), {}, false, false});
+            b = following;
         }
-        body.push_back({b, e, next, c, {}, false, false});
-        return true;
-    });
+    }
     const auto lineOf = [](const std::pair<QString, QByteArray>& kv) { return platform::cp1252::encode(kv.first) + '=' + kv.second; };
     if (headerEnd < 0) {
         // A new section at the end of the file; a key given twice keeps its last value.
