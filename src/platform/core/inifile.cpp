@@ -916,6 +916,49 @@ Where locate(const QStringList& raw, const QString& section, const QString& key)
     return w;
 }
 
+// Where the first section of a name lies in the file's bytes: its header line from
+// `start` to `headerEnd` (past the line feed), its lines up to `bodyEnd`, the start of the
+// next section line or the end of the file. `start` is -1 when there is no such section.
+struct SectionPlace {
+    qsizetype start = -1, headerEnd = -1, bodyEnd = -1;
+};
+
+SectionPlace findSection(const QByteArray& old, const std::optional<QByteArray>& wanted)
+{
+    const char* d = old.constData();
+    const qsizetype size = old.size();
+    // Only section lines matter, and a line is a section line exactly when its first
+    // character past the blanks is "[": the file is searched for that character rather
+    // than classified line by line.
+    const auto nextSectionLine = [&](qsizetype from) {
+        for (qsizetype at = from; at < size;) {
+            const void* found = std::memchr(d + at, '[', size_t(size - at));
+            if (!found) break;
+            const qsizetype x = static_cast<const char*>(found) - d;
+            qsizetype start = x;
+            while (start > 0 && d[start - 1] != '\n' && blank(d[start - 1])) --start;
+            if (start == 0 || d[start - 1] == '\n') return start;
+            at = x + 1;
+        }
+        return qsizetype(-1);
+    };
+    SectionPlace place;
+    for (qsizetype b = nextSectionLine(0); b >= 0 && wanted;) {
+        const void* nl = std::memchr(d + b, '\n', size_t(size - b));
+        const qsizetype e = nl ? static_cast<const char*>(nl) - d : size;
+        const Classified c = classify(d, b, e);
+        if (sameName(d + c.name.at, c.name.size, wanted->constData(), wanted->size())) {
+            place.start = b;
+            place.headerEnd = nl ? e + 1 : size;
+            const qsizetype next = place.headerEnd < size ? nextSectionLine(place.headerEnd) : -1;
+            place.bodyEnd = next >= 0 ? next : size;
+            break;
+        }
+        b = nl ? nextSectionLine(e + 1) : -1;
+    }
+    return place;
+}
+
 // The keys written into one section of the file's bytes, in order: a key's first line in
 // the section is replaced, a new key goes after the section's last non-blank line, a
 // missing section is added at the end. Only the section's own lines are rebuilt; the
@@ -933,40 +976,14 @@ bool writeKeys(const QByteArray& old, Replacement& r, const QString& section, co
         bool isNew = false, changed = false;
     };
     std::vector<BodyLine> body;
-    // Only section lines matter up to the section and after it, and a line is a section
-    // line exactly when its first character past the blanks is "[": the file is searched
-    // for that character rather than classified line by line.
     const qsizetype size = old.size();
-    const auto nextSectionLine = [&](qsizetype from) {
-        for (qsizetype at = from; at < size;) {
-            const void* found = std::memchr(d + at, '[', size_t(size - at));
-            if (!found) break;
-            const qsizetype x = static_cast<const char*>(found) - d;
-            qsizetype start = x;
-            while (start > 0 && d[start - 1] != '\n' && blank(d[start - 1])) --start;
-            if (start == 0 || d[start - 1] == '\n') return start;
-            at = x + 1;
-        }
-        return qsizetype(-1);
-    };
-    const auto lineEnd = [&](qsizetype b) {
-        const void* nl = std::memchr(d + b, '\n', size_t(size - b));
-        return nl ? static_cast<const char*>(nl) - d : size;
-    };
-    for (qsizetype b = nextSectionLine(0); b >= 0 && wanted;) {
-        const qsizetype e = lineEnd(b);
-        const Classified c = classify(d, b, e);
-        if (sameName(d + c.name.at, c.name.size, wanted->constData(), wanted->size())) {
-            headerEnd = e < size ? e + 1 : size;
-            break;
-        }
-        b = e < size ? nextSectionLine(e + 1) : -1;
-    }
+    const SectionPlace place = findSection(old, wanted);
+    headerEnd = place.headerEnd;
     if (headerEnd >= 0) {
-        const qsizetype next = headerEnd < size ? nextSectionLine(headerEnd) : -1;
-        bodyEnd = next >= 0 ? next : size;
+        bodyEnd = place.bodyEnd;
         for (qsizetype b = headerEnd; b < bodyEnd;) {
-            const qsizetype e = std::min(lineEnd(b), bodyEnd);
+            const void* nl = std::memchr(d + b, '\n', size_t(bodyEnd - b));
+            const qsizetype e = nl ? static_cast<const char*>(nl) - d : bodyEnd;
             const qsizetype following = e < size ? e + 1 : size;
             body.push_back({b, e, following, classify(d, b, e), {}, false, false});
             b = following;
@@ -1031,6 +1048,20 @@ bool writeKeys(const QByteArray& old, Replacement& r, const QString& section, co
     return true;
 }
 
+// The values as the file holds them. A line break in a value would start a line of its
+// own and corrupt the file: the value is kept on its one line, each break written as a blank.
+QList<std::pair<QString, QByteArray>> oneLineEntries(const QList<std::pair<QString, QString>>& values)
+{
+    QList<std::pair<QString, QByteArray>> entries;
+    for (const auto& [key, value] : values) {
+        QString oneLine = value;
+        for (QChar& c : oneLine)
+            if (c == u'\r' || c == u'\n') c = u' ';
+        entries.append({key, platform::cp1252::encode(oneLine)});
+    }
+    return entries;
+}
+
 } // namespace
 
 IniFile::IniFile(QString path) : path_(std::move(path)) {}
@@ -1085,16 +1116,29 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
 void IniFile::writeStrings(const QString& section, const QList<std::pair<QString, QString>>& values)
 {
     if (values.isEmpty()) return;
-    // A line break in a value would start a line of its own and corrupt the file: the
-    // value is kept on its one line, each break written as a blank.
-    QList<std::pair<QString, QByteArray>> entries;
-    for (const auto& [key, value] : values) {
-        QString oneLine = value;
-        for (QChar& c : oneLine)
-            if (c == u'\r' || c == u'\n') c = u' ';
-        entries.append({key, platform::cp1252::encode(oneLine)});
-    }
+    const QList<std::pair<QString, QByteArray>> entries = oneLineEntries(values);
     modify(path_, true, [&](const QByteArray& old, Replacement& r) { return writeKeys(old, r, section, entries); });
+}
+
+void IniFile::rewriteSection(const QString& section, const QList<std::pair<QString, QString>>& values)
+{
+    const QList<std::pair<QString, QByteArray>> entries = oneLineEntries(values);
+    const std::optional<QByteArray> wanted = nameBytes(section);
+    modify(path_, true, [&](const QByteArray& old, Replacement& r) {
+        const SectionPlace place = findSection(old, wanted);
+        if (place.start < 0) return entries.isEmpty() ? false : writeKeys(old, r, section, entries);
+        // The section goes with every line in it, then gets the keys anew, as an erase and
+        // the writes one after the other would leave it.
+        const QByteArray erased = old.left(place.start) + old.mid(place.bodyEnd);
+        Replacement rest;
+        rest.keepTail = erased.size();
+        if (!entries.isEmpty()) writeKeys(erased, rest, section, entries);
+        else rest.keepHead = erased.size();
+        r.keepHead = 0;
+        r.middle = erased.left(rest.keepHead) + rest.middle + erased.mid(rest.keepTail);
+        r.keepTail = old.size();
+        return true;
+    });
 }
 
 void IniFile::writeInteger(const QString& section, const QString& key, int value)
