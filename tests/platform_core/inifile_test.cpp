@@ -144,3 +144,25 @@ TEST_F(IniFileTest, AWriteFindsItsSectionAmongBracketsElsewhere)
         EXPECT_EQ(bytes(), c.after) << c.before.toStdString();
     }
 }
+
+// A section rewritten whole leaves the file as erasing it and writing its keys one by one
+// would: the section goes, lines and comments in it too, and its keys come back at the end
+// of the file, or into a later section of the same name.
+TEST_F(IniFileTest, ASectionRewrittenWholeLeavesWhatAnEraseAndWritesWould)
+{
+    struct Case {
+        QByteArray before, after;
+    };
+    const Case cases[] = {
+        {"[A]\r\n[L]\r\nk=0\r\n; nota\r\n[B]\r\ny=2", "[A]\r\n[B]\r\ny=2\r\n[L]\r\nk=1\r\nCount=1\r\n"},
+        {"[A]\r\n[L]\r\nk=0\r\n", "[A]\r\n[L]\r\nk=1\r\nCount=1\r\n"},
+        {"[L]\r\nk=0", "[L]\r\nk=1\r\nCount=1\r\n"},
+        {"[L]\r\nk=0\r\n[B]\r\n[l]\r\nj=5\r\n", "[B]\r\n[l]\r\nj=5\r\nk=1\r\nCount=1\r\n"},
+        {"[A]\r\nx=1\r\n", "[A]\r\nx=1\r\n[L]\r\nk=1\r\nCount=1\r\n"},
+    };
+    for (const Case& c : cases) {
+        put(c.before);
+        IniFile(path()).rewriteSection(QStringLiteral("L"), {{QStringLiteral("k"), QStringLiteral("1")}, {QStringLiteral("Count"), QStringLiteral("1")}});
+        EXPECT_EQ(bytes(), c.after) << c.before.toStdString();
+    }
+}

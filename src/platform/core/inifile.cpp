@@ -725,11 +725,13 @@ bool writeAll(int fd, const char* data, qint64 size, qint64 offset)
 }
 
 // What a write puts in the file's place: the old bytes before `keepHead`, then `middle`,
-// then the old bytes from `keepTail` on (none when keepTail is the old size).
+// then the old bytes from `keepTail` on (none when keepTail is the old size), then `after`.
 struct Replacement {
     qsizetype keepHead = 0;
     QByteArray middle;
     qsizetype keepTail = 0;
+    QByteArray after;
+    qint64 size(qsizetype old) const { return keepHead + middle.size() + (old - keepTail) + after.size(); }
 };
 
 // Our temporary files beside `target`: its name, ".~" and six letters or digits.
@@ -784,7 +786,7 @@ void replace(const QString& target, int held, const struct stat& st, const QByte
             return true;
         };
         return piece(old.constData(), r.keepHead) && piece(r.middle.constData(), r.middle.size())
-            && piece(old.constData() + r.keepTail, old.size() - r.keepTail);
+            && piece(old.constData() + r.keepTail, old.size() - r.keepTail) && piece(r.after.constData(), r.after.size());
     };
     QByteArray temp = QFile::encodeName(target) + kTempMark + QByteArray(kTempRandom, 'X');
     const Descriptor out(::mkostemp(temp.data(), O_CLOEXEC));
@@ -797,7 +799,7 @@ void replace(const QString& target, int held, const struct stat& st, const QByte
         // The file changes under the name readers open: they wait at the gate meanwhile.
         if (!closeGate(held))
             throw IniFileError("cannot write " + target.toStdString() + ": being read by another program", IniFileError::Cause::InUse);
-        const qint64 size = r.keepHead + r.middle.size() + (old.size() - r.keepTail);
+        const qint64 size = r.size(old.size());
         const bool written = writePieces(held, old) && ::ftruncate(held, size) == 0 && doFsync(held) == 0;
         const int writeError = errno;
         if (!written) {
@@ -1128,7 +1130,19 @@ void IniFile::rewriteSection(const QString& section, const QList<std::pair<QStri
         const SectionPlace place = findSection(old, wanted);
         if (place.start < 0) return entries.isEmpty() ? false : writeKeys(old, r, section, entries);
         // The section goes with every line in it, then gets the keys anew, as an erase and
-        // the writes one after the other would leave it.
+        // the writes one after the other would leave it. Without a later section of the
+        // name the keys make a new section at the end, written after the kept bytes.
+        const QByteArray later = QByteArray::fromRawData(old.constData() + place.bodyEnd, old.size() - place.bodyEnd);
+        if (findSection(later, wanted).start < 0) {
+            r.keepHead = place.start;
+            r.keepTail = place.bodyEnd;
+            if (entries.isEmpty()) return true;
+            const bool endsOpen = place.bodyEnd < old.size() ? !old.endsWith('\n') : place.start > 0 && old[place.start - 1] != '\n';
+            Replacement fresh;
+            writeKeys(QByteArray(), fresh, section, entries);
+            r.after = (endsOpen ? QByteArray("\r\n") : QByteArray()) + fresh.middle;
+            return true;
+        }
         const QByteArray erased = old.left(place.start) + old.mid(place.bodyEnd);
         Replacement rest;
         rest.keepTail = erased.size();
