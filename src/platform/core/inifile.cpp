@@ -182,11 +182,18 @@ struct Parsed {
         size_t hash;
         qsizetype firstKey = 0, endKey = 0;
     };
+    // A key takes 24 bytes: a file of a million keys fills its table at the speed of
+    // reading it, without the memory of a wider entry to be found and cleared first.
     struct KeyEntry {
-        qsizetype section;
-        size_t hash;  // of the name alone
-        Span name, value;
+        qint64 at;  // the name in the text, the value right after it
+        quint32 nameSize, valueSize;
+        quint32 hash;  // of the name alone
+        qint32 section;
+        Span name() const { return {qsizetype(at), qsizetype(nameSize)}; }
+        Span value() const { return {qsizetype(at + nameSize), qsizetype(valueSize)}; }
     };
+    // The part of a name's hash that a key keeps.
+    static quint32 keyPart(size_t hash) { return quint32(hash); }
     std::string text;
     std::vector<SectionEntry> sections;  // repeats included: only the first of a name is found
     std::vector<KeyEntry> keys;
@@ -216,18 +223,18 @@ struct Parsed {
         if (!s || !b) return nullptr;
         const char* d = b->constData();
         const qsizetype n = b->size();
-        const size_t h = hashName(d, n, 0);
+        const quint32 h = keyPart(hashName(d, n, 0));
         const qsizetype count = s->endKey - s->firstKey;
         if (count > kScanned && tables(false, quint64(count))) {
             const qsizetype k = lookUp(keySlots, keyHash(s - sections.data(), h), [&](qsizetype i) {
                 const KeyEntry& e = keys[size_t(i)];
-                return e.section == s - sections.data() && sameName(at(e.name), e.name.size, d, n);
+                return e.section == s - sections.data() && sameName(at(e.name()), e.name().size, d, n);
             });
             return k < 0 ? nullptr : &keys[size_t(k)];
         }
         for (qsizetype k = s->firstKey; k < s->endKey; ++k) {
             const KeyEntry& e = keys[size_t(k)];
-            if (e.hash == h && sameName(at(e.name), e.name.size, d, n)) return &e;
+            if (e.hash == h && sameName(at(e.name()), e.name().size, d, n)) return &e;
         }
         return nullptr;
     }
@@ -325,7 +332,7 @@ private:
                 if (s.endKey - s.firstKey <= kScanned) continue;
                 insert(keySlots, keyHash(e.section, e.hash), qsizetype(k), [&](qsizetype j) {
                     const KeyEntry& o = keys[size_t(j)];
-                    return o.section == e.section && sameName(at(o.name), o.name.size, at(e.name), e.name.size);
+                    return o.section == e.section && sameName(at(o.name()), o.name().size, at(e.name()), e.name().size);
                 });
             }
         }
@@ -398,7 +405,12 @@ private:
             const qsizetype k = qsizetype(p_->keys.size());
             p_->sections.push_back({keep(p_->text, d, c.name), hashName(d + c.name.at, c.name.size, 0), k, k});
         } else if (c.kind == Classified::Key && current_ >= 0) {
-            p_->keys.push_back({current_, hashName(d + c.name.at, c.name.size, 0), keep(p_->text, d, c.name), keep(p_->text, d, c.value)});
+            // A name or value of 4 GB is no key the program wrote: it stays out of the table.
+            if (quint64(c.name.size) > 0xFFFFFFFFu || quint64(c.value.size) > 0xFFFFFFFFu) return;
+            const Span name = keep(p_->text, d, c.name);
+            keep(p_->text, d, c.value);
+            p_->keys.push_back({qint64(name.at), quint32(name.size), quint32(c.value.size),
+                                Parsed::keyPart(hashName(d + c.name.at, c.name.size, 0)), qint32(current_)});
             p_->sections[size_t(current_)].endKey = qsizetype(p_->keys.size());
         }
     }
@@ -1077,7 +1089,7 @@ QString IniFile::readString(const QString& section, const QString& key, const QS
 {
     const auto parsed = load(path_);
     const Parsed::KeyEntry* k = parsed ? parsed->key(section, key) : nullptr;
-    return k ? parsed->decoded(k->value) : defaultValue;
+    return k ? parsed->decoded(k->value()) : defaultValue;
 }
 
 QStringList IniFile::readStrings(const QString& section, const QStringList& keys, const QString& defaultValue) const
@@ -1087,7 +1099,7 @@ QStringList IniFile::readStrings(const QString& section, const QStringList& keys
     QStringList values;
     for (const QString& key : keys) {
         const Parsed::KeyEntry* k = s ? parsed->key(s, key) : nullptr;
-        values << (k ? parsed->decoded(k->value) : defaultValue);
+        values << (k ? parsed->decoded(k->value()) : defaultValue);
     }
     return values;
 }
@@ -1183,7 +1195,7 @@ QStringList IniFile::sectionValues(const QString& section) const
     if (const Parsed::SectionEntry* s = parsed ? parsed->section(section) : nullptr)
         for (qsizetype k = s->firstKey; k < s->endKey; ++k) {
             const Parsed::KeyEntry& e = parsed->keys[size_t(k)];
-            values << parsed->decoded(e.name) + QLatin1Char('=') + parsed->decoded(e.value);
+            values << parsed->decoded(e.name()) + QLatin1Char('=') + parsed->decoded(e.value());
         }
     return values;
 }
