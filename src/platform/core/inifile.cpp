@@ -206,6 +206,11 @@ struct Parsed {
     static constexpr quint64 kScansPerEntry = 16;
 
     const char* at(const Span& s) const { return text.data() + s.at; }
+    // The memory the parse holds, near enough.
+    qint64 bytes() const
+    {
+        return qint64(text.capacity() + keys.capacity() * sizeof(KeyEntry) + sections.capacity() * sizeof(SectionEntry));
+    }
     QString decoded(const Span& s) const { return platform::cp1252::decode(at(s), s.size); }
 
     const SectionEntry* section(const QString& name) const
@@ -399,7 +404,11 @@ public:
 private:
     void line(const char* d, qsizetype b, qsizetype e)
     {
-        const Classified c = classify(d, b, e);
+        // A comment is known by its first character, most often the line's first.
+        qsizetype first = b;
+        while (first < e && blank(d[first])) ++first;
+        if (first == e || d[first] == ';') return;
+        const Classified c = classify(d, first, e);
         if (c.kind == Classified::Section) {
             current_ = qsizetype(p_->sections.size());
             const qsizetype k = qsizetype(p_->keys.size());
@@ -453,6 +462,7 @@ qint64 settleTime(const Stamp& s)
 struct Digest {
     qsizetype size = -1;
     size_t hash = 0;
+    bool taken = false;  // false: the bytes were only counted
     bool operator==(const Digest&) const = default;
 };
 
@@ -463,9 +473,13 @@ struct Digest {
 // blocks end.
 class Digester {
 public:
+    // `take` false: the bytes are only counted, for a file that will not be read again soon.
+    explicit Digester(bool take = true) : take_(take) {}
+
     void add(const char* d, qsizetype n)
     {
         size_ += n;
+        if (!take_) return;
         if (pending_ > 0) {
             const qsizetype take = std::min<qsizetype>(n, 32 - pending_);
             std::memcpy(block_ + pending_, d, size_t(take));
@@ -487,7 +501,7 @@ public:
         quint64 h = quint64(size_);
         for (quint64 l : lane_) h = ((h ^ l) * kMul) ^ (h >> 29);
         for (int i = 0; i < pending_; ++i) h = ((h ^ uchar(block_[i])) * kMul) ^ (h >> 29);
-        return {size_, size_t(h)};
+        return take_ ? Digest {size_, size_t(h), true} : Digest {size_, 0, false};
     }
 
 private:
@@ -502,6 +516,7 @@ private:
         }
     }
 
+    bool take_ = true;
     quint64 lane_[4] = {1, 2, 3, 4};
     char block_[32] {};
     int pending_ = 0;
@@ -660,14 +675,18 @@ std::shared_ptr<const Parsed> load(const QString& path)
         // Reading the bytes again costs little; parsing them is what is worth keeping, so the
         // file parsed before, of the same size, is first only read. A file replaced by
         // another is taken for changed.
-        if (known.parsed && known.digest.size == st.st_size && known.stamp.dev == current.dev && known.stamp.ino == current.ino) {
+        if (known.parsed && known.digest.taken && known.digest.size == st.st_size && known.stamp.dev == current.dev
+            && known.stamp.ino == current.ino) {
             Digester again;
             if (!readBlocks(file.fd, [&](const char* d, qsizetype n) { again.add(d, n); })) return nullptr;
             digest = again.finish();
             if (digest == known.digest) parsed = known.parsed;
         }
         if (!parsed) {
-            Digester digester;
+            // Only a file that changed a moment ago is read again soon, and only then is its
+            // fingerprint worth taking.
+            const qint64 settledBefore = nanoseconds(now) - settleTime(current);
+            Digester digester(current.mtime >= settledBefore || current.ctime >= settledBefore);
             Parser parser;
             const bool read = readBlocks(file.fd, [&](const char* d, qsizetype n) {
                 digester.add(d, n);
@@ -689,7 +708,12 @@ std::shared_ptr<const Parsed> load(const QString& path)
     }
     const qint64 settledBefore = nanoseconds(now) - settleTime(current);
     const std::lock_guard lock(cacheMutex);
-    if (cache().size() > 32) cache().clear();  // a handful of settings files in a run
+    // A handful of settings files in a run, a few kilobytes each: a file far larger than that
+    // is kept alone, so that a run that reads many large files never holds them all.
+    constexpr qint64 kKeptBytes = 64 << 20;
+    qint64 kept = parsed->bytes();
+    for (const CacheEntry& e : std::as_const(cache())) kept += e.parsed ? e.parsed->bytes() : 0;
+    if (cache().size() > 32 || kept > kKeptBytes) cache().clear();
     cache().insert(path, {current, current.mtime < settledBefore && current.ctime < settledBefore, digest, parsed});
     return parsed;
 }
