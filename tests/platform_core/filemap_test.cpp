@@ -48,6 +48,22 @@ void setBefore(Before before)
     ::sigaction(SIGBUS, &action, nullptr);
 }
 
+// A handler that hands every bus error on to the action it replaced, as crash reporters do.
+struct sigaction gReplaced {};
+void handOn(int signal, siginfo_t* info, void* context)
+{
+    if (gReplaced.sa_flags & SA_SIGINFO)
+        gReplaced.sa_sigaction(signal, info, context);
+}
+void handBack()
+{
+    struct sigaction action {};
+    action.sa_sigaction = handOn;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_SIGINFO | SA_NODEFER;
+    ::sigaction(SIGBUS, &action, &gReplaced);
+}
+
 // One byte each way: the steps of the child and of the test in turn.
 void say(int fd) { static_cast<void>(::send(fd, "x", 1, MSG_NOSIGNAL) == 1); }
 
@@ -176,14 +192,20 @@ TEST(FileMapGuard, ASentBusErrorTakesItsOwnActionAndTheGuardStillCatchesACut)
 TEST(FileMapGuard, UnhandledBusErrorsStillEndTheProcess)
 {
     QTemporaryDir dir;
-    enum Kind { Sent, Raised, UnwatchedMap };
-    for (const Kind kind : {Sent, Raised, UnwatchedMap}) {
-        SCOPED_TRACE(kind == Sent ? "sent" : kind == Raised ? "raised" : "unwatched map");
+    // HandedBack: a handler set after the guard hands the signal on to what it found, the
+    // guard, which comes back on top of it with the next map.
+    enum Kind { Sent, Raised, UnwatchedMap, HandedBack };
+    for (const Kind kind : {Sent, Raised, UnwatchedMap, HandedBack}) {
+        SCOPED_TRACE(kind == Sent ? "sent" : kind == Raised ? "raised" : kind == UnwatchedMap ? "unwatched map" : "handed back");
         const QByteArray name = makeFile(dir.filePath(QStringLiteral("own.ini")));
         ASSERT_FALSE(name.isEmpty());
         Child child([&](int in, int out) {
             setBefore(Before::Default);
             const int fd = ::open(name.constData(), O_RDONLY);
+            if (kind == HandedBack) {
+                const FileMap first(fd, 0, kFileSize);
+                handBack();
+            }
             const FileMap watched(fd, 0, kFileSize);
             if (!watched.ok())
                 return kSetUp;
@@ -206,7 +228,7 @@ TEST(FileMapGuard, UnhandledBusErrorsStillEndTheProcess)
         });
         ASSERT_GT(child.pid, 0);
         ASSERT_TRUE(hear(child.fromChild));
-        if (kind == Sent) {
+        if (kind == Sent || kind == HandedBack) {
             ASSERT_EQ(::kill(child.pid, SIGBUS), 0);
         }
         if (kind == UnwatchedMap) {

@@ -2,9 +2,9 @@
 
 #include <atomic>
 #include <csignal>
-#include <pthread.h>
 #include <cstdint>
 #include <mutex>
+#include <pthread.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -35,23 +35,9 @@ bool fromFileMap(const siginfo_t* info)
     return info && (info->si_code == BUS_ADRERR || info->si_code == BUS_OBJERR);
 }
 
-// The action the bus error would have had without the guard. The guard itself stays in
-// place for the next map.
-void passOn(int signal, siginfo_t* info, void* context, bool fault)
+// The system's own action for a bus error, which ends the process.
+void systemAction(bool fault)
 {
-    if (gPrevious.sa_flags & SA_SIGINFO) {
-        if (gPrevious.sa_sigaction)
-            gPrevious.sa_sigaction(signal, info, context);
-        return;
-    }
-    if (gPrevious.sa_handler == SIG_IGN && !fault)
-        return; // a sent signal that was ignored before stays ignored
-    if (gPrevious.sa_handler != SIG_DFL && gPrevious.sa_handler != SIG_IGN) {
-        gPrevious.sa_handler(signal);
-        return;
-    }
-    // The system's own action, which ends the process. The system forces a fault's bus
-    // error through an ignored one as well.
     struct sigaction ours {}, fallback {};
     fallback.sa_handler = SIG_DFL;
     sigemptyset(&fallback.sa_mask);
@@ -66,6 +52,33 @@ void passOn(int signal, siginfo_t* info, void* context, bool fault)
     sigaddset(&bus, SIGBUS);
     ::pthread_sigmask(SIG_UNBLOCK, &bus, nullptr);
     ::sigaction(SIGBUS, &ours, nullptr);
+}
+
+// Set while the action before the guard runs: a handler installed after the guard that
+// hands the signal back to the guard would otherwise go round in a circle.
+thread_local volatile sig_atomic_t tPassing = 0;
+
+// The action the bus error would have had without the guard. The guard itself stays in
+// place for the next map.
+void passOn(int signal, siginfo_t* info, void* context, bool fault)
+{
+    if (tPassing) {
+        systemAction(fault);
+        return;
+    }
+    tPassing = 1;
+    if (gPrevious.sa_flags & SA_SIGINFO) {
+        if (gPrevious.sa_sigaction)
+            gPrevious.sa_sigaction(signal, info, context);
+    } else if (gPrevious.sa_handler == SIG_IGN && !fault) {
+        // a sent signal that was ignored before stays ignored
+    } else if (gPrevious.sa_handler != SIG_DFL && gPrevious.sa_handler != SIG_IGN) {
+        gPrevious.sa_handler(signal);
+    } else {
+        // The system forces a fault's bus error through an ignored one as well.
+        systemAction(fault);
+    }
+    tPassing = 0;
 }
 
 // A bus error on a page of a watched map: the file ends before it. The pages from there
