@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QtEndian>
 
+#include <algorithm>
+
 namespace orv::report {
 
 using namespace orv::report;
@@ -55,6 +57,7 @@ void TfrxWideStrings::AddStrings(const TfrxWideStrings& Strings)
             AddObject(l.text, l.obj);
         return;
     }
+    m_lines.reserve(m_lines.size() + Strings.m_lines.size());
     for (const Line& l : Strings.m_lines)
         AddObject(l.text, l.obj);
 }
@@ -80,6 +83,22 @@ void TfrxWideStrings::Delete(int Index)
     if (Index < 0 || Index >= Count())
         throw ListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
     m_lines.erase(m_lines.begin() + Index);
+}
+
+bool TfrxWideStrings::PlainLines() const
+{
+    return std::all_of(m_lines.begin(), m_lines.end(), [](const Line& l) { return l.obj == nullptr; });
+}
+
+bool TfrxWideStrings::SplitAlike() const
+{
+    for (const Line& l : m_lines)
+        for (const QChar c : l.text) {
+            const char16_t u = c.unicode();
+            if (u == 0 || u == 10 || u == 13 || u == 0x2028)
+                return false;
+        }
+    return true;
 }
 
 int TfrxWideStrings::IndexOf(const QString& S) const

@@ -7,6 +7,7 @@
 #include <QIODevice>
 #include <QString>
 
+#include <algorithm>
 #include <vector>
 
 namespace orv::report {
@@ -35,6 +36,13 @@ public:
     // Raises "List index out of bounds (n)" outside the list.
     void Delete(int Index);
     void Clear() { m_lines.clear(); }
+    // Exchanges the lines of the two lists without copying one.
+    void Swap(TfrxWideStrings& Other) { m_lines.swap(Other.m_lines); }
+    // True when no line carries an object.
+    bool PlainLines() const;
+    // True when no line holds a line break or a NUL: SetText(Text()) gives these lines back.
+    bool SplitAlike() const;
+    void Reserve(int Count) { m_lines.reserve(size_t(std::max(Count, 0))); }
     // The first line equal to S code unit by code unit, or -1.
     int IndexOf(const QString& S) const;
 

@@ -296,6 +296,15 @@ void TfrxPreviewPages::describe(TfrxComponent* Copy)
         Copy->SetBaseName(serializer.WriteComponentStr(Copy));
         return;
     }
+    if (memo->Memo()->SplitAlike()) {
+        // Set aside and put back as they are: splitting the joined text again would only
+        // give the same lines in new strings.
+        TfrxWideStrings lines;
+        lines.Swap(*memo->Memo());
+        Copy->SetBaseName(serializer.WriteComponentStr(Copy));
+        memo->Memo()->Swap(lines);
+        return;
+    }
     const QString text = memo->Text();
     memo->Memo()->Clear();
     Copy->SetBaseName(serializer.WriteComponentStr(Copy));
@@ -447,6 +456,9 @@ void TfrxPreviewPages::addObject(TfrxXMLItem* Parent, TfrxComponent* Obj, bool W
         else
             item->Text = Obj->Diff(source);
     }
+    // Built by appending, the text holds room it will never use; a list's pages carry
+    // all its lines, so each page keeps only what it needs.
+    item->Text.squeeze();
     m_xmlSize += item->Name.size() + item->Text.size() + qint64(sizeof(TfrxXMLItem)) + 16;
     const QList<TfrxComponent*> children = Obj->Objects();
     for (TfrxComponent* c : children)
