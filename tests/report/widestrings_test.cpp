@@ -4,6 +4,8 @@
 
 #include <QBuffer>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace orv::report;
@@ -138,4 +140,41 @@ TEST(WideStringsTest, StoredLineListsInExtraData)
 
     TfrxWideStrings empty;
     EXPECT_TRUE(orv::report::writeExtraData(empty).isEmpty()) << "an empty list stores nothing";
+}
+
+TEST(WideStringsTest, ACopyAndItsSourceChangeApart)
+{
+    // A copy shares its lines with the list it was made from: whatever either of them
+    // then does leaves the other as it was.
+    int tag = 0;
+    auto* object = reinterpret_cast<orv::platform::rtti::Object*>(&tag);
+    const struct {
+        const char* what;
+        std::function<void(TfrxWideStrings&)> change;
+    } changes[] = {
+        {"Add", [](TfrxWideStrings& w) { w.Add(QStringLiteral("nuova")); }},
+        {"Insert inside", [](TfrxWideStrings& w) { w.Insert(1, QStringLiteral("sostituita")); }},
+        {"Delete", [](TfrxWideStrings& w) { w.Delete(0); }},
+        {"PutObject", [object](TfrxWideStrings& w) { w.PutObject(2, object); }},
+        {"SetText", [](TfrxWideStrings& w) { w.SetText(QStringLiteral("x\r\ny")); }},
+        {"Clear", [](TfrxWideStrings& w) { w.Clear(); }},
+        {"AddStrings of itself", [](TfrxWideStrings& w) { w.AddStrings(w); }},
+    };
+    const QStringList original{QStringLiteral("uno"), QStringLiteral("due"), QStringLiteral("tre")};
+    for (const auto& c : changes)
+        for (const bool changeTheCopy : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (changeTheCopy ? " on the copy" : " on the source"));
+            TfrxWideStrings source;
+            for (const QString& line : original)
+                source.Add(line);
+            TfrxWideStrings copy;
+            copy.Assign(&source);
+            ASSERT_EQ(lines(copy), original);
+            TfrxWideStrings& changed = changeTheCopy ? copy : source;
+            const TfrxWideStrings& kept = changeTheCopy ? source : copy;
+            c.change(changed);
+            EXPECT_EQ(lines(kept), original);
+            EXPECT_EQ(kept.GetObject(2), nullptr);
+            EXPECT_TRUE(lines(changed) != original || changed.GetObject(2) == object) << "the change was made";
+        }
 }

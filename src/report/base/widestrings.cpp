@@ -9,6 +9,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <utility>
 
 namespace orv::report {
 
@@ -20,25 +21,25 @@ QString TfrxWideStrings::Get(int Index) const
 {
     if (Index < 0 || Index >= Count())
         return {};
-    return m_lines[size_t(Index)].text;
+    return m_lines.at(Index).text;
 }
 
 orv::platform::rtti::Object* TfrxWideStrings::GetObject(int Index) const
 {
     if (Index < 0 || Index >= Count())
         return nullptr;
-    return m_lines[size_t(Index)].obj;
+    return m_lines.at(Index).obj;
 }
 
 void TfrxWideStrings::PutObject(int Index, orv::platform::rtti::Object* Value)
 {
     if (Index >= 0 && Index < Count())
-        m_lines[size_t(Index)].obj = Value;
+        m_lines[Index].obj = Value;
 }
 
 int TfrxWideStrings::Add(const QString& S)
 {
-    m_lines.push_back({S, nullptr});
+    m_lines.append({S, nullptr});
     return Count() - 1;
 }
 
@@ -52,9 +53,13 @@ int TfrxWideStrings::AddObject(const QString& S, orv::platform::rtti::Object* AO
 void TfrxWideStrings::AddStrings(const TfrxWideStrings& Strings)
 {
     if (&Strings == this) {
-        const std::vector<Line> copy = m_lines;
+        const QList<Line> copy = m_lines;
         for (const Line& l : copy)
             AddObject(l.text, l.obj);
+        return;
+    }
+    if (m_lines.isEmpty()) {
+        m_lines = Strings.m_lines;
         return;
     }
     m_lines.reserve(m_lines.size() + Strings.m_lines.size());
@@ -65,7 +70,7 @@ void TfrxWideStrings::AddStrings(const TfrxWideStrings& Strings)
 void TfrxWideStrings::Insert(int Index, const QString& S)
 {
     if (Index >= 0 && Index < Count())
-        m_lines[size_t(Index)].text = S;
+        m_lines[Index].text = S;
     else if (Index == Count())
         Add(S);
     else
@@ -82,12 +87,12 @@ void TfrxWideStrings::Delete(int Index)
 {
     if (Index < 0 || Index >= Count())
         throw ListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
-    m_lines.erase(m_lines.begin() + Index);
+    m_lines.remove(Index);
 }
 
 bool TfrxWideStrings::PlainLines() const
 {
-    return std::all_of(m_lines.begin(), m_lines.end(), [](const Line& l) { return l.obj == nullptr; });
+    return std::all_of(m_lines.cbegin(), m_lines.cend(), [](const Line& l) { return l.obj == nullptr; });
 }
 
 bool TfrxWideStrings::SplitAlike() const
@@ -104,7 +109,7 @@ bool TfrxWideStrings::SplitAlike() const
 int TfrxWideStrings::IndexOf(const QString& S) const
 {
     for (int i = 0; i < Count(); ++i)
-        if (m_lines[size_t(i)].text == S)
+        if (m_lines.at(i).text == S)
             return i;
     return -1;
 }
@@ -243,7 +248,7 @@ void TfrxWideStrings::DefineProperties(Filer& filer)
         QStringLiteral("UTF8W"), [&](PropertyReader& r) { readList(r, false); },
         [this](PropertyWriter& w) {
             w.writeListBegin();
-            for (const Line& l : m_lines)
+            for (const Line& l : std::as_const(m_lines))
                 w.writeString(l.text);
             w.writeListEnd();
         },

@@ -5,10 +5,10 @@
 #include "report/base/propstream.h"
 
 #include <QIODevice>
+#include <QList>
 #include <QString>
 
 #include <algorithm>
-#include <vector>
 
 namespace orv::report {
 
@@ -35,14 +35,22 @@ public:
     void InsertObject(int Index, const QString& S, orv::platform::rtti::Object* AObject);
     // Raises "List index out of bounds (n)" outside the list.
     void Delete(int Index);
-    void Clear() { m_lines.clear(); }
+    // A list shared with a copy is let go rather than emptied in place, which would give
+    // this one a fresh buffer as large as the shared one.
+    void Clear()
+    {
+        if (m_lines.isDetached())
+            m_lines.clear();
+        else
+            m_lines = QList<Line>();
+    }
     // Exchanges the lines of the two lists without copying one.
     void Swap(TfrxWideStrings& Other) { m_lines.swap(Other.m_lines); }
     // True when no line carries an object.
     bool PlainLines() const;
     // True when no line holds a line break or a NUL: SetText(Text()) gives these lines back.
     bool SplitAlike() const;
-    void Reserve(int Count) { m_lines.reserve(size_t(std::max(Count, 0))); }
+    void Reserve(int Count) { m_lines.reserve(std::max(Count, 0)); }
     // The first line equal to S code unit by code unit, or -1.
     int IndexOf(const QString& S) const;
 
@@ -62,6 +70,8 @@ public:
     void SaveToFile(const QString& FileName) const;
 
     void Assign(const orv::platform::Persistent* Source) override;
+    // A copy of a list of lines shares them with it until either changes: a list memo
+    // holds every line of a list, and it is copied on its way through the engine.
     // "Strings" and "UTF8" are read, "UTF8W" is read and written.
     void DefineProperties(orv::report::Filer& filer) override;
 
@@ -73,7 +83,7 @@ private:
         QString text;
         orv::platform::rtti::Object* obj = nullptr;
     };
-    std::vector<Line> m_lines;
+    QList<Line> m_lines;
 };
 
 } // namespace orv::report

@@ -327,27 +327,26 @@ void TfrxPreviewPages::copySourceTree(TfrxComponent* Template, TfrxComponent* Co
         if (picture)
             picture->SetPictureStored(false);
         // A memo's lines are copied as they are rather than written out and read back:
-        // a list memo holds every line of the list.
+        // a list memo holds every line of the list. They are set aside while the rest
+        // is copied, and the copy shares their characters.
         auto* memoTemplate = dynamic_cast<TfrxCustomMemoView*>(t);
         TfrxWideStrings lines;
-        if (memoTemplate) {
-            lines.Assign(memoTemplate->Memo());
-            memoTemplate->Memo()->Clear();
-        }
+        if (memoTemplate)
+            lines.Swap(*memoTemplate->Memo());
         try {
             c->Assign(t);
         } catch (...) {
             if (picture)
                 picture->SetPictureStored(stored);
             if (memoTemplate)
-                memoTemplate->Memo()->Assign(&lines);
+                memoTemplate->Memo()->Swap(lines);
             throw;
         }
         if (picture)
             picture->SetPictureStored(stored);
         if (memoTemplate) {
-            memoTemplate->Memo()->Assign(&lines);
-            dynamic_cast<TfrxCustomMemoView*>(c)->Memo()->Assign(&lines);
+            memoTemplate->Memo()->Swap(lines);
+            dynamic_cast<TfrxCustomMemoView*>(c)->Memo()->Assign(memoTemplate->Memo());
         }
         c->SetName(t->Name());
         c->FOriginalComponent = t;
