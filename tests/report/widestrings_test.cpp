@@ -178,3 +178,44 @@ TEST(WideStringsTest, ACopyAndItsSourceChangeApart)
             EXPECT_TRUE(lines(changed) != original || changed.GetObject(2) == object) << "the change was made";
         }
 }
+
+TEST(WideStringsTest, WhatTheLinesHoldFollowsEveryChange)
+{
+    // The answers are kept between questions: each change of the lines is seen.
+    TfrxWideStrings w, other;
+    auto holds = [](const TfrxWideStrings& l) {
+        return QString::fromLatin1(l.SplitAlike() ? "split alike" : "breaks") + u'/' +
+               QString::fromLatin1(l.WithoutEntitiesOrSurrogates() ? "plain" : "entities");
+    };
+    const struct {
+        const char* step;
+        std::function<void()> change;
+        const char* expected;
+    } steps[] = {
+        {"empty", [] {}, "split alike/plain"},
+        {"Add", [&] { w.Add(QStringLiteral("uno")); }, "split alike/plain"},
+        {"Add with a line feed", [&] { w.Add(QStringLiteral("a\nb")); }, "breaks/plain"},
+        {"Delete it", [&] { w.Delete(1); }, "split alike/plain"},
+        {"Insert a NUL inside", [&] { w.Insert(0, QStringLiteral("x") + QChar(0)); }, "breaks/plain"},
+        {"Insert over it", [&] { w.Insert(0, QStringLiteral("A & B")); }, "split alike/entities"},
+        {"Clear", [&] { w.Clear(); }, "split alike/plain"},
+        {"SetText", [&] { w.SetText(QStringLiteral("x\r\n") + QChar(0xD83D) + QStringLiteral("y")); },
+         "split alike/entities"},
+        {"Swap with a list holding a U+2028", [&] {
+             other.Add(QStringLiteral("p\u2028q"));
+             w.Swap(other);
+         }, "breaks/plain"},
+        {"Assign of the other", [&] { w.Assign(&other); }, "split alike/entities"},
+        {"Assign of a changed copy", [&] {
+             TfrxWideStrings copy;
+             copy.Assign(&w);
+             copy.Delete(1);
+             w.Assign(&copy);
+         }, "split alike/plain"},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        s.change();
+        EXPECT_EQ(holds(w), QString::fromLatin1(s.expected));
+    }
+}

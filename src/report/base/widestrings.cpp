@@ -40,6 +40,7 @@ void TfrxWideStrings::PutObject(int Index, orv::platform::rtti::Object* Value)
 int TfrxWideStrings::Add(const QString& S)
 {
     m_lines.append({S, nullptr});
+    m_kinds = kUnknown;
     return Count() - 1;
 }
 
@@ -60,6 +61,7 @@ void TfrxWideStrings::AddStrings(const TfrxWideStrings& Strings)
     }
     if (m_lines.isEmpty()) {
         m_lines = Strings.m_lines;
+        m_kinds = Strings.m_kinds;
         return;
     }
     m_lines.reserve(m_lines.size() + Strings.m_lines.size());
@@ -69,12 +71,14 @@ void TfrxWideStrings::AddStrings(const TfrxWideStrings& Strings)
 
 void TfrxWideStrings::Insert(int Index, const QString& S)
 {
-    if (Index >= 0 && Index < Count())
+    if (Index >= 0 && Index < Count()) {
         m_lines[Index].text = S;
-    else if (Index == Count())
+        m_kinds = kUnknown;
+    } else if (Index == Count()) {
         Add(S);
-    else
+    } else {
         throw Error(QStringLiteral("Wide String Out of Bounds"));
+    }
 }
 
 void TfrxWideStrings::InsertObject(int Index, const QString& S, orv::platform::rtti::Object* AObject)
@@ -88,6 +92,7 @@ void TfrxWideStrings::Delete(int Index)
     if (Index < 0 || Index >= Count())
         throw ListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
     m_lines.remove(Index);
+    m_kinds = kUnknown;
 }
 
 bool TfrxWideStrings::PlainLines() const
@@ -95,15 +100,24 @@ bool TfrxWideStrings::PlainLines() const
     return std::all_of(m_lines.cbegin(), m_lines.cend(), [](const Line& l) { return l.obj == nullptr; });
 }
 
-bool TfrxWideStrings::SplitAlike() const
+int TfrxWideStrings::kinds() const
 {
-    for (const Line& l : m_lines)
-        for (const QChar c : l.text) {
-            const char16_t u = c.unicode();
+    if (m_kinds != kUnknown)
+        return m_kinds;
+    int found = 0;
+    for (const Line& l : m_lines) {
+        const char16_t* p = reinterpret_cast<const char16_t*>(l.text.constData());
+        const qsizetype n = l.text.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t u = p[i];
             if (u == 0 || u == 10 || u == 13 || u == 0x2028)
-                return false;
+                found |= kBreaks;
+            else if (u == u'&' || (u & 0xF800) == 0xD800)
+                found |= kEntitiesOrSurrogates;
         }
-    return true;
+    }
+    m_kinds = found;
+    return found;
 }
 
 int TfrxWideStrings::IndexOf(const QString& S) const

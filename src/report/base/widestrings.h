@@ -43,13 +43,20 @@ public:
             m_lines.clear();
         else
             m_lines = QList<Line>();
+        m_kinds = kUnknown;
     }
     // Exchanges the lines of the two lists without copying one.
-    void Swap(TfrxWideStrings& Other) { m_lines.swap(Other.m_lines); }
+    void Swap(TfrxWideStrings& Other)
+    {
+        m_lines.swap(Other.m_lines);
+        std::swap(m_kinds, Other.m_kinds);
+    }
     // True when no line carries an object.
     bool PlainLines() const;
     // True when no line holds a line break or a NUL: SetText(Text()) gives these lines back.
-    bool SplitAlike() const;
+    bool SplitAlike() const { return !(kinds() & kBreaks); }
+    // True when no line holds an ampersand or half of a surrogate pair.
+    bool WithoutEntitiesOrSurrogates() const { return !(kinds() & kEntitiesOrSurrogates); }
     void Reserve(int Count) { m_lines.reserve(std::max(Count, 0)); }
     // The first line equal to S code unit by code unit, or -1.
     int IndexOf(const QString& S) const;
@@ -84,6 +91,12 @@ private:
         orv::platform::rtti::Object* obj = nullptr;
     };
     QList<Line> m_lines;
+    // What the lines' characters hold, found on the first question and kept (copies
+    // included) until the lines change: a list memo's lines are asked about on each step
+    // of preparing, and reading them all is what costs.
+    enum : int { kUnknown = -1, kBreaks = 1, kEntitiesOrSurrogates = 2 };
+    mutable int m_kinds = kUnknown;
+    int kinds() const;
 };
 
 } // namespace orv::report

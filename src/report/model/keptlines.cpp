@@ -11,16 +11,10 @@ namespace orv::report {
 
 namespace {
 
+// A line holding an entity or a surrogate reads back unchanged only as the document
+// takes it: such a line is written, escaped, encoded and read back here.
 bool lineReadsBack(const QString& line)
 {
-    bool unusual = false;
-    for (const QChar c : line)
-        if (c == u'&' || c.isSurrogate())
-            unusual = true;
-    if (!unusual)
-        return true;
-    // Entities and surrogate pairs are rare in a list: such a line goes the way the
-    // document takes it, and is kept aside only when it comes back unchanged.
     try {
         const QString written = frxEscapeXMLText(line);
         return frxUnescapeXMLText(QString::fromUtf8(written.toUtf8())) == line;
@@ -38,6 +32,8 @@ bool KeptMemoLines::ReadBackAsTheyAre(const TfrxWideStrings& Lines)
         return false;
     if (!Lines.PlainLines() || !Lines.SplitAlike())
         return false;
+    if (Lines.WithoutEntitiesOrSurrogates())
+        return true;
     for (int i = 0; i < n; ++i)
         if (!lineReadsBack(Lines.Get(i)))
             return false;
