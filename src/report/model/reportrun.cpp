@@ -9,6 +9,7 @@
 #include "report/base/utils.h"
 #include "report/base/variables.h"
 #include "report/engine/engine.h"
+#include "report/model/keptlines.h"
 #include "report/model/report.h"
 #include "report/pages/previewpages.h"
 #include "script/core/script.h"
@@ -309,6 +310,8 @@ bool TfrxReport::PrepareReport(bool ClearLastReport)
         // engine and scripts change while they run leaves the layout as it was.
         std::unique_ptr<QIODevice> copy;
         QString copyFile;
+        // Memo lines that the copy would read back unchanged are not written into it.
+        KeptMemoLines keptLines;
         if (destroyForms) {
             if (m_engineOptions->UseFileCache()) {
                 copyFile = frxTempFileNameIn(m_engineOptions->TempDir());
@@ -323,7 +326,14 @@ bool TfrxReport::PrepareReport(bool ClearLastReport)
                 copy = std::move(buffer);
             }
             m_reportOptions->SetPassword(QString());
-            SaveToStream(*copy, true, false, false);
+            keptLines.TakeFrom(*this);
+            {
+                struct GiveBack {
+                    KeptMemoLines& kept;
+                    ~GiveBack() { kept.PutBack(); }
+                } giveBack{keptLines};
+                SaveToStream(*copy, true, false, false);
+            }
             m_reportOptions->SetPassword(password);
         }
         try {
@@ -359,6 +369,7 @@ bool TfrxReport::PrepareReport(bool ClearLastReport)
                 throw;
             }
             Reloading = false;
+            keptLines.GiveTo(*this);
             m_reportOptions->SetPassword(password);
             m_printOptions->SplicingLine = splicingLine;
             copy.reset();
