@@ -631,11 +631,23 @@ TfsTryStmt::TfsTryStmt(TfsScript* AProgram, const QString& UnitName, const QStri
 
 void TfsTryStmt::RunFinally()
 {
-    // An exit in the protected part still takes effect after the finally part.
-    const bool exitCalled = FProgram->ExitCalled();
-    FProgram->SetExitCalled(false);
+    // The finally part runs whole, whatever left the protected part: the way out taken
+    // there (break, continue, exit) waits while it runs, so that its own loops and lists
+    // are not ended by it, and goes on afterwards. A way out the finally part takes of
+    // its own replaces the waiting one.
+    TfsScript* p = FProgram;
+    const bool breakCalled = p->BreakCalled();
+    const bool continueCalled = p->ContinueCalled();
+    const bool exitCalled = p->ExitCalled();
+    p->SetBreakCalled(false);
+    p->SetContinueCalled(false);
+    p->SetExitCalled(false);
     FExceptStmt->Execute();
-    FProgram->SetExitCalled(exitCalled);
+    if (p->BreakCalled() || p->ContinueCalled() || p->ExitCalled())
+        return;
+    p->SetBreakCalled(breakCalled);
+    p->SetContinueCalled(continueCalled);
+    p->SetExitCalled(exitCalled);
 }
 
 void TfsTryStmt::Execute()
@@ -663,7 +675,11 @@ void TfsTryStmt::Execute()
     try {
         ExecuteList();
     } catch (...) {
+        // Errors the finally part raises and handles itself note places of their own;
+        // the error going on keeps the place where it arose.
+        const ErrorPlace place = errorPlace();
         RunFinally();
+        errorPlace() = place;
         throw;
     }
     RunFinally();
