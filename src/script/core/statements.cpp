@@ -167,6 +167,15 @@ void TfsStatement::Execute()
     ExecuteList();
 }
 
+void TfsStatement::Clear()
+{
+    // The compiled form names the statements about to go: a script compiled again and
+    // again keeps only the latest.
+    if (FCompiled)
+        FCompiled->release();
+    TfsItemList::Clear();
+}
+
 // ---------------------------------------------------------------------------------------
 // Assignments
 

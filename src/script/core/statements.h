@@ -24,6 +24,8 @@ public:
     // Runs the statements of the list in order, stopping at termination, break, continue
     // or exit.
     virtual void Execute();
+    // Frees the statements and gives back the list's compiled form.
+    void Clear() override;
     // The compiled form of a list that is a main program or a procedure's body.
     orv::script::vm::CodeHolder& Compiled()
     {

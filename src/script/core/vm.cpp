@@ -1,6 +1,7 @@
 #include "script/core/vm.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstdlib>
 #include <iterator>
@@ -219,7 +220,18 @@ struct Back {
     Kind kind = Setter;
 };
 
+// Counts the compiled forms that exist, so that a leak of them shows.
+std::atomic<int> liveCodes{0};
+
+struct LiveCount {
+    LiveCount() { liveCodes.fetch_add(1, std::memory_order_relaxed); }
+    ~LiveCount() { liveCodes.fetch_sub(1, std::memory_order_relaxed); }
+    LiveCount(const LiveCount&) = delete;
+    LiveCount& operator=(const LiveCount&) = delete;
+};
+
 struct Code {
+    LiveCount counted;
     std::vector<Instr> instrs;
     std::vector<FloatProgram> floats;
     std::vector<CaseTable> cases;
@@ -272,6 +284,14 @@ struct Code {
 
 CodeHolder::CodeHolder() = default;
 CodeHolder::~CodeHolder() = default;
+
+void CodeHolder::release()
+{
+    if (running > 0)
+        return;
+    current.reset();
+    retired.clear();
+}
 
 // ---------------------------------------------------------------------------------------
 // Compiling
@@ -3242,9 +3262,10 @@ Code* compileFrame(TfsProcVariable* proc, CodeHolder& holder)
     Compiler(*code).compileRoutine(proc);
     code->registers += 2;
     code->checked = TfsItemList::AnyChanges();
-    // A form being replaced may still be running further up.
+    // A form being replaced may still be running further up, and calls compiled
+    // elsewhere may still point at it.
     if (holder.frame)
-        holder.retired.push_back(std::move(holder.frame));
+        holder.retiredFrames.push_back(std::move(holder.frame));
     holder.frame = std::move(code);
     return holder.frame.get();
 }
@@ -3274,8 +3295,8 @@ Code* compileFrame(TfsProcVariable* proc, CodeHolder& holder)
     Compiler(*code).compileTop(list);
     code->registers += 2;
     code->checked = TfsItemList::AnyChanges();
-    // A form being replaced may still be running further up.
-    if (holder.current)
+    // A form being replaced may still be running further up; otherwise it goes now.
+    if (holder.current && holder.running > 0)
         holder.retired.push_back(std::move(holder.current));
     holder.current = std::move(code);
 }
@@ -3292,6 +3313,18 @@ void run(TfsStatement* list)
     if (!holder.current || !holder.current->current()) [[unlikely]]
         compile(list, holder);
     const Code& code = *holder.current;
+    // Forms replaced while this list ran go once its last run is over.
+    struct Running {
+        CodeHolder& holder;
+        explicit Running(CodeHolder& h) : holder(h) { ++holder.running; }
+        ~Running()
+        {
+            if (--holder.running == 0 && !holder.retired.empty()) [[unlikely]]
+                holder.retired.clear();
+        }
+        Running(const Running&) = delete;
+        Running& operator=(const Running&) = delete;
+    } running(holder);
     ValueScratch<16> registers(size_t(code.registers));
     execute(code, list->Program(), registers.data(), nullptr, false);
 }
@@ -3316,6 +3349,11 @@ void setEnabled(bool on)
 bool enabled()
 {
     return compiledRunning;
+}
+
+int liveCodeBlocks()
+{
+    return liveCodes.load(std::memory_order_relaxed);
 }
 
 } // namespace orv::script::vm

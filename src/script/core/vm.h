@@ -38,6 +38,9 @@ void runRoutine(TfsProcVariable* proc);
 void setEnabled(bool on);
 bool enabled();
 
+// How many compiled forms exist at this moment, on this thread's scripts and any other.
+int liveCodeBlocks();
+
 // Owned by a statement list: its compiled form, and the forms it replaced, which may
 // still be running.
 struct CodeHolder {
@@ -45,10 +48,21 @@ struct CodeHolder {
     ~CodeHolder();
     CodeHolder(const CodeHolder&) = delete;
     CodeHolder& operator=(const CodeHolder&) = delete;
+    // Gives back the list's compiled form and those it replaced, unless a run of the
+    // list is under way; the next run compiles the list again.
+    void release();
+
     std::unique_ptr<Code> current;
     // A procedure's body compiled with its parameters and locals in registers.
     std::unique_ptr<Code> frame;
+    // Forms replaced while a run of the list was under way: they go when the last run
+    // of the list ends.
     std::vector<std::unique_ptr<Code>> retired;
+    // Frame forms replaced: calls compiled elsewhere may still point at them, so they go
+    // with the list.
+    std::vector<std::unique_ptr<Code>> retiredFrames;
+    // Runs of the list under way (a list may run inside its own run).
+    int running = 0;
 };
 
 } // namespace orv::script::vm
