@@ -241,6 +241,59 @@ Value TfsDesignator::Walk(const Value* Write)
     return WalkSteps(Write);
 }
 
+namespace {
+
+TfsCustomExpression* arg(TfsDesignatorItem* step, int j)
+{
+    return step->Items(j);
+}
+
+// Where a plain variable of the script keeps the value an argument read from it, when
+// that value is a text or an array it shares with nothing else but the argument.
+Value* handedOverFrom(TfsCustomExpression* argument, const Value& value)
+{
+    if (!value.shared())
+        return nullptr;
+    auto* e = dynamic_cast<TfsExpression*>(argument);
+    auto* var = e ? dynamic_cast<TfsVariable*>(e->SingleItem()) : nullptr;
+    if (!var || var->IsReadOnly() || var->OnGetVarValue())
+        return nullptr;
+    Value* kept = var->Storage();
+    // The same shared text or array, not merely an equal one.
+    if (!kept || !kept->shared() || kept->type() != value.type() || kept->asInt64() != value.asInt64())
+        return nullptr;
+    return kept;
+}
+
+// The values handed over to parameters for a call, given back when it fails.
+class HandedOver {
+public:
+    HandedOver() = default;
+    HandedOver(const HandedOver&) = delete;
+    HandedOver& operator=(const HandedOver&) = delete;
+    ~HandedOver()
+    {
+        for (const auto& [kept, param] : FHanded)
+            if (kept->isEmpty())
+                *kept = std::move(*param->PValue());
+    }
+    void add(Value* kept, TfsParamItem* param) { FHanded.emplace_back(kept, param); }
+    bool holds(const TfsParamItem* param) const
+    {
+        for (const auto& h : FHanded)
+            if (h.second == param)
+                return true;
+        return false;
+    }
+    // The call went through: the values go back by the usual write-back.
+    void done() { FHanded.clear(); }
+
+private:
+    std::vector<std::pair<Value*, TfsParamItem*>> FHanded;
+};
+
+} // namespace
+
 Value TfsDesignator::WalkSteps(const Value* Write)
 {
     using Role = TfsDesignatorItem::Role;
@@ -260,6 +313,11 @@ Value TfsDesignator::WalkSteps(const Value* Write)
             keeper.emplace(static_cast<TfsProcVariable*>(s));
 
         const int argc = step->Count();
+        // A host routine changes an argument passed by reference where it is: a plain
+        // variable hands its text or array over for the call instead of sharing it, so
+        // that growing it one piece at a time does not copy it each time. An error gives
+        // the value back.
+        HandedOver handed;
         if (argc > 0) {
             ValueScratch<6> args{size_t(argc)};
             for (int j = 0; j < argc; ++j) {
@@ -270,8 +328,17 @@ Value TfsDesignator::WalkSteps(const Value* Write)
                     args[size_t(j)] = arg->GetValue();
             }
             const int count = std::min(argc, s->Count());
-            for (int j = 0; j < count; ++j)
-                s->Params(j)->SetValue(args[size_t(j)]);
+            for (int j = 0; j < count; ++j) {
+                TfsParamItem* param = s->Params(j);
+                if (step->FRole == Role::Helper && param->IsVarParam() && !param->IsReadOnly())
+                    if (Value* kept = handedOverFrom(arg(step, j), args[size_t(j)])) {
+                        kept->clear();
+                        *param->PValue() = std::move(args[size_t(j)]);
+                        handed.add(kept, param);
+                        continue;
+                    }
+                param->SetValue(args[size_t(j)]);
+            }
         }
 
         if (step->FRole == Role::Helper || step->FRole == Role::Constructor) {
@@ -315,7 +382,9 @@ Value TfsDesignator::WalkSteps(const Value* Write)
             ValueScratch<6> finals{size_t(count)};
             for (int j = 0; j < count; ++j)
                 if (s->Params(j)->IsVarParam())
-                    finals[size_t(j)] = *s->Params(j)->PValue();
+                    finals[size_t(j)] = handed.holds(s->Params(j)) ? std::move(*s->Params(j)->PValue())
+                                                                   : *s->Params(j)->PValue();
+            handed.done();
             keeper.reset();
             for (int j = 0; j < count; ++j)
                 if (s->Params(j)->IsVarParam())

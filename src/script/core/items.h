@@ -476,6 +476,8 @@ public:
     orv::script::Value GetVParam(int Index);
     // Gives a by-reference argument back.
     void SetVParam(int Index, const orv::script::Value& Value);
+    // A by-reference argument itself, to change where it is kept for the call.
+    orv::script::Value& VParamRef(int Index) { return *Params(Index)->PValue(); }
 
     const QString& Category() const { return FCategory; }
     void SetCategory(const QString& Value) { FCategory = Value; }

@@ -204,8 +204,13 @@ bool leavesAlone(TfsCustomVariable* item, const TfsCustomVariable* target, int d
     }
     if (auto* node = dynamic_cast<TfsDesignatorNode*>(item)) {
         TfsDesignator* d = node->Designator();
+        // Variables and parameters are kept apart from the target (a parameter holds a
+        // copy of its argument), so reading them reads nothing the growing changes.
         if (dynamic_cast<TfsVariableDesignator*>(d))
-            return d->RefItem() != target && dynamic_cast<TfsVariable*>(d->RefItem());
+            return d->RefItem() != target
+                   && (dynamic_cast<TfsVariable*>(d->RefItem()) || dynamic_cast<TfsParamItem*>(d->RefItem()));
+        if (TfsCustomVariable* plain = d->PlainItem(); plain && dynamic_cast<TfsParamItem*>(plain))
+            return plain != target;
         if (typeid(*d) != typeid(TfsDesignator) || d->Count() != 1 || d->LateBindingXmlSource())
             return false;
         TfsDesignatorItem* step = d->Items(0);
@@ -220,6 +225,51 @@ bool leavesAlone(TfsCustomVariable* item, const TfsCustomVariable* target, int d
     if (dynamic_cast<TfsSetNode*>(item))
         return false;
     return dynamic_cast<TfsOperandNode*>(item) != nullptr;
+}
+
+// The operand an index expression reads: a variable or parameter item, or a constant.
+TfsCustomVariable* indexOperand(TfsCustomExpression* index)
+{
+    auto* e = dynamic_cast<TfsExpression*>(index);
+    if (!e)
+        return nullptr;
+    TfsCustomVariable* single = e->SingleItem();
+    if (single)
+        return single;
+    return e->Root();
+}
+
+// Whether two index expressions give the same index without running code: one variable
+// or parameter, or equal Integer constants.
+bool sameIndex(TfsCustomExpression* a, TfsCustomExpression* b)
+{
+    TfsCustomVariable* x = indexOperand(a);
+    TfsCustomVariable* y = indexOperand(b);
+    if (!x || !y)
+        return false;
+    if (x == y)
+        return dynamic_cast<TfsVariable*>(x) || dynamic_cast<TfsParamItem*>(x);
+    if (typeid(*x) != typeid(TfsOperandNode) || typeid(*y) != typeid(TfsOperandNode))
+        return false;
+    const Value u = x->GetValue(), v = y->GetValue();
+    return u.type() == orv::script::varInteger && v.type() == orv::script::varInteger && u.asInt() == v.asInt();
+}
+
+// The chain of + and & behind its first operand, in source order; the first operand.
+template <class Piece>
+TfsCustomVariable* appendChain(TfsCustomExpression* expression, std::vector<Piece>& pieces)
+{
+    TfsCustomVariable* node = expression;
+    if (auto* e = dynamic_cast<TfsExpression*>(node))
+        node = e->Root();
+    while (auto* op = dynamic_cast<TfsOperatorNode*>(node)) {
+        if (op->Op() != opPlus || !op->Right())
+            break;
+        pieces.push_back({op->Right(), op->IsStrCat()});
+        node = op->Left();
+    }
+    std::reverse(pieces.begin(), pieces.end());
+    return node;
 }
 
 } // namespace
@@ -243,19 +293,11 @@ void TfsAssignmentStmt::Optimize()
     // A text built onto itself: the pieces of a chain of + and & whose first operand is
     // the target.
     FAppend.clear();
+    FAppendElement = false;
     if (typeid(*this) == typeid(TfsAssignmentStmt) && FPlainVar && !FPlainVar->IsReadOnly()
         && (FPlainVar->Typ() == fvtString || FPlainVar->Typ() == fvtVariant)) {
-        TfsCustomVariable* node = FExpression;
-        if (auto* e = dynamic_cast<TfsExpression*>(node))
-            node = e->Root();
         std::vector<AppendPiece> pieces;
-        while (auto* op = dynamic_cast<TfsOperatorNode*>(node)) {
-            if (op->Op() != opPlus || !op->Right())
-                break;
-            pieces.push_back({op->Right(), op->IsStrCat()});
-            node = op->Left();
-        }
-        auto* first = dynamic_cast<TfsDesignatorNode*>(node);
+        auto* first = dynamic_cast<TfsDesignatorNode*>(appendChain(FExpression, pieces));
         // Whether the pieces leave the target alone is asked only of a chain that starts
         // with the target: most assignments are no such chain.
         auto safe = [&] {
@@ -263,9 +305,23 @@ void TfsAssignmentStmt::Optimize()
                                [&](const AppendPiece& p) { return leavesAlone(p.item, FPlainVar); });
         };
         if (!pieces.empty() && first && dynamic_cast<TfsVariableDesignator*>(first->Designator())
-            && first->Designator()->RefItem() == FPlainVar && safe()) {
-            std::reverse(pieces.begin(), pieces.end());
+            && first->Designator()->RefItem() == FPlainVar && safe())
             FAppend = std::move(pieces);
+    } else if (typeid(*this) == typeid(TfsAssignmentStmt) && typeid(*FDesignator) == typeid(TfsArrayDesignator)
+               && FDesignator->Ref2() && FDesignator->Ref2()->Count() == 1) {
+        // An element of an array variable built onto itself: the same element on both
+        // sides, and pieces that leave the array alone.
+        auto* array = dynamic_cast<TfsVariable*>(FDesignator->RefItem());
+        std::vector<AppendPiece> pieces;
+        auto* first = dynamic_cast<TfsDesignatorNode*>(appendChain(FExpression, pieces));
+        TfsDesignator* source = first ? first->Designator() : nullptr;
+        if (array && !array->IsReadOnly() && !array->OnGetVarValue() && !pieces.empty() && source
+            && typeid(*source) == typeid(TfsArrayDesignator) && source->RefItem() == array && source->Ref2()
+            && source->Ref2()->Count() == 1 && sameIndex(FDesignator->Ref2()->Items(0), source->Ref2()->Items(0))
+            && std::all_of(pieces.begin(), pieces.end(),
+                           [&](const AppendPiece& p) { return leavesAlone(p.item, array); })) {
+            FAppend = std::move(pieces);
+            FAppendElement = true;
         }
     }
 
@@ -362,10 +418,73 @@ void TfsAssignmentStmt::Append()
     Write(whole, whole);
 }
 
+void TfsAssignmentStmt::AppendElement()
+{
+    // The element is read first, as the expression would read it: an index outside the
+    // array fails before the pieces are computed.
+    Value* element = nullptr;
+    {
+        Value tmp;
+        const Value& v = FDesignator->Ref2()->Arguments()[0].get(tmp);
+        const int index = v.type() == orv::script::varInteger ? v.asInt() : v.toInt();
+        Value& array = *FDesignator->RefItem()->Storage();
+        element = array.mutableAt1(index);
+        if (!element) {
+            // Shared with another variable, out of range or no such array: the general way.
+            Value whole = FDesignator->GetValue();
+            for (const AppendPiece& piece : FAppend) {
+                const Value part = piece.item->GetValue();
+                if (piece.join) {
+                    Value scratch = std::move(whole);
+                    whole = orv::script::joinTexts(scratch, part, scratch);
+                } else {
+                    whole = orv::script::add(whole, part);
+                }
+            }
+            FDesignator->SetValue(whole);
+            return;
+        }
+    }
+    const size_t n = FAppend.size();
+    orv::script::ValueScratch<8> parts(n);
+    bool texts = true;
+    for (size_t i = 0; i < n; ++i) {
+        Value v = FAppend[i].item->GetValue();
+        if (FAppend[i].join && !v.isText())
+            v = Value(v.isNull() ? QString() : v.toString());
+        texts = texts && v.isText();
+        parts[i] = std::move(v);
+    }
+    if (element->isText() && texts) {
+        // The whole is measured before the element grows: a text too long leaves it as it was.
+        qint64 length = element->text().size();
+        for (size_t i = 0; i < n; ++i)
+            length += parts[i].text().size();
+        orv::script::checkTextLength(length);
+        for (size_t i = 0; i < n; ++i)
+            orv::script::addInPlace(*element, parts[i]);
+        return;
+    }
+    Value whole = *element;
+    for (size_t i = 0; i < n; ++i) {
+        if (FAppend[i].join) {
+            Value scratch = std::move(whole);
+            whole = orv::script::joinTexts(scratch, parts[i], scratch);
+        } else {
+            whole = orv::script::add(whole, parts[i]);
+        }
+    }
+    *element = std::move(whole);
+}
+
 void TfsAssignmentStmt::Execute()
 {
     if (!Notify())
         return;
+    if (FAppendElement) {
+        AppendElement();
+        return;
+    }
     if (!FAppend.empty()) {
         Append();
         return;

@@ -90,9 +90,13 @@ protected:
         bool join;
     };
     std::vector<AppendPiece> FAppend;
+    // The target of the pieces is an element of an array variable, "a[i] := a[i] + x",
+    // named by one index that both sides write alike.
+    bool FAppendElement = false;
     // Computes the pieces, then grows the target where it is when all of it is text;
     // otherwise computes the whole by the operators' rules and writes it.
     void Append();
+    void AppendElement();
 
     TfsDesignator* FDesignator = nullptr;
     TfsCustomExpression* FExpression = nullptr;

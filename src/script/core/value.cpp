@@ -685,6 +685,28 @@ Value::ArrRep* Value::unsharedArray()
     return rep;
 }
 
+void Value::setLastHighBound(int high)
+{
+    if (!isArray())
+        throw EVariantError(QStringLiteral("Array type required"));
+    // The first index runs fastest: the last dimension's elements are whole blocks at
+    // the end, so changing its length adds or drops elements at the end only.
+    const auto* shared = static_cast<const ArrRep*>(m_u.ptr);
+    std::size_t count = 1;
+    for (std::size_t d = 0; d < shared->bounds.size(); ++d) {
+        const ArrayBounds& b = shared->bounds[d];
+        const std::int64_t length = std::int64_t(d + 1 == shared->bounds.size() ? high : b.high) - b.low + 1;
+        if (length < 0)
+            throw EVariantError(QStringLiteral("Error creating variant or safe array"));
+        if (length > 0 && count > std::size_t(kMaxArrayElements) / std::size_t(length))
+            outOfMemory();
+        count *= std::size_t(length);
+    }
+    ArrRep* rep = unsharedArray();
+    rep->items.resize(count);
+    rep->bounds.back().high = high;
+}
+
 Value& Value::elementRef(std::span<const int> indexes)
 {
     const std::size_t index = elementIndex(indexes);

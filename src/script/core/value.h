@@ -223,6 +223,10 @@ public:
     {
         return elementRef(std::span<const int>(indexes.begin(), indexes.size()));
     }
+    // Moves the high bound of the last dimension, keeping the elements that fit; new
+    // elements are empty. The array is unshared first; growing it one element at a
+    // time takes room ahead, as a text does.
+    void setLastHighBound(int high);
     // Every element in storage order (first index fastest).
     std::span<const Value> elements() const;
     // The same, to change in place (the array is unshared first).
