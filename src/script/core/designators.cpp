@@ -294,6 +294,17 @@ private:
 
 } // namespace
 
+void releaseParams(TfsCustomVariable* routine, int count)
+{
+    // The parameters of a host routine let go of the texts and arrays a call gave them:
+    // kept there, the caller's text would be shared, and copied the next time it grows.
+    for (int j = 0; j < count; ++j) {
+        TfsParamItem* param = routine->Params(j);
+        if (!param->IsVarParam() && param->PValue()->shared())
+            param->PValue()->clear();
+    }
+}
+
 Value TfsDesignator::WalkSteps(const Value* Write)
 {
     using Role = TfsDesignatorItem::Role;
@@ -375,6 +386,8 @@ Value TfsDesignator::WalkSteps(const Value* Write)
 
         // Written back once the caller's own locals are in place again.
         const int count = std::min(argc, s->Count());
+        if (step->FRole == Role::Helper)
+            releaseParams(s, count);
         bool anyReference = false;
         for (int j = 0; j < count; ++j)
             anyReference = anyReference || s->Params(j)->IsVarParam();
@@ -382,8 +395,9 @@ Value TfsDesignator::WalkSteps(const Value* Write)
             ValueScratch<6> finals{size_t(count)};
             for (int j = 0; j < count; ++j)
                 if (s->Params(j)->IsVarParam())
-                    finals[size_t(j)] = handed.holds(s->Params(j)) ? std::move(*s->Params(j)->PValue())
-                                                                   : *s->Params(j)->PValue();
+                    finals[size_t(j)] = handed.holds(s->Params(j)) || step->FRole == Role::Helper
+                                            ? std::move(*s->Params(j)->PValue())
+                                            : *s->Params(j)->PValue();
             handed.done();
             keeper.reset();
             for (int j = 0; j < count; ++j)

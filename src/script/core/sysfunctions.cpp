@@ -378,7 +378,11 @@ TfsSysFunctions::TfsSysFunctions(TfsScript* AScript) : TfsRTTIModule(AScript)
         orv::script::checkTextLength(s.size() + size);
         if (!asItIs)
             target = Value(std::move(converted));
-        target.mutableText().insert(pos - 1, s);
+        QString& text = target.mutableText();
+        if (pos > size)
+            text.append(s);
+        else
+            text.insert(pos - 1, s);
         return Value::null();
     });
     fn("function Uppercase(s: String): String", FCatStr,

@@ -2209,6 +2209,7 @@ inline void writeBackFromFrame(WriteBack& wb, const Value* F, quint64 varParams,
     method->SetParentValue(Value::null());
     method->SetProg(in.prog);
     dst = method->GetValue();
+    releaseParams(method, count);
 }
 
 [[gnu::noinline]] void callDirect(Value& dst, const Instr& in, const Source* src, Value* R, Value& scratch)
