@@ -511,6 +511,10 @@ public:
     }
     RaiseTextFunction RaiseText() const { return FRaiseText; }
     void SetRaiseText(RaiseTextFunction Value) { FRaiseText = Value; }
+    // The built-in SetLength: a call of it on a variable may change the variable's array
+    // where it is kept.
+    bool SetsLength() const { return FSetsLength; }
+    void SetSetsLength(bool Value) { FSetsLength = Value; }
 
     // The object the next call acts on, set by a designator that constructs it; when set,
     // it replaces ParentValue as the instance.
@@ -529,6 +533,7 @@ private:
     RaiseTextFunction FRaiseText = nullptr;
     DirectFunction FDirect = nullptr;
     DirectForm FDirectForm = DirectForm::Other;
+    bool FSetsLength = false;
     orv::script::Value FSetValue = orv::script::Value::null();
     QString FSyntax;
     orv::script::Value FVarArray;

@@ -551,9 +551,47 @@ TfsCallStmt::~TfsCallStmt()
     delete FDesignator;
 }
 
+bool TfsCallStmt::GrowsInPlace()
+{
+    if (FGrow == GrowShape::Unknown) {
+        FGrow = GrowShape::No;
+        TfsDesignatorItem* step = FModificator.isEmpty() && FDesignator && typeid(*FDesignator) == typeid(TfsDesignator)
+                                      ? FDesignator->PlainCall()
+                                      : nullptr;
+        auto* method = step ? dynamic_cast<TfsMethodHelper*>(step->Ref()) : nullptr;
+        if (method && method->SetsLength() && step->Count() == 2 && method->Count() == 2) {
+            auto* e = dynamic_cast<TfsExpression*>(step->Items(0));
+            auto* var = e ? dynamic_cast<TfsVariable*>(e->SingleItem()) : nullptr;
+            // The length runs no code of the script that could change the variable first.
+            if (var && !var->IsReadOnly() && var->Storage() && leavesAlone(step->Items(1), nullptr)) {
+                FGrowVar = var;
+                FGrowLength = step->Items(1);
+                FGrow = GrowShape::Yes;
+            }
+        }
+    }
+    return FGrow == GrowShape::Yes;
+}
+
+bool TfsCallStmt::Grow()
+{
+    if (FGrowVar->OnGetVarValue() || !FGrowVar->Storage()->isArray())
+        return false;
+    // The call reads the variable before the length; the length runs no code of the
+    // script, so it may be computed first.
+    const int length = FGrowLength->GetValue().toInt();
+    Value& array = *FGrowVar->Storage();
+    if (!array.isArray())
+        return false;
+    array.setLastHighBound(length - 1);
+    return true;
+}
+
 void TfsCallStmt::Execute()
 {
     if (!Notify())
+        return;
+    if (FGrow != GrowShape::No && GrowsInPlace() && Grow())
         return;
     if (FModificator.isEmpty()) {
         FDesignator->GetValue();

@@ -144,10 +144,21 @@ public:
     void SetDesignator(TfsDesignator* Value) { FDesignator = Value; }
     const QString& Modificator() const { return FModificator; }
     void SetModificator(const QString& Value) { FModificator = Value; }
+    // "SetLength(v, n)" of a variable of the script: its array grows or shrinks where it
+    // is kept, so that growing it one element at a time does not copy it each time.
+    bool GrowsInPlace();
 
 private:
+    // Resizes the variable's array; false when the variable holds no array the call may
+    // change where it is (the designator's call does the rest).
+    bool Grow();
+
+    enum class GrowShape : unsigned char { Unknown, No, Yes };
     TfsDesignator* FDesignator = nullptr;
     QString FModificator;
+    GrowShape FGrow = GrowShape::Unknown;
+    TfsVariable* FGrowVar = nullptr;
+    TfsCustomExpression* FGrowLength = nullptr;
 };
 
 class TfsIfStmt : public TfsStatement {

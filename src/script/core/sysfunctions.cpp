@@ -406,7 +406,7 @@ TfsSysFunctions::TfsSysFunctions(TfsScript* AScript) : TfsRTTIModule(AScript)
         const QString s = arg(c, 0);
         return Value(s.isEmpty() ? 0 : int(s[0].unicode()));
     });
-    fn("procedure SetLength(var S: Variant; L: Integer)", FCatStr, [](TfsMethodHelper* c) {
+    TfsMethodHelper* setLength = fn("procedure SetLength(var S: Variant; L: Integer)", FCatStr, [](TfsMethodHelper* c) {
         const int length = c->GetVParam(1).toInt();
         // Changed where the argument keeps it: growing an array or a text one element at
         // a time takes room ahead instead of copying the whole each time.
@@ -427,6 +427,7 @@ TfsSysFunctions::TfsSysFunctions(TfsScript* AScript) : TfsRTTIModule(AScript)
         }
         return Value::null();
     });
+    setLength->SetSetsLength(true);
 
     // ---- mathematics
     fn("function Round(e: Extended): Integer", FCatMath,

@@ -621,6 +621,9 @@ private:
                                                                : Op::Divide;
             if (!compound(static_cast<TfsAssignmentStmt*>(s), op))
                 exec(s);
+        } else if (type == typeid(TfsCallStmt) && static_cast<TfsCallStmt*>(s)->GrowsInPlace()) {
+            // An array grown by SetLength grows where it is kept, by the statement.
+            exec(s);
         } else if (type == typeid(TfsCallStmt) && static_cast<TfsCallStmt*>(s)->FModificator.isEmpty()) {
             auto* c = static_cast<TfsCallStmt*>(s);
             const int e = line(s);
