@@ -511,10 +511,11 @@ public:
     }
     RaiseTextFunction RaiseText() const { return FRaiseText; }
     void SetRaiseText(RaiseTextFunction Value) { FRaiseText = Value; }
-    // The built-in SetLength: a call of it on a variable may change the variable's array
-    // where it is kept.
-    bool SetsLength() const { return FSetsLength; }
-    void SetSetsLength(bool Value) { FSetsLength = Value; }
+    // The built-ins that change an argument passed by reference, which a call on a
+    // variable may do where the variable keeps it: SetLength of an array, Insert into a text.
+    enum class InPlaceForm : unsigned char { None, SetLength, Insert };
+    InPlaceForm GetInPlaceForm() const { return FInPlaceForm; }
+    void SetInPlaceForm(InPlaceForm Value) { FInPlaceForm = Value; }
 
     // The object the next call acts on, set by a designator that constructs it; when set,
     // it replaces ParentValue as the instance.
@@ -533,7 +534,7 @@ private:
     RaiseTextFunction FRaiseText = nullptr;
     DirectFunction FDirect = nullptr;
     DirectForm FDirectForm = DirectForm::Other;
-    bool FSetsLength = false;
+    InPlaceForm FInPlaceForm = InPlaceForm::None;
     orv::script::Value FSetValue = orv::script::Value::null();
     QString FSyntax;
     orv::script::Value FVarArray;

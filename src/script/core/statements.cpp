@@ -551,39 +551,68 @@ TfsCallStmt::~TfsCallStmt()
     delete FDesignator;
 }
 
-bool TfsCallStmt::GrowsInPlace()
+bool TfsCallStmt::ChangesInPlace()
 {
-    if (FGrow == GrowShape::Unknown) {
-        FGrow = GrowShape::No;
+    using Form = TfsMethodHelper::InPlaceForm;
+    if (!FInPlaceKnown) {
+        FInPlaceKnown = true;
+        FInPlace = Form::None;
         TfsDesignatorItem* step = FModificator.isEmpty() && FDesignator && typeid(*FDesignator) == typeid(TfsDesignator)
                                       ? FDesignator->PlainCall()
                                       : nullptr;
         auto* method = step ? dynamic_cast<TfsMethodHelper*>(step->Ref()) : nullptr;
-        if (method && method->SetsLength() && step->Count() == 2 && method->Count() == 2) {
-            auto* e = dynamic_cast<TfsExpression*>(step->Items(0));
+        const Form form = method ? method->GetInPlaceForm() : Form::None;
+        const int target = form == Form::Insert ? 1 : 0;
+        const int count = form == Form::Insert ? 3 : 2;
+        if (form != Form::None && step->Count() == count && method->Count() == count) {
+            auto* e = dynamic_cast<TfsExpression*>(step->Items(target));
             auto* var = e ? dynamic_cast<TfsVariable*>(e->SingleItem()) : nullptr;
-            // The length runs no code of the script that could change the variable first.
-            if (var && !var->IsReadOnly() && var->Storage() && leavesAlone(step->Items(1), nullptr)) {
-                FGrowVar = var;
-                FGrowLength = step->Items(1);
-                FGrow = GrowShape::Yes;
+            // The other arguments run no code of the script that could change the variable
+            // while the call reads them.
+            bool alone = var && !var->IsReadOnly() && var->Storage();
+            for (int j = 0; alone && j < count; ++j)
+                alone = j == target || leavesAlone(step->Items(j), nullptr);
+            if (alone) {
+                FInPlaceVar = var;
+                int k = 0;
+                for (int j = 0; j < count; ++j)
+                    if (j != target)
+                        FInPlaceArgs[k++] = orv::script::operandOf(step->Items(j));
+                FInPlace = form;
             }
         }
     }
-    return FGrow == GrowShape::Yes;
+    return FInPlace != Form::None;
 }
 
-bool TfsCallStmt::Grow()
+bool TfsCallStmt::ChangeInPlace()
 {
-    if (FGrowVar->OnGetVarValue() || !FGrowVar->Storage()->isArray())
+    using Form = TfsMethodHelper::InPlaceForm;
+    if (FInPlaceVar->OnGetVarValue())
         return false;
-    // The call reads the variable before the length; the length runs no code of the
-    // script, so it may be computed first.
-    const int length = FGrowLength->GetValue().toInt();
-    Value& array = *FGrowVar->Storage();
-    if (!array.isArray())
+    Value& kept = *FInPlaceVar->Storage();
+    if (FInPlace == Form::SetLength) {
+        if (!kept.isArray())
+            return false;
+        Value tmp;
+        const Value& length = FInPlaceArgs[0].get(tmp);
+        kept.setLastHighBound((length.type() == orv::script::varInteger ? length.asInt() : length.toInt()) - 1);
+        return true;
+    }
+    if (kept.type() != orv::script::varUString)
         return false;
-    array.setLastHighBound(length - 1);
+    // As Insert takes them: the text, then the position, then the length is checked.
+    Value tmp, tmp2;
+    const QString s = FInPlaceArgs[0].get(tmp).toString();
+    const Value& position = FInPlaceArgs[1].get(tmp2);
+    const qint64 size = kept.text().size();
+    const qint64 pos = std::clamp<qint64>(position.toInt(), 1, size + 1);
+    orv::script::checkTextLength(s.size() + size);
+    QString& text = kept.mutableText();
+    if (pos > size)
+        text.append(s);
+    else
+        text.insert(pos - 1, s);
     return true;
 }
 
@@ -591,7 +620,7 @@ void TfsCallStmt::Execute()
 {
     if (!Notify())
         return;
-    if (FGrow != GrowShape::No && GrowsInPlace() && Grow())
+    if ((!FInPlaceKnown || FInPlace != TfsMethodHelper::InPlaceForm::None) && ChangesInPlace() && ChangeInPlace())
         return;
     if (FModificator.isEmpty()) {
         FDesignator->GetValue();

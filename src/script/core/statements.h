@@ -144,21 +144,23 @@ public:
     void SetDesignator(TfsDesignator* Value) { FDesignator = Value; }
     const QString& Modificator() const { return FModificator; }
     void SetModificator(const QString& Value) { FModificator = Value; }
-    // "SetLength(v, n)" of a variable of the script: its array grows or shrinks where it
-    // is kept, so that growing it one element at a time does not copy it each time.
-    bool GrowsInPlace();
+    // "SetLength(v, n)" of an array or "Insert(s, v, p)" into a text, v a variable of the
+    // script: the variable's value changes where it is kept, so that growing it one piece
+    // at a time does not copy it each time.
+    bool ChangesInPlace();
 
 private:
-    // Resizes the variable's array; false when the variable holds no array the call may
-    // change where it is (the designator's call does the rest).
-    bool Grow();
+    // The change where the variable keeps its value; false when its value is not of the
+    // kind the shortcut takes (the designator's call does the rest).
+    bool ChangeInPlace();
 
-    enum class GrowShape : unsigned char { Unknown, No, Yes };
     TfsDesignator* FDesignator = nullptr;
     QString FModificator;
-    GrowShape FGrow = GrowShape::Unknown;
-    TfsVariable* FGrowVar = nullptr;
-    TfsCustomExpression* FGrowLength = nullptr;
+    // Unknown until asked; then None or the built-in called.
+    bool FInPlaceKnown = false;
+    TfsMethodHelper::InPlaceForm FInPlace = TfsMethodHelper::InPlaceForm::None;
+    TfsVariable* FInPlaceVar = nullptr;
+    orv::script::Operand FInPlaceArgs[2]; // SetLength: the length; Insert: the text and the position
 };
 
 class TfsIfStmt : public TfsStatement {

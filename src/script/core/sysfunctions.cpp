@@ -364,7 +364,7 @@ TfsSysFunctions::TfsSysFunctions(TfsScript* AScript) : TfsRTTIModule(AScript)
     };
     fn("procedure Delete(var s: String; from, count: Integer)", FCatStr, deleteText);
     fn("procedure DeleteStr(var s: String; from, count: Integer)", FCatStr, deleteText);
-    fn("procedure Insert(s: String; var s2: String; pos: Integer)", FCatStr, [](TfsMethodHelper* c) {
+    TfsMethodHelper* insert = fn("procedure Insert(s: String; var s2: String; pos: Integer)", FCatStr, [](TfsMethodHelper* c) {
         const QString s = arg(c, 0);
         // The text changes where the argument keeps it: inserting at its end again and
         // again grows it without copying it each time. Everything is checked first.
@@ -385,6 +385,7 @@ TfsSysFunctions::TfsSysFunctions(TfsScript* AScript) : TfsRTTIModule(AScript)
             text.insert(pos - 1, s);
         return Value::null();
     });
+    insert->SetInPlaceForm(TfsMethodHelper::InPlaceForm::Insert);
     fn("function Uppercase(s: String): String", FCatStr,
        [](TfsMethodHelper* c) { return Value(orv::script::upperName(arg(c, 0))); });
     fn("function Lowercase(s: String): String", FCatStr, [](TfsMethodHelper* c) { return Value(lowerText(arg(c, 0))); });
@@ -427,7 +428,7 @@ TfsSysFunctions::TfsSysFunctions(TfsScript* AScript) : TfsRTTIModule(AScript)
         }
         return Value::null();
     });
-    setLength->SetSetsLength(true);
+    setLength->SetInPlaceForm(TfsMethodHelper::InPlaceForm::SetLength);
 
     // ---- mathematics
     fn("function Round(e: Extended): Integer", FCatMath,

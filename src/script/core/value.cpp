@@ -691,6 +691,16 @@ void Value::setLastHighBound(int high)
         throw EVariantError(QStringLiteral("Array type required"));
     // The first index runs fastest: the last dimension's elements are whole blocks at
     // the end, so changing its length adds or drops elements at the end only.
+    if (auto* rep = static_cast<ArrRep*>(m_u.ptr); rep->refs == 1 && rep->bounds.size() == 1) [[likely]] {
+        const std::int64_t length = std::int64_t(high) - rep->bounds[0].low + 1;
+        if (length < 0)
+            throw EVariantError(QStringLiteral("Error creating variant or safe array"));
+        if (length > kMaxArrayElements)
+            outOfMemory();
+        rep->items.resize(std::size_t(length));
+        rep->bounds[0].high = high;
+        return;
+    }
     const auto* shared = static_cast<const ArrRep*>(m_u.ptr);
     std::size_t count = 1;
     for (std::size_t d = 0; d < shared->bounds.size(); ++d) {

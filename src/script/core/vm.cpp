@@ -621,8 +621,9 @@ private:
                                                                : Op::Divide;
             if (!compound(static_cast<TfsAssignmentStmt*>(s), op))
                 exec(s);
-        } else if (type == typeid(TfsCallStmt) && static_cast<TfsCallStmt*>(s)->GrowsInPlace()) {
-            // An array grown by SetLength grows where it is kept, by the statement.
+        } else if (type == typeid(TfsCallStmt) && static_cast<TfsCallStmt*>(s)->ChangesInPlace()) {
+            // An array grown by SetLength, a text by Insert, grow where they are kept, by
+            // the statement.
             exec(s);
         } else if (type == typeid(TfsCallStmt) && static_cast<TfsCallStmt*>(s)->FModificator.isEmpty()) {
             auto* c = static_cast<TfsCallStmt*>(s);
