@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <typeinfo>
 
 #include "platform/core/reflection.h"
 #include "script/core/expressions.h"
@@ -238,6 +239,18 @@ Value TfsDesignator::Walk(const Value* Write)
     using Role = TfsDesignatorItem::Role;
     if (!Write && FItems.size() == 1 && Items(0)->FRole == Role::Procedure)
         return CallProcedure(Items(0));
+    // Length of one argument: its direct function with the argument as it is, as compiled
+    // code calls it.
+    if (!Write && FItems.size() == 1 && Items(0)->FRole == Role::Helper
+        && Items(0)->Ref()->ItemShape() == TfsCustomVariable::Shape::Method) {
+        auto* method = static_cast<TfsMethodHelper*>(Items(0)->Ref());
+        if (method->GetDirectForm() == TfsMethodHelper::DirectForm::TextLength && method->Direct()
+            && Items(0)->Count() == 1 && method->Count() == 1 && !method->Params(0)->IsReadOnly()
+            && typeid(*this) == typeid(TfsDesignator)) {
+            Value tmp;
+            return method->Direct()(&Items(0)->Arguments()[0].get(tmp));
+        }
+    }
     return WalkSteps(Write);
 }
 

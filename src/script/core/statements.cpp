@@ -603,7 +603,8 @@ bool TfsCallStmt::ChangeInPlace()
         return false;
     // As Insert takes them: the text, then the position, then the length is checked.
     Value tmp, tmp2;
-    const QString s = FInPlaceArgs[0].get(tmp).toString();
+    const Value& piece = FInPlaceArgs[0].get(tmp);
+    const QString s = piece.type() == orv::script::varUString ? piece.text() : piece.toString();
     const Value& position = FInPlaceArgs[1].get(tmp2);
     const qint64 size = kept.text().size();
     const qint64 pos = std::clamp<qint64>(position.toInt(), 1, size + 1);
