@@ -415,10 +415,12 @@ QString varTypeName(std::uint16_t type)
 Value::Value(const QString& text, std::uint16_t type) : m_type(type), m_heap(true)
 {
     m_u.ptr = new StrRep{1, text};
+    made += text.size();
 }
 
 Value::Value(QString&& text, std::uint16_t type) : m_type(type), m_heap(true)
 {
+    made += text.size();
     m_u.ptr = new StrRep{1, std::move(text)};
 }
 
@@ -443,6 +445,8 @@ const QString& Value::emptyText()
     return empty;
 }
 
+thread_local std::int64_t Value::made = 0;
+
 QString& Value::mutableText()
 {
     if (!isText())
@@ -451,6 +455,7 @@ QString& Value::mutableText()
     if (rep->refs > 1) {
         --rep->refs;
         rep = new StrRep{1, rep->text};
+        made += rep->text.size();
         m_u.ptr = rep;
     }
     return rep->text;
@@ -621,6 +626,7 @@ Value Value::createArray(std::span<const ArrayBounds> bounds, std::uint16_t elem
     Value v;
     v.m_type = std::uint16_t(varArray | (elementType & varTypeMask));
     v.m_heap = true;
+    made += std::int64_t(count);
     v.m_u.ptr = new ArrRep{1, elementType, std::vector<ArrayBounds>(bounds.begin(), bounds.end()),
                            std::vector<Value>(count)};
     return v;
@@ -680,6 +686,7 @@ Value::ArrRep* Value::unsharedArray()
     if (rep->refs > 1) {
         --rep->refs;
         rep = new ArrRep{1, rep->elementType, rep->bounds, rep->items};
+        made += std::int64_t(rep->items.size());
         m_u.ptr = rep;
     }
     return rep;

@@ -127,6 +127,11 @@ public:
             clearSharedOf(values, n);
     }
 
+    // Characters and elements put into new texts and arrays on this thread so far: the
+    // work of copying, which building a text or an array piece by piece keeps in
+    // proportion to its length.
+    static std::int64_t madeCount() { return made; }
+
     static Value null() { Value v; v.m_type = varNull; return v; }
     static Value fromInt64(std::int64_t v) { Value r; r.m_type = varInt64; r.m_u.i64 = v; return r; }
     static Value fromUInt64(std::uint64_t v) { Value r; r.m_type = varUInt64; r.m_u.u64 = v; return r; }
@@ -241,6 +246,7 @@ public:
 
 private:
     [[gnu::noinline]] static void clearSharedOf(Value* values, std::size_t n) noexcept;
+    static thread_local std::int64_t made;
     struct StrRep;
     struct ArrRep;
     static const QString& emptyText();
