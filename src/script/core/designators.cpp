@@ -9,6 +9,7 @@
 #include "script/core/objects.h"
 #include "script/core/scratch.h"
 #include "script/core/script.h"
+#include "script/core/vm.h"
 #include "script/front/ilparser.h"
 #include "script/front/messages.h"
 #include "script/front/xml.h"
@@ -216,14 +217,46 @@ Value TfsDesignator::Enter(TfsDesignatorItem* step, Value* args, size_t argc)
 {
     auto* proc = static_cast<TfsProcVariable*>(step->FRef);
     const size_t count = std::min(argc, size_t(proc->Count()));
+    bool anyReference = false;
     for (size_t j = 0; j < count; ++j) {
         TfsParamItem* param = proc->Params(int(j));
         if (param->IsReadOnly())
             param->SetValue(args[j]);
         else
             *param->PValue() = std::move(args[j]);
+        anyReference = anyReference || param->IsVarParam();
     }
+    // A text passed by reference from a variable the routine never reaches is lent to the
+    // parameter for appending: a text built through the parameter grows where it is. It
+    // is given back when the call ends, as it was when the call failed.
+    struct Lending {
+        Value* lenders[4];
+        int n = 0;
+        void finish(bool failed)
+        {
+            for (int i = 0; i < n; ++i)
+                lenders[i]->endLending(failed);
+            n = 0;
+        }
+        ~Lending() { finish(true); }
+    } lending;
+    if (anyReference && !TfsScript::AnyRunLineHandler() && !TfsCustomVariable::AnyProvider()) [[unlikely]]
+        for (size_t j = 0; j < count && lending.n < 4; ++j) {
+            TfsParamItem* param = proc->Params(int(j));
+            if (!param->IsVarParam() || param->IsReadOnly() || !param->PValue()->isText())
+                continue;
+            auto* e = dynamic_cast<TfsExpression*>(step->Items(int(j)));
+            auto* var = e ? dynamic_cast<TfsVariable*>(e->SingleItem()) : nullptr;
+            Value* kept = var && !var->IsReadOnly() ? var->Storage() : nullptr;
+            const Value& given = *param->PValue();
+            if (!kept || kept->type() != given.type() || kept->asInt64() != given.asInt64() || !kept->shared()
+                || !orv::script::vm::routineLeavesAlone(proc, var))
+                continue;
+            if (kept->lendForAppending())
+                lending.lenders[lending.n++] = kept;
+        }
     Value result = proc->TfsProcVariable::GetValue();
+    lending.finish(false);
     for (size_t j = 0; j < count; ++j) {
         TfsParamItem* param = proc->Params(int(j));
         if (param->IsVarParam()) [[unlikely]]

@@ -294,18 +294,25 @@ void TfsAssignmentStmt::Optimize()
     // the target.
     FAppend.clear();
     FAppendElement = false;
-    if (typeid(*this) == typeid(TfsAssignmentStmt) && FPlainVar && !FPlainVar->IsReadOnly()
-        && (FPlainVar->Typ() == fvtString || FPlainVar->Typ() == fvtVariant)) {
+    // A text built onto a variable, or onto a parameter (a text passed by reference grows
+    // there, then goes back to its variable).
+    auto* param = dynamic_cast<TfsParamItem*>(FVar);
+    TfsCustomVariable* grown = FPlainVar ? static_cast<TfsCustomVariable*>(FPlainVar) : param;
+    if (typeid(*this) == typeid(TfsAssignmentStmt) && grown && !grown->IsReadOnly()
+        && (grown->Typ() == fvtString || grown->Typ() == fvtVariant)) {
         std::vector<AppendPiece> pieces;
         auto* first = dynamic_cast<TfsDesignatorNode*>(appendChain(FExpression, pieces));
         // Whether the pieces leave the target alone is asked only of a chain that starts
         // with the target: most assignments are no such chain.
         auto safe = [&] {
             return std::all_of(pieces.begin(), pieces.end(),
-                               [&](const AppendPiece& p) { return leavesAlone(p.item, FPlainVar); });
+                               [&](const AppendPiece& p) { return leavesAlone(p.item, grown); });
         };
-        if (!pieces.empty() && first && dynamic_cast<TfsVariableDesignator*>(first->Designator())
-            && first->Designator()->RefItem() == FPlainVar && safe())
+        TfsDesignator* d = first ? first->Designator() : nullptr;
+        const bool onto = d
+                          && ((dynamic_cast<TfsVariableDesignator*>(d) && d->RefItem() == grown)
+                              || (param && d->PlainItem() == param));
+        if (!pieces.empty() && onto && safe())
             FAppend = std::move(pieces);
     } else if (typeid(*this) == typeid(TfsAssignmentStmt) && typeid(*FDesignator) == typeid(TfsArrayDesignator)
                && FDesignator->Ref2() && FDesignator->Ref2()->Count() == 1) {
@@ -374,7 +381,13 @@ void TfsAssignmentStmt::Write(const Value& v, Value& tmp)
 
 Value* TfsAssignmentStmt::InPlaceTarget() const
 {
-    if (!FPlainVar || FPlainVar->IsReadOnly() || FPlainVar->OnGetVarValue())
+    if (!FPlainVar) {
+        // A parameter keeps its value as it is given.
+        if (auto* param = dynamic_cast<TfsParamItem*>(FVar); param && !param->IsReadOnly())
+            return param->Storage();
+        return nullptr;
+    }
+    if (FPlainVar->IsReadOnly() || FPlainVar->OnGetVarValue())
         return nullptr;
     return FPlainVar->Storage();
 }

@@ -1,5 +1,7 @@
 #include "script/core/value.h"
 
+#include <utility>
+
 #include <cfenv>
 #include <cmath>
 #include <limits>
@@ -463,9 +465,40 @@ QString& Value::mutableText()
 
 void Value::appendText(const QString& tail)
 {
+    if (isText()) {
+        // Shared with the one value that lent it for appending: the lender keeps only the
+        // characters it had, which appending leaves where they are.
+        auto* rep = static_cast<StrRep*>(m_u.ptr);
+        if (rep->refs == 2 && rep->keep >= 0 && rep->text.size() >= rep->keep) {
+            checkTextLength(rep->text.size() + tail.size());
+            rep->text.append(tail);
+            return;
+        }
+    }
     QString& text = mutableText();
     checkTextLength(text.size() + tail.size());
     text.append(tail);
+}
+
+bool Value::lendForAppending()
+{
+    if (!isText() || !m_heap)
+        return false;
+    auto* rep = static_cast<StrRep*>(m_u.ptr);
+    if (rep->refs != 2 || rep->keep >= 0)
+        return false;
+    rep->keep = rep->text.size();
+    return true;
+}
+
+void Value::endLending(bool failed)
+{
+    if (!isText() || !m_heap)
+        return;
+    auto* rep = static_cast<StrRep*>(m_u.ptr);
+    const qsizetype keep = std::exchange(rep->keep, -1);
+    if (failed && keep >= 0 && rep->text.size() != keep)
+        *this = Value(rep->text.left(keep), m_type);
 }
 
 std::int32_t Value::toInt() const

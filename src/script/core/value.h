@@ -208,8 +208,16 @@ public:
 
     // Texts: the text to change in place (unshared first).
     QString& mutableText();
-    // Appends to a text value in place when no other value shares it.
+    // Appends to a text value in place when no other value shares it, or when the one
+    // other value sharing it lent it for appending.
     void appendText(const QString& tail);
+    // For a call given this text by reference, during which nothing reads this value: the
+    // one other value holding the text may append to it where it is, while this value
+    // keeps its present characters. False when the text is shared further or not a text.
+    bool lendForAppending();
+    // After such a call the text is shared as any other; after a failed one this value
+    // gets its characters back as they were.
+    void endLending(bool failed);
 
     // Arrays.
     int dimCount() const;
@@ -285,6 +293,8 @@ static_assert(varEmpty == 0, "a value whose bits are all clear is empty");
 struct Value::StrRep {
     int refs;
     QString text;
+    // Lent for appending (lendForAppending): the characters the lender keeps; -1 when not lent.
+    qsizetype keep = -1;
 };
 
 inline const QString& Value::text() const

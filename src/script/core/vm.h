@@ -9,12 +9,14 @@
 // the same as executing the statement objects one by one; the compiled form is made
 // again when a list it was made from changes.
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace orv::script {
 
 class TfsStatement;
 class TfsProcVariable;
+class TfsCustomVariable;
 
 } // namespace orv::script
 
@@ -41,6 +43,11 @@ bool enabled();
 // How many compiled forms exist at this moment, on this thread's scripts and any other.
 int liveCodeBlocks();
 
+// Whether running the routine's body never reaches the variable: it neither names it nor
+// calls a routine of the script or a with statement, which might. A text passed by
+// reference from such a variable may be lent to the parameter for appending.
+bool routineLeavesAlone(TfsProcVariable* proc, const TfsCustomVariable* var);
+
 // Owned by a statement list: its compiled form, and the forms it replaced, which may
 // still be running.
 struct CodeHolder {
@@ -63,6 +70,10 @@ struct CodeHolder {
     std::vector<std::unique_ptr<Code>> retiredFrames;
     // Runs of the list under way (a list may run inside its own run).
     int running = 0;
+    // For a procedure's body: the variables it was found to leave alone or not, while no
+    // list has changed since.
+    std::vector<std::pair<const TfsCustomVariable*, bool>> alone;
+    unsigned long long aloneChecked = ~0ull;
 };
 
 } // namespace orv::script::vm
