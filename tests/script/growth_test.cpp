@@ -66,6 +66,54 @@ TEST(Growth, TextsBuiltOntoAGlobalInsideARoutine)
     });
 }
 
+TEST(Growth, TextsBuiltThroughAParameterPassedByReference)
+{
+    expectLinear({
+        {"VoriroVoreva",
+         "var i, r: Integer; t: String; procedure Add(var s: String; p: String); begin s := s + p end; "
+         "begin t := ''; for i := 1 to @@ do Add(t, 'ab'); r := Length(t); end.",
+         2},
+        {"Z++Ovuvir",
+         "string t; int i, r; void Add(string &s, string p) { s = s + p; } "
+         "{ t = \"\"; for (i = 1; i <= @@; i++) Add(t, \"abc\"); r = Length(t); }",
+         3},
+        {"JScript", "function Add(&s, p) { s = s + p; } var t = \"\"; for (var i = 1; i <= @@; i++) Add(t, \"ab\"); r = Length(t);",
+         2},
+        {"RadivEdurav", "Sub Add(ByRef s, p)\ns = s & p\nEnd Sub\nDim t, i\nt = \"\"\nFor i = 1 To @@\nAdd(t, \"x\")\nNext\nr = Length(t)",
+         1},
+    });
+}
+
+TEST(Growth, AParameterPassedByReferenceStillCopiesInAndOut)
+{
+    // The routine reads the variable while it builds the parameter: it sees the value
+    // the variable had when the call began.
+    expectResult("VoriroVoreva",
+                 "var t, r: String; procedure Add(var s: String; p: String); begin s := s + p; r := r + t + '|' end; "
+                 "begin t := 'a'; r := ''; Add(t, 'b'); Add(t, 'c'); r := r + t end.",
+                 "a|ab|abc");
+    // A failed call leaves the variable as it was, also when the parameter's text went
+    // into another variable on the way.
+    expectResult("VoriroVoreva",
+                 "var t, g, r: String; procedure Add(var s: String); begin s := s + 'x'; g := s; s := s + 'y'; "
+                 "RaiseException('e') end; begin t := 'a'; try Add(t) except end; try Add(t) except end; "
+                 "r := t + '/' + g end.",
+                 "a/ax");
+    expectResult("Z++Ovuvir",
+                 "string t, r; void Add(string &s) { s = s + \"x\"; RaiseException(\"e\"); } "
+                 "{ t = \"a\"; try { Add(t); } except { r = ExceptionMessage; } r = r + t; }",
+                 "ea");
+    // One variable given twice, and a parameter handed on from the routine to itself.
+    expectResult("VoriroVoreva",
+                 "var t, r: String; procedure Add2(var a, b: String); begin a := a + 'x'; b := b + 'y' end; "
+                 "begin t := 'a'; Add2(t, t); r := t end.",
+                 "ay");
+    expectResult("VoriroVoreva",
+                 "var t, r: String; procedure Add(var s: String; k: Integer); begin s := s + IntToStr(k); "
+                 "if k > 0 then Add(s, k - 1) end; begin t := '>'; Add(t, 3); Add(t, 0); r := t end.",
+                 ">32100");
+}
+
 TEST(Growth, TextsBuiltOntoAnArrayElement)
 {
     expectLinear({
