@@ -245,9 +245,12 @@ Value TfsDesignator::Enter(TfsDesignatorItem* step, Value* args, size_t argc)
             TfsParamItem* param = proc->Params(int(j));
             if (!param->IsVarParam() || param->IsReadOnly() || !param->PValue()->isText())
                 continue;
-            auto* e = dynamic_cast<TfsExpression*>(step->Items(int(j)));
-            auto* var = e ? dynamic_cast<TfsVariable*>(e->SingleItem()) : nullptr;
-            Value* kept = var && !var->IsReadOnly() ? var->Storage() : nullptr;
+            // A plain variable of the script read where it is kept.
+            const orv::script::Operand& argument = step->Arguments()[j];
+            TfsCustomVariable* var = argument.item;
+            Value* kept = var && argument.provided == var && argument.direct && var->IsVariable() && !var->IsReadOnly()
+                              ? var->Storage()
+                              : nullptr;
             const Value& given = *param->PValue();
             if (!kept || kept->type() != given.type() || kept->asInt64() != given.asInt64() || !kept->shared()
                 || !orv::script::vm::routineLeavesAlone(proc, var))

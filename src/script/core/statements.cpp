@@ -286,6 +286,9 @@ void TfsAssignmentStmt::Optimize()
         if (TfsCustomVariable* single = e->SingleItem())
             FExpr = single;
     FPlainVar = dynamic_cast<TfsVariable*>(FVar);
+    FParam = dynamic_cast<TfsParamItem*>(FVar);
+    if (FParam && FParam->IsReadOnly())
+        FParam = nullptr;
     FSource = orv::script::operandOf(FExpression);
     if (FExpr != FExpression)
         FSource = orv::script::Operand::of(FExpr);
@@ -381,12 +384,8 @@ void TfsAssignmentStmt::Write(const Value& v, Value& tmp)
 
 Value* TfsAssignmentStmt::InPlaceTarget() const
 {
-    if (!FPlainVar) {
-        // A parameter keeps its value as it is given.
-        if (auto* param = dynamic_cast<TfsParamItem*>(FVar); param && !param->IsReadOnly())
-            return param->Storage();
-        return nullptr;
-    }
+    if (!FPlainVar)
+        return FParam ? FParam->Storage() : nullptr; // a parameter keeps values as they are given
     if (FPlainVar->IsReadOnly() || FPlainVar->OnGetVarValue())
         return nullptr;
     return FPlainVar->Storage();

@@ -103,6 +103,7 @@ protected:
     TfsCustomVariable* FVar = nullptr;
     TfsCustomVariable* FExpr = nullptr;
     TfsVariable* FPlainVar = nullptr; // FVar when it is a variable of the script
+    TfsParamItem* FParam = nullptr;   // FVar when it is a parameter that takes values as they are
     orv::script::Operand FSource;
     orv::script::Value* FTarget = nullptr;
     Store FStore = Store::Setter;
