@@ -103,6 +103,15 @@ TEST(Growth, AParameterPassedByReferenceStillCopiesInAndOut)
                  "string t, r; void Add(string &s) { s = s + \"x\"; RaiseException(\"e\"); } "
                  "{ t = \"a\"; try { Add(t); } except { r = ExceptionMessage; } r = r + t; }",
                  "ea");
+    // The same where the parameter takes any value (Basic, JScript).
+    expectResult("JScript",
+                 "var t = \"a\"; var g = \"\"; function Add(&s) { s = s + \"x\"; g = s; s = s + \"y\"; RaiseException(\"e\"); } "
+                 "try { Add(t); } except { } try { Add(t); } except { } r = t + \"/\" + g;",
+                 "a/ax");
+    expectResult("RadivEdurav",
+                 "Dim t\nSub Add(ByRef s, p)\ns = s & p\nr = r & t & \"|\"\nEnd Sub\nt = \"a\"\nr = \"\"\nAdd(t, \"b\")\n"
+                 "Add(t, \"c\")\nr = r & t",
+                 "a|ab|abc");
     // One variable given twice, and a parameter handed on from the routine to itself.
     expectResult("VoriroVoreva",
                  "var t, r: String; procedure Add2(var a, b: String); begin a := a + 'x'; b := b + 'y' end; "
