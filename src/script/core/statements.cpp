@@ -393,6 +393,28 @@ Value* TfsAssignmentStmt::InPlaceTarget() const
 
 void TfsAssignmentStmt::Append()
 {
+    // One text added to a text kept as it is: the common case, without gathering pieces.
+    if (FAppend.size() == 1 && !FAppend[0].join) {
+        Value piece = FAppend[0].item->GetValue();
+        Value* target = InPlaceTarget();
+        if (target && target->isText() && piece.isText()) {
+            // The length is checked before the target grows.
+            if (piece.type() == target->type()) {
+                target->appendText(piece.text());
+                return;
+            }
+            orv::script::checkTextLength(target->text().size() + piece.text().size());
+            orv::script::addInPlace(*target, piece);
+            return;
+        }
+        Value whole = target ? *target : FVar->GetValue();
+        if (whole.isText() && piece.isText())
+            orv::script::addInPlace(whole, piece);
+        else
+            whole = orv::script::add(whole, piece);
+        Write(whole, whole);
+        return;
+    }
     // The pieces first, left to right, as the operators would read them.
     const size_t n = FAppend.size();
     orv::script::ValueScratch<8> parts(n);
