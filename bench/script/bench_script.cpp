@@ -433,7 +433,7 @@ const Part kParts[] = {
 // parameter passed by reference, onto a global from inside a routine, onto an array
 // element, by Insert at the end, and arrays by SetLength. Each against its Lua twin (the
 // linear idiom: pieces into a table), and at twice the count: the time may at most
-// double (within 30%).
+// double (within 30%). Each round times half a second of work.
 const Part kGrowthParts[] = {
     {"grow var parameter", "VoriroVoreva",
      "var i: Integer; r: String; procedure Add(var s: String; p: String); begin s := s + p end; "
@@ -670,17 +670,21 @@ bool measure(const Part& part, bool doubled = false)
     const QByteArray twiceSource = doubledCount(part.script);
     if (text)
         compile(twice, twiceSource.constData(), part.language);
+    // The growth rows time half a second of work a round.
+    const double least = doubled ? 0.5 : 0.1;
     std::vector<std::function<double()>> contenders{
-        [&] { return orv::bench::secondsPerCall([&] { script.Execute(); }); },
+        [&] { return orv::bench::secondsPerCall([&] { script.Execute(); }, least); },
         [&] {
-            return orv::bench::secondsPerCall([&] {
-                runLua(L, part.lua, 1);
-                lua_pop(L, 1);
-            });
+            return orv::bench::secondsPerCall(
+                [&] {
+                    runLua(L, part.lua, 1);
+                    lua_pop(L, 1);
+                },
+                least);
         },
     };
     if (text)
-        contenders.push_back([&] { return orv::bench::secondsPerCall([&] { twice.Execute(); }); });
+        contenders.push_back([&] { return orv::bench::secondsPerCall([&] { twice.Execute(); }, least); });
     const auto samples = orv::bench::interleave(kRounds, contenders);
     QString shown;
     runLua(L, part.lua, 1);
