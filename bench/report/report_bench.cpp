@@ -204,8 +204,16 @@ Timing runList(int lines, int runs, const QString& pdfPath)
         layout.setMemoLines(QStringLiteral("txtRiepilogo"), text);
         layout.setHeight(QStringLiteral("txtRiepilogo"), height);
         layout.setHeight(QStringLiteral("MasterData"), height + 10);
-        bool prepared = false;
-        t.prepare = std::min(t.prepare, seconds([&] { prepared = layout.report().PrepareReport(true); }));
+        // Prepared again and again for half a second at least: one preparation of 5,000
+        // lines takes milliseconds, no more than the noise of a busy machine.
+        bool prepared = true;
+        double spent = 0;
+        int calls = 0;
+        while (spent < 0.5 && prepared) {
+            spent += seconds([&] { prepared = layout.report().PrepareReport(true); });
+            ++calls;
+        }
+        t.prepare = std::min(t.prepare, spent / calls);
         bool exported = false;
         t.exportPdf = std::min(t.exportPdf, seconds([&] { exported = exportPdf(layout.report(), pdfPath); }));
         t.ok = t.ok && prepared && exported;

@@ -7,7 +7,10 @@
 #include "report/model/report.h"
 #include "report/pages/previewpages.h"
 
+#include <QBuffer>
 #include <QDate>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QImage>
 #include <QPainter>
 
@@ -16,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 using namespace orv::report;
 
@@ -349,4 +353,89 @@ TEST_F(PrepareTest, LongListLinesStayWholeAndEachReachesThePagesOnce)
     for (int i = 0; i < pages.Count(); ++i)
         all += memoText(pages.GetPage(i), QStringLiteral("txtRiepilogo"));
     EXPECT_EQ(all, expectedText);
+}
+
+namespace {
+
+QStringList linesOf(const TfrxCustomMemoView* memo)
+{
+    QStringList out;
+    for (int i = 0; i < memo->Memo()->Count(); ++i)
+        out << memo->Memo()->Get(i);
+    return out;
+}
+
+} // namespace
+
+TEST_F(PrepareTest, ListLinesAfterPreparingAreTheOnesASavedLayoutReadsBack)
+{
+    // Preparing leaves the layout as reading back a copy saved before it: lines that such
+    // a copy keeps stay as they were, the others read back as that copy has them.
+    const QString lone = QStringLiteral("x") + QChar(0xD800) + QStringLiteral("y");
+    const struct {
+        const char* what;
+        QStringList lines;
+        std::optional<QStringList> readBack; // nothing: not spelt out here
+    } cases[] = {
+        {"ordinary lines", {u"RIGA 1"_qs, u"è à ù € 😀"_qs, u"\tTAB  "_qs, u"  "_qs},
+         QStringList{u"RIGA 1"_qs, u"è à ù € 😀"_qs, u"\tTAB  "_qs, u"  "_qs}},
+        {"an empty line between", {u"a"_qs, u""_qs, u"b"_qs}, QStringList{u"a"_qs, u""_qs, u"b"_qs}},
+        {"an empty last line", {u"a"_qs, u""_qs}, QStringList{u"a"_qs}},
+        {"only an empty line", {u""_qs}, QStringList{}},
+        {"breaks inside lines", {u"a\nb"_qs, u"c\r\nd"_qs, u"e\u2028f"_qs}, QStringList{u"a"_qs, u"b"_qs, u"c"_qs, u"d"_qs, u"e"_qs, u"f"_qs}},
+        {"markup characters", {u"&quot; & <b> \" 'A&amp;B'"_qs}, QStringList{u"\" & <b> \" 'A&amp;B'"_qs}},
+        {"a NUL", {QStringLiteral("ab") + QChar(0) + QStringLiteral("cd"), u"ef"_qs}, std::nullopt},
+        {"a lone surrogate", {lone, u"z"_qs}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto report = makeListLayout();
+        auto* memo = report->FindObjectAs<TfrxMemoView>(QStringLiteral("txtRiepilogo"));
+        memo->Memo()->Clear();
+        for (const QString& line : c.lines)
+            memo->Memo()->Add(line);
+        QByteArray saved = templateText(*report);
+        auto reference = makeListLayout();
+        QBuffer buffer(&saved);
+        buffer.open(QIODevice::ReadOnly);
+        reference->LoadFromStream(buffer);
+        const QStringList expected = linesOf(reference->FindObjectAs<TfrxMemoView>(QStringLiteral("txtRiepilogo")));
+        if (c.readBack) {
+            EXPECT_EQ(expected, *c.readBack);
+        }
+
+        ASSERT_TRUE(report->PrepareReport(true)) << report->Errors()->Text().toStdString();
+        EXPECT_EQ(linesOf(report->FindObjectAs<TfrxMemoView>(QStringLiteral("txtRiepilogo"))), expected);
+        EXPECT_EQ(templateText(*report), templateText(*reference)) << "the whole layout reads back alike";
+    }
+}
+
+TEST_F(PrepareTest, WorkingCopyOfALongListLeavesItsLinesOut)
+{
+    // The copy that PrepareReport keeps of the layout holds the layout, not the list: with
+    // 100 to 20,000 lines (up to half a megabyte of text) it stays a few kilobytes, and
+    // every line still reaches the pages.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const int lines : {100, 2000, 20000}) {
+        SCOPED_TRACE(lines);
+        auto report = makeListLayout();
+        report->EngineOptions()->SetUseFileCache(true);
+        report->EngineOptions()->SetTempDir(dir.path());
+        fillList(*report, lines);
+        qint64 copied = -1;
+        report->OnBeginDoc = [&](TfrxReport*) {
+            copied = 0;
+            for (const QFileInfo& f : QDir(dir.path()).entryInfoList(QDir::Files))
+                copied += f.size();
+        };
+        ASSERT_TRUE(report->PrepareReport(true)) << report->Errors()->Text().toStdString();
+        ASSERT_GE(copied, 0);
+        EXPECT_LT(copied, 16384);
+        TfrxPreviewPages& pages = pagesOf(*report);
+        int printed = 0;
+        for (int i = 0; i < pages.Count(); ++i)
+            printed += memoText(pages.GetPage(i), QStringLiteral("txtRiepilogo")).count(u"\r\n");
+        EXPECT_EQ(printed, lines);
+    }
 }

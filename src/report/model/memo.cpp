@@ -285,14 +285,30 @@ QString TfrxCustomMemoView::WrapText(bool WrapWords)
 void TfrxCustomMemoView::BeforePrint()
 {
     TfrxView::BeforePrint();
-    if (!IsDataField())
+    m_printLines.reset();
+    if (IsDataField())
+        return;
+    // A list memo holds every line of the list: when its text would split back into the
+    // same lines, the lines themselves are kept (sharing their characters) rather than
+    // joined into one text now and split into new strings afterwards.
+    if (m_memo->SplitAlike()) {
+        m_printLines = std::make_unique<TfrxWideStrings>();
+        m_printLines->Assign(m_memo.get());
+        TempMemo.clear();
+    } else {
         TempMemo = Text();
+    }
 }
 
 void TfrxCustomMemoView::AfterPrint()
 {
-    if (!IsDataField())
-        SetText(TempMemo);
+    if (!IsDataField()) {
+        if (m_printLines)
+            m_memo->Swap(*m_printLines);
+        else
+            SetText(TempMemo);
+    }
+    m_printLines.reset();
     TfrxView::AfterPrint();
 }
 

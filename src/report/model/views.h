@@ -450,6 +450,8 @@ private:
     // Splitting: the whole text is laid out once and every part takes the next lines of
     // that layout, so a text of many pages costs no more per page than a short one.
     QString m_partText;
+    // The lines to restore after printing, when kept as lines instead of TempMemo.
+    std::unique_ptr<TfrxWideStrings> m_printLines;
     qsizetype m_partStart = 0;
     std::vector<int> m_partLines; // each line's start, as the renderer names it
     size_t m_partLine = 0;        // the first line not yet taken
