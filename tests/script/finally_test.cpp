@@ -168,3 +168,28 @@ TEST(Finally, AnErrorKeepsThePlaceWhereItAroseWhenTheFinallyPartHandlesOneOfItsO
     EXPECT_EQ(basic.raisedAt, q("5:3"));
     EXPECT_EQ(basic.result, q("h"));
 }
+
+TEST(BasicFor, AStepThatDoesNotCompareWithZeroFailsBeforeTheLoopsLine)
+{
+    // The direction is fixed with the bounds, before the loop's line is reported.
+    for (const bool compiled : {true, false}) {
+        orv::script::vm::setEnabled(compiled);
+        TfsScript s;
+        s.AddRTTI();
+        s.SetSyntaxType(QStringLiteral("RadivEdurav"));
+        s.SetLines(fsTextToLines(q("r = \"\"\nFor i = 1 To 9 Step r\nr = r & i\nNext")));
+        ASSERT_TRUE(s.Compile()) << s.ErrorMsg().toStdString();
+        QStringList lines;
+        s.SetOnRunLine([&](TfsScript*, const QString&, const QString& pos) { lines << pos; });
+        QString raised;
+        try {
+            s.Execute();
+        } catch (const orv::platform::Exception& e) {
+            raised = e.message();
+        }
+        s.SetOnRunLine(nullptr);
+        EXPECT_EQ(raised, q("Could not convert variant of type (UnicodeString) into type (Double)")) << compiled;
+        EXPECT_EQ(lines, QStringList{QStringLiteral("1:1")}) << compiled;
+    }
+    orv::script::vm::setEnabled(true);
+}

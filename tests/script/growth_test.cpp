@@ -4,6 +4,8 @@
 // whole at every piece would grow with the square.
 #include "engine.h"
 
+#include <memory>
+
 using namespace orv::script;
 
 using namespace scripttest;
@@ -121,6 +123,35 @@ TEST(Growth, AParameterPassedByReferenceStillCopiesInAndOut)
                  "var t, r: String; procedure Add(var s: String; k: Integer); begin s := s + IntToStr(k); "
                  "if k > 0 then Add(s, k - 1) end; begin t := '>'; Add(t, 3); Add(t, 0); r := t end.",
                  ">32100");
+}
+
+TEST(Growth, AVariableTheHostChangesDuringTheCallLendsNothingAfterwards)
+{
+    // The host writes the variable while the routine builds the parameter; the value the
+    // call ends with goes back to it, and is then shared as any text is.
+    for (const char* language : {"VoriroVoreva", "JScript"}) {
+        const char* source = QByteArray(language) == "JScript"
+                                 ? "var t = \"a\"; var w = \"b\"; var u; function Add(&s) { s = s + \"x\"; Poke(); s = s + \"y\"; } "
+                                   "Add(t); Add(w); u = t; t = t + \"!\"; r = u + \"/\" + t;"
+                                 : "var t, w, u, r: String; procedure Add(var s: String); begin s := s + 'x'; Poke; "
+                                   "s := s + 'y' end; begin t := 'a'; w := 'b'; Add(t); Add(w); u := t; t := t + '!'; "
+                                   "r := u + '/' + t end.";
+        const Outcome o = run(q(source), QStringLiteral("r"), [&](TfsScript& script) {
+            script.SetSyntaxType(QString::fromLatin1(language));
+            // Only during the first call; the second one, with another variable, lets the
+            // parameter drop the first call's text.
+            TfsScript* s = &script;
+            auto calls = std::make_shared<int>(0);
+            script.AddMethod(QStringLiteral("procedure Poke"),
+                             TfsCallMethodNewEvent([s, calls](TfsObject, TfsClass, const QString&, TfsMethodHelper*) {
+                                 if ((*calls)++ == 0)
+                                     s->SetVariables(QStringLiteral("t"), Value(QStringLiteral("zz")));
+                                 return Value::null();
+                             }));
+        });
+        EXPECT_EQ(o.raised, QString()) << language;
+        EXPECT_EQ(o.result, QStringLiteral("axy/axy!")) << language;
+    }
 }
 
 TEST(Growth, TextsBuiltOntoAnArrayElement)

@@ -231,11 +231,15 @@ Value TfsDesignator::Enter(TfsDesignatorItem* step, Value* args, size_t argc)
     // is given back when the call ends, as it was when the call failed.
     struct Lending {
         Value* lenders[4];
+        Value* params[4];
         int n = 0;
         void finish(bool failed)
         {
-            for (int i = 0; i < n; ++i)
+            // The parameter's last value may be the text lent: it is lent no more either.
+            for (int i = 0; i < n; ++i) {
                 lenders[i]->endLending(failed);
+                params[i]->endLending(false);
+            }
             n = 0;
         }
         ~Lending() { finish(true); }
@@ -255,8 +259,10 @@ Value TfsDesignator::Enter(TfsDesignatorItem* step, Value* args, size_t argc)
             if (!kept || kept->type() != given.type() || kept->asInt64() != given.asInt64() || !kept->shared()
                 || !orv::script::vm::routineLeavesAlone(proc, var))
                 continue;
-            if (kept->lendForAppending())
-                lending.lenders[lending.n++] = kept;
+            if (kept->lendForAppending()) {
+                lending.lenders[lending.n] = kept;
+                lending.params[lending.n++] = param->PValue();
+            }
         }
     Value result = proc->TfsProcVariable::GetValue();
     lending.finish(false);

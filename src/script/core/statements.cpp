@@ -807,10 +807,12 @@ void TfsVbForStmt::Execute()
     Value running = FBeginValue->GetValue();
     const Value end = FEndValue->GetValue();
     const Value step = FStep ? FStep->GetValue() : Value::fromByte(1);
+    // The direction is fixed with the bounds, before the line notification: a step that
+    // does not compare with zero fails there.
+    const bool down = orv::script::compare(CompareOp::Less, step, Value(0));
     if (!Notify())
         return;
     BreakReset reset{FProgram};
-    const bool down = orv::script::compare(CompareOp::Less, step, Value(0));
     Value& variable = *FVariable->PValue();
     while (down ? orv::script::compare(CompareOp::GreaterOrEqual, running, end)
                 : orv::script::compare(CompareOp::LessOrEqual, running, end)) {

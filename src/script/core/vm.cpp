@@ -2190,11 +2190,16 @@ inline void writeBackFromFrame(WriteBack& wb, const Value* F, quint64 varParams,
 // were when it failed.
 struct Lending {
     Value* lenders[4];
+    Value* params[4]; // where the parameters' values are when the call ends
     int n = 0;
     void finish(bool failed)
     {
-        for (int i = 0; i < n; ++i)
+        // The parameter's last value may be the text lent, whatever happened to the
+        // variable meanwhile: it is lent no more either.
+        for (int i = 0; i < n; ++i) {
             lenders[i]->endLending(failed);
+            params[i]->endLending(false);
+        }
         n = 0;
     }
     ~Lending() { finish(true); }
@@ -2214,8 +2219,10 @@ struct Lending {
         Value& item = *code.storages[size_t(j)];
         if (sameBits(item, *kept))
             item.clear();
-        if (sameBits(*kept, F[j]) && kept->lendForAppending())
-            lending.lenders[lending.n++] = kept;
+        if (sameBits(*kept, F[j]) && kept->lendForAppending()) {
+            lending.lenders[lending.n] = kept;
+            lending.params[lending.n++] = F + j;
+        }
     }
 }
 
