@@ -2,6 +2,7 @@
 // entry points, the progress reports, and the value lookup and events that the engine
 // and the views use while a report is prepared.
 #include "platform/core/inifile.h"
+#include "platform/core/systemreason.h"
 #include "platform/core/text.h"
 #include "report/base/errors.h"
 #include "report/base/resources.h"
@@ -317,7 +318,7 @@ bool TfrxReport::PrepareReport(bool ClearLastReport)
                 auto file = std::make_unique<QFile>(copyFile);
                 if (!file->open(QIODevice::ReadWrite | QIODevice::Truncate))
                     throw orv::platform::EFileError(
-                        QStringLiteral("Cannot open file \"%1\". %2").arg(copyFile, file->errorString()));
+                        orv::platform::cannotOpenFile(copyFile, orv::platform::fileReason(*file)));
                 copy = std::move(file);
             } else {
                 auto buffer = std::make_unique<QBuffer>();

@@ -3,6 +3,7 @@
 #include "platform/core/canvas.h"
 #include "platform/core/formats.h"
 #include "platform/core/services.h"
+#include "platform/core/systemreason.h"
 #include "platform/core/text.h"
 #include "platform/ui/services.h"
 #include "report/base/errors.h"
@@ -1511,7 +1512,7 @@ bool TfrxPreviewPages::LoadFromFile(const QString& FileName, bool ExceptionIfNot
         return false;
     QFile file(FileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw orv::platform::EFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, file.errorString()));
+        throw orv::platform::EFileError(orv::platform::cannotOpenFile(FileName, orv::platform::fileReason(file)));
     LoadFromStream(file, false);
     return exists;
 }
