@@ -3,7 +3,10 @@
 // PDF file. Each size runs in a process of its own, so that its peak memory is its own,
 // and the sizes take turns round after round, so that a change in the machine's load
 // falls on all of them. In each process the preparation alone and the whole print are
-// each repeated until half a second has gone by.
+// each repeated until half a second has gone by. Times are the process's CPU time (its
+// page faults included): this machine's other work shares the core now and then, and a
+// ratio of two sizes should not count the time the core spent on something else. The
+// wall-clock times are printed beside them.
 // Figures: the time per line at 800,000 against 50,000, prepared and printed (goal: at
 // most 1.3 times); the time of 50,000 lines against 5,000 in every round (goal: at most
 // 12 in each); the peak memory per line, the lines handed over included (goal: at most
@@ -25,6 +28,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -62,8 +67,15 @@ long statusKb(const char* field)
     return 0;
 }
 
+double cpuNow()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
 struct Printed {
-    double seconds = 0;
+    double seconds = 0, cpu = 0;
     qint64 copyBytes = -1;
     int pages = 0;
 };
@@ -75,6 +87,7 @@ struct Printed {
 Printed printList(const QStringList& lines, const QString& pdf, const QString& tempDir = QString())
 {
     Printed out;
+    const double cpuStart = cpuNow();
     out.seconds = orv::bench::seconds([&] {
         orv::printing::SummaryReport layout;
         TfrxReport& report = layout.report();
@@ -102,23 +115,31 @@ Printed printList(const QStringList& lines, const QString& pdf, const QString& t
         if (!report.Print())
             qFatal("the list was not printed");
     });
+    out.cpu = cpuNow() - cpuStart;
     return out;
 }
 
-// Seconds per call of `work`, repeated until half a second has gone by.
-double perCall(const std::function<double()>& work)
+struct PerCall {
+    double wall = 0, cpu = 0;
+};
+
+// Wall-clock and CPU seconds per call of `work`, repeated until it has had half a second
+// of CPU time.
+PerCall perCall(const std::function<Printed()>& work)
 {
-    double total = 0;
+    PerCall total;
     int calls = 0;
-    while (total < 0.5) {
-        total += work();
+    while (total.cpu < 0.5) {
+        const Printed p = work();
+        total.wall += p.seconds;
+        total.cpu += p.cpu;
         ++calls;
     }
-    return total / calls;
+    return {total.wall / calls, total.cpu / calls};
 }
 
-// The child: "prepare seconds, print seconds, peak bytes per line, working copy bytes,
-// pages" for `count` lines.
+// The child: "prepare CPU seconds, print CPU seconds, prepare wall seconds, print wall
+// seconds, peak bytes per line, working copy bytes, pages" for `count` lines.
 int runOne(int count)
 {
     orv::printing::installPrintWriter();
@@ -142,21 +163,22 @@ int runOne(int count)
     for (int i = 1; i <= count; ++i)
         lines << lineOf(i);
     int pages = 0;
-    const double prepare = perCall([&] {
+    const PerCall prepare = perCall([&] {
         const Printed p = printList(lines, QString());
         pages = p.pages;
-        return p.seconds;
+        return p;
     });
-    const double print = perCall([&] { return printList(lines, pdf).seconds; });
+    const PerCall print = perCall([&] { return printList(lines, pdf); });
     const long peak = statusKb("VmHWM:");
     const qint64 copy = printList(lines, QString(), temp).copyBytes;
-    std::printf("%.6f %.6f %.1f %lld %d\n", prepare, print, (peak - base) * 1024.0 / count, copy, pages);
+    std::printf("%.6f %.6f %.6f %.6f %.1f %lld %d\n", prepare.cpu, print.cpu, prepare.wall, print.wall,
+                (peak - base) * 1024.0 / count, copy, pages);
     orv::report::setPrinterService(nullptr);
     return 0;
 }
 
 struct Sample {
-    double prepare = 0, print = 0, bytesPerLine = 0;
+    double prepare = 0, print = 0, prepareWall = 0, printWall = 0, bytesPerLine = 0;
     qint64 copyBytes = 0;
     int pages = 0;
 };
@@ -170,9 +192,10 @@ Sample runChild(const QString& self, int count)
     if (!child.waitForFinished(30 * 60 * 1000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
         qFatal("the list print of %d lines failed", count);
     const QList<QByteArray> f = child.readAllStandardOutput().trimmed().split(' ');
-    if (f.size() != 5)
+    if (f.size() != 7)
         qFatal("the list print of %d lines told nothing", count);
-    return {f[0].toDouble(), f[1].toDouble(), f[2].toDouble(), f[3].toLongLong(), f[4].toInt()};
+    return {f[0].toDouble(), f[1].toDouble(), f[2].toDouble(), f[3].toDouble(),
+            f[4].toDouble(), f[5].toLongLong(), f[6].toInt()};
 }
 
 } // namespace
@@ -210,21 +233,24 @@ int main(int argc, char** argv)
     for (size_t s = 0; s < n; ++s) {
         const orv::bench::Spread prepare = orv::bench::spreadOf(perLine(s, &Sample::prepare));
         const orv::bench::Spread print = orv::bench::spreadOf(perLine(s, &Sample::print));
-        std::printf("printlist_scale: %6d lines, %5d pages: prepared %.2f us per line (%.2f-%.2f), printed %.2f us "
-                    "per line (%.2f-%.2f), peak %.0f bytes per line; medians of %d rounds\n",
-                    kSizes[s], samples[s].front().pages, prepare.median, prepare.low, prepare.high, print.median,
-                    print.low, print.high, memory(s).median, rounds);
+        const orv::bench::Spread prepareWall = orv::bench::spreadOf(perLine(s, &Sample::prepareWall));
+        const orv::bench::Spread printWall = orv::bench::spreadOf(perLine(s, &Sample::printWall));
+        std::printf("printlist_scale: %6d lines, %5d pages, us per line, CPU (wall clock): prepared %.2f (%.2f), "
+                    "printed %.2f (%.2f); CPU spread %.2f-%.2f and %.2f-%.2f; peak %.0f bytes per line; medians of "
+                    "%d rounds\n",
+                    kSizes[s], samples[s].front().pages, prepare.median, prepareWall.median, print.median,
+                    printWall.median, prepare.low, prepare.high, print.low, print.high, memory(s).median, rounds);
     }
 
     for (const auto& [what, name] : {std::pair{&Sample::prepare, "prepared"}, std::pair{&Sample::print, "printed"}}) {
         const orv::bench::Spread linear = orv::bench::ratioOf(perLine(k800000, what), perLine(k50000, what));
-        orv::bench::figure("printlist_scale", std::string(name) + ", per line 800000/50000", linear, "<= 1.30",
+        orv::bench::figure("printlist_scale", std::string(name) + ", CPU per line 800000/50000", linear, "<= 1.30",
                            orv::bench::atMost(linear, 1.3));
         std::vector<double> tenfold;
         for (int r = 0; r < rounds; ++r)
             tenfold.push_back(samples[k50000][size_t(r)].*what / (samples[k5000][size_t(r)].*what));
         const orv::bench::Spread ten = orv::bench::spreadOf(tenfold);
-        orv::bench::figure("printlist_scale", std::string(name) + ", 50000/5000 in every round", ten, "<= 12",
+        orv::bench::figure("printlist_scale", std::string(name) + ", CPU 50000/5000 in every round", ten, "<= 12",
                            ten.high <= 12);
     }
     for (size_t s = 0; s < n; ++s) {

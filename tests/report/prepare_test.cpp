@@ -439,3 +439,47 @@ TEST_F(PrepareTest, WorkingCopyOfALongListLeavesItsLinesOut)
         EXPECT_EQ(printed, lines);
     }
 }
+
+TEST_F(PrepareTest, AListIsSplitByItsLinesAsItsLaidOutTextIsSplit)
+{
+    // Lines that never wrap are split over pages line by line; a memo that may wrap, whose
+    // lines are all short enough, is split from its laid-out text. Both give the same
+    // pages, with empty lines between and at the end, at every length around a page's
+    // worth (54 lines on the first page, 56 on the next).
+    auto pagesOfList = [](const QStringList& lines, bool wrap) {
+        auto report = makeListLayout();
+        auto* memo = report->FindObjectAs<TfrxMemoView>(QStringLiteral("txtRiepilogo"));
+        memo->SetWordWrap(wrap);
+        memo->Memo()->Clear();
+        for (const QString& line : lines)
+            memo->Memo()->Add(line);
+        memo->SetHeight(lines.size() * 12.822);
+        report->FindObjectAs<TfrxMasterData>(QStringLiteral("MasterData"))->SetHeight(memo->Height() + 10);
+        QStringList texts;
+        if (!report->PrepareReport(true))
+            return QStringList{QStringLiteral("<not prepared>")};
+        TfrxPreviewPages& pages = pagesOf(*report);
+        for (int i = 0; i < pages.Count(); ++i)
+            texts << memoText(pages.GetPage(i), QStringLiteral("txtRiepilogo"));
+        return texts;
+    };
+    for (const int count : {1, 2, 52, 53, 54, 55, 56, 57, 108, 109, 110, 111, 112, 113}) {
+        for (const int emptyAtEnd : {0, 1, 3}) {
+            SCOPED_TRACE(QStringLiteral("%1 lines, %2 empty at the end").arg(count).arg(emptyAtEnd).toStdString());
+            QStringList lines;
+            for (int i = 1; i <= count; ++i)
+                lines << (i % 7 == 0 ? QString() : QStringLiteral("RIGA %1").arg(i, 4, 10, QChar(u'0')));
+            for (int i = 0; i < emptyAtEnd; ++i)
+                lines << QString();
+            const QStringList byLines = pagesOfList(lines, false);
+            EXPECT_EQ(byLines, pagesOfList(lines, true));
+            QStringList printed = byLines.join(QString()).split(QStringLiteral("\r\n"));
+            printed.removeAll(QString());
+            printed.removeAll(QStringLiteral("<none>")); // a page with the footer alone
+            QStringList written = lines;
+            written.removeAll(QString());
+            EXPECT_EQ(printed, written) << "every line once, in order";
+        }
+    }
+    EXPECT_EQ(pagesOfList({QString(), QString()}, false), pagesOfList({QString(), QString()}, true));
+}

@@ -69,6 +69,14 @@ void TfrxWideStrings::AddStrings(const TfrxWideStrings& Strings)
         AddObject(l.text, l.obj);
 }
 
+void TfrxWideStrings::AssignRange(const TfrxWideStrings& Source, int From, int To)
+{
+    From = std::clamp(From, 0, Source.Count());
+    To = std::clamp(To, From, Source.Count());
+    m_lines = Source.m_lines.mid(From, To - From);
+    m_kinds = kUnknown;
+}
+
 void TfrxWideStrings::Insert(int Index, const QString& S)
 {
     if (Index >= 0 && Index < Count()) {

@@ -29,6 +29,8 @@ public:
     int Add(const QString& S);
     int AddObject(const QString& S, orv::platform::rtti::Object* AObject);
     void AddStrings(const TfrxWideStrings& Strings);
+    // The lines From to To - 1 of Source (within its bounds), sharing their text.
+    void AssignRange(const TfrxWideStrings& Source, int From, int To);
     // Inside the list the line's text is replaced (it keeps its object); at Count the
     // text is appended; anywhere else "Wide String Out of Bounds" is raised.
     void Insert(int Index, const QString& S);

@@ -326,12 +326,13 @@ bool TfrxReport::PrepareReport(bool ClearLastReport)
                 copy = std::move(buffer);
             }
             m_reportOptions->SetPassword(QString());
-            keptLines.TakeFrom(*this);
             {
+                // Whatever stops the save, the memos get their lines back.
                 struct GiveBack {
                     KeptMemoLines& kept;
                     ~GiveBack() { kept.PutBack(); }
                 } giveBack{keptLines};
+                keptLines.TakeFrom(*this);
                 SaveToStream(*copy, true, false, false);
             }
             m_reportOptions->SetPassword(password);
