@@ -1,10 +1,11 @@
 // The report engine on the program's main print paths, no peer: the list print
 // "Riepilogo dati" with 5,000 and 50,000 lines of 160 characters, and a data-band report
 // of 10,000 rows with a group, sums and "Pagina N di M" (two passes), both prepared and
-// exported to PDF. Prints the times, the growth from 5,000 to 50,000 lines (goal: at
-// most 12x, linear), the list's cost per line against the data band's per row (goal:
-// within 2x), the peak memory of each run, each in a process of its own (goal: under
-// 250 MB), and whether every line and row is in the PDF's text, as pdftotext reads it.
+// exported to PDF. Prints the times, the growth from 5,000 to 50,000 lines in CPU time
+// (goal: at most 12x, linear), the list's cost per line against the data band's per row
+// (goal: within 2x), the peak memory of each run, each in a process of its own (goal:
+// under 250 MB), and whether every line and row is in the PDF's text, as pdftotext reads
+// it.
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -46,6 +48,15 @@ double seconds(const std::function<void()>& f)
     timer.start();
     f();
     return double(timer.nsecsElapsed()) / 1e9;
+}
+
+double cpuSeconds(const std::function<void()>& f)
+{
+    timespec start{}, end{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
+    f();
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &end);
+    return double(end.tv_sec - start.tv_sec) + double(end.tv_nsec - start.tv_nsec) / 1e9;
 }
 
 double peakMegabytes()
@@ -204,8 +215,17 @@ Timing runList(int lines, int runs, const QString& pdfPath)
         layout.setMemoLines(QStringLiteral("txtRiepilogo"), text);
         layout.setHeight(QStringLiteral("txtRiepilogo"), height);
         layout.setHeight(QStringLiteral("MasterData"), height + 10);
-        bool prepared = false;
-        t.prepare = std::min(t.prepare, seconds([&] { prepared = layout.report().PrepareReport(true); }));
+        // Prepared again and again for half a second at least, in the process's CPU time:
+        // one preparation of 5,000 lines takes milliseconds, less than the slices that the
+        // machine's other work takes of the core now and then.
+        bool prepared = true;
+        double spent = 0;
+        int calls = 0;
+        while (spent < 0.5 && prepared) {
+            spent += cpuSeconds([&] { prepared = layout.report().PrepareReport(true); });
+            ++calls;
+        }
+        t.prepare = std::min(t.prepare, spent / calls);
         bool exported = false;
         t.exportPdf = std::min(t.exportPdf, seconds([&] { exported = exportPdf(layout.report(), pdfPath); }));
         t.ok = t.ok && prepared && exported;

@@ -523,6 +523,45 @@ const Part kShapes[] = {
      "for i = 1, 1000000 do ListMove(i % 1000, (i * 7) % 1000) r = r + #ListGet(i % ListCount()) end return r"},
 };
 
+// Texts and arrays grown one piece at a time in the forms scripts write them: through a
+// parameter passed by reference, onto a global from inside a routine, onto an array
+// element, by Insert at the end, and arrays by SetLength. Each against its Lua twin (the
+// linear idiom: pieces into a table), and at twice the count: the time may at most
+// double (within 30%). Each round times half a second of work.
+const Part kGrowthParts[] = {
+    {"grow var parameter", "VoriroVoreva",
+     "var i: Integer; r: String; procedure Add(var s: String; p: String); begin s := s + p end; "
+     "begin r := ''; for i := 1 to 200000 do Add(r, Chr(65 + i mod 26)); end.",
+     "local p = {} local function add(t, x) t[#t + 1] = x end "
+     "for i = 1, 200000 do add(p, string.char(65 + i % 26)) end return table.concat(p)"},
+    {"grow var parameter", "Z++Ovuvir",
+     "string r; int i; void Add(string &s, string p) { s = s + p; } "
+     "{ r = \"\"; for (i = 1; i <= 200000; i++) Add(r, Chr(65 + i % 26)); }",
+     "local p = {} local function add(t, x) t[#t + 1] = x end "
+     "for i = 1, 200000 do add(p, string.char(65 + i % 26)) end return table.concat(p)"},
+    {"grow global in routine", "VoriroVoreva",
+     "var i: Integer; r: String; procedure Add(p: String); begin r := r + p end; "
+     "begin r := ''; for i := 1 to 200000 do Add(Chr(65 + i mod 26)); end.",
+     "local p = {} local function add(x) p[#p + 1] = x end "
+     "for i = 1, 200000 do add(string.char(65 + i % 26)) end return table.concat(p)"},
+    {"grow global in routine", "RadivEdurav",
+     "Dim t, i\nSub Add(p)\nt = t & p\nEnd Sub\nt = \"\"\nFor i = 1 To 200000\nAdd(Chr(65 + i Mod 26))\nNext\nr = t",
+     "local p = {} local function add(x) p[#p + 1] = x end "
+     "for i = 1, 200000 do add(string.char(65 + i % 26)) end return table.concat(p)"},
+    {"grow array element", "VoriroVoreva",
+     "var i: Integer; a: array[0..1] of String; r: String; begin a[0] := ''; "
+     "for i := 1 to 200000 do a[0] := a[0] + 'ab'; r := a[0]; end.",
+     "local p = {} for i = 1, 200000 do p[#p + 1] = 'ab' end return table.concat(p)"},
+    {"grow insert", "VoriroVoreva",
+     "var i: Integer; r: String; begin r := ''; for i := 1 to 200000 do Insert('ab', r, Length(r) + 1); end.",
+     "local p = {} for i = 1, 200000 do p[#p + 1] = 'ab' end return table.concat(p)"},
+    {"grow setlength", "VoriroVoreva",
+     "var i, r: Integer; a: array of Integer; begin for i := 1 to 200000 do begin SetLength(a, i); "
+     "a[i - 1] := i mod 7; end; r := 0; for i := 1 to 200000 do r := r + a[i - 1]; end.",
+     "local a = {} for i = 1, 200000 do a[i] = i % 7 end local r = 0 for i = 1, 200000 do r = r + a[i] end "
+     "return r"},
+};
+
 double seconds(const std::function<void()>& f)
 {
     QElapsedTimer timer;
@@ -728,13 +767,13 @@ QByteArray doubledCount(const char* source)
 
 // One shape: ours and Lua's twin in interleaved rounds; the ratio's median and spread.
 // Texts are also run at twice the count, for the growth of their time.
-bool measure(const Part& part)
+bool measure(const Part& part, bool doubled = false)
 {
     TfsScript script;
     script.AddRTTI();
     compile(script, part.script, part.language);
     lua_State* L = newLua();
-    const bool text = QByteArray(part.name).startsWith("text") && QByteArray(part.script).contains("200000");
+    const bool text = doubled || (QByteArray(part.name).startsWith("text") && QByteArray(part.script).contains("200000"));
     TfsScript twice;
     twice.AddRTTI();
     const QByteArray twiceSource = doubledCount(part.script);
@@ -851,7 +890,15 @@ std::vector<const Part*> allParts()
         parts.push_back(&part);
     for (const Part& part : kShapes)
         parts.push_back(&part);
+    for (const Part& part : kGrowthParts)
+        parts.push_back(&part);
     return parts;
+}
+
+// A text or an array grown one piece at a time, also measured at twice the count.
+bool isGrowth(const Part* part)
+{
+    return part >= std::begin(kGrowthParts) && part < std::end(kGrowthParts);
 }
 
 // Measures one shape in a process of its own, started afresh: what an earlier shape left
@@ -895,7 +942,7 @@ int main(int argc, char** argv)
     // process of its own; "bench_script shape <n>" measures the n-th part here.
     if (argc > 2 && QByteArray(argv[1]) == "shape") {
         const size_t index = size_t(QByteArray(argv[2]).toUInt());
-        return index < parts.size() && measure(*parts[index]) ? 0 : 1;
+        return index < parts.size() && measure(*parts[index], isGrowth(parts[index])) ? 0 : 1;
     }
     if (argc > 2 && QByteArray(argv[1]) == "figures") {
         bool right = true;

@@ -6,9 +6,14 @@
 //  - opening an editor, which reads thirteen keys, the first time (the file parsed) and
 //    the times after (the parsed file kept); the peer is grep counting the file's lines
 //    that hold a key.
-// Rounds interleave ours and the peer; ratios are medians over the rounds.
+//  - a script storing a list of thirteen lines in a settings section through the INI
+//    bridge, on the file of 100 MB; the peer is one durable replacement as above.
+// Rounds interleave ours and the peer; each contender repeats its work for at least half a
+// second per round; ratios are medians over the rounds.
 #include "common/figures.h"
 #include "platform/core/inifile.h"
+#include "script/bridges/register.h"
+#include "script/core/script.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -27,7 +32,10 @@ namespace {
 using orv::bench::figure;
 using orv::bench::interleave;
 using orv::bench::ratioOf;
-using orv::bench::seconds;
+using orv::bench::secondsPerCall;
+
+// The least work timed per contender and round.
+constexpr double kRound = 0.5;
 
 const QString kIssuer = QStringLiteral("Ditta Emittente");
 const char* const kBench = "settings";
@@ -100,12 +108,11 @@ void closing(const QString& path, const char* name, int rounds, double goal)
     const auto samples = interleave(rounds, {
         [&] {
             orv::platform::IniFile ini(path);
-            const auto values = issuer(++round);
-            return seconds([&] { closeEditor(ini, values); });
+            return secondsPerCall([&] { closeEditor(ini, issuer(++round)); }, kRound);
         },
         [&] {
             const QByteArray bytes = fileBytes(path);
-            return seconds([&] { peerReplace(bytes, path); });
+            return secondsPerCall([&] { peerReplace(bytes, path); }, kRound);
         },
     });
     const bool readBack = orv::platform::IniFile(path).readString(kIssuer, QStringLiteral("Campo12"), QString()) == QStringLiteral("Valore 12 %1").arg(round);
@@ -142,21 +149,24 @@ void editorOpens(const QString& path) { readIssuer(orv::platform::IniFile(path))
 
 void opening(const QString& path, const char* name, int rounds)
 {
-    int changes = 0;
+    int links = 0;
     const auto samples = interleave(rounds, {
+        // The first open of a file: the same bytes under a name never read before, so
+        // nothing parsed is known of it.
         [&] {
-            // A file with other bytes and a new identity: the first read parses it anew.
-            QByteArray bytes = fileBytes(path);
-            bytes[bytes.size() - 3] = char('0' + ++changes % 10);
-            QFile::remove(path);
-            QFile f(path);
-            if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) qFatal("cannot write");
-            f.close();
-            return seconds([&] { editorOpens(path); });
+            return secondsPerCall([&] {
+                const QString fresh = path + QStringLiteral(".%1").arg(++links);
+                if (::link(QFile::encodeName(path).constData(), QFile::encodeName(fresh).constData()) != 0) qFatal("cannot link");
+                editorOpens(fresh);
+                QFile::remove(fresh);
+            }, kRound);
         },
-        [&] { return seconds([&] { editorOpens(path); }); },
+        [&] {
+            editorOpens(path);  // opened once before
+            return secondsPerCall([&] { editorOpens(path); }, kRound);
+        },
         // The peer: a program of the system reading and scanning every line of the file.
-        [&] { return seconds([&] { grepLines(path); }); },
+        [&] { return secondsPerCall([&] { grepLines(path); }, kRound); },
     });
     const auto first = ratioOf(samples[0], samples[2]);
     const auto next = ratioOf(samples[1], samples[2]);
@@ -164,6 +174,42 @@ void opening(const QString& path, const char* name, int rounds)
         qFatal("wrong value read");
     figure(kBench, std::string("editor open, first, ") + name + " (x grep of the file)", first, "<= 4", first.median <= 4);
     figure(kBench, std::string("editor open, next, ") + name + " (x grep of the file)", next, "<= 1.5", next.median <= 1.5);
+}
+
+// A script that stores a list in a section, as a report's or a window's script keeps its
+// choices: thirteen lines, cleared first.
+void scriptList(const QString& path, int rounds)
+{
+    orv::script::fsRegisterHostBridges();
+    orv::script::fsRegisterFileBridges();
+    int round = 0;
+    const auto run = [&] {
+        orv::script::TfsScript script;
+        script.AddRTTI();
+        script.AddVariable(QStringLiteral("Path"), QStringLiteral("String"), orv::script::Value(path));
+        script.AddVariable(QStringLiteral("Giro"), QStringLiteral("Integer"), orv::script::Value(++round));
+        script.SetLines(orv::script::fsTextToLines(QStringLiteral(
+            "var i: TIniFile; l: TStringList; n: Integer; begin i := TIniFile.Create(Path); l := TStringList.Create; "
+            "for n := 1 to 13 do l.Add('Voce ' + IntToStr(n) + ' ' + IntToStr(Giro)); "
+            "i.WriteTStrings('Elenco', l, True); l.Free; i.Free end.")));
+        if (!script.Compile()) qFatal("the script does not compile: %s", qPrintable(script.ErrorMsg()));
+        script.Execute();
+    };
+    const auto samples = interleave(rounds, {
+        [&] { return secondsPerCall(run, kRound); },
+        [&] {
+            const QByteArray bytes = fileBytes(path);
+            return secondsPerCall([&] { peerReplace(bytes, path); }, kRound);
+        },
+    });
+    QFile::remove(path + QStringLiteral(".copy"));
+    const orv::platform::IniFile ini(path);
+    const bool readBack = ini.readString(QStringLiteral("Elenco"), QStringLiteral("Items12"), QString()) == QStringLiteral("Voce 13 %1").arg(round)
+        && ini.readString(QStringLiteral("Elenco"), QStringLiteral("Count"), QString()) == QStringLiteral("13");
+    figure(kBench, "script list of 13 lines, 100 MB file, read back (1 yes, 0 no)", readBack ? 1 : 0, "1", readBack, "%.0f");
+    const auto r = ratioOf(samples[0], samples[1]);
+    figure(kBench, "script list of 13 lines, 100 MB file (x peer)", r, "<= 1.5 x one durable replacement", r.median <= 1.5);
+    orv::script::fsUnregisterBridges();
 }
 
 } // namespace
@@ -182,6 +228,7 @@ int main(int argc, char** argv)
 
     generate(path, comment, 100LL << 20, 0);
     closing(path, "100 MB file", 5, 1.5);
+    scriptList(path, 5);
     opening(path, "100 MB of comments", 5);
 
     generate(path, [](qint64 i) { return "K" + QByteArray::number(i) + "=" + QByteArray::number(i) + "\r\n"; }, 0, 1000000);

@@ -98,36 +98,20 @@ std::pair<const unsigned char*, qsizetype> StoredLineBuilder::stored(int field)
 void StoredLineBuilder::widen()
 {
     wide_ = true;
+    const auto& unicode = unicodeOf();
     wideLine_.resize(line_.size());
     for (qsizetype i = 0; i < line_.size(); ++i)
-        wideLine_[i] = static_cast<unsigned char>(line_[i]);
+        wideLine_[i] = unicode[static_cast<unsigned char>(line_[i])];
 }
 
 void StoredLineBuilder::append(const unsigned char* text, qsizetype length)
 {
-    const auto& unicode = unicodeOf();
     if (!wide_) {
-        const qsizetype at = line_.size();
-        char16_t all = 0;
-        // Through a buffer of the stack: appending a stretch costs the array less than
-        // resizing it.
-        char part[256];
-        for (qsizetype from = 0; from < length; from += qsizetype(sizeof part)) {
-            const qsizetype n = qMin<qsizetype>(length - from, qsizetype(sizeof part));
-            for (qsizetype i = 0; i < n; ++i) {
-                const char16_t c = unicode[text[from + i]];
-                all |= c;
-                part[i] = char(c);
-            }
-            line_.append(part, n);
-        }
-        if (all <= 0xFF)
-            return;
-        // A character past Latin-1 (the euro sign, typographic quotes): the line goes on
-        // two bytes a character.
-        line_.resize(at);
-        widen();
+        // The stored bytes are the line's own: the list keeps the code page too.
+        line_.append(reinterpret_cast<const char*>(text), length);
+        return;
     }
+    const auto& unicode = unicodeOf();
     const qsizetype at = wideLine_.size();
     wideLine_.resize(at + length);
     for (qsizetype i = 0; i < length; ++i)
@@ -156,21 +140,25 @@ StoredLineBuilder& StoredLineBuilder::col(int field, int width)
 StoredLineBuilder& StoredLineBuilder::lit(QStringView text)
 {
     if (!wide_) {
-        char16_t all = 0;
-        for (QChar c : text)
-            all |= c.unicode();
-        if (all > 0xFF) {
-            widen();
-        } else {
-            char part[64];
-            for (qsizetype from = 0; from < text.size(); from += qsizetype(sizeof part)) {
-                const qsizetype n = qMin<qsizetype>(text.size() - from, qsizetype(sizeof part));
-                for (qsizetype i = 0; i < n; ++i)
-                    part[i] = char(text[from + i].unicode());
-                line_.append(part, n);
+        char part[64];
+        for (qsizetype from = 0; from < text.size(); from += qsizetype(sizeof part)) {
+            const qsizetype n = qMin<qsizetype>(text.size() - from, qsizetype(sizeof part));
+            for (qsizetype i = 0; i < n; ++i) {
+                const char16_t c = text[from + i].unicode();
+                const int b = c < 0x80 ? int(c) : platform::cp1252::fromUnicode(c);
+                if (b < 0) {
+                    // A character the code page has no byte for: the line goes on two
+                    // bytes a character.
+                    line_.append(part, i);
+                    widen();
+                    wideLine_.append(text.utf16() + from + i, text.size() - from - i);
+                    return *this;
+                }
+                part[i] = char(b);
             }
-            return *this;
+            line_.append(part, n);
         }
+        return *this;
     }
     wideLine_.append(text.utf16(), text.size());
     return *this;
@@ -204,7 +192,7 @@ QString StoredLineBuilder::str() const
 {
     if (wide_)
         return QString(reinterpret_cast<const QChar*>(wideLine_.constData()), wideLine_.size());
-    return QString::fromLatin1(line_.constData(), line_.size());
+    return platform::cp1252::decode(line_.constData(), line_.size());
 }
 
 void StoredLineBuilder::addTo(ResultSink& out, qint64 record) const
@@ -212,7 +200,12 @@ void StoredLineBuilder::addTo(ResultSink& out, qint64 record) const
     if (wide_)
         out.add(str(), record);
     else
-        out.add(QLatin1StringView(line_.constData(), line_.size()), record);
+        out.addStored(QByteArrayView(line_.constData(), line_.size()), record);
+}
+
+void ResultSink::addStored(QByteArrayView line, qint64 record)
+{
+    add(platform::cp1252::decode(line.data(), line.size()), record);
 }
 
 bool listLineLess(const QString& a, const QString& b) { return compareTextAZ(a, b) < 0; }

@@ -55,8 +55,9 @@ private:
 class ResultSink;
 
 // The same line built straight from a record's stored fields, decoding only the fields
-// it shows: for a search that lists most of a large archive. The line stays one byte a
-// character (Latin-1) as long as every character allows, and goes to a list that way.
+// it shows: for a search that lists most of a large archive. The line stays in the
+// stored bytes (Windows-1252, one byte a character) as long as its literals allow, and
+// goes to a list that way.
 class StoredLineBuilder {
 public:
     StoredLineBuilder(const RecordLayout& layout, const QByteArray& record) : layout_(layout)
@@ -91,7 +92,7 @@ private:
     const RecordLayout& layout_;
     const char* record_ = nullptr;
     qsizetype size_ = 0;
-    bool wide_ = false; // some character is past Latin-1: the line is in wideLine_
+    bool wide_ = false; // a literal has no byte of the code page: the line is in wideLine_
     QVarLengthArray<char, 512> line_;
     QVarLengthArray<char16_t, 512> wideLine_;
 };
@@ -116,8 +117,8 @@ public:
     virtual ~ResultSink() = default;
     virtual void clear() = 0;
     virtual void add(const QString& line, qint64 record) = 0;
-    // A line of Latin-1 characters.
-    virtual void add(QLatin1StringView line, qint64 record) { add(QString(line), record); }
+    // A line of Windows-1252 bytes, as records store their text.
+    virtual void addStored(QByteArrayView line, qint64 record);
     // Lines added since clear().
     virtual qsizetype size() const = 0;
     // Takes back the lines added after the first `lines` (what was read from a stretch
@@ -132,7 +133,6 @@ public:
     explicit ResultList(bool sorted = true) : sorted_(sorted) {}
     void clear() override;
     void add(const QString& line, qint64 record) override;
-    using ResultSink::add;
     qsizetype size() const override { return lines_.size(); }
     void truncate(qsizetype lines) override;
 

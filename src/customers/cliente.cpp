@@ -267,6 +267,16 @@ const orv::archive::ExportSheet& exportSheet()
     return sheet;
 }
 
+const std::vector<orv::archive::RecordCell>& exportCells()
+{
+    static const std::vector<orv::archive::RecordCell> cells = orv::archive::fieldCells(
+        TCliente::layout(),
+        {"Cliente", "DataNasc", "ComuneNasc ProvNasc", "Recapito", "IndirizzoRes", "ComuneRes ProvRes", "Estremi",
+         "TelCasa", "TelUff", "TelCel", "Fax", "Email", "CodFisc", "PartitaIva", "Carta", "Iban", "TipoImpianto",
+         "Marca", "Matricola", "Alimentazione", "Ubicazione", "Caratteristiche", "Questioni", "DataScade", "Note"});
+    return cells;
+}
+
 QStringList exportRow(const TCliente& c)
 {
     const auto t = [](const QString& s) { return trimmed(s); };

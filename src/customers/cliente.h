@@ -77,6 +77,8 @@ orv::archive::EditorConfig editorConfig();
 
 // The customer export: "Clienti.xls", sheet "Clienti e Impianti", 25 columns.
 const orv::archive::ExportSheet& exportSheet();
+// The 25 exported cells as fields of the stored card, as exportRow() builds them.
+const std::vector<orv::archive::RecordCell>& exportCells();
 // The 25 exported cells of a card, as the grid shows them (municipality and province
 // joined by one blank).
 QStringList exportRow(const TCliente& c);

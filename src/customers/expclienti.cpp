@@ -50,7 +50,8 @@ orv::kit::ExportSpec spec()
     s.recordSize = TCliente::kSize;
     for (const Col& c : cols)
         s.columns.append({QString::fromLatin1(c.name), QString::fromUtf8(c.heading), c.width, c.readOnly});
-    s.cells = [](const QByteArray& r) { return orv::customers::exportRow(TCliente::decode(r)); };
+    s.layout = &TCliente::layout();
+    s.recordCells = orv::customers::exportCells();
     s.sheet = orv::customers::exportSheet();
     s.helpTitle = u"Esportazione archivio Clienti e impianti in Microsoft Excel."_qs;
     s.helpWhat = u"i dati anagrafici di tutti i Clienti e dei loro impianti"_qs;

@@ -43,7 +43,13 @@ orv::kit::ExportSpec spec()
         {u"colOpInc02"_qs, u"Operazione 2 inclusa in contratto"_qs, 300, false},
         {u"colOpInc03"_qs, u"Operazione 3 inclusa in contratto"_qs, 300, false},
     };
-    s.cells = [](const QByteArray& r) { return orv::customers::contractExportRow(TContratto::decode(r)); };
+    s.layout = &TContratto::layout();
+    s.recordCells = orv::archive::fieldCells(
+        TContratto::layout(),
+        {"NumContratto", "Data", "Luogo", "Cliente", "ComuneCli ProvCli", "ViaCli", "PartitaIvaCli", "CodFiscCli",
+         "TelCli", "QualitaCli", "TipoImpianto", "Marca", "Matricola", "Alimentazione", "AnnoCostruz",
+         "Caratteristiche", "Ubicazione", "Durata", "Totale", "Periodicita", "ImpCanone", "Pagamento", "OpInc01",
+         "OpInc02", "OpInc03"});
     s.sheet = orv::customers::contractExportSheet();
     s.helpTitle = u"Esportazione archivio contratti in Microsoft Excel."_qs;
     s.helpWhat = u"tutti i contratti di manutenzione programmata"_qs;

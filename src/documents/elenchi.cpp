@@ -1,5 +1,7 @@
 #include "documents/elenchi.h"
 
+#include <stdexcept>
+
 #include "archive/helpers.h"
 #include "platform/core/text.h"
 
@@ -117,6 +119,8 @@ struct ExportField {
     const char* sheetHeading = nullptr; // nullptr: as in the grid
     int sheetWidth = 0;                 // 0: as in the grid
     bool right = false;
+    // The right-aligned cells are numbers: amounts but for the VAT rate.
+    archive::ExportValue value = right ? archive::ExportValue::Amount : archive::ExportValue::Text;
 };
 const ExportField kExportFields[] = {
     {u"NumFatt", nullptr, 160},
@@ -137,7 +141,7 @@ const ExportField kExportFields[] = {
     {u"Banca", "Banca d'appoggio", 250},
     {u"Iban", "IBAN", 250},
     {u"TotImponibile", "Totale imponibile", 150, nullptr, 0, true},
-    {u"PercIva", "% IVA", 100, nullptr, 0, true},
+    {u"PercIva", "% IVA", 100, nullptr, 0, true, archive::ExportValue::Number},
     {u"TotImposta", "Totale imposta", 150, nullptr, 0, true},
     {u"TotIva", "Totale IVA inclusa", 150, nullptr, 0, true},
     {u"TotEsente", "Totale esente", 150, nullptr, 0, true},
@@ -164,7 +168,7 @@ archive::ExportSheet exportSheet(const ExportTexts& texts)
 {
     archive::ExportSheet s{texts.fileName, texts.sheetName, {}};
     for (const ExportField& f : kExportFields)
-        s.columns.append({headingOf(f, texts, true), f.sheetWidth ? f.sheetWidth : f.gridWidth, f.right, f.right});
+        s.columns.append({headingOf(f, texts, true), f.sheetWidth ? f.sheetWidth : f.gridWidth, f.right, f.value});
     return s;
 }
 
@@ -187,7 +191,12 @@ kit::ExportSpec exportSpec(const ExportTexts& texts, const archive::RecordLayout
         s.columns.append({u"col"_qs + QString::fromUtf16(f.field), headingOf(f, texts, false), f.gridWidth,
                           column++ < kFirstEditable});
     }
-    s.cells = [&record](const QByteArray& r) { return exportRow(record, record.decode(r)); };
+    s.layout = &record;
+    for (const ExportField& f : kExportFields) {
+        const int i = record.indexOf(QString::fromUtf16(f.field));
+        if (i < 0) throw std::logic_error("export of an unknown field");
+        s.recordCells.push_back({{i}});
+    }
     s.sheet = exportSheet(texts);
     s.helpTitle = texts.helpTitle;
     s.helpText = {

@@ -52,7 +52,15 @@ orv::kit::ExportSpec spec()
     for (int i = 0; i < int(std::size(cols)); ++i)
         s.columns.append({QString::fromLatin1(cols[i].name), QString::fromUtf8(cols[i].heading), cols[i].width,
                           i < kFirstEditable});
-    s.cells = [](const QByteArray& r) { return orv::jobs::exportRow(TSchedaLavoro::decode(r)); };
+    s.layout = &TSchedaLavoro::layout();
+    s.recordCells = orv::archive::fieldCells(
+        TSchedaLavoro::layout(),
+        {"NumScheda", "Data", "Pagamento", "TipoImpianto", "Marca", "AnnoCostruz", "Matricola", "Alimentazione",
+         "Caratteristiche", "Cliente", "CodFiscCli", "TelCli", "IndirizzoCli", "DataAccetta", "Luogo", "Tecnico",
+         "Anomalie", "Controlli", "Lavori", "Ricambi", "Raccomandazioni", "Stato", "Annotazioni", "Fattura TotFattura",
+         "DataRiconsegna"});
+    // The invoice and its total are one cell: "F-12 € 150,00".
+    s.recordCells[23].joiner = u" \u20ac "_qs;
     s.sheet = orv::jobs::exportSheet();
     s.helpTitle = u"Esportazione archivio Schede di Lavoro in Microsoft Excel."_qs;
     s.helpWhat = u"tutte le Schede di Lavoro emesse in un anno solare"_qs;

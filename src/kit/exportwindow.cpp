@@ -9,6 +9,8 @@
 
 #include <QPainter>
 
+#include <limits>
+
 namespace orv::kit {
 using namespace orv::platform;
 using namespace orv::platform::ui;
@@ -89,32 +91,50 @@ ExportWindow::ExportWindow(QWidget* owner, const QString& name, const QString& c
     bindHintClear(panInfo, *this, {&panContainer, &grdRecords, findControl(u"bkgLogo"_qs), findControl(u"bkgInfo"_qs)});
 }
 
+// The grid reads through the records: it lets go of them before they go.
+ExportWindow::~ExportWindow() { grdRecords.setRowReader({}); }
+
 void ExportWindow::FormShow()
 {
     const QString path = spec_.archivePath ? spec_.archivePath() : programFile(spec_.archiveFile);
-    const QList<QStringList> rows = archive::gridRows(path, spec_.recordSize, spec_.cells);
-    grdRecords.setRowCount(int(rows.size()));
-    for (int r = 0; r < rows.size(); ++r) {
-        if (rows[r].isEmpty()) continue; // a designed empty row, or one the failed reading never reached
-        grdRecords.setCell(0, r, QString::number(r + 1));
-        for (int c = 0; c < rows[r].size(); ++c) grdRecords.setCell(c + 1, r, rows[r][c]);
-    }
+    grdRecords.setRowReader({});
+    records_ = std::make_unique<archive::ExportRecords>(
+        path, spec_.recordSize, archive::RecordCells{spec_.layout, spec_.recordCells, spec_.cells});
+    const qint64 count = records_->count();
+    // An empty archive, or one that cannot be opened, leaves the designed empty rows; the
+    // grid counts rows in int.
+    if (count == 0 || count > std::numeric_limits<int>::max()) return;
+    grdRecords.setRowCount(int(count));
+    grdRecords.setRowReader([records = records_.get()](int row) {
+        QStringList cells = records->cells(row);
+        // A record that cannot be read shows an empty row, without its number.
+        if (!cells.isEmpty()) cells.prepend(QString::number(row + 1));
+        return cells;
+    });
 }
 
-QList<QStringList> ExportWindow::gridRows() const
+QStringList ExportWindow::rowCells(int row) const
 {
-    QList<QStringList> rows;
-    for (int r = 0; r < grdRecords.rowCount(); ++r) {
-        QStringList cells;
-        for (int c = 1; c < grdRecords.columnCount(); ++c) cells.append(grdRecords.cell(c, r));
-        rows.append(cells);
+    QStringList cells;
+    for (int c = 1; c < grdRecords.columnCount(); ++c) cells.append(grdRecords.cell(c, row));
+    return cells;
+}
+
+void ExportWindow::writeRows(archive::SpreadsheetWriter& out) const
+{
+    if (records_ && records_->count() > 0 && records_->count() == grdRecords.rowCount()) {
+        const GridModel& model = grdRecords.model();
+        records_->write(out, [&](qint64 row) { return model.rowSet(int(row)) ? rowCells(int(row)) : QStringList(); });
+        return;
     }
-    return rows;
+    for (int r = 0; r < grdRecords.rowCount(); ++r) out.row(rowCells(r));
 }
 
 void ExportWindow::cmdEsportaClick()
 {
-    archive::exportRows(spec_.sheet, gridRows(), boxMessages(), [](const QString& quoted) { TMisc::Open(quoted); });
+    archive::exportRows(
+        spec_.sheet, [this](archive::SpreadsheetWriter& out) { writeRows(out); }, boxMessages(),
+        [](const QString& quoted) { TMisc::Open(quoted); });
 }
 
 QStringList ExportWindow::helpParagraphs() const

@@ -2,7 +2,9 @@
 // The export window of every archive: the archive in a grid, and on request the grid
 // written as the spreadsheet file of the program folder, then offered for opening.
 // A window class derives from ExportWindow and gives its archive, grid columns, cells,
-// sheet and help wording through ExportSpec.
+// sheet and help wording through ExportSpec. The grid reads the archive through a model,
+// only the rows in sight, and the file is written from the archive in one pass: neither
+// holds the archive in memory, however large.
 #include "archive/spreadsheet.h"
 #include "platform/ui/form.h"
 
@@ -10,6 +12,8 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace orv::kit {
 
@@ -28,8 +32,12 @@ struct ExportSpec {
     std::function<QString()> archivePath = {};
     // Column 0 is the row number "N."; the others are exported.
     QList<GridColumn> columns;
-    // The cells of one record for columns 1 onwards.
-    std::function<QStringList(const QByteArray&)> cells;
+    // The cells of one record for columns 1 onwards: a function of the record, or, when
+    // `layout` is given, the record's fields joined as `recordCells` says, read straight
+    // from the stored bytes (an export of a large archive writes at the speed of its disk).
+    std::function<QStringList(const QByteArray&)> cells = {};
+    const archive::RecordLayout* layout = nullptr;
+    std::vector<archive::RecordCell> recordCells = {};
     archive::ExportSheet sheet;
     // The help window's title, and what the first sentence of its text says is exported
     // ("i dati anagrafici di tutti i Clienti e dei loro impianti").
@@ -50,13 +58,15 @@ public:
     ORV_CONTROL(StringGrid, grdRecords);
     ORV_CONTROL(Label, panInfo);
 
+    ~ExportWindow() override;
+
     void FormShow();
     void cmdEsportaClick();
     void cmdGuidaClick();
     void cmdEsciClick();
 
-    // The grid rows as the file takes them: every row, columns 1 onwards.
-    QList<QStringList> gridRows() const;
+    // A grid row as the file takes it: columns 1 onwards.
+    QStringList rowCells(int row) const;
     // The three paragraphs of the help text.
     QStringList helpParagraphs() const;
 
@@ -64,7 +74,14 @@ protected:
     ExportWindow(QWidget* owner, const QString& name, const QString& caption, ExportSpec spec);
 
 private:
+    // Writes the grid's rows: read from the archive as they go, but for the rows whose
+    // cells were typed over, which are written as the grid shows them.
+    void writeRows(archive::SpreadsheetWriter& out) const;
+
     ExportSpec spec_;
+    // The archive the grid shows, read on demand; none before the window is shown and in
+    // the windows that fill their grid themselves.
+    std::unique_ptr<archive::ExportRecords> records_;
 };
 
 } // namespace orv::kit

@@ -29,7 +29,7 @@ public:
     ~ListBoxLines() override { flush(); }
     void clear() override;
     void add(const QString& line, qint64 record) override;
-    void add(QLatin1StringView line, qint64 record) override { pending_.append(line, record); }
+    void addStored(QByteArrayView line, qint64 record) override { pending_.appendStored(line, record); }
     // The lines not yet flushed.
     qsizetype size() const override { return pending_.size(); }
     void truncate(qsizetype lines) override { pending_.truncate(lines); }

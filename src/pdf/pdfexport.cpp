@@ -9,6 +9,7 @@
 #include "platform/core/cp1252.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/services.h"
+#include "platform/core/systemreason.h"
 #include "platform/ui/services.h"
 #include "report/base/resources.h"
 #include "report/base/utils.h"
@@ -82,7 +83,14 @@ QString TfrxPDFExport::GetDescription() const { return frxStringResources()->Get
 void TfrxPDFExport::write(const QByteArray& bytes)
 {
     if (pdf->write(bytes) != bytes.size())
-        throw orv::platform::EFileError(QStringLiteral("Cannot write file \"%1\". %2").arg(FOutputName, pdf->errorString()));
+        throw orv::platform::EFileError(orv::platform::cannotWriteFile(FOutputName, outputReason()));
+}
+
+QString TfrxPDFExport::outputReason() const
+{
+    if (const auto* file = dynamic_cast<const QFileDevice*>(pdf))
+        return orv::platform::fileReason(*file);
+    return orv::platform::systemReasonOf(pdf->errorString());
 }
 
 qint64 TfrxPDFExport::offset() const { return pdf->pos(); }
@@ -134,9 +142,14 @@ void TfrxPDFExport::clearWorkingLists()
 void TfrxPDFExport::closeOutput()
 {
     if (auto* file = dynamic_cast<QSaveFile*>(FOwnedOutput.get())) {
-        if (!file->commit())
-            throw orv::platform::EFileError(
-                QStringLiteral("Cannot create file \"%1\". %2").arg(FOutputName, file->errorString()));
+        if (!file->commit()) {
+            // What was still in the buffer may not fit (a full disk): that is a write
+            // that failed; otherwise the finished file could not take the old one's place.
+            const QString reason = orv::platform::fileReason(*file);
+            throw orv::platform::EFileError(file->error() == QFileDevice::WriteError
+                                                ? orv::platform::cannotWriteFile(FOutputName, reason)
+                                                : orv::platform::cannotCreateFile(FOutputName, reason));
+        }
     }
     FOwnedOutput.reset();
     pdf = nullptr;
@@ -170,7 +183,7 @@ bool TfrxPDFExport::Start()
         auto file = std::make_unique<QSaveFile>(name);
         file->setDirectWriteFallback(true);
         if (!file->open(QIODevice::WriteOnly))
-            throw orv::platform::EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(name, file->errorString()));
+            throw orv::platform::EFileError(orv::platform::cannotCreateFile(name, orv::platform::fileReason(*file)));
         FOutputName = name;
         pdf = file.get();
         FOwnedOutput = std::move(file);

@@ -145,6 +145,8 @@ private:
     void write(const QByteArray& bytes);
     void line(const QByteArray& text) { write(text + "\r\n"); }
     qint64 offset() const;
+    // Why the output refused the last write, in the program's words.
+    QString outputReason() const;
     // A new object number whose offset is the current one.
     int reserve();
     // The object's offset becomes the current one (an object reserved early).

@@ -105,6 +105,7 @@ bool SummaryReport::setMemoLines(const QString& memo, const QStringList& lines)
     auto* m = dynamic_cast<TfrxCustomMemoView*>(m_report->FindObject(memo));
     if (!m) return false;
     m->Memo()->Clear();
+    m->Memo()->Reserve(int(lines.size()));
     for (const QString& line : lines) m->Memo()->Add(line);
     return true;
 }

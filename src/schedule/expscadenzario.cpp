@@ -62,7 +62,12 @@ orv::kit::ExportSpec spec()
     s.recordSize = TScadenza::kSize;
     s.archivePath = [] { return frmScadenzario ? frmScadenzario->lblFile.text() : QString(); };
     s.columns = orv::schedule::entryGridColumns(u"colOfficina"_qs);
-    s.cells = [](const QByteArray& r) { return orv::schedule::exportCells(TScadenza::decode(r)); };
+    s.layout = &TScadenza::layout();
+    s.recordCells = orv::archive::fieldCells(
+        TScadenza::layout(),
+        {"Data", "Ora", "Pagatore", "CodFisc", "Recapito", "Codice", "Tipologia", "Marca", "Descrizione", "Accessori",
+         "Fornitore", "Beneficiario", "Dettagli", "Officina", "Costo", "Contatto", "DaConfermare", "Effettuata",
+         "Note"});
     s.sheet = orv::schedule::exportSheet();
     s.helpTitle = u"Esportazione archivio scadenze e appuntamenti in Microsoft Excel."_qs;
     s.helpText = {

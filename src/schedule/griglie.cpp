@@ -10,7 +10,6 @@
 #include "schedule/scadenzario.h"
 
 #include <QFile>
-#include <QTableWidget>
 
 #include <algorithm>
 #include <numeric>
@@ -33,9 +32,6 @@ namespace orv::schedule {
 
 void OrdinaGriglia(StringGrid& grid, int keyColumn)
 {
-    QTableWidget* table = grid.tableWidget();
-    const bool updates = table->updatesEnabled();
-    table->setUpdatesEnabled(false);
     const int rows = grid.rowCount();
     std::vector<int> order(size_t(rows), 0);
     std::iota(order.begin(), order.end(), 0);
@@ -50,7 +46,6 @@ void OrdinaGriglia(StringGrid& grid, int keyColumn)
         for (int r = 0; r < rows; ++r) cells.push_back(grid.cell(c, r));
         for (int r = 0; r < rows; ++r) grid.setCell(c, r, cells[size_t(order[size_t(r)])]);
     }
-    table->setUpdatesEnabled(updates);
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include "kit/dialogs/logo.h"
 #include "kit/dialogs/numerazione.h"
 #include "shell/password.h"
+#include "shell/sharedfolder.h"
 #include "shell/splash.h"
 #include "customers/calendario.h"
 #include "kit/reports.h"
@@ -70,6 +71,7 @@
 #include "warehouse/trovamagazzino.h"
 
 #include <QStringList>
+#include <QTimer>
 
 namespace orv::shell {
 using namespace orv::customers;
@@ -315,6 +317,8 @@ int runProgram(int& argc, char** argv, std::function<void()> loginShown, std::fu
         installReportLayouts();
         createFrom(std::begin(kStartWindows) + 1, std::end(kStartWindows));
         if (ready) ready();
+        // Over the login window, once the loop runs: before anyone has saved anything.
+        QTimer::singleShot(0, [] { warnIfLocksNotShared(); });
     });
     login->show();
     const int rc = platform::ui::Application::exec();

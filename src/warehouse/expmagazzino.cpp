@@ -47,7 +47,12 @@ orv::kit::ExportSpec spec()
     s.archiveFile = TArticolo::kFileName;
     s.recordSize = TArticolo::kSize;
     for (const Col& c : cols) s.columns.append({QString::fromLatin1(c.name), QString::fromUtf8(c.heading), c.width, true});
-    s.cells = [](const QByteArray& r) { return orv::warehouse::exportRow(TArticolo::decode(r)); };
+    s.layout = &TArticolo::layout();
+    s.recordCells = orv::archive::fieldCells(
+        TArticolo::layout(),
+        {"Codice", "Tipologia", "Marca", "Modello", "Descrizione", "Accessori", "Fornitore", "Recapiti", "Data",
+         "Documento", "Ordine", "Giacenza", "Costo", "Valore", "Prezzo", "PercIva", "Prezzo_con_Iva", "Collocazione",
+         "Altezza", "Larghezza", "Lunghezza", "Scadenza", "Note"});
     s.sheet = orv::warehouse::exportSheet();
     s.helpTitle = u"Esportazione archivio beni e servizi in Microsoft Excel."_qs;
     s.helpWhat = u"le schede di tutti i beni e i servizi presenti in magazzino"_qs;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QFile>
 
 #include <sys/stat.h>
@@ -14,15 +15,20 @@ using orv::test::RecordingMessages;
 namespace {
 const ExportSheet& sheet()
 {
-    static const ExportSheet s{u"Prova.xls"_qs, u"Prova & C."_qs, {{u"Nome"_qs, 250}, {u"Importo"_qs, 100, true, true}}};
+    static const ExportSheet s{
+        u"Prova.xls"_qs, u"Prova & C."_qs, {{u"Nome"_qs, 250}, {u"Importo"_qs, 100, true, ExportValue::Amount}}};
     return s;
 }
 } // namespace
 
-TEST(Spreadsheet, CellsAreEscapedAndTrimmedOnOneLine)
+TEST(Spreadsheet, CellsAreEscapedTrimmedAndKeepTheirBlanksOnOneLine)
 {
     EXPECT_EQ(escapeCell(u"Rossi & Figli <srl> \"x\" 'y'"_qs), u"Rossi &amp; Figli &lt;srl&gt; \"x\" 'y'"_qs);
-    const QByteArray text = spreadsheetText(sheet(), {{u"  Caffè Rossi & Figli "_qs, u"12,50"_qs}, {u"solo"_qs}});
+    // HTML readers fold a run of blanks into one: every blank after a blank is a
+    // non-breaking one.
+    EXPECT_EQ(escapeCell(u"spazi  interni   tre"_qs), u"spazi &nbsp;interni &nbsp;&nbsp;tre"_qs);
+    const QByteArray text =
+        spreadsheetText(sheet(), {{u"  Caffè Rossi & Figli "_qs, u"1250"_qs}, {u"solo"_qs}, {u"a  b"_qs, u"35,5"_qs}});
     const QString t = orv::platform::cp1252::decode(text);
     EXPECT_FALSE(text.contains('\n'));
     EXPECT_FALSE(text.contains('\r'));
@@ -30,37 +36,60 @@ TEST(Spreadsheet, CellsAreEscapedAndTrimmedOnOneLine)
     EXPECT_TRUE(t.contains(u"<x:Name>Prova &amp; C.</x:Name>"_qs));
     EXPECT_TRUE(t.contains(
         u"<td style=\"text-align: left; font-weight: bold;\" width=100 sdnum=\"1040;0;@\">Importo</td>"_qs));
-    EXPECT_TRUE(t.contains(u"<td style=\"text-align: right;\" sdval=\"12.50\" sdnum=\"1033;1033;0.00\">12,50</td>"_qs));
+    // Amounts in the Italian format with two decimals, whatever was stored.
+    EXPECT_TRUE(t.contains(u"<td style=\"text-align: right;\" sdval=\"1250\" sdnum=\"1033;1040;0,00\">1250</td>"_qs));
+    EXPECT_TRUE(t.contains(u"<td style=\"text-align: left;\" sdnum=\"1040;0;@\">a &nbsp;b</td>"
+                           u"<td style=\"text-align: right;\" sdval=\"35.5\" sdnum=\"1033;1040;0,00\">35,5</td>"_qs));
     // A short row still gets every cell.
-    EXPECT_TRUE(t.endsWith(u"<tr><td style=\"text-align: left;\" sdnum=\"1040;0;@\">solo</td>"
-                           u"<td style=\"text-align: right;\" sdnum=\"1040;0;@\"></td></tr></table></body></html>"_qs));
-    EXPECT_EQ(t.count(u"<tr>"_qs), 3);
+    EXPECT_TRUE(t.contains(u"<tr><td style=\"text-align: left;\" sdnum=\"1040;0;@\">solo</td>"
+                           u"<td style=\"text-align: right;\" sdnum=\"1040;0;@\"></td></tr>"_qs));
+    EXPECT_TRUE(t.endsWith(u"</tr></table></body></html>"_qs));
+    EXPECT_EQ(t.count(u"<tr>"_qs), 4);
+}
+
+// Cells are escaped several bytes at a time: a mark or a second blank at any place of a
+// cell, across those steps, still comes out right.
+TEST(Spreadsheet, EscapingHoldsAtEveryPlaceOfACell)
+{
+    for (int length : {2, 7, 8, 9, 16, 17, 25}) {
+        for (int at = 0; at + 1 < length; ++at) {
+            const QString before(at, u'x'), after(length - at - 2, u'y');
+            EXPECT_EQ(escapeCell(before + u"  "_qs + after), before + u" &nbsp;"_qs + after) << length << " " << at;
+            EXPECT_EQ(escapeCell(before + u" z"_qs + after), before + u" z"_qs + after) << length << " " << at;
+            EXPECT_EQ(escapeCell(before + u"&<"_qs + after), before + u"&amp;&lt;"_qs + after) << length << " " << at;
+            EXPECT_EQ(escapeCell(before + u">!"_qs + after), before + u"&gt;!"_qs + after) << length << " " << at;
+        }
+    }
 }
 
 // Every cell says what it is for the programs that ignore the workbook's text marking:
-// text, or in a number column a number with its value and decimals.
+// text, or in a number column a number with its value and an Italian format.
 TEST(Spreadsheet, CellsCarryTheirTypeForEverySpreadsheetProgram)
 {
     const QString text = u" sdnum=\"1040;0;@\""_qs;
+    using enum ExportValue;
     const struct {
         const char* cell;
-        bool numberColumn;
+        ExportValue column;
         const char* attributes; // nullptr: text
     } cases[] = {
-        {"01234567890", false, nullptr}, {"00184", false, nullptr},     {"12,50", false, nullptr},
-        {"12,50", true, " sdval=\"12.50\" sdnum=\"1033;1033;0.00\""},
-        {"-3", true, " sdval=\"-3\" sdnum=\"1033;1033;0\""},
-        {"0,125", true, " sdval=\"0.125\" sdnum=\"1033;1033;0.000\""},
-        {"007", true, " sdval=\"007\" sdnum=\"1033;1033;0\""},
-        {"999999999999999", true, " sdval=\"999999999999999\" sdnum=\"1033;1033;0\""},
-        {"1234567890123456", true, nullptr}, // more digits than a number keeps
-        {"", true, nullptr},  {",", true, nullptr},   {"12,", true, nullptr}, {",5", true, nullptr},
-        {"1,2,3", true, nullptr}, {"1.234,5", true, nullptr}, {"€ 12,50", true, nullptr}, {"-", true, nullptr},
-        {"1e5", true, nullptr}, {"+5", true, nullptr}, {"05/01/2027", true, nullptr},
+        {"01234567890", Text, nullptr}, {"00184", Text, nullptr}, {"12,50", Text, nullptr},
+        {"12,50", Amount, " sdval=\"12.50\" sdnum=\"1033;1040;0,00\""},
+        {"12,5", Amount, " sdval=\"12.5\" sdnum=\"1033;1040;0,00\""},
+        {"1250", Amount, " sdval=\"1250\" sdnum=\"1033;1040;0,00\""},
+        {"0,1255", Amount, " sdval=\"0.1255\" sdnum=\"1033;1040;0,0000\""}, // decimals are never cut
+        {"-3", Number, " sdval=\"-3\" sdnum=\"1033;1040;0\""},
+        {"0,125", Number, " sdval=\"0.125\" sdnum=\"1033;1040;0,000\""},
+        {"007", Number, " sdval=\"007\" sdnum=\"1033;1040;0\""},
+        {"999999999999999", Number, " sdval=\"999999999999999\" sdnum=\"1033;1040;0\""},
+        {"1234567890123456", Number, nullptr}, // more digits than a number keeps
+        {"", Amount, nullptr},  {",", Amount, nullptr},   {"12,", Amount, nullptr}, {",5", Amount, nullptr},
+        {"1,2,3", Amount, nullptr}, {"1.234,5", Amount, nullptr}, {"€ 12,50", Amount, nullptr}, {"-", Number, nullptr},
+        {"1e5", Number, nullptr}, {"+5", Number, nullptr}, {"05/01/2027", Number, nullptr},
     };
     for (const auto& c : cases) {
         const QString cell = QString::fromUtf8(c.cell);
-        EXPECT_EQ(cellType(cell, c.numberColumn), c.attributes ? QString::fromLatin1(c.attributes) : text) << c.cell;
+        EXPECT_EQ(cellType(cell, c.column), c.attributes ? QString::fromLatin1(c.attributes) : text) << c.cell;
     }
 }
 
@@ -92,41 +121,141 @@ TEST(Spreadsheet, ExportAsksWritesAndOffersToOpen)
     EXPECT_EQ(opened, QStringList{u'"' + path + u'"'});
 }
 
+// A read-only file is not replaced, whether its folder lets files be removed or not.
 TEST(Spreadsheet, FileThatCannotBeReplacedShowsThePlainFailure)
 {
-    orv::test::ProgramFolder folder;
-    const QString path = folder.file(u"Prova.xls"_qs);
-    {
+    for (mode_t folderMode : {0755, 0777}) {
+        orv::test::ProgramFolder folder;
+        const QString path = folder.file(u"Prova.xls"_qs);
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("aperto altrove");
+        }
+        chmod(QFile::encodeName(folder.dir.path()).constData(), folderMode);
+        chmod(QFile::encodeName(path).constData(), 0444);
+        RecordingMessages messages;
+        messages.answers = {MessageButton::Yes};
+        bool ok;
+        {
+            const orv::test::Unprivileged nobody;
+            ok = exportRows(sheet(), {{u"a"_qs}}, messages, [](const QString&) {});
+        }
+        EXPECT_FALSE(ok) << folderMode;
+        EXPECT_EQ(messages.shown.value(1), std::pair(MessageKind::Plain, kExportFailure)) << folderMode;
         QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("aperto altrove");
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("aperto altrove")) << folderMode;
     }
-    chmod(QFile::encodeName(folder.dir.path()).constData(), 0755);
-    chmod(QFile::encodeName(path).constData(), 0444);
-    RecordingMessages messages;
-    messages.answers = {MessageButton::Yes};
-    bool ok;
-    {
-        const orv::test::Unprivileged nobody;
-        ok = exportRows(sheet(), {{u"a"_qs}}, messages, [](const QString&) {});
-    }
-    EXPECT_FALSE(ok);
-    EXPECT_EQ(messages.shown.value(1), std::pair(MessageKind::Plain, kExportFailure));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("aperto altrove"));
 }
 
-TEST(Spreadsheet, GridRowsOfAnArchive)
+namespace {
+
+// An archive of two-field records ("AA" width 3, "B" width 4), and its export cells: the
+// first field alone, then both joined.
+const RecordLayout& twoFields()
+{
+    static const RecordLayout l{{u"A"_qs, 3}, {u"B"_qs, 4}};
+    return l;
+}
+
+QByteArray record(const QString& a, const QString& b) { return twoFields().encode({a, b}); }
+
+RecordCells twoFieldCells() { return {&twoFields(), {{{0}}, {{0, 1}, u" / "_qs}}, {}}; }
+
+void writeArchive(const QString& path, const QList<QByteArray>& records)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    for (const QByteArray& r : records) f.write(r);
+}
+
+QByteArray writtenByRecords(ExportRecords& records, const std::function<QStringList(qint64)>& edited)
+{
+    QByteArray text;
+    QBuffer device(&text);
+    device.open(QIODevice::WriteOnly);
+    SpreadsheetWriter w(sheet(), device);
+    records.write(w, edited);
+    w.finish();
+    return text;
+}
+
+} // namespace
+
+// The export's records are read on demand, a block at a time, from the stored bytes; the
+// file written from them is the file of the same rows written from the grid.
+TEST(Spreadsheet, RecordsAreReadOnDemandAndWrittenInOnePass)
 {
     orv::test::ProgramFolder folder;
     const QString path = folder.file(u"g.pro"_qs);
-    const auto row = [](const QByteArray& r) { return QStringList{QString::fromLatin1(r.left(2))}; };
-    // A missing or empty archive shows the grid's ten designed empty rows.
-    EXPECT_EQ(gridRows(path, 2, row), QList<QStringList>(kEmptyGridRows));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("aabbc");
-    f.close();
-    EXPECT_EQ(gridRows(path, 2, row), (QList<QStringList>{{u"aa"_qs}, {u"bb"_qs}}));
+    const auto none = [](qint64) { return QStringList(); };
+    {
+        // Missing or empty: no records; the file creates the archive empty.
+        ExportRecords empty(path, twoFields().size(), twoFieldCells());
+        EXPECT_EQ(empty.count(), 0);
+        EXPECT_TRUE(empty.cells(0).isEmpty());
+        EXPECT_TRUE(QFile::exists(path));
+    }
+    // Record counts around the grid's blocks of 64 records, the file's pass of 29,127 of
+    // these records and the writer's 256 KB pieces.
+    QList<QByteArray> stored;
+    QList<QStringList> rows;
+    const auto grow = [&](int count) {
+        for (int i = int(stored.size()); i < count; ++i) {
+            const QString a = i % 7 == 0 ? QString() : u"a"_qs + QString::number(i % 100);
+            const QString b = i % 5 == 0 ? u"x  y"_qs : u"€"_qs;
+            stored.append(record(a, b));
+            rows.append({a, a + u" / "_qs + b});
+        }
+    };
+    for (int count : {1, 63, 64, 65, 1700, 29126, 29127, 29128, 30000}) {
+        grow(count);
+        writeArchive(path, stored);
+        ExportRecords sweep(path, twoFields().size(), twoFieldCells());
+        ASSERT_EQ(sweep.count(), count);
+        for (int i : {0, 63, 64, count - 1, count / 2})
+            if (i >= 0 && i < count) {
+                EXPECT_EQ(sweep.cells(i), rows[i]) << count << " " << i;
+            }
+        EXPECT_TRUE(sweep.cells(count).isEmpty());
+        EXPECT_EQ(writtenByRecords(sweep, none), spreadsheetText(sheet(), rows)) << count;
+    }
+    stored = stored.mid(0, 3000);
+    rows = rows.mid(0, 3000);
+    writeArchive(path, stored);
+    ExportRecords records(path, twoFields().size(), twoFieldCells());
+    ASSERT_EQ(records.count(), 3000);
+
+    // Rows typed over in the grid go in as typed; the others as stored.
+    const auto edited = [](qint64 i) { return i == 64 ? QStringList{u"nuovo"_qs, u"7,5"_qs} : QStringList(); };
+    QList<QStringList> editedRows = rows;
+    editedRows[64] = {u"nuovo"_qs, u"7,5"_qs};
+    EXPECT_EQ(writtenByRecords(records, edited), spreadsheetText(sheet(), editedRows));
+
+    // Cut short by another program after the count was taken: the rows it no longer holds
+    // are empty, as the grid shows them.
+    writeArchive(path, stored.mid(0, 100));
+    QList<QStringList> shortRows = rows.mid(0, 100);
+    shortRows.resize(3000);
+    EXPECT_EQ(writtenByRecords(records, none), spreadsheetText(sheet(), shortRows));
+}
+
+// A device that fails while the file is written is a failed export, never a success,
+// whether it fails on the first piece handed to it or on the last.
+TEST(Spreadsheet, AFullDiskIsAFailedExport)
+{
+    if (!QFile::exists(u"/dev/full"_qs)) GTEST_SKIP() << "no /dev/full";
+    orv::test::ProgramFolder folder;
+    ASSERT_TRUE(QFile::link(u"/dev/full"_qs, folder.file(u"Prova.xls"_qs)));
+    for (int rows : {0, 1, 2000, 2600, 3000, 9000}) {
+        RecordingMessages messages;
+        messages.answers = {MessageButton::Yes, MessageButton::Yes};
+        bool opened = false;
+        EXPECT_FALSE(exportRows(sheet(), QList<QStringList>(rows, {u"riga di prova"_qs, u"1,00"_qs}), messages,
+                                [&](const QString&) { opened = true; }))
+            << rows;
+        EXPECT_EQ(messages.shown.value(1), std::pair(MessageKind::Plain, kExportFailure)) << rows;
+        EXPECT_FALSE(opened);
+    }
 }

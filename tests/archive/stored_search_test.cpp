@@ -71,20 +71,21 @@ QString decodedLatin1Line(const QByteArray& r)
     return LineBuilder().col(v[0], 4).lit(u" | ").col(v[1], 3).lit(u"\u00e8").col(v[2], 12).rest(v[0]);
 }
 
-// Two fields and a literal as one column, cut or padded as a whole, before and after a
-// character past Latin-1.
+// Two fields and a literal as one column, cut or padded as a whole, with and without a
+// literal whose middle character has no byte in the code page (the line then goes on
+// two bytes a character from there).
 QString decodedJoinedLine(const QByteArray& r, int width, bool wide)
 {
     const QStringList v = layout().decode(r);
     LineBuilder b;
-    b.lit(wide ? u"€ "_qs : u"n. "_qs).lit(Sinistra(v[0] + u" del "_qs + v[2] + QString(width, u' '), width));
+    b.lit(wide ? u"n\u2192 "_qs : u"n. "_qs).lit(Sinistra(v[0] + u" del "_qs + v[2] + QString(width, u' '), width));
     return b.col(v[1], 2).rest(v[2]);
 }
 
 QString storedJoinedLine(const QByteArray& r, int width, bool wide)
 {
     StoredLineBuilder b(layout(), r);
-    b.lit(wide ? u"€ "_qs : u"n. "_qs);
+    b.lit(wide ? u"n\u2192 "_qs : u"n. "_qs);
     const qsizetype at = b.length();
     b.text(0).lit(u" del ").text(2).fit(at, width);
     return b.col(1, 2).rest(2);

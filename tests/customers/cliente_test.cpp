@@ -328,12 +328,22 @@ TEST(CustomerLists, FinderLoadsTheChosenOfTwoCardsWithEqualLines)
 
 namespace {
 
+ExportRecords customerRecords(const QString& path)
+{
+    return ExportRecords(path, TCliente::kSize, {&TCliente::layout(), orv::customers::exportCells(), {}});
+}
+
+// The grid rows of the fixture archive, read from the stored bytes as the export window's
+// grid reads them.
 QList<QStringList> fixtureRows()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"Clienti.pro"_qs);
     copyFixture("Clienti.pro", path);
-    return gridRows(path, TCliente::kSize, [](const QByteArray& r) { return orv::customers::exportRow(TCliente::decode(r)); });
+    ExportRecords records = customerRecords(path);
+    QList<QStringList> rows;
+    for (qint64 i = 0; i < records.count(); ++i) rows.append(records.cells(i));
+    return rows;
 }
 
 // A small reader of the CSV text LibreOffice writes: commas, double quotes, one row a line.
@@ -379,13 +389,19 @@ TEST(CustomerExport, FileOfTheFixtureArchiveMatchesTheGoldenFile)
     EXPECT_EQ(rows[0][2], u"Torino "_qs); // the grid keeps the joining blank; the file trims it
     const QByteArray text = spreadsheetText(orv::customers::exportSheet(), rows);
     EXPECT_EQ(text, fixture("Clienti.xls"));
+    // The cards decoded field by field give the same rows as the stored bytes.
+    QList<QStringList> decoded;
+    const QByteArray stored = fixture("Clienti.pro");
+    for (qint64 at = 0; at + TCliente::kSize <= stored.size(); at += TCliente::kSize)
+        decoded.append(orv::customers::exportRow(TCliente::decode(stored.mid(at, TCliente::kSize))));
+    EXPECT_EQ(decoded, rows);
     EXPECT_EQ(orv::platform::cp1252::decode(text).count(u"<tr>"_qs), 4);
     EXPECT_FALSE(text.contains('\n'));
 
     // An empty archive: the heading row and ten rows of 25 empty cells.
     QTemporaryDir dir;
-    const QList<QStringList> empty =
-        gridRows(dir.filePath(u"Clienti.pro"_qs), TCliente::kSize, [](const QByteArray& r) { return orv::customers::exportRow(TCliente::decode(r)); });
+    EXPECT_EQ(customerRecords(dir.filePath(u"Clienti.pro"_qs)).count(), 0);
+    const QList<QStringList> empty(kEmptyGridRows);
     const QString emptyText = orv::platform::cp1252::decode(spreadsheetText(orv::customers::exportSheet(), empty));
     EXPECT_EQ(emptyText.count(u"<tr>"_qs), 11);
     EXPECT_EQ(emptyText.count(u"<td style=\"text-align: left;\" sdnum=\"1040;0;@\"></td>"_qs), 250);

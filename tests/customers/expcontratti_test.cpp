@@ -5,7 +5,7 @@
 #include "customers/expcontratti.h"
 #include "gui/calc.h"
 
-#include <QTableWidget>
+#include <QTableView>
 
 using namespace orv::customers;
 using namespace orv::kit;
@@ -36,7 +36,7 @@ TEST_F(ContractExportTest, TheGridShowsTheArchiveAndTheFileIsWrittenFromIt)
     inExport([&](TfrmExpContratti& f) {
         calcRows = orv::test::exportedRows(f.grdRecords);
         EXPECT_EQ(f.caption(), u" Esporta archivio contratti in Microsoft Excel"_qs);
-        QTableWidget* t = f.grdRecords.tableWidget();
+        QTableView* t = f.grdRecords.tableView();
         ASSERT_EQ(f.grdRecords.columnCount(), 26);
         const char* const headings[] = {
             "N.", "Contratto n.", "Data stipula", "Luogo stipula", "Cognome e nome Utente", "Comune di residenza",
@@ -47,9 +47,9 @@ TEST_F(ContractExportTest, TheGridShowsTheArchiveAndTheFileIsWrittenFromIt)
             "Operazione 3 inclusa in contratto",
         };
         for (int col = 0; col < 26; ++col) {
-            EXPECT_EQ(t->horizontalHeaderItem(col)->text(), QString::fromUtf8(headings[col])) << col;
+            EXPECT_EQ(t->model()->headerData(col, Qt::Horizontal).toString(), QString::fromUtf8(headings[col])) << col;
             const bool editable = col == 1 || col == 2 || col == 10 || col == 16 || col == 18 || col == 19 || col >= 21;
-            EXPECT_EQ(bool(t->item(0, col)->flags() & Qt::ItemIsEditable), editable) << col;
+            EXPECT_EQ(bool(t->model()->flags(t->model()->index(0, col)) & Qt::ItemIsEditable), editable) << col;
         }
         ASSERT_EQ(f.grdRecords.rowCount(), 3);
         EXPECT_EQ(f.grdRecords.cell(0, 2), u"3"_qs);

@@ -8,7 +8,7 @@
 
 #include <QDir>
 #include <QLineEdit>
-#include <QTableWidget>
+#include <QTableView>
 
 using namespace orv::customers;
 using namespace orv::kit;
@@ -48,9 +48,9 @@ TEST_F(ExportTest, TheGridShowsTheArchiveAndTheFileIsWrittenFromIt)
         EXPECT_EQ(f.caption(), u" Esporta archivio Clienti e impianti in Microsoft Excel"_qs);
         EXPECT_EQ(f.width(), 862);
         EXPECT_EQ(f.height(), 560);
-        QTableWidget* t = f.grdRecords.tableWidget();
+        QTableView* t = f.grdRecords.tableView();
         ASSERT_EQ(f.grdRecords.columnCount(), 26);
-        EXPECT_EQ(t->horizontalHeaderItem(3)->text(), u"Comune / Stato estero di nascita"_qs);
+        EXPECT_EQ(t->model()->headerData(3, Qt::Horizontal).toString(), u"Comune / Stato estero di nascita"_qs);
         EXPECT_EQ(t->columnWidth(25), 350);
         ASSERT_EQ(f.grdRecords.rowCount(), 3);
         EXPECT_EQ(f.grdRecords.cell(0, 0), u"1"_qs);
@@ -62,7 +62,7 @@ TEST_F(ExportTest, TheGridShowsTheArchiveAndTheFileIsWrittenFromIt)
         // Read-only and editable columns as designed.
         for (int col = 0; col < 26; ++col) {
             const bool editable = col == 6 || col == 14 || (col >= 16 && col <= 18) || col >= 22;
-            EXPECT_EQ(bool(t->item(0, col)->flags() & Qt::ItemIsEditable), editable) << col;
+            EXPECT_EQ(bool(t->model()->flags(t->model()->index(0, col)) & Qt::ItemIsEditable), editable) << col;
         }
 
         messages.answers = {mrYes, mrYes};
@@ -87,29 +87,39 @@ TEST_F(ExportTest, TheGridShowsTheArchiveAndTheFileIsWrittenFromIt)
     EXPECT_TRUE(orv::test::hasTextCell(read->at(0), u"03/04/1961"_qs));
 }
 
+// Runs of blanks, stored or typed, reach the spreadsheet as they are.
 TEST_F(ExportTest, WhatIsTypedInTheGridGoesIntoTheFileNeverIntoTheArchive)
 {
-    writeArchive({card({{&TCliente::Cliente, "Rossi"}, {&TCliente::Note, "vecchia"}})});
+    writeArchive({card({{&TCliente::Cliente, "Rossi  Mario"}, {&TCliente::Note, "vecchia"}})});
     const QByteArray archive = archiveBytes();
+    QList<QStringList> calcRows;
     inExport([&](TfrmExpClienti& f) {
-        QTableWidget* t = f.grdRecords.tableWidget();
-        t->setCurrentCell(0, 25);
+        QTableView* t = f.grdRecords.tableView();
+        t->setCurrentIndex(t->model()->index(0, 25));
         QTest::keyClick(t, Qt::Key_F2);
         auto* cellEditor = t->viewport()->findChild<QLineEdit*>();
         ASSERT_TRUE(cellEditor);
         cellEditor->selectAll();
-        QTest::keyClicks(cellEditor, u"Nuova"_qs);
+        QTest::keyClicks(cellEditor, u"Nuova   nota"_qs);
         QTest::keyClick(cellEditor, Qt::Key_Return);
         QCoreApplication::processEvents();  // the grid commits the edit when the event loop runs
-        EXPECT_EQ(f.grdRecords.cell(25, 0), u"Nuova"_qs);
+        EXPECT_EQ(f.grdRecords.cell(25, 0), u"Nuova   nota"_qs);
+        calcRows = orv::test::exportedRows(f.grdRecords);
         messages.answers = {mrYes, mrNo};
         click(f.cmdEsporta);
     });
     const QByteArray file = readFile(u"Clienti.xls"_qs);
-    EXPECT_TRUE(file.contains("<td style=\"text-align: left;\" sdnum=\"1040;0;@\">Nuova</td></tr></table>"));
+    EXPECT_TRUE(file.contains("<td style=\"text-align: left;\" sdnum=\"1040;0;@\">Nuova &nbsp;&nbsp;nota</td></tr></table>"));
     EXPECT_FALSE(file.contains("vecchia"));
     EXPECT_TRUE(shell.opened.isEmpty());  // No to the second question: written, not opened
     EXPECT_EQ(archiveBytes(), archive);
+    if (orv::test::calcProgram().isEmpty()) GTEST_SKIP() << "soffice is not installed";
+    QString why;
+    const auto read = orv::test::openInCalc({xls()}, &why);
+    ASSERT_TRUE(read) << why.toStdString();
+    orv::test::expectAsWritten(read->at(0), orv::customers::exportSheet(), calcRows);
+    EXPECT_TRUE(orv::test::hasTextCell(read->at(0), u"Rossi  Mario"_qs));
+    EXPECT_TRUE(orv::test::hasTextCell(read->at(0), u"Nuova   nota"_qs));
 }
 
 TEST_F(ExportTest, AnEmptyArchiveExportsTheTenDesignedRows)

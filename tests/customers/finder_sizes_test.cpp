@@ -204,4 +204,49 @@ TEST_F(FinderSizesTest, ListsAroundTheRowsInSight)
     }
 }
 
+// A long list keeps the end of each long line in a temporary file: the list shows, finds,
+// prints and loads exactly as with every line in memory. Notes of many lengths around
+// what stays in memory, some of them equal for longer than it, and characters beyond
+// Latin-1 in the part that goes aside.
+TEST_F(FinderSizesTest, LongNotesKeptAsideListFindPrintAndLoadAsTheirCards)
+{
+    orv::platform::PackedLines::setAsideFrom(1);
+    QList<TCliente> cards = cardsFor(700);
+    for (int i = 0; i < cards.size(); ++i) {
+        // Up to the note's 250 characters.
+        QString note = QString(40 + (i * 37) % 190, QChar(u'a' + i % 3));
+        if (i % 5 == 0)
+            note += u" prezzo 10 € "_qs + QString::number(i) + u"."_qs;
+        cards[i].Note = note;
+    }
+    writeArchive(cards);
+    const QList<Listed> expected = expectedLines(cards, QString());
+    QStringList lines;
+    for (const Listed& l : expected) lines << l.line;
+    // A line two thirds down whose note ends with a price.
+    int row = int(expected.size()) * 2 / 3;
+    while ((expected[row].position - 1) % 5 != 0)
+        ++row;
+    inFinder([&](TfrmTrovaClienti& f) {
+        search(f, QString());
+        ASSERT_EQ(f.lstRecords.count(), expected.size());
+        EXPECT_EQ(f.lstRecords.itemsText(), lines);
+        // The last words of a note lie in the file: find-in-list still stops on its line.
+        const QString wanted = u"10 € "_qs + QString::number(expected[row].position - 1) + u"."_qs;
+        ASSERT_TRUE(lines[row].endsWith(wanted));
+        f.txtTrova.setFocus();
+        keys(f, wanted);
+        click(f.btnTrova);
+        EXPECT_EQ(f.lstRecords.itemIndex(), row);
+        click(f.btnStampa);
+        EXPECT_EQ(prints.lines, lines);
+        doubleClickRow(f.lstRecords, row);
+        EXPECT_FALSE(f.isVisible());
+    });
+    orv::platform::PackedLines::setAsideFrom(0);
+    EXPECT_EQ(editor().lblPosizione.text(), QString::number(expected[row].position));
+    EXPECT_EQ(editor().txtNote.text(), cards[expected[row].position - 1].Note);
+    EXPECT_TRUE(messages.calls.empty());
+}
+
 } // namespace

@@ -10,7 +10,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTableWidget>
+#include <QTableView>
 
 using namespace orv::ddt;
 using namespace orv::kit;
@@ -264,21 +264,21 @@ TEST_F(DdtListsTest, ExportGridAndFileMatchTheIndependentFixture)
     opened<TfrmExpDDT>(e().cmdEsporta, u"frmExpDDT"_qs, [&](TfrmExpDDT& f) {
         calcRows = orv::test::exportedRows(f.grdRecords);
         EXPECT_EQ(f.caption(), u" Esporta archivio Documenti di Trasporto in Microsoft Excel"_qs);
-        QTableWidget* t = f.grdRecords.tableWidget();
+        QTableView* t = f.grdRecords.tableView();
         ASSERT_EQ(f.grdRecords.columnCount(), 26);
         EXPECT_EQ(f.grdRecords.rowCount(), 4);
         const std::pair<int, const char*> headings[] = {
             {0, "N."}, {1, "DDT n."}, {7, "Cognome e nome o ragione sociale Cliente"}, {23, "TOTALE NDC"},
             {25, "Consegnato"}};
         for (const auto& [column, heading] : headings)
-            EXPECT_EQ(t->horizontalHeaderItem(column)->text(), QString::fromUtf8(heading)) << column;
+            EXPECT_EQ(t->model()->headerData(column, Qt::Horizontal).toString(), QString::fromUtf8(heading)) << column;
         EXPECT_EQ(t->columnWidth(9), 100);
         EXPECT_EQ(f.grdRecords.cell(0, 3), u"4"_qs);
         EXPECT_EQ(f.grdRecords.cell(1, 2), u"3"_qs); // trimmed
         EXPECT_EQ(f.grdRecords.cell(7, 0), u"Rossi & Figli <srl>"_qs);
         EXPECT_EQ(f.grdRecords.cell(25, 1), u"Sì"_qs);
         for (int c = 0; c < 26; ++c) {
-            const bool editable = t->item(0, c) && (t->item(0, c)->flags() & Qt::ItemIsEditable);
+            const bool editable = bool(t->model()->flags(t->model()->index(0, c)) & Qt::ItemIsEditable);
             EXPECT_EQ(editable, c >= 20) << c;
         }
         click(f.cmdEsporta);

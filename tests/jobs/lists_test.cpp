@@ -9,7 +9,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTableWidget>
+#include <QTableView>
 
 using namespace orv::jobs;
 using namespace orv::platform::ui;
@@ -233,7 +233,7 @@ TEST_F(ListsTest, ExportGridAndFileMatchTheIndependentFixture)
     in<TfrmExpLavoro>(u"frmExpLavoro"_qs, [&](TfrmExpLavoro& f) {
         calcRows = orv::test::exportedRows(f.grdRecords);
         EXPECT_EQ(f.caption(), u" Esporta archivio Schede di Lavoro in Microsoft Excel"_qs);
-        QTableWidget* t = f.grdRecords.tableWidget();
+        QTableView* t = f.grdRecords.tableView();
         ASSERT_EQ(f.grdRecords.columnCount(), 26);
         EXPECT_EQ(f.grdRecords.rowCount(), 3);
         const struct {
@@ -244,11 +244,11 @@ TEST_F(ListsTest, ExportGridAndFileMatchTheIndependentFixture)
                     {11, "Codice Fiscale", 200}, {24, "Estremi ricevuta o fattura", 250},
                     {25, "Data riconsegna impianto", 200}};
         for (const auto& c : cols) {
-            EXPECT_EQ(t->horizontalHeaderItem(c.col)->text(), QString::fromUtf8(c.heading));
+            EXPECT_EQ(t->model()->headerData(c.col, Qt::Horizontal).toString(), QString::fromUtf8(c.heading));
             EXPECT_EQ(t->columnWidth(c.col), c.width);
         }
         for (int c = 0; c < 26; ++c) {
-            const bool editable = t->item(0, c) && (t->item(0, c)->flags() & Qt::ItemIsEditable);
+            const bool editable = bool(t->model()->flags(t->model()->index(0, c)) & Qt::ItemIsEditable);
             EXPECT_EQ(editable, c >= 20) << c;
         }
         EXPECT_EQ(f.grdRecords.cell(0, 2), u"3"_qs);

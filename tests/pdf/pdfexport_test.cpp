@@ -13,6 +13,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -365,14 +366,29 @@ TEST_F(PdfExportTest, AFileThatCannotBeCreatedIsReportedAndNothingElseHappens)
     ASSERT_TRUE(report->PrepareReport(true));
     TfrxPDFExport pdf;
     pdf.SetShowDialog(false);
-    const QString missing = QDir(dir.path()).filePath(QStringLiteral("manca/Cliente.pdf"));
-    pdf.SetFileName(missing);
-    EXPECT_FALSE(report->Export(&pdf));
-    ASSERT_EQ(errorBoxes.size(), 1);
-    EXPECT_TRUE(errorBoxes[0].startsWith(QStringLiteral("The following error(s) have occured:\r\nCannot create file \"") +
-                                         missing + u'"'))
-        << errorBoxes[0].toStdString();
-    EXPECT_FALSE(QFile::exists(missing));
+    // The user is told in the program's language why, whatever the system's language.
+    const QString missingFolder = QDir(dir.path()).filePath(QStringLiteral("manca"));
+    const QString folderInTheWay = QDir(dir.path()).filePath(QStringLiteral("DDT.pdf"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("DDT.pdf")));
+    struct Case {
+        QString file, reason;
+    };
+    const Case cases[] = {
+        {QDir(missingFolder).filePath(QStringLiteral("Cliente.pdf")),
+         QStringLiteral("la cartella \"%1\" non esiste").arg(missingFolder)},
+        {folderInTheWay, QStringLiteral("con quel nome c'\u00e8 una cartella")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        errorBoxes.clear();
+        pdf.SetFileName(c.file);
+        EXPECT_FALSE(report->Export(&pdf));
+        ASSERT_EQ(errorBoxes.size(), 1);
+        EXPECT_EQ(errorBoxes[0].trimmed(), QStringLiteral("The following error(s) have occured:\r\n"
+                                                          "Impossibile creare il file \"%1\": %2.")
+                                               .arg(c.file, c.reason));
+        EXPECT_FALSE(QFileInfo(c.file).isFile());
+    }
 
     // Without a file name and a stream nothing is written and nothing is told.
     errorBoxes.clear();
@@ -391,6 +407,24 @@ TEST_F(PdfExportTest, AFileThatCannotBeCreatedIsReportedAndNothingElseHappens)
     QFile written(good);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(PdfFile(written.readAll()).check(), QString());
+}
+
+// A device that takes nothing more (a full disk) ends the export with the write that failed.
+TEST_F(PdfExportTest, AWriteThatFailsIsReportedInItalian)
+{
+    auto report = makeExampleReport();
+    ASSERT_TRUE(report->PrepareReport(true));
+    QFile full(QStringLiteral("/dev/full"));
+    if (!full.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        GTEST_SKIP() << "no /dev/full here";
+    TfrxPDFExport pdf;
+    pdf.SetShowDialog(false);
+    pdf.SetFileName(full.fileName());
+    pdf.Stream = &full;
+    EXPECT_FALSE(report->Export(&pdf));
+    ASSERT_EQ(errorBoxes.size(), 1);
+    EXPECT_EQ(errorBoxes[0].trimmed(), QStringLiteral("The following error(s) have occured:\r\n"
+                                                      "Impossibile scrivere il file \"/dev/full\": il disco \u00e8 pieno."));
 }
 
 TEST_F(PdfExportTest, ProtectedDocumentsOpenWithTheirPasswords)

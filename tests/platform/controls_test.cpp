@@ -8,7 +8,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QTableWidget>
+#include <QTableView>
+
+#include <set>
 #include <QtTest/qtestspontaneevent.h>
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -622,9 +624,39 @@ TEST_F(ControlsTest, GridReadOnlyColumnsAndCells)
     form->grdRecords.setCell(1, 1, "n");
     EXPECT_EQ(form->grdRecords.cell(0, 1), "A1");
     EXPECT_EQ(form->grdRecords.cell(1, 0), "");
-    auto* t = form->grdRecords.tableWidget();
-    EXPECT_FALSE(t->item(1, 0)->flags() & Qt::ItemIsEditable);
-    EXPECT_TRUE(t->item(1, 1)->flags() & Qt::ItemIsEditable);
+    auto* t = form->grdRecords.tableView();
+    EXPECT_FALSE(t->model()->flags(t->model()->index(1, 0)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(t->model()->flags(t->model()->index(1, 1)) & Qt::ItemIsEditable);
+}
+
+// A grid over a million rows asks its reader for the rows it shows, not for the others,
+// and keeps the cells typed over them.
+TEST_F(ControlsTest, GridReadsOnlyTheRowsInSight)
+{
+    StringGrid& g = form->grdRecords;
+    g.setColumns({{"N.", 60, true}, {"Nome", 100, false}});
+    g.setRowHeight(21);
+    g.setRowCount(1000000);
+    std::set<int> read;
+    g.setRowReader([&](int row) {
+        read.insert(row);
+        return QStringList{QString::number(row + 1), u"riga"_qs};
+    });
+    QTableView* t = g.tableView();
+    t->viewport()->repaint();
+    const auto seen = read.size();
+    EXPECT_GT(seen, 0u);
+    EXPECT_LT(seen, 20u); // a 120-pixel grid shows six rows of 21
+    t->scrollToBottom();
+    t->viewport()->repaint();
+    EXPECT_TRUE(read.count(999999));
+    EXPECT_LT(read.size(), 2 * seen + 2);
+    EXPECT_EQ(g.cell(0, 999999), u"1000000"_qs);
+    g.setCell(1, 999999, u"scritto"_qs);
+    EXPECT_EQ(g.cell(1, 999999), u"scritto"_qs);
+    EXPECT_EQ(g.cell(0, 999999), u"1000000"_qs);
+    EXPECT_TRUE(g.model().rowSet(999999));
+    EXPECT_FALSE(g.model().rowSet(999998));
 }
 
 TEST_F(ControlsTest, ImagesLoadAndSaveBitmaps)
@@ -772,7 +804,7 @@ TEST_F(FormsTest, WidgetsBuiltOnShowKeepWhatWasSetBefore)
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(giorno.date(), 45000.0);
     EXPECT_EQ(f.findChild<QListView*>(), nullptr);
-    EXPECT_EQ(f.findChild<QTableWidget*>(), nullptr);
+    EXPECT_EQ(f.findChild<QTableView*>(), nullptr);
     EXPECT_EQ(f.findChild<QCalendarWidget*>(), nullptr);
     EXPECT_EQ(f.findChild<QComboBox*>(), nullptr);
     auto& dopo = f.control<Edit>("txtDopo");
@@ -840,14 +872,14 @@ TEST_F(FormsTest, WidgetsBuiltOnShowKeepWhatWasSetBefore)
     EXPECT_FALSE(f.control<StringGrid>("grdNascosta").widget()->isVisible());
     EXPECT_TRUE(righe.widget()->isVisible());
 
-    QTableWidget* t = righe.tableWidget();
-    EXPECT_EQ(t->columnCount(), 2);
-    EXPECT_EQ(t->rowCount(), 3);
-    EXPECT_EQ(t->horizontalHeaderItem(1)->text(), u"Descrizione"_qs);
+    QTableView* t = righe.tableView();
+    EXPECT_EQ(t->model()->columnCount(), 2);
+    EXPECT_EQ(t->model()->rowCount(), 3);
+    EXPECT_EQ(t->model()->headerData(1, Qt::Horizontal).toString(), u"Descrizione"_qs);
     EXPECT_EQ(t->columnWidth(1), 70);
     EXPECT_EQ(t->rowHeight(0), 25);
     righe.setCell(1, 0, u"sola lettura"_qs);
-    EXPECT_FALSE(t->item(0, 1)->flags() & Qt::ItemIsEditable);
+    EXPECT_FALSE(t->model()->flags(t->model()->index(0, 1)) & Qt::ItemIsEditable);
 
     EXPECT_EQ(giorno.calendarWidget()->selectedDate(), QDate(1899, 12, 30).addDays(45000));
     EXPECT_EQ(changes, 1);  // building tells no one again

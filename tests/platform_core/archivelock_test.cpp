@@ -10,7 +10,9 @@
 #include <cerrno>
 #include <chrono>
 #include <functional>
+#include <sched.h>
 #include <sys/mman.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -325,4 +327,90 @@ TEST_F(ArchiveWrites, AFullDiskIsToldApart)
     // A write cut short and then completed leaves whole records behind.
     EXPECT_EQ(bytes().size() % 8, 0);
     EXPECT_TRUE(bytes().endsWith(QByteArray(8, 'z')));
+}
+
+// A new record written at the end that fails, whole or half written, leaves the file as it
+// was: no partial record to be taken for half of another workstation's, and nothing to
+// count once the rest arrives. An earlier partial record goes with it.
+TEST_F(ArchiveWrites, AFailedWriteAtTheEndLeavesNoPartialRecord)
+{
+    struct Case {
+        QList<int> faults;
+        int failSync;
+    };
+    const Case cases[] = {{{ENOSPC}, 0}, {{-1, ENOSPC}, 0}, {{-1, EIO}, 0}, {{}, EIO}, {{}, ENOSPC}};
+    for (const bool partialBefore : {false, true}) {
+        for (const Case& c : cases) {
+            putFile(path, QByteArray(16, 'a') + (partialBefore ? QByteArray(3, 'p') : QByteArray()));
+            Calls::writeFaults = c.faults;
+            Calls::failSync = c.failSync;
+            file.seek(2);
+            EXPECT_THROW(file.write(QByteArray(8, 'z')), ArchiveError);
+            EXPECT_EQ(bytes(), QByteArray(16, 'a')) << "faults " << c.faults.value(0) << ", " << c.faults.value(1)
+                                                    << ", flush " << c.failSync << (partialBefore ? ", partial" : "");
+            Calls::failSync = 0;
+            Calls::writeFaults.clear();
+            file.seek(2);
+            EXPECT_EQ(file.write(QByteArray(8, 'b')), 2); // saved again: one record, whole
+            EXPECT_EQ(bytes(), QByteArray(16, 'a') + QByteArray(8, 'b'));
+        }
+    }
+}
+
+// The same on a real file system that fills up: a small tmpfs mounted in a mount
+// namespace of a child process, so nothing outlives the test. Records of sizes around a
+// page and around its halves end at every kind of place within the last page.
+TEST(ArchiveFullDevice, WritesAndAppendsThatDoNotFitLeaveWholeRecordsOnly)
+{
+    QTemporaryDir dir;
+    const QByteArray mountPoint = QFile::encodeName(dir.path());
+    const pid_t pid = helper([&] {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=64k") != 0)
+            ::_exit(77);
+        int failures = 0;
+        for (const qint64 size : {1000, 2047, 2049, 3478, 4095, 4097, 6000, 9001}) {
+            const QString path = dir.filePath(u"r%1.pro"_qs.arg(size));
+            ArchiveFile file(path, size);
+            file.open();
+            qint64 count = 0;
+            // Fill it up by appends; the one that does not fit is taken back.
+            for (;; ++count) {
+                try {
+                    file.append(QByteArray(size, char('a' + count % 26)));
+                } catch (const ArchiveError& e) {
+                    failures += e.diskFull() ? 0 : 1;
+                    break;
+                }
+            }
+            const auto whole = [&] {
+                QFile f(path);
+                if (!f.open(QIODevice::ReadOnly))
+                    return false;
+                const QByteArray all = f.readAll();
+                if (all.size() != count * size)
+                    return false;
+                for (qint64 i = 0; i < count; ++i)
+                    if (all.mid(i * size, size) != QByteArray(size, char('a' + i % 26)))
+                        return false;
+                return true;
+            };
+            failures += whole() ? 0 : 1;
+            file.seek(count);
+            try {
+                file.write(QByteArray(size, 'z'));
+                ++failures; // there was no room for it
+            } catch (const ArchiveError& e) {
+                failures += e.diskFull() ? 0 : 1;
+            }
+            failures += whole() && file.count() == count ? 0 : 1;
+            file.close();
+            QFile::remove(path); // room for the next size
+        }
+        ::_exit(failures == 0 ? 0 : 1);
+    });
+    const int rc = waitFor(pid);
+    if (rc == 77)
+        GTEST_SKIP() << "no tmpfs can be mounted here (needs root or a private mount namespace)";
+    EXPECT_EQ(rc, 0);
 }

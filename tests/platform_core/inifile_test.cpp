@@ -115,3 +115,54 @@ TEST_F(IniFileTest, SetLinesReplacesTheWholeFileAtOnce)
 }
 
 } // namespace
+
+// Where a write finds its section: only a line whose first character past the blanks is
+// "[" starts one, wherever else that character stands, and whatever ends the file.
+TEST_F(IniFileTest, AWriteFindsItsSectionAmongBracketsElsewhere)
+{
+    struct Case {
+        QByteArray before, after;
+    };
+    const Case cases[] = {
+        // brackets in values and comments before the section are no section
+        {"[A]\r\nk=[S]\r\n; [S]\r\nx[S]\r\n[S]\r\nk=1\r\n", "[A]\r\nk=[S]\r\n; [S]\r\nx[S]\r\n[S]\r\nk=2\r\n"},
+        // an indented header, blanks and a tab before it
+        {"[A]\r\n \t [S] \r\nk=1\r\n[B]\r\n", "[A]\r\n \t [S] \r\nk=2\r\n[B]\r\n"},
+        // the header is the last line, without a line feed
+        {"[A]\r\nk=1\r\n[S]", "[A]\r\nk=1\r\n[S]\r\nk=2\r\n"},
+        // the first section of the name counts; the next section ends it, indented or not
+        {"[S]\r\nj=0\r\n  [T]\r\n[S]\r\nk=1\r\n", "[S]\r\nj=0\r\nk=2\r\n  [T]\r\n[S]\r\nk=1\r\n"},
+        // a name that only starts like it, and no section at all: a new one, named as written
+        {"[SS]\r\nk=1\r\n", "[SS]\r\nk=1\r\n[s]\r\nk=2\r\n"},
+        {"; solo commenti [S\r\nk=1", "; solo commenti [S\r\nk=1\r\n[s]\r\nk=2\r\n"},
+        // the last line of the section has no line feed
+        {"[S]\r\nj=0", "[S]\r\nj=0\r\nk=2\r\n"},
+    };
+    for (const Case& c : cases) {
+        put(c.before);
+        IniFile(path()).writeString(QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("2"));
+        EXPECT_EQ(bytes(), c.after) << c.before.toStdString();
+    }
+}
+
+// A section rewritten whole leaves the file as erasing it and writing its keys one by one
+// would: the section goes, lines and comments in it too, and its keys come back at the end
+// of the file, or into a later section of the same name.
+TEST_F(IniFileTest, ASectionRewrittenWholeLeavesWhatAnEraseAndWritesWould)
+{
+    struct Case {
+        QByteArray before, after;
+    };
+    const Case cases[] = {
+        {"[A]\r\n[L]\r\nk=0\r\n; nota\r\n[B]\r\ny=2", "[A]\r\n[B]\r\ny=2\r\n[L]\r\nk=1\r\nCount=1\r\n"},
+        {"[A]\r\n[L]\r\nk=0\r\n", "[A]\r\n[L]\r\nk=1\r\nCount=1\r\n"},
+        {"[L]\r\nk=0", "[L]\r\nk=1\r\nCount=1\r\n"},
+        {"[L]\r\nk=0\r\n[B]\r\n[l]\r\nj=5\r\n", "[B]\r\n[l]\r\nj=5\r\nk=1\r\nCount=1\r\n"},
+        {"[A]\r\nx=1\r\n", "[A]\r\nx=1\r\n[L]\r\nk=1\r\nCount=1\r\n"},
+    };
+    for (const Case& c : cases) {
+        put(c.before);
+        IniFile(path()).rewriteSection(QStringLiteral("L"), {{QStringLiteral("k"), QStringLiteral("1")}, {QStringLiteral("Count"), QStringLiteral("1")}});
+        EXPECT_EQ(bytes(), c.after) << c.before.toStdString();
+    }
+}

@@ -5,8 +5,11 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <csignal>
 #include <numeric>
+#include <sys/resource.h>
 
+#include "platform/core/cp1252.h"
 #include "platform/core/packedlines.h"
 #include "platform/core/text.h"
 
@@ -144,9 +147,9 @@ TEST(PackedLines, SortsTrickyKeysAsTheListsComparison)
     }
 }
 
-TEST(PackedLines, LinesTakenBackAndOneByteLines)
+TEST(PackedLines, LinesTakenBackAndStoredLines)
 {
-    // Lines added one byte a character read, compare and sort as the same added as text;
+    // Lines added as stored bytes read, compare and sort as the same added as text;
     // truncate() keeps the first lines, also across blocks.
     PackedLines lines;
     QStringList texts;
@@ -156,9 +159,10 @@ TEST(PackedLines, LinesTakenBackAndOneByteLines)
         const QString t = u"riga %1 "_qs.arg(i % 977) + QString(i % 90, u'\u00E8')
                           + (i % 7 == 0 ? u"\u0081"_qs : i % 11 == 0 ? u"\u0085"_qs : QString());
         texts << t;
-        const QByteArray latin1 = t.toLatin1();
-        if (i % 2)
-            lines.append(QLatin1StringView(latin1), i);
+        bool stored = false;
+        const QByteArray bytes = orv::platform::cp1252::encode(t, &stored);
+        if (i % 2 && stored)
+            lines.appendStored(bytes, i);
         else
             lines.append(t, i);
     }
@@ -180,4 +184,148 @@ TEST(PackedLines, LinesTakenBackAndOneByteLines)
         lines.truncate(keep);
         texts.removeLast();
     }
+}
+
+namespace {
+
+// Sets where lines start going aside for one test.
+struct AsideFrom {
+    explicit AsideFrom(qsizetype bytes) { PackedLines::setAsideFrom(bytes); }
+    ~AsideFrom() { PackedLines::setAsideFrom(0); }
+};
+
+std::vector<quint32> expectedOrder(const QStringList& texts)
+{
+    std::vector<quint32> expected(static_cast<size_t>(texts.size()));
+    std::iota(expected.begin(), expected.end(), 0u);
+    std::stable_sort(expected.begin(), expected.end(),
+                     [&](quint32 a, quint32 b) { return orv::platform::compareTextAZ(texts[a], texts[b]) < 0; });
+    return expected;
+}
+
+} // namespace
+
+TEST(PackedLines, LongLinesKeptAsideReadCompareAndSortWhole)
+{
+    // Once the list is long, a line longer than 192 bytes keeps its beginning in memory
+    // and the rest in a file. Lines that share beginnings shorter than, as long as and longer than what
+    // stays in memory (128 bytes: 128 characters of one byte, 64 of two), so that
+    // comparisons and every level of the sort reach into the file; lines of every
+    // length around that edge, and longer than the file's write buffer; some lines
+    // equal; enough lines for several chunks of line numbers.
+    const AsideFrom from(1);
+    const QString shared[] = {QString(),           QString(60, u'k'),  QString(63, u'k') + u"\u0100"_qs,
+                              QString(126, u'r'),  QString(127, u'R'), QString(128, u'r'),
+                              QString(129, u'r'),  QString(300, u'n'), QString(250, u'w') + u"\u20AC"_qs};
+    for (int count : {30, 3000, 70000}) {
+        SCOPED_TRACE(count);
+        quint32 seed = quint32(count);
+        QStringList texts;
+        PackedLines lines;
+        for (int i = 0; i < count; ++i) {
+            QString t = shared[i % std::size(shared)] + randomLine(seed, 40, i % 5 != 0);
+            if (i % 3 != 0)
+                t += QString(70, u'.'); // long enough to go aside
+            if (i % 1000 == 7)
+                t += QString((1 << 20) + i % 3, u'z'); // past the write buffer
+            if (i % 13 == 0 && i > 0)
+                t = texts[i - 13]; // an equal line
+            texts << t;
+            lines.append(t, i);
+        }
+        EXPECT_GT(lines.bytesAside(), count > 30 ? qint64(count) * 20 : 0);
+        for (int i = 0; i < count; i += 1 + count / 500) {
+            ASSERT_EQ(lines.text(i), texts[i]) << i;
+            ASSERT_EQ(lines.tag(i), i);
+            const int j = int((i * 7919LL + 3) % count);
+            const auto sign = [](int v) { return (v > 0) - (v < 0); };
+            ASSERT_EQ(sign(lines.compare(i, j)), sign(orv::platform::compareTextAZ(texts[i], texts[j]))) << i << " " << j;
+            ASSERT_EQ(sign(lines.compare(i, texts[j])), sign(orv::platform::compareTextAZ(texts[i], texts[j])));
+            const QString needle = texts[i].right(3);
+            ASSERT_TRUE(lines.containsAZ(i, needle.toUpper()) == orv::platform::containsAZ(texts[i], needle.toUpper()));
+        }
+        EXPECT_EQ(lines.sortedOrder(), expectedOrder(texts));
+    }
+}
+
+TEST(PackedLines, LinesKeptAsideTakenBack)
+{
+    // Lines taken back also forget what they put aside: lines added after read their own
+    // text, at every kind of cut (in the write buffer, in the file, at a chunk's edge).
+    const AsideFrom from(1);
+    PackedLines lines;
+    QStringList texts;
+    const auto add = [&](int i) {
+        const QString t = u"%1 "_qs.arg(i, 6, 10, QChar(u'0')) + QString(150 + i % 200, QChar(u'a' + i % 26));
+        texts << t;
+        lines.append(t, i);
+    };
+    for (int i = 0; i < 70000; ++i)
+        add(i);
+    for (qsizetype keep : {qsizetype(69990), qsizetype(65537), qsizetype(65536), qsizetype(65535), qsizetype(1000),
+                           qsizetype(1), qsizetype(0)}) {
+        SCOPED_TRACE(keep);
+        lines.truncate(keep);
+        texts = texts.mid(0, keep);
+        for (int i = 0; i < 9000; ++i)
+            add(int(keep) + 100000 + i);
+        ASSERT_EQ(lines.size(), texts.size());
+        for (qsizetype i = 0; i < texts.size(); i += 37)
+            ASSERT_EQ(lines.text(i), texts[i]) << i;
+        ASSERT_EQ(lines.text(texts.size() - 1), texts.last());
+        EXPECT_EQ(lines.sortedOrder(), expectedOrder(texts));
+        lines.truncate(keep);
+        texts = texts.mid(0, keep);
+    }
+}
+
+TEST(PackedLines, LongLinesStayWholeWithoutATemporaryFolder)
+{
+    // No folder for the temporary file: every line stays whole in memory and reads back.
+    const AsideFrom from(1);
+    const QByteArray was = qgetenv("TMPDIR");
+    qputenv("TMPDIR", "/nonexistent-folder-of-orvanta");
+    PackedLines lines;
+    QStringList texts;
+    for (int i = 0; i < 500; ++i) {
+        texts << QString(200, u'x') + QString::number(499 - i);
+        lines.append(texts.last(), i);
+    }
+    if (was.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", was);
+    EXPECT_EQ(lines.bytesAside(), 0);
+    for (int i = 0; i < 500; ++i)
+        ASSERT_EQ(lines.text(i), texts[i]);
+    EXPECT_EQ(lines.sortedOrder(), expectedOrder(texts));
+}
+
+TEST(PackedLines, ADeviceThatFillsUpKeepsEveryLine)
+{
+    // The temporary file refuses a write halfway through the list (a file size limit
+    // plays the full device): what it refused, and every line after, stays in memory.
+    const AsideFrom from(1);
+    rlimit was{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &was), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    for (rlim_t limit : {rlim_t(0), rlim_t(1 << 20), rlim_t((3 << 20) + 12345)}) {
+        SCOPED_TRACE(limit);
+        rlimit small = was;
+        small.rlim_cur = limit;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        PackedLines lines;
+        QStringList texts;
+        for (int i = 0; i < 40000; ++i) {
+            texts << u"%1 "_qs.arg(39999 - i, 5, 10, QChar(u'0')) + QString(200 + i % 50, QChar(u'a' + i % 26))
+                         + (i % 1000 == 0 ? QString(3 << 20, u'q') : QString());
+            lines.append(texts.last(), i);
+        }
+        ::setrlimit(RLIMIT_FSIZE, &was);
+        EXPECT_LE(lines.bytesAside(), qint64(limit));
+        for (int i = 0; i < texts.size(); i += 7)
+            ASSERT_EQ(lines.text(i), texts[i]) << i;
+        EXPECT_EQ(lines.sortedOrder(), expectedOrder(texts));
+    }
+    std::signal(SIGXFSZ, previous);
 }

@@ -13,11 +13,18 @@
 #include "printing/list.h"
 #include "printing/printwriter.h"
 #include "report/pages/previewpages.h"
+#include "report/preview/jobwait.h"
+#include "report/print/printers.h"
 #include "report/print/printloop.h"
 #include "report/print/printservice.h"
 
 #include <QProcess>
+#include <QApplication>
+#include <QDir>
+#include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QRegularExpression>
 #include <QLineF>
 #include <QRectF>
@@ -25,6 +32,8 @@
 #include <QTest>
 
 #include <memory>
+
+#include <cups/cups.h>
 
 using namespace orv::archive;
 using namespace orv::ddt;
@@ -150,6 +159,8 @@ class CupsPrintTest : public TradeDocumentTest {
 protected:
     std::unique_ptr<CupsPdfQueue> queue;
     int dialogs = 0;
+    QString choose;  // the printer the print dialog is set to, when not empty
+    QString offered; // the printer the print dialog last opened on
     QTemporaryDir exports;
     // The PDF export of the pages last printed, made just before they were printed.
     QString exported() const { return exports.filePath(u"export.pdf"_qs); }
@@ -180,6 +191,15 @@ protected:
         orv::report::setPrinterService(nullptr);
         whenShown(u"frxPrintDialog"_qs, [this](orv::platform::ui::Form& f) {
             ++dialogs;
+            auto* printers = f.findChild<QComboBox*>(u"PrintersCB"_qs);
+            ASSERT_NE(printers, nullptr);
+            offered = printers->currentText();
+            // The printer is chosen as a user does, by typing its name on the list.
+            if (!choose.isEmpty()) {
+                printers->setFocus();
+                QTest::keyClicks(printers, choose);
+                EXPECT_EQ(printers->currentText(), choose);
+            }
             auto* ok = f.findChild<QPushButton*>(u"OkB"_qs);
             ASSERT_NE(ok, nullptr);
             QTest::mouseClick(ok, Qt::LeftButton, Qt::NoModifier, ok->rect().center());
@@ -188,6 +208,7 @@ protected:
 
     void TearDown() override
     {
+        orv::report::setJobWaitMaker(orv::report::frxMakeJobWaitWindow);
         orv::report::setPageWriterMaker({});
         queue.reset();
         // Nothing read from the test's server stays in the printer list.
@@ -232,6 +253,21 @@ protected:
         typeRow(*frmDDT, 3, "4", "TUBO-16", "Tubo multistrato 16 mm", "2,50", "5");
         click(frmDDT->cmdCalcola);
         confirmThrough(frmDDT->cmdStampa, u"frmStampaDDT"_qs);
+    }
+
+    // The list printed through the print dialog on the printer `choose`.
+    void printList()
+    {
+        orv::printing::SummaryReport layout;
+        ASSERT_TRUE(StampaRiepilogo(layout, u"Riepilogo Clienti da ricontattare"_qs, listLines()));
+    }
+
+    // Adds a queue to the server and has the printer list read it.
+    QString added(const QString& name)
+    {
+        EXPECT_FALSE(name.isEmpty()) << queue->problem().toStdString();
+        orv::report::setPrinterService(nullptr);
+        return name;
     }
 
     QStringList listLines() const
@@ -330,4 +366,148 @@ TEST_F(CupsPrintTest, QueueThatRefusesOrIsStoppedPrintsNothingAndSaysSo)
         EXPECT_EQ(queue->pdfs(), QStringList());
         ASSERT_TRUE(queue->resume()) << queue->problem().toStdString();
     }
+}
+
+namespace {
+
+// A wait that does what the test asks at each of its turns, without a window.
+class ScriptedWait final : public JobWait {
+public:
+    explicit ScriptedWait(std::function<bool(int)> Turn) : m_turn(std::move(Turn)) {}
+    bool Wait(const QString&, int) override { return m_turn(++m_turns); }
+
+private:
+    std::function<bool(int)> m_turn;
+    int m_turns = 0;
+};
+
+} // namespace
+
+// A printer whose backend fails after the spooler took the job, under each error policy:
+// nothing is reported as printed, the user is told naming the printer, no job is left to
+// come out later, and the next print dialog opens on the default printer again.
+TEST_F(CupsPrintTest, PrinterThatFailsTheJobIsToldUnderEveryErrorPolicy)
+{
+    // Retrying, the spooler holds the job for a later try: the print does not wait for it.
+    struct Case {
+        const char* policy;
+        const char* told;
+    };
+    const Case cases[] = {{"abort-job", "la stampante \"%1\" ha interrotto il lavoro per un errore"},
+                          {"stop-printer", "la stampante \"%1\" si è fermata"},
+                          {"retry-job", "il lavoro su \"%1\" è trattenuto in coda"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.policy);
+        choose = added(queue->addFailingQueue(QString::fromLatin1(c.policy)));
+        messages.calls.clear();
+        printList();
+        EXPECT_FALSE(printed);
+        EXPECT_EQ(engineErrors(), QStringList{u"Il documento non è stato stampato: "_qs
+                                              + QString::fromUtf8(c.told).arg(choose) + u'.'});
+        EXPECT_EQ(queue->activeJobs(choose), 0);
+        ASSERT_NE(frxPrinterList()->Printer(), nullptr);
+        EXPECT_EQ(frxPrinterList()->Printer()->Name(), queue->name());
+    }
+    // The next print, left on the printer the dialog offers, goes to the default and prints.
+    choose.clear();
+    messages.calls.clear();
+    printList();
+    EXPECT_EQ(offered, queue->name());
+    EXPECT_TRUE(printed);
+    EXPECT_EQ(engineErrors(), QStringList());
+    EXPECT_EQ(arrived().pages, 3);
+}
+
+// The print waits while the printer works on the job and is done only when the spooler
+// says so; a queue removed while the job waits ends the print with the user told.
+TEST_F(CupsPrintTest, JobIsFollowedToItsEndAndAQueueRemovedMeanwhileIsTold)
+{
+    choose = added(queue->addWaitingQueue());
+    int waits = 0;
+    setJobWaitMaker([&] {
+        return std::make_unique<ScriptedWait>([&](int turn) {
+            waits = turn;
+            if (turn == 3) {
+                EXPECT_TRUE(queue->removeQueue(choose)) << queue->problem().toStdString();
+            }
+            return true;
+        });
+    });
+    printList();
+    EXPECT_FALSE(printed);
+    EXPECT_GE(waits, 3);
+    EXPECT_EQ(engineErrors(), QStringList{u"Il documento non è stato stampato: la stampante \"%1\" è stata tolta dal "
+                                          u"sistema di stampa prima di stampare il lavoro."_qs.arg(choose)});
+
+    // A printer that takes its time prints once it has finished, not before.
+    choose = added(queue->addWaitingQueue());
+    waits = 0;
+    setJobWaitMaker([&] {
+        return std::make_unique<ScriptedWait>([&](int turn) {
+            waits = turn;
+            if (turn == 3)
+                queue->releaseWaiting();
+            return true;
+        });
+    });
+    messages.calls.clear();
+    printList();
+    EXPECT_TRUE(printed);
+    EXPECT_GE(waits, 3);
+    EXPECT_EQ(engineErrors(), QStringList());
+    EXPECT_EQ(queue->activeJobs(choose), 0);
+}
+
+// While the print waits, a window says so; its Cancel withdraws the job and the print is
+// not reported as done.
+TEST_F(CupsPrintTest, CancelWhileWaitingWithdrawsTheJob)
+{
+    choose = added(queue->addWaitingQueue());
+    QString shown;
+    QTimer cancel;
+    QObject::connect(&cancel, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == u"frxProgress"_qs && w->isVisible()) {
+                auto* label = w->findChild<QLabel*>(u"LMessage"_qs);
+                shown = label ? label->text() : QString();
+                auto* button = w->findChild<QPushButton*>(u"CancelB"_qs);
+                if (button && button->isVisible()) {
+                    cancel.stop();
+                    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+                }
+            }
+    });
+    cancel.start(50);
+    printList();
+    cancel.stop();
+    EXPECT_FALSE(printed);
+    EXPECT_TRUE(shown == u"Stampa su \"%1\" in corso..."_qs.arg(choose)
+                || shown == u"In attesa della stampante \"%1\"..."_qs.arg(choose))
+        << shown.toStdString();
+    EXPECT_EQ(engineErrors(), QStringList{u"Il documento non è stato stampato: la stampa su \"%1\" è stata "
+                                          u"interrotta."_qs.arg(choose)});
+    EXPECT_EQ(queue->activeJobs(choose), 0);
+    queue->releaseWaiting();
+}
+
+// What the spooler answers is told in the program's words, also when it cannot be reached.
+TEST_F(CupsPrintTest, SpoolerRefusalsAreToldInItalian)
+{
+    auto refusal = [](const QString& printer) {
+        try {
+            printerService().StartRawDocument(printer, u"Prova"_qs);
+        } catch (const orv::platform::Exception& e) {
+            return e.message();
+        }
+        return QString();
+    };
+    EXPECT_EQ(refusal(u"Inesistente"_qs), u"Il documento non è stato stampato: la stampante \"Inesistente\" ha "
+                                          u"rifiutato il lavoro (la stampante non si trova nel sistema di stampa)."_qs);
+    QTemporaryDir nowhere;
+    const QByteArray server = cupsServer();
+    cupsSetServer(QDir(nowhere.path()).filePath(u"nessuno.sock"_qs).toLocal8Bit().constData());
+    const QString unreachable = refusal(queue->name());
+    cupsSetServer(server.constData());
+    EXPECT_EQ(unreachable, u"Il documento non è stato stampato: la stampante \"%1\" ha rifiutato il lavoro (il "
+                           u"sistema di stampa non risponde)."_qs.arg(queue->name()));
 }

@@ -107,9 +107,36 @@ CupsPdfQueue::State CupsPdfQueue::start()
     QFile::setPermissions(base_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
                                             | QFileDevice::ReadGroup | QFileDevice::ExeGroup
                                             | QFileDevice::ReadOther | QFileDevice::ExeOther);
-    for (const char* sub : {"conf", "spool", "cache", "state", "log", "tmp", "out", "backendspool"})
+    for (const char* sub : {"conf", "spool", "cache", "state", "log", "tmp", "out", "backendspool", "serverbin/backend"})
         dir.mkpath(QString::fromLatin1(sub));
     QProcess::execute(u"chmod"_qs, {u"1777"_qs, dir.filePath(u"tmp"_qs)});
+
+    // The server's programs are the system's, and its backends too, with two of the test's
+    // own: a printer that fails every job, and one that keeps its jobs until released.
+    const QString ownBin = dir.filePath(u"serverbin"_qs);
+    for (const QFileInfo& entry : QDir(serverBin).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (entry.fileName() != u"backend"_qs)
+            QFile::link(entry.absoluteFilePath(), ownBin + u'/' + entry.fileName());
+    for (const QFileInfo& entry : QDir(serverBin + u"/backend"_qs).entryInfoList(QDir::Files))
+        QFile::link(entry.absoluteFilePath(), ownBin + u"/backend/"_qs + entry.fileName());
+    const QString waitFlag = dir.filePath(u"tmp/rilascia"_qs);
+    const bool backends =
+        writeText(ownBin + u"/backend/orvantaguasto"_qs,
+                  u"#!/bin/sh\n[ $# -eq 0 ] && { echo 'direct orvantaguasto \"Unknown\" \"Guasto di prova\"'; exit 0; }\n"
+                  u"echo 'ERROR: guasto di prova' >&2\nexit 1\n"_qs)
+        && writeText(ownBin + u"/backend/orvantaattesa"_qs,
+                     u"#!/bin/sh\n[ $# -eq 0 ] && { echo 'direct orvantaattesa \"Unknown\" \"Attesa di prova\"'; exit 0; }\n"
+                     u"n=0\nwhile [ ! -e %1 ] && [ $n -lt 600 ]; do sleep 0.1; n=$((n+1)); done\n"
+                     u"[ $# -ge 6 ] || cat > /dev/null\nexit 0\n"_qs.arg(waitFlag));
+    for (const char* name : {"orvantaguasto", "orvantaattesa"})
+        QFile::setPermissions(ownBin + u"/backend/"_qs + QString::fromLatin1(name),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                  | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                  | QFileDevice::ExeOther);
+    if (!backends) {
+        problem_ = u"cannot write the test's backends"_qs;
+        return State::Failed;
+    }
 
     socket_ = dir.filePath(u"cups.sock"_qs);
     const QString conf = dir.filePath(u"conf"_qs);
@@ -117,7 +144,7 @@ CupsPdfQueue::State CupsPdfQueue::start()
     const bool written =
         writeText(conf + u"/cupsd.conf"_qs,
                   u"Listen %1\nLogLevel debug\nWebInterface No\nBrowsing No\nDefaultAuthType None\n"
-                  u"ErrorPolicy abort-job\nMaxJobs 0\nPreserveJobHistory Yes\n"
+                  u"ErrorPolicy abort-job\nMaxJobs 0\nPreserveJobHistory Yes\nJobRetryInterval 1\nJobRetryLimit 1\n"
                   u"<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
                   u"<Policy default>\n  <Limit All>\n    Order allow,deny\n    Allow all\n  </Limit>\n</Policy>\n"_qs
                       .arg(socket_))
@@ -126,7 +153,7 @@ CupsPdfQueue::State CupsPdfQueue::start()
                      u"ErrorLog %6/error_log\nAccessLog %6/access_log\nPageLog %6/page_log\n"
                      u"ServerBin %7\nDataDir /usr/share/cups\nSandboxing Relaxed\n"_qs
                          .arg(conf, dir.filePath(u"spool"_qs), dir.filePath(u"cache"_qs), dir.filePath(u"state"_qs),
-                              dir.filePath(u"tmp"_qs), log, serverBin));
+                              dir.filePath(u"tmp"_qs), log, ownBin));
     if (!written) {
         problem_ = u"cannot write the server's settings"_qs;
         return State::Failed;
@@ -136,7 +163,7 @@ CupsPdfQueue::State CupsPdfQueue::start()
     // user's: cups-pdf writes there as the user who printed.
     if (!sudo_.isEmpty()) {
         QStringList owned{tool(u"chown"_qs), u"-R"_qs, u"root:root"_qs};
-        for (const char* sub : {"conf", "spool", "cache", "state", "log", "tmp", "backendspool"})
+        for (const char* sub : {"conf", "spool", "cache", "state", "log", "tmp", "backendspool", "serverbin"})
             owned << dir.filePath(QString::fromLatin1(sub));
         if (!run(asRoot(owned)))
             return State::Failed;
@@ -191,6 +218,7 @@ CupsPdfQueue::State CupsPdfQueue::start()
         || !run({lpadmin, u"-h"_qs, socket_, u"-d"_qs, name_}))
         return State::Failed;
 
+    lpadmin_ = lpadmin;
     cupsSetServer(socket_.toLocal8Bit().constData());
     // A destination named in the environment would win over the server's default.
     hadDestination_ = qEnvironmentVariableIsSet("LPDEST");
@@ -208,6 +236,35 @@ bool CupsPdfQueue::resume()
 {
     return run(asRoot({tool(u"cupsaccept"_qs), u"-h"_qs, socket_, name_}))
         && run(asRoot({tool(u"cupsenable"_qs), u"-h"_qs, socket_, name_}));
+}
+
+QString CupsPdfQueue::addFailingQueue(const QString& policy)
+{
+    const QString name = u"OrvantaGuasto%1"_qs.arg(++queues_);
+    if (!run({lpadmin_, u"-h"_qs, socket_, u"-p"_qs, name, u"-E"_qs, u"-v"_qs, u"orvantaguasto:/"_qs, u"-o"_qs,
+              u"printer-error-policy="_qs + policy}))
+        return {};
+    return name;
+}
+
+QString CupsPdfQueue::addWaitingQueue()
+{
+    const QString name = u"OrvantaAttesa%1"_qs.arg(++queues_);
+    if (!run({lpadmin_, u"-h"_qs, socket_, u"-p"_qs, name, u"-E"_qs, u"-v"_qs, u"orvantaattesa:/"_qs}))
+        return {};
+    return name;
+}
+
+void CupsPdfQueue::releaseWaiting() { writeText(QDir(base_.path()).filePath(u"tmp/rilascia"_qs), u"\n"_qs); }
+
+bool CupsPdfQueue::removeQueue(const QString& queue) { return run({lpadmin_, u"-h"_qs, socket_, u"-x"_qs, queue}); }
+
+int CupsPdfQueue::activeJobs(const QString& queue) const
+{
+    cups_job_t* list = nullptr;
+    const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &list, queue.toLocal8Bit().constData(), 0, CUPS_WHICHJOBS_ACTIVE);
+    cupsFreeJobs(n, list);
+    return std::max(n, 0);
 }
 
 int CupsPdfQueue::jobCount() const

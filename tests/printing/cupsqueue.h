@@ -42,8 +42,21 @@ public:
     bool stopQueue();
     // Takes jobs and runs again.
     bool resume();
+    // A raw queue of its own on the same server whose printer fails every job (its backend
+    // ends in error), with the error policy given ("abort-job", "stop-printer",
+    // "retry-job"); its name, or empty with `problem()` set.
+    QString addFailingQueue(const QString& policy);
+    // A raw queue whose printer keeps every job processing until releaseWaiting() (or for
+    // a minute at most), then takes it.
+    QString addWaitingQueue();
+    void releaseWaiting();
+    // Removes a queue from the server as lpadmin -x does; false, with `problem()` set, when
+    // the server did not.
+    bool removeQueue(const QString& queue);
     // Jobs the server has had on the queue, in any state, and the PDF files written so far.
     int jobCount() const;
+    // Jobs on a queue that are not over (pending, held, processing or stopped).
+    int activeJobs(const QString& queue) const;
     QStringList pdfs() const;
 
 private:
@@ -53,7 +66,8 @@ private:
     QString logTail() const;
 
     QTemporaryDir base_;
-    QString name_, key_, socket_, backendSettings_;
+    QString name_, key_, socket_, backendSettings_, lpadmin_;
+    int queues_ = 0;
     QStringList sudo_;
     QProcess server_;
     QByteArray oldDestination_;

@@ -531,3 +531,128 @@ TEST_F(PrintLoopTest, WrittenPagesKeepPageListOrderCopiesAndDuplexSheets)
     setPrinterService(&printing);
     orv::report::setPageWriterMaker({});
 }
+
+namespace {
+
+struct SheetWords {
+    double width = 0, height = 0;
+    QStringList words;
+    QStringList outside; // words that stand, even in part, off the sheet
+};
+
+// The words of every sheet of a PDF file, with those that stand off the sheet.
+std::vector<SheetWords> sheetWords(const QString& file)
+{
+    std::vector<SheetWords> sheets;
+    const QString html = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
+    const QRegularExpression page(QStringLiteral("<page width=\"([\\d.]+)\" height=\"([\\d.]+)\">"));
+    const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"(-?[\\d.]+)\" yMin=\"(-?[\\d.]+)\" xMax=\"(-?[\\d.]+)\" yMax=\"(-?[\\d.]+)\">([^<]*)</word>"));
+    for (const QString& part : html.split(QStringLiteral("</page>"))) {
+        const QRegularExpressionMatch p = page.match(part);
+        if (!p.hasMatch())
+            continue;
+        SheetWords sheet{p.captured(1).toDouble(), p.captured(2).toDouble(), {}, {}};
+        for (auto it = word.globalMatch(part); it.hasNext();) {
+            const QRegularExpressionMatch w = it.next();
+            sheet.words << w.captured(5);
+            if (w.captured(1).toDouble() < -0.5 || w.captured(2).toDouble() < -0.5
+                || w.captured(3).toDouble() > sheet.width + 0.5 || w.captured(4).toDouble() > sheet.height + 0.5)
+                sheet.outside << w.captured(5);
+        }
+        sheets.push_back(sheet);
+    }
+    return sheets;
+}
+
+} // namespace
+
+// Pages joined on sheets lose nothing: a landscape page goes on a turned sheet, pages
+// that fit twice share one, and a page larger than the sheet either way is shrunk. Every
+// line of the list reaches the paper to its last word, as do the title and the footer.
+TEST_F(PrintLoopTest, JoinedPagesKeepEveryLineWhole)
+{
+    PdfPrinterService pdf;
+    FakePrinter& p = pdf.add(QStringLiteral("PDF"));
+    p.dpi = 1200; // as the PDF printer draws
+    p.margin = 0;
+    pdf.defaultPrinter = QStringLiteral("PDF");
+    setPrinterService(&pdf);
+    struct Case {
+        const char* name;
+        int paper;      // of the report's landscape pages
+        int sheet;      // paper of the sheet
+        int perSheet;   // pages on one sheet
+        bool landscape; // the sheet as printed
+    };
+    const Case cases[] = {
+        {"A4 pages on A4", 9, 9, 1, true},
+        {"A4 pages on A3", 9, 8, 2, false},
+        {"A3 pages on A4", 8, 9, 1, true},
+        {"A3 pages on A3", 8, 8, 1, true},
+        {"A4 pages on A5", 9, 11, 1, true},
+    };
+    constexpr int lines = 120;
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        report = listReport(lines);
+        auto* memo = report->FindObjectAs<TfrxMemoView>(QStringLiteral("txtRiepilogo"));
+        memo->Memo()->Clear();
+        // Lines reaching 270 mm from the paper's left edge, past the width of a portrait A4.
+        for (int i = 1; i <= lines; ++i)
+            memo->Memo()->Add(QStringLiteral("RIGA %1 ").arg(i, 4, 10, QChar(u'0'))
+                              + QStringLiteral("ABCDEFGHIJ ").repeated(12) + QStringLiteral("FINE%1").arg(i, 4, 10, QChar(u'0')));
+        auto* page = report->GetPageAs<TfrxReportPage>(1);
+        page->SetPaperSize(c.paper);
+        page->SetOrientation(poLandscape);
+        ASSERT_TRUE(report->PrepareReport(true));
+        const int pages = pagesOf(*report).Count();
+        ASSERT_GE(pages, 2);
+        TfrxPrintOptions* o = report->PrintOptions();
+        o->SetShowDialog(false);
+        o->SetPrintMode(pmJoin);
+        o->SetPrintOnSheet(c.sheet);
+        o->PrnOutFileName = dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".pdf"));
+        ASSERT_TRUE(report->Print());
+
+        const std::vector<SheetWords> sheets = sheetWords(o->PrnOutFileName);
+        EXPECT_EQ(int(sheets.size()), (pages + c.perSheet - 1) / c.perSheet);
+        QStringList all;
+        for (const SheetWords& s : sheets) {
+            EXPECT_EQ(s.width > s.height, c.landscape) << s.width << " x " << s.height;
+            EXPECT_EQ(s.outside, QStringList());
+            all << s.words;
+        }
+        for (int i = 1; i <= lines; ++i)
+            EXPECT_EQ(all.count(QStringLiteral("FINE%1").arg(i, 4, 10, QChar(u'0'))), 1) << i;
+        EXPECT_EQ(all.count(QStringLiteral("Riepilogo")), 1);
+        EXPECT_EQ(all.count(QStringLiteral("Stampa")), 1);
+    }
+    setPrinterService(&printing);
+}
+
+// A print the printing system refuses or loses is no print: the user is told, and the
+// printer that failed does not stay the one the next print goes to; the system's default
+// takes its place. A file that could not be written says nothing against the printer.
+TEST_F(PrintLoopTest, APrinterThatFailedIsNotKeptForTheNextPrint)
+{
+    prepare();
+    const QString failure = QStringLiteral("Il documento non è stato stampato: la stampante \"Laboratorio\" ha "
+                                           "interrotto il lavoro per un errore.");
+    printing.endFailure = failure;
+    report->PrintOptions()->SetPrinter(QStringLiteral("Laboratorio"));
+    EXPECT_FALSE(report->Print());
+    EXPECT_EQ(errorBoxes(), QStringList{failure});
+    ASSERT_EQ(printing.documents.size(), 1u);
+    EXPECT_EQ(printing.documents[0].printer, QStringLiteral("Laboratorio"));
+    EXPECT_EQ(frxPrinterList()->Printer()->Name(), QStringLiteral("Ufficio"));
+
+    // Printing to a file that fails keeps the printer chosen.
+    messages.calls.clear();
+    report->PrintOptions()->PrnOutFileName = QStringLiteral("/percorso/inesistente.prn");
+    EXPECT_FALSE(report->Print());
+    EXPECT_EQ(errorBoxes(), QStringList{failure});
+    EXPECT_EQ(frxPrinterList()->Printer()->Name(), QStringLiteral("Laboratorio"));
+    printing.endFailure.clear();
+}

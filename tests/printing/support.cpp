@@ -1,5 +1,6 @@
 #include "support.h"
 
+#include "report/base/errors.h"
 #include "report/base/paper.h"
 #include "report/model/bands.h"
 #include "report/preview/startup.h"
@@ -103,7 +104,7 @@ namespace {
 
 class RecordingDocument final : public PrintDocument {
 public:
-    explicit RecordingDocument(PrintedDocument& Doc) : m_doc(Doc) {}
+    RecordingDocument(PrintedDocument& Doc, QString Failure) : m_doc(Doc), m_failure(std::move(Failure)) {}
     orv::platform::Canvas* BeginPage(const DeviceMode& Mode) override
     {
         m_mode = Mode;
@@ -118,10 +119,16 @@ public:
         m_canvas.reset();
     }
     void Abort() override { m_doc.aborted = true; }
-    void End() override { m_doc.ended = true; }
+    void End() override
+    {
+        if (!m_failure.isEmpty())
+            throw Error(m_failure);
+        m_doc.ended = true;
+    }
 
 private:
     PrintedDocument& m_doc;
+    QString m_failure;
     DeviceMode m_mode;
     std::unique_ptr<RecordingCanvas> m_canvas;
 };
@@ -144,7 +151,7 @@ std::unique_ptr<PrintDocument> RecordingPrinterService::StartDocument(const QStr
 {
     documents.push_back({Printer, Title, FileName, Mode, {}});
     documents.back().wholePages = WholePages;
-    return std::make_unique<RecordingDocument>(documents.back());
+    return std::make_unique<RecordingDocument>(documents.back(), endFailure);
 }
 
 bool RecordingPrinterService::PropertiesDialog(const QString&, DeviceMode& Mode)

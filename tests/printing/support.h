@@ -60,6 +60,9 @@ public:
     std::deque<std::optional<report::DeviceMode>> propertiesAnswers;
     QList<QByteArray> raw;
     int measures = 0; // set-ups measured (each reconfiguration of a printer)
+    // When not empty, every document fails as it ends, with this message (the printing
+    // system refused or lost the job).
+    QString endFailure;
 
     FakePrinter& add(const QString& name, const QString& location = QString());
 

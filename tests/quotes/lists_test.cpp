@@ -10,7 +10,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTableWidget>
+#include <QTableView>
 
 using namespace orv::kit;
 using namespace orv::platform::ui;
@@ -201,17 +201,17 @@ TEST_F(QuoteListsTest, ExportGridAndFileMatchTheIndependentFixture)
     opened<TfrmExpPreventivi>(e().cmdEsporta, u"frmExpPreventivi"_qs, [&](TfrmExpPreventivi& f) {
         calcRows = orv::test::exportedRows(f.grdRecords);
         EXPECT_EQ(f.caption(), u" Esporta archivio preventivi in Microsoft Excel"_qs);
-        QTableWidget* t = f.grdRecords.tableWidget();
+        QTableView* t = f.grdRecords.tableView();
         ASSERT_EQ(f.grdRecords.columnCount(), 26);
         EXPECT_EQ(f.grdRecords.rowCount(), 3);
-        EXPECT_EQ(t->horizontalHeaderItem(7)->text(), u"Cognome e nome o ragione sociale Cliente"_qs);
+        EXPECT_EQ(t->model()->headerData(7, Qt::Horizontal).toString(), u"Cognome e nome o ragione sociale Cliente"_qs);
         EXPECT_EQ(t->columnWidth(9), 100);
         EXPECT_EQ(f.grdRecords.cell(0, 2), u"3"_qs);
         EXPECT_EQ(f.grdRecords.cell(1, 2), u"3"_qs); // trimmed
         EXPECT_EQ(f.grdRecords.cell(7, 0), u"Rossi & Figli <srl>"_qs);
         EXPECT_EQ(f.grdRecords.cell(23, 1), u"1506,09"_qs);
         for (int c = 0; c < 26; ++c) {
-            const bool editable = t->item(0, c) && (t->item(0, c)->flags() & Qt::ItemIsEditable);
+            const bool editable = bool(t->model()->flags(t->model()->index(0, c)) & Qt::ItemIsEditable);
             EXPECT_EQ(editable, c >= 20) << c;
         }
         click(f.cmdEsporta);

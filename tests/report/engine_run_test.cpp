@@ -231,3 +231,23 @@ TEST_F(EngineRunTest, DoublePassKnowsTheTotalPages)
     EXPECT_EQ(pages().Count(), 3);
     EXPECT_EQ(texts().first(), QStringLiteral("di 3"));
 }
+
+TEST_F(EngineRunTest, EachRowOfASplitMemoStartsAgainFromItsLayoutLines)
+{
+    // A memo is cut into parts while its band goes over pages, and its expressions are
+    // expanded; the next row starts again from the layout's own lines.
+    auto* master = band<TfrxMasterData>(QStringLiteral("Righe"), 10, 60 * 16 + 10);
+    master->SetRowCount(3);
+    master->SetAllowSplit(true);
+    QStringList lines;
+    for (int k = 1; k <= 60; ++k)
+        lines << QStringLiteral("[Line] riga %1").arg(k);
+    memo(master, QStringLiteral("Elenco"), lines.join(QStringLiteral("\r\n")), 0, 60 * 16);
+    ASSERT_TRUE(report->PrepareReport(true)) << report->Errors()->Text().toStdString();
+    ASSERT_GT(pages().Count(), 2);
+    QStringList expected;
+    for (int row = 1; row <= 3; ++row)
+        for (int k = 1; k <= 60; ++k)
+            expected << QStringLiteral("%1 riga %2").arg(row).arg(k);
+    EXPECT_EQ(texts().join(QStringLiteral("\r\n")).split(QStringLiteral("\r\n")), expected);
+}

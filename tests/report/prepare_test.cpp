@@ -7,7 +7,10 @@
 #include "report/model/report.h"
 #include "report/pages/previewpages.h"
 
+#include <QBuffer>
 #include <QDate>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QImage>
 #include <QPainter>
 
@@ -16,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 using namespace orv::report;
 
@@ -349,4 +353,133 @@ TEST_F(PrepareTest, LongListLinesStayWholeAndEachReachesThePagesOnce)
     for (int i = 0; i < pages.Count(); ++i)
         all += memoText(pages.GetPage(i), QStringLiteral("txtRiepilogo"));
     EXPECT_EQ(all, expectedText);
+}
+
+namespace {
+
+QStringList linesOf(const TfrxCustomMemoView* memo)
+{
+    QStringList out;
+    for (int i = 0; i < memo->Memo()->Count(); ++i)
+        out << memo->Memo()->Get(i);
+    return out;
+}
+
+} // namespace
+
+TEST_F(PrepareTest, ListLinesAfterPreparingAreTheOnesASavedLayoutReadsBack)
+{
+    // Preparing leaves the layout as reading back a copy saved before it: lines that such
+    // a copy keeps stay as they were, the others read back as that copy has them.
+    const QString lone = QStringLiteral("x") + QChar(0xD800) + QStringLiteral("y");
+    const struct {
+        const char* what;
+        QStringList lines;
+        std::optional<QStringList> readBack; // nothing: not spelt out here
+    } cases[] = {
+        {"ordinary lines", {u"RIGA 1"_qs, u"è à ù € 😀"_qs, u"\tTAB  "_qs, u"  "_qs},
+         QStringList{u"RIGA 1"_qs, u"è à ù € 😀"_qs, u"\tTAB  "_qs, u"  "_qs}},
+        {"an empty line between", {u"a"_qs, u""_qs, u"b"_qs}, QStringList{u"a"_qs, u""_qs, u"b"_qs}},
+        {"an empty last line", {u"a"_qs, u""_qs}, QStringList{u"a"_qs}},
+        {"only an empty line", {u""_qs}, QStringList{}},
+        {"breaks inside lines", {u"a\nb"_qs, u"c\r\nd"_qs, u"e\u2028f"_qs}, QStringList{u"a"_qs, u"b"_qs, u"c"_qs, u"d"_qs, u"e"_qs, u"f"_qs}},
+        {"markup characters", {u"&quot; & <b> \" 'A&amp;B'"_qs}, QStringList{u"\" & <b> \" 'A&amp;B'"_qs}},
+        {"a NUL", {QStringLiteral("ab") + QChar(0) + QStringLiteral("cd"), u"ef"_qs}, std::nullopt},
+        {"a lone surrogate", {lone, u"z"_qs}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto report = makeListLayout();
+        auto* memo = report->FindObjectAs<TfrxMemoView>(QStringLiteral("txtRiepilogo"));
+        memo->Memo()->Clear();
+        for (const QString& line : c.lines)
+            memo->Memo()->Add(line);
+        QByteArray saved = templateText(*report);
+        auto reference = makeListLayout();
+        QBuffer buffer(&saved);
+        buffer.open(QIODevice::ReadOnly);
+        reference->LoadFromStream(buffer);
+        const QStringList expected = linesOf(reference->FindObjectAs<TfrxMemoView>(QStringLiteral("txtRiepilogo")));
+        if (c.readBack) {
+            EXPECT_EQ(expected, *c.readBack);
+        }
+
+        ASSERT_TRUE(report->PrepareReport(true)) << report->Errors()->Text().toStdString();
+        EXPECT_EQ(linesOf(report->FindObjectAs<TfrxMemoView>(QStringLiteral("txtRiepilogo"))), expected);
+        EXPECT_EQ(templateText(*report), templateText(*reference)) << "the whole layout reads back alike";
+    }
+}
+
+TEST_F(PrepareTest, WorkingCopyOfALongListLeavesItsLinesOut)
+{
+    // The copy that PrepareReport keeps of the layout holds the layout, not the list: with
+    // 100 to 20,000 lines (up to half a megabyte of text) it stays a few kilobytes, and
+    // every line still reaches the pages.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const int lines : {100, 2000, 20000}) {
+        SCOPED_TRACE(lines);
+        auto report = makeListLayout();
+        report->EngineOptions()->SetUseFileCache(true);
+        report->EngineOptions()->SetTempDir(dir.path());
+        fillList(*report, lines);
+        qint64 copied = -1;
+        report->OnBeginDoc = [&](TfrxReport*) {
+            copied = 0;
+            for (const QFileInfo& f : QDir(dir.path()).entryInfoList(QDir::Files))
+                copied += f.size();
+        };
+        ASSERT_TRUE(report->PrepareReport(true)) << report->Errors()->Text().toStdString();
+        ASSERT_GE(copied, 0);
+        EXPECT_LT(copied, 16384);
+        TfrxPreviewPages& pages = pagesOf(*report);
+        int printed = 0;
+        for (int i = 0; i < pages.Count(); ++i)
+            printed += memoText(pages.GetPage(i), QStringLiteral("txtRiepilogo")).count(u"\r\n");
+        EXPECT_EQ(printed, lines);
+    }
+}
+
+TEST_F(PrepareTest, AListIsSplitByItsLinesAsItsLaidOutTextIsSplit)
+{
+    // Lines that never wrap are split over pages line by line; a memo that may wrap, whose
+    // lines are all short enough, is split from its laid-out text. Both give the same
+    // pages, with empty lines between and at the end, at every length around a page's
+    // worth (54 lines on the first page, 56 on the next).
+    auto pagesOfList = [](const QStringList& lines, bool wrap) {
+        auto report = makeListLayout();
+        auto* memo = report->FindObjectAs<TfrxMemoView>(QStringLiteral("txtRiepilogo"));
+        memo->SetWordWrap(wrap);
+        memo->Memo()->Clear();
+        for (const QString& line : lines)
+            memo->Memo()->Add(line);
+        memo->SetHeight(lines.size() * 12.822);
+        report->FindObjectAs<TfrxMasterData>(QStringLiteral("MasterData"))->SetHeight(memo->Height() + 10);
+        QStringList texts;
+        if (!report->PrepareReport(true))
+            return QStringList{QStringLiteral("<not prepared>")};
+        TfrxPreviewPages& pages = pagesOf(*report);
+        for (int i = 0; i < pages.Count(); ++i)
+            texts << memoText(pages.GetPage(i), QStringLiteral("txtRiepilogo"));
+        return texts;
+    };
+    for (const int count : {1, 2, 52, 53, 54, 55, 56, 57, 108, 109, 110, 111, 112, 113}) {
+        for (const int emptyAtEnd : {0, 1, 3}) {
+            SCOPED_TRACE(QStringLiteral("%1 lines, %2 empty at the end").arg(count).arg(emptyAtEnd).toStdString());
+            QStringList lines;
+            for (int i = 1; i <= count; ++i)
+                lines << (i % 7 == 0 ? QString() : QStringLiteral("RIGA %1").arg(i, 4, 10, QChar(u'0')));
+            for (int i = 0; i < emptyAtEnd; ++i)
+                lines << QString();
+            const QStringList byLines = pagesOfList(lines, false);
+            EXPECT_EQ(byLines, pagesOfList(lines, true));
+            QStringList printed = byLines.join(QString()).split(QStringLiteral("\r\n"));
+            printed.removeAll(QString());
+            printed.removeAll(QStringLiteral("<none>")); // a page with the footer alone
+            QStringList written = lines;
+            written.removeAll(QString());
+            EXPECT_EQ(printed, written) << "every line once, in order";
+        }
+    }
+    EXPECT_EQ(pagesOfList({QString(), QString()}, false), pagesOfList({QString(), QString()}, true));
 }

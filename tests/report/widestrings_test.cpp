@@ -4,6 +4,8 @@
 
 #include <QBuffer>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace orv::report;
@@ -138,4 +140,82 @@ TEST(WideStringsTest, StoredLineListsInExtraData)
 
     TfrxWideStrings empty;
     EXPECT_TRUE(orv::report::writeExtraData(empty).isEmpty()) << "an empty list stores nothing";
+}
+
+TEST(WideStringsTest, ACopyAndItsSourceChangeApart)
+{
+    // A copy shares its lines with the list it was made from: whatever either of them
+    // then does leaves the other as it was.
+    int tag = 0;
+    auto* object = reinterpret_cast<orv::platform::rtti::Object*>(&tag);
+    const struct {
+        const char* what;
+        std::function<void(TfrxWideStrings&)> change;
+    } changes[] = {
+        {"Add", [](TfrxWideStrings& w) { w.Add(QStringLiteral("nuova")); }},
+        {"Insert inside", [](TfrxWideStrings& w) { w.Insert(1, QStringLiteral("sostituita")); }},
+        {"Delete", [](TfrxWideStrings& w) { w.Delete(0); }},
+        {"PutObject", [object](TfrxWideStrings& w) { w.PutObject(2, object); }},
+        {"SetText", [](TfrxWideStrings& w) { w.SetText(QStringLiteral("x\r\ny")); }},
+        {"Clear", [](TfrxWideStrings& w) { w.Clear(); }},
+        {"AddStrings of itself", [](TfrxWideStrings& w) { w.AddStrings(w); }},
+    };
+    const QStringList original{QStringLiteral("uno"), QStringLiteral("due"), QStringLiteral("tre")};
+    for (const auto& c : changes)
+        for (const bool changeTheCopy : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (changeTheCopy ? " on the copy" : " on the source"));
+            TfrxWideStrings source;
+            for (const QString& line : original)
+                source.Add(line);
+            TfrxWideStrings copy;
+            copy.Assign(&source);
+            ASSERT_EQ(lines(copy), original);
+            TfrxWideStrings& changed = changeTheCopy ? copy : source;
+            const TfrxWideStrings& kept = changeTheCopy ? source : copy;
+            c.change(changed);
+            EXPECT_EQ(lines(kept), original);
+            EXPECT_EQ(kept.GetObject(2), nullptr);
+            EXPECT_TRUE(lines(changed) != original || changed.GetObject(2) == object) << "the change was made";
+        }
+}
+
+TEST(WideStringsTest, WhatTheLinesHoldFollowsEveryChange)
+{
+    // The answers are kept between questions: each change of the lines is seen.
+    TfrxWideStrings w, other;
+    auto holds = [](const TfrxWideStrings& l) {
+        return QString::fromLatin1(l.SplitAlike() ? "split alike" : "breaks") + u'/' +
+               QString::fromLatin1(l.WithoutEntitiesOrSurrogates() ? "plain" : "entities");
+    };
+    const struct {
+        const char* step;
+        std::function<void()> change;
+        const char* expected;
+    } steps[] = {
+        {"empty", [] {}, "split alike/plain"},
+        {"Add", [&] { w.Add(QStringLiteral("uno")); }, "split alike/plain"},
+        {"Add with a line feed", [&] { w.Add(QStringLiteral("a\nb")); }, "breaks/plain"},
+        {"Delete it", [&] { w.Delete(1); }, "split alike/plain"},
+        {"Insert a NUL inside", [&] { w.Insert(0, QStringLiteral("x") + QChar(0)); }, "breaks/plain"},
+        {"Insert over it", [&] { w.Insert(0, QStringLiteral("A & B")); }, "split alike/entities"},
+        {"Clear", [&] { w.Clear(); }, "split alike/plain"},
+        {"SetText", [&] { w.SetText(QStringLiteral("x\r\n") + QChar(0xD83D) + QStringLiteral("y")); },
+         "split alike/entities"},
+        {"Swap with a list holding a U+2028", [&] {
+             other.Add(QStringLiteral("p\u2028q"));
+             w.Swap(other);
+         }, "breaks/plain"},
+        {"Assign of the other", [&] { w.Assign(&other); }, "split alike/entities"},
+        {"Assign of a changed copy", [&] {
+             TfrxWideStrings copy;
+             copy.Assign(&w);
+             copy.Delete(1);
+             w.Assign(&copy);
+         }, "split alike/plain"},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        s.change();
+        EXPECT_EQ(holds(w), QString::fromLatin1(s.expected));
+    }
 }

@@ -163,3 +163,27 @@ TEST(XmlTest, SaveToFileReplacesTheOldFileOnlyWhenComplete)
     EXPECT_THROW(doc.SaveToFile(dir.filePath(QStringLiteral("missing/doc.xml"))), orv::platform::EFileError);
     EXPECT_EQ(back.Root()->Count(), 1);
 }
+
+// The user reads why a file could not be written or read in Italian, with the file's name.
+TEST(XmlTest, FilesThatCannotBeWrittenOrReadAreToldInItalian)
+{
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("missing"));
+    auto told = [](const std::function<void()>& action) {
+        try {
+            action();
+        } catch (const orv::platform::EFileError& e) {
+            return e.message();
+        }
+        return QString();
+    };
+    TfrxXMLDocument doc;
+    doc.Root()->Name = QStringLiteral("a");
+    EXPECT_EQ(told([&] { doc.SaveToFile(missing + QStringLiteral("/doc.xml")); }),
+              QStringLiteral("Impossibile creare il file \"%1/doc.xml\": la cartella \"%1\" non esiste.").arg(missing));
+    EXPECT_EQ(told([&] { doc.SaveToFile(dir.path()); }),
+              QStringLiteral("Impossibile creare il file \"%1\": con quel nome c'\u00e8 una cartella.").arg(dir.path()));
+    const QString absent = dir.filePath(QStringLiteral("assente.xml"));
+    EXPECT_EQ(told([&] { TfrxXMLDocument().LoadFromFile(absent); }),
+              QStringLiteral("Impossibile aprire il file \"%1\": il file o la cartella non esiste.").arg(absent));
+}

@@ -260,7 +260,7 @@ TEST_F(DialogsTest, ExportWritesTheOpenYearInFileOrder)
     EXPECT_TRUE(file.contains("width=200 sdnum=\"1040;0;@\">Codice fiscale</td>"));
     EXPECT_TRUE(file.contains("width=300 sdnum=\"1040;0;@\">Note</td></tr>"));
     EXPECT_TRUE(file.contains("<td style=\"text-align: left;\" sdnum=\"1040;0;@\">Rossi &amp; Figli &lt;srl&gt;</td>"));
-    EXPECT_TRUE(file.contains("<td style=\"text-align: left;\" sdval=\"99.00\" sdnum=\"1033;1033;0.00\">99,00</td>"));
+    EXPECT_TRUE(file.contains("<td style=\"text-align: left;\" sdval=\"99.00\" sdnum=\"1033;1040;0,00\">99,00</td>"));
     EXPECT_LT(file.indexOf("05/03/2025"), file.indexOf("02/01/2025"));
     EXPECT_EQ(file.count("<tr>"), 3);
     EXPECT_FALSE(file.contains('\n'));

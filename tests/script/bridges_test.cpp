@@ -3,6 +3,7 @@
 #include "engine.h"
 
 #include "platform/core/canvas.h"
+#include "platform/core/inifile.h"
 #include "script/bridges/classlib.h"
 #include "script/bridges/graphics.h"
 #include "script/bridges/register.h"
@@ -11,6 +12,8 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+
+#include <unistd.h>
 
 using namespace orv::script;
 
@@ -310,6 +313,48 @@ TEST_F(Bridges, IniFilesRoundTrip)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("[Ditta]\r\nNome=Rossi\r\nNumero=7\r\nAttiva=1\r\nAliquota=22,5\r\n"
                                       "[Lista]\r\nItems0=uno\r\nItems1=due\r\nCount=2\r\n"));
+}
+
+// A list stored in a section reaches the file as one replacement, with the bytes an erase
+// and the single writes would have left: the other sections byte for byte, the section
+// cleared or written over as asked.
+TEST_F(Bridges, AListIsWrittenToAnIniFileInOneReplacement)
+{
+    static int flushes = 0;
+    static const orv::platform::IniWriteCalls counting {::pwrite, [](int fd) {
+                                                             ++flushes;
+                                                             return ::fsync(fd);
+                                                         }};
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("liste.ini"));
+    const QByteArray before = "[A]\r\nx=1\r\n[Lista]\r\nItems0=vecchio\r\nItems1=altro\r\nCount=2\r\n; nota\r\n[B]\r\ny=2\r\n";
+    const auto setup = [&](TfsScript& s) { s.AddVariable(QStringLiteral("Path"), QStringLiteral("String"), Value(path)); };
+    struct ListCase {
+        const char* clear;
+        QByteArray after;
+    };
+    const ListCase cases[] = {
+        {"True", "[A]\r\nx=1\r\n[B]\r\ny=2\r\n[Lista]\r\nItems0=uno\r\nCount=1\r\n"},
+        {"False", "[A]\r\nx=1\r\n[Lista]\r\nItems0=uno\r\nItems1=altro\r\nCount=1\r\n; nota\r\n[B]\r\ny=2\r\n"},
+    };
+    for (const ListCase& c : cases) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(before);
+        f.close();
+        flushes = 0;
+        orv::platform::setIniWriteCalls(&counting);
+        const Outcome o = runOnce(QStringLiteral("var r: Variant; i: TIniFile; l: TStringList; begin i := TIniFile.Create(Path); "
+                                                 "l := TStringList.Create; l.Add('uno'); i.WriteTStrings('Lista', l, %1); "
+                                                 "r := 1; l.Free; i.Free end.")
+                                      .arg(QLatin1String(c.clear)),
+                                  QStringLiteral("r"), setup, true);
+        EXPECT_TRUE(o.compiled && o.raised.isEmpty()) << o.error.toStdString() << o.raised.toStdString();
+        orv::platform::setIniWriteCalls(nullptr);
+        EXPECT_EQ(flushes, 1) << c.clear;
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), c.after) << c.clear;
+    }
 }
 
 TEST_F(Bridges, IniFilesThroughStreams)

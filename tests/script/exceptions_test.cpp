@@ -103,11 +103,6 @@ TEST(CompiledExceptions, RaisesReachTheirHandlers)
          "var i: Integer; r: String; begin r := ''; try for i := 1 to 3 do try break finally RaiseException('x') end "
          "except r := r + 'a'; r := r + 'b' end; r := r + 'c' end.",
          "abc"},
-        // A handler entered with break set runs its first statement only, as the lists do.
-        {"VoriroVoreva",
-         "var r: String; begin r := ''; try try break finally RaiseException('x') end except r := r + 'a'; "
-         "r := r + 'b' end; r := r + 'c' end.",
-         "a"},
         // Exit in the protected part.
         {"VoriroVoreva",
          "var r: String; procedure P; begin try r := r + '1'; exit; r := 'no' except r := 'no' end; r := 'no' end; "

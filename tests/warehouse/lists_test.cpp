@@ -14,7 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QTableWidget>
+#include <QTableView>
 #include "gui/calc.h"
 
 using namespace orv::kit;
@@ -285,9 +285,11 @@ QByteArray expectedExport(const QList<QStringList>& rows)
             const QRegularExpressionMatch m = plainNumber.match(v);
             QString type = u" sdnum=\"1040;0;@\""_qs;
             if (c >= 11 && c <= 16 && m.hasMatch()) {
-                const qsizetype decimals = m.captured(2).size();
-                type = u" sdval=\"%1\" sdnum=\"1033;1033;%2\""_qs.arg(QString(v).replace(u',', u'.'),
-                                                                         decimals ? u"0."_qs + QString(decimals, u'0') : u"0"_qs);
+                // Stock and rate as written; cost, value and prices with two decimals at least.
+                qsizetype decimals = m.captured(2).size();
+                if (c != 11 && c != 15) decimals = std::max<qsizetype>(decimals, 2);
+                type = u" sdval=\"%1\" sdnum=\"1033;1040;%2\""_qs.arg(QString(v).replace(u',', u'.'),
+                                                                         decimals ? u"0,"_qs + QString(decimals, u'0') : u"0"_qs);
             }
             t += u"<td style=\"text-align: left;\""_qs + type + u'>' + v + u"</td>"_qs;
         }
@@ -309,12 +311,12 @@ TEST_F(ListsTest, ExportShowsTheArchiveAndWritesMagazzinoXls)
         auto& e = static_cast<TfrmExpMagazzino&>(f);
         calcRows = orv::test::exportedRows(e.grdRecords);
         EXPECT_EQ(e.caption(), u" Esporta archivio prodotti e servizi in Microsoft Excel"_qs);
-        QTableWidget* t = e.grdRecords.tableWidget();
+        QTableView* t = e.grdRecords.tableView();
         ASSERT_EQ(e.grdRecords.columnCount(), 24);
         const QList<std::pair<int, const char*>> headers = {{0, "N."}, {1, "Codice articolo"},
                                                             {10, "Estremi documento di acquisto"},
                                                             {19, "Altezza"}, {23, "Note"}};
-        for (const auto& [col, h] : headers) EXPECT_EQ(t->horizontalHeaderItem(col)->text(), QString::fromUtf8(h));
+        for (const auto& [col, h] : headers) EXPECT_EQ(t->model()->headerData(col, Qt::Horizontal).toString(), QString::fromUtf8(h));
         const QList<int> widths = {60, 150, 150, 150, 150, 350, 350, 200, 250, 100, 350, 250,
                                    100, 100, 100, 100, 100, 100, 300, 200, 200, 200, 200, 350};
         for (int col = 0; col < 24; ++col) EXPECT_EQ(t->columnWidth(col), widths[col]) << col;
@@ -342,7 +344,7 @@ TEST_F(ListsTest, ExportShowsTheArchiveAndWritesMagazzinoXls)
     orv::test::expectAsWritten(read->at(0), orv::warehouse::exportSheet(), calcRows);
     EXPECT_TRUE(orv::test::hasTextCell(read->at(0), u"00184"_qs));
     EXPECT_TRUE(orv::test::hasTextCell(read->at(0), u"0612345678"_qs));
-    EXPECT_EQ(orv::test::cellAt(read->at(0), 3, 14).text, u"0.125"_qs); // the price, a number
+    EXPECT_EQ(orv::test::cellAt(read->at(0), 3, 14).text, u"0,125"_qs); // the price, a number shown the Italian way
 }
 
 TEST_F(ListsTest, ExportOfAnEmptyArchiveAndAFileThatCannotBeReplaced)

@@ -439,6 +439,20 @@ void ArchiveFile::putAt(const QByteArray& record, qint64 index)
     flush();
 }
 
+void ArchiveFile::putNew(const QByteArray& record, qint64 index)
+{
+    try {
+        putAt(record, index);
+    } catch (...) {
+        // Reported as not saved, the new record must not stay, whole or in part: the user
+        // saves the card again, and what was left would count as a record or be taken
+        // for one half written by another workstation. The caller holds everything from
+        // the record on, so nothing of another workstation lies there.
+        static_cast<void>(::ftruncate(fd_, off_t(index * size_)));
+        throw;
+    }
+}
+
 void ArchiveFile::writeAt(const QByteArray& record, qint64 index)
 {
     const RangeLock lock(fd_, F_WRLCK, index * size_, size_);
@@ -492,7 +506,7 @@ qint64 ArchiveFile::write(const QByteArray& record)
         const RangeLock lock(fd_, F_WRLCK, at * size_, 0);
         if (at > fileSize() / size_)
             fail(u"write to record %1 past the end"_qs.arg(at));
-        putAt(record, at);
+        putNew(record, at);
     }
     moveTo(at + 1);
     return at;
@@ -522,7 +536,7 @@ qint64 ArchiveFile::append(const QByteArray& record, const std::function<bool()>
         // A partial record left by an interrupted write: the new record takes its place,
         // so every record after it stays on its boundary.
         const qint64 at = bytes / size_;
-        putAt(record, at);
+        putNew(record, at);
         moveTo(at + 1);
         return at;
     }

@@ -156,6 +156,9 @@ private:
     // One write call of the whole record at record `index`, then the flush; the caller
     // holds the lock.
     void putAt(const QByteArray& record, qint64 index);
+    // putAt() of a new record at the end, which is cut off again when the write fails; the
+    // caller holds the bytes from the record to any end.
+    void putNew(const QByteArray& record, qint64 index);
     // putAt() under an exclusive lock on the record's bytes.
     void writeAt(const QByteArray& record, qint64 index);
     // Writes the rest of a record cut short by the device, so that the caller learns why.

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <csignal>
 #include <cstdint>
+#include <mutex>
+#include <pthread.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -24,12 +26,68 @@ Guard gGuards[kGuards];
 struct sigaction gPrevious {};
 std::uintptr_t gPageSize = 4096;
 
+// Whether the memory system raised the bus error for an access to a mapped file (a page
+// past the file's end, or one the file system could not read). A SIGBUS that a process
+// sent (kill, raise, sigqueue) carries no address of ours, and a hardware memory error is
+// no cut file: neither is taken over.
+bool fromFileMap(const siginfo_t* info)
+{
+    return info && (info->si_code == BUS_ADRERR || info->si_code == BUS_OBJERR);
+}
+
+// The system's own action for a bus error, which ends the process.
+void systemAction(bool fault)
+{
+    struct sigaction ours {}, fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    ::sigaction(SIGBUS, &fallback, &ours);
+    if (fault)
+        return; // the access runs again, faults again and ends the process
+    // The signal is blocked while this handler runs: sent again and let through, it ends
+    // the process here. Should it not (a debugger holding it), the guard goes back.
+    ::raise(SIGBUS);
+    sigset_t bus;
+    sigemptyset(&bus);
+    sigaddset(&bus, SIGBUS);
+    ::pthread_sigmask(SIG_UNBLOCK, &bus, nullptr);
+    ::sigaction(SIGBUS, &ours, nullptr);
+}
+
+// Set while the action before the guard runs: a handler installed after the guard that
+// hands the signal back to the guard would otherwise go round in a circle.
+thread_local volatile sig_atomic_t tPassing = 0;
+
+// The action the bus error would have had without the guard. The guard itself stays in
+// place for the next map.
+void passOn(int signal, siginfo_t* info, void* context, bool fault)
+{
+    if (tPassing) {
+        systemAction(fault);
+        return;
+    }
+    tPassing = 1;
+    if (gPrevious.sa_flags & SA_SIGINFO) {
+        if (gPrevious.sa_sigaction)
+            gPrevious.sa_sigaction(signal, info, context);
+    } else if (gPrevious.sa_handler == SIG_IGN && !fault) {
+        // a sent signal that was ignored before stays ignored
+    } else if (gPrevious.sa_handler != SIG_DFL && gPrevious.sa_handler != SIG_IGN) {
+        gPrevious.sa_handler(signal);
+    } else {
+        // The system forces a fault's bus error through an ignored one as well.
+        systemAction(fault);
+    }
+    tPassing = 0;
+}
+
 // A bus error on a page of a watched map: the file ends before it. The pages from there
 // to the end of the map become zeros and the guard remembers the cut; the access that
-// failed then reads zeros. Any other bus error goes where it went before.
+// failed then reads zeros. Any other bus error takes the action it had before.
 void onBusError(int signal, siginfo_t* info, void* context)
 {
-    if (info && info->si_code > 0) { // raised by the memory system, not sent by a process
+    const bool fault = fromFileMap(info);
+    if (fault) {
         const auto at = reinterpret_cast<std::uintptr_t>(info->si_addr);
         for (Guard& g : gGuards) {
             const std::uintptr_t start = g.start.load(std::memory_order_acquire);
@@ -46,33 +104,34 @@ void onBusError(int signal, siginfo_t* info, void* context)
             break;
         }
     }
-    if (gPrevious.sa_flags & SA_SIGINFO) {
-        gPrevious.sa_sigaction(signal, info, context);
-    } else if (gPrevious.sa_handler != SIG_DFL && gPrevious.sa_handler != SIG_IGN) {
-        gPrevious.sa_handler(signal);
-    } else {
-        // The system's own action: the access runs again, faults again and ends the
-        // process as it would have without this handler.
-        struct sigaction fallback {};
-        fallback.sa_handler = SIG_DFL;
-        sigemptyset(&fallback.sa_mask);
-        ::sigaction(SIGBUS, &fallback, nullptr);
-    }
+    passOn(signal, info, context, fault || (info && info->si_code > 0 && info->si_code != SI_KERNEL));
 }
 
+// Puts the guard in place for a new map, keeping what was there as the action of every
+// bus error that is not a cut. Checked at every map: code that set its own action since
+// (a library, a test harness) has put the guard aside, and it comes back on top of that.
 bool watching()
 {
-    static const bool installed = [] {
+    static std::mutex installing;
+    const std::lock_guard lock(installing);
+    static const bool paged = [] {
         const long page = ::sysconf(_SC_PAGESIZE);
         if (page > 0)
             gPageSize = std::uintptr_t(page);
-        struct sigaction action {};
-        action.sa_sigaction = onBusError;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_SIGINFO | SA_ONSTACK;
-        return ::sigaction(SIGBUS, &action, &gPrevious) == 0;
+        return true;
     }();
-    return installed;
+    static_cast<void>(paged);
+    struct sigaction current {};
+    if (::sigaction(SIGBUS, nullptr, &current) != 0)
+        return false;
+    if ((current.sa_flags & SA_SIGINFO) && current.sa_sigaction == onBusError)
+        return true;
+    gPrevious = current;
+    struct sigaction action {};
+    action.sa_sigaction = onBusError;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    return ::sigaction(SIGBUS, &action, nullptr) == 0;
 }
 
 int takeGuard()

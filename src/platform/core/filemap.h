@@ -6,6 +6,8 @@
 // system sends a bus error for a page past the new end). While a FileMap lives, such a
 // page is taken over by zeros instead and the map remembers it: a reader that checks
 // intact() after looking at a stretch of bytes learns that they may not be the file's.
+// Every other bus error (one another process sends, one on memory no map watches) takes
+// the action it would have had without the guard, and the guard stays for the next map.
 #include <QtGlobal>
 
 namespace orv::platform {

@@ -138,22 +138,6 @@ Classified classify(const char* d, qsizetype b, qsizetype e)
     return c;
 }
 
-// Calls line(begin, end, next) for every line: end excludes the line feed, next is where
-// the following line starts.
-template <typename F>
-void forEachLine(const QByteArray& bytes, F&& line)
-{
-    const char* d = bytes.constData();
-    const qsizetype size = bytes.size();
-    qsizetype b = 0;
-    while (b < size) {
-        const void* nl = std::memchr(d + b, '\n', size_t(size - b));
-        const qsizetype e = nl ? static_cast<const char*>(nl) - d : size;
-        if (!line(b, e, nl ? e + 1 : size)) return;
-        b = nl ? e + 1 : size;
-    }
-}
-
 // A name as the file would hold it, or nothing when one of its characters has no byte
 // (then no name in the file can equal it).
 std::optional<QByteArray> nameBytes(const QString& name)
@@ -198,11 +182,18 @@ struct Parsed {
         size_t hash;
         qsizetype firstKey = 0, endKey = 0;
     };
+    // A key takes 24 bytes: a file of a million keys fills its table at the speed of
+    // reading it, without the memory of a wider entry to be found and cleared first.
     struct KeyEntry {
-        qsizetype section;
-        size_t hash;  // of the name alone
-        Span name, value;
+        qint64 at;  // the name in the text, the value right after it
+        quint32 nameSize, valueSize;
+        quint32 hash;  // of the name alone
+        qint32 section;
+        Span name() const { return {qsizetype(at), qsizetype(nameSize)}; }
+        Span value() const { return {qsizetype(at + nameSize), qsizetype(valueSize)}; }
     };
+    // The part of a name's hash that a key keeps.
+    static quint32 keyPart(size_t hash) { return quint32(hash); }
     std::string text;
     std::vector<SectionEntry> sections;  // repeats included: only the first of a name is found
     std::vector<KeyEntry> keys;
@@ -215,6 +206,11 @@ struct Parsed {
     static constexpr quint64 kScansPerEntry = 16;
 
     const char* at(const Span& s) const { return text.data() + s.at; }
+    // The memory the parse holds, near enough.
+    qint64 bytes() const
+    {
+        return qint64(text.capacity() + keys.capacity() * sizeof(KeyEntry) + sections.capacity() * sizeof(SectionEntry));
+    }
     QString decoded(const Span& s) const { return platform::cp1252::decode(at(s), s.size); }
 
     const SectionEntry* section(const QString& name) const
@@ -232,18 +228,18 @@ struct Parsed {
         if (!s || !b) return nullptr;
         const char* d = b->constData();
         const qsizetype n = b->size();
-        const size_t h = hashName(d, n, 0);
+        const quint32 h = keyPart(hashName(d, n, 0));
         const qsizetype count = s->endKey - s->firstKey;
         if (count > kScanned && tables(false, quint64(count))) {
             const qsizetype k = lookUp(keySlots, keyHash(s - sections.data(), h), [&](qsizetype i) {
                 const KeyEntry& e = keys[size_t(i)];
-                return e.section == s - sections.data() && sameName(at(e.name), e.name.size, d, n);
+                return e.section == s - sections.data() && sameName(at(e.name()), e.name().size, d, n);
             });
             return k < 0 ? nullptr : &keys[size_t(k)];
         }
         for (qsizetype k = s->firstKey; k < s->endKey; ++k) {
             const KeyEntry& e = keys[size_t(k)];
-            if (e.hash == h && sameName(at(e.name), e.name.size, d, n)) return &e;
+            if (e.hash == h && sameName(at(e.name()), e.name().size, d, n)) return &e;
         }
         return nullptr;
     }
@@ -341,7 +337,7 @@ private:
                 if (s.endKey - s.firstKey <= kScanned) continue;
                 insert(keySlots, keyHash(e.section, e.hash), qsizetype(k), [&](qsizetype j) {
                     const KeyEntry& o = keys[size_t(j)];
-                    return o.section == e.section && sameName(at(o.name), o.name.size, at(e.name), e.name.size);
+                    return o.section == e.section && sameName(at(o.name()), o.name().size, at(e.name()), e.name().size);
                 });
             }
         }
@@ -364,26 +360,74 @@ Span keep(std::string& text, const char* d, const Span& s)
     return kept;
 }
 
-std::shared_ptr<const Parsed> parseForReading(const QByteArray& bytes)
-{
-    auto p = std::make_shared<Parsed>();
-    const char* d = bytes.constData();
-    qsizetype current = -1;  // the section the lines belong to; -1 before the first
-    forEachLine(bytes, [&](qsizetype b, qsizetype e, qsizetype) {
-        const Classified c = classify(d, b, e);
-        if (c.kind == Classified::Section) {
-            current = qsizetype(p->sections.size());
-            const qsizetype k = qsizetype(p->keys.size());
-            p->sections.push_back({keep(p->text, d, c.name), hashName(d + c.name.at, c.name.size, 0), k, k});
-        } else if (c.kind == Classified::Key && current >= 0) {
-            p->keys.push_back({current, hashName(d + c.name.at, c.name.size, 0), keep(p->text, d, c.name), keep(p->text, d, c.value)});
-            p->sections[size_t(current)].endKey = qsizetype(p->keys.size());
+// Parses the file's bytes as they arrive, block after block: a line cut by the end of a
+// block is kept until its end arrives.
+class Parser {
+public:
+    Parser() : p_(std::make_shared<Parsed>()) {}
+
+    void add(const char* d, qsizetype n)
+    {
+        qsizetype b = 0;
+        if (!carry_.isEmpty()) {
+            const void* nl = std::memchr(d, '\n', size_t(n));
+            if (!nl) {
+                carry_.append(d, n);
+                return;
+            }
+            const qsizetype e = static_cast<const char*>(nl) - d;
+            carry_.append(d, e);
+            line(carry_.constData(), 0, carry_.size());
+            carry_.resize(0);
+            b = e + 1;
         }
-        return true;
-    });
-    p->text.shrink_to_fit();
-    return p;
-}
+        while (b < n) {
+            const void* nl = std::memchr(d + b, '\n', size_t(n - b));
+            if (!nl) {
+                carry_.append(d + b, n - b);
+                return;
+            }
+            const qsizetype e = static_cast<const char*>(nl) - d;
+            line(d, b, e);
+            b = e + 1;
+        }
+    }
+
+    std::shared_ptr<const Parsed> finish()
+    {
+        if (!carry_.isEmpty()) line(carry_.constData(), 0, carry_.size());  // the last line, without a line feed
+        carry_.clear();
+        p_->text.shrink_to_fit();
+        return std::move(p_);
+    }
+
+private:
+    void line(const char* d, qsizetype b, qsizetype e)
+    {
+        // A comment is known by its first character, most often the line's first.
+        qsizetype first = b;
+        while (first < e && blank(d[first])) ++first;
+        if (first == e || d[first] == ';') return;
+        const Classified c = classify(d, first, e);
+        if (c.kind == Classified::Section) {
+            current_ = qsizetype(p_->sections.size());
+            const qsizetype k = qsizetype(p_->keys.size());
+            p_->sections.push_back({keep(p_->text, d, c.name), hashName(d + c.name.at, c.name.size, 0), k, k});
+        } else if (c.kind == Classified::Key && current_ >= 0) {
+            // A name or value of 4 GB is no key the program wrote: it stays out of the table.
+            if (quint64(c.name.size) > 0xFFFFFFFFu || quint64(c.value.size) > 0xFFFFFFFFu) return;
+            const Span name = keep(p_->text, d, c.name);
+            keep(p_->text, d, c.value);
+            p_->keys.push_back({qint64(name.at), quint32(name.size), quint32(c.value.size),
+                                Parsed::keyPart(hashName(d + c.name.at, c.name.size, 0)), qint32(current_)});
+            p_->sections[size_t(current_)].endKey = qsizetype(p_->keys.size());
+        }
+    }
+
+    std::shared_ptr<Parsed> p_;
+    qsizetype current_ = -1;  // the section the lines belong to; -1 before the first
+    QByteArray carry_;
+};
 
 // The state of a file on disk; any change of it means the file may have changed.
 struct Stamp {
@@ -403,37 +447,102 @@ Stamp stampOf(const struct stat& st)
 
 // A file changed shortly before it was read may change again without its size or time
 // showing it (file-system clocks tick coarsely; FAT sticks keep two seconds): it is read
-// afresh until its change lies this far back.
+// afresh until its change lies this far back. A file system that keeps times finer than
+// seconds ticks at least every few milliseconds, and a change after the tick that follows
+// the last one shows; one that keeps whole seconds may tick every two.
 constexpr qint64 kSettleNs = 3000000000;
+constexpr qint64 kFineSettleNs = 50000000;
+
+qint64 settleTime(const Stamp& s)
+{
+    const auto whole = [](qint64 ns) { return ns % 1000000000 == 0; };
+    return whole(s.mtime) && whole(s.ctime) ? kSettleNs : kFineSettleNs;
+}
 
 struct Digest {
     qsizetype size = -1;
     size_t hash = 0;
+    bool taken = false;  // false: the bytes were only counted
     bool operator==(const Digest&) const = default;
 };
 
 // A fingerprint of the bytes at the speed of reading them: four independent multiply
 // chains over 8-byte words, so a change anywhere, or bytes moved, changes it. It guards
 // against a file rewritten in place within the settle time, not against an adversary.
-Digest digestOf(const QByteArray& bytes)
-{
-    constexpr quint64 kMul = 0x9E3779B97F4A7C15ULL;
-    quint64 lane[4] = {1, 2, 3, 4};
-    const char* d = bytes.constData();
-    const qsizetype n = bytes.size();
-    qsizetype i = 0;
-    for (; i + 32 <= n; i += 32) {
+// The bytes arrive block after block; the fingerprint does not depend on where the
+// blocks end.
+class Digester {
+public:
+    // `take` false: the bytes are only counted, for a file that will not be read again soon.
+    explicit Digester(bool take = true) : take_(take) {}
+
+    void add(const char* d, qsizetype n)
+    {
+        size_ += n;
+        if (!take_) return;
+        if (pending_ > 0) {
+            const qsizetype take = std::min<qsizetype>(n, 32 - pending_);
+            std::memcpy(block_ + pending_, d, size_t(take));
+            pending_ += int(take);
+            d += take;
+            n -= take;
+            if (pending_ < 32) return;
+            mix(block_);
+            pending_ = 0;
+        }
+        qsizetype i = 0;
+        for (; i + 32 <= n; i += 32) mix(d + i);
+        pending_ = int(n - i);
+        std::memcpy(block_, d + i, size_t(pending_));
+    }
+
+    Digest finish() const
+    {
+        quint64 h = quint64(size_);
+        for (quint64 l : lane_) h = ((h ^ l) * kMul) ^ (h >> 29);
+        for (int i = 0; i < pending_; ++i) h = ((h ^ uchar(block_[i])) * kMul) ^ (h >> 29);
+        return take_ ? Digest {size_, size_t(h), true} : Digest {size_, 0, false};
+    }
+
+private:
+    static constexpr quint64 kMul = 0x9E3779B97F4A7C15ULL;
+    void mix(const char* d)
+    {
         for (int l = 0; l < 4; ++l) {
             quint64 w;
-            std::memcpy(&w, d + i + 8 * l, 8);
-            lane[l] = ((lane[l] ^ w) * kMul);
-            lane[l] ^= lane[l] >> 31;
+            std::memcpy(&w, d + 8 * l, 8);
+            lane_[l] = ((lane_[l] ^ w) * kMul);
+            lane_[l] ^= lane_[l] >> 31;
         }
     }
-    quint64 h = quint64(n);
-    for (quint64 l : lane) h = ((h ^ l) * kMul) ^ (h >> 29);
-    for (; i < n; ++i) h = ((h ^ uchar(d[i])) * kMul) ^ (h >> 29);
-    return {n, size_t(h)};
+
+    bool take_ = true;
+    quint64 lane_[4] = {1, 2, 3, 4};
+    char block_[32] {};
+    int pending_ = 0;
+    qsizetype size_ = 0;
+};
+
+// Hands the file's bytes from its start to `block`, a block at a time, through one buffer
+// the thread keeps: the bytes are copied once into memory that stays in the processor's
+// cache, where a map or a buffer of the whole file would touch a fresh page every 4 KB.
+// Returns false on a read failure.
+template <typename F>
+bool readBlocks(int fd, F&& block)
+{
+    constexpr size_t kBlock = 128 * 1024;
+    thread_local const std::unique_ptr<char[]> buffer(new char[kBlock]);
+    off_t at = 0;
+    for (;;) {
+        const ssize_t n = ::pread(fd, buffer.get(), kBlock, at);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) return true;
+        block(buffer.get(), qsizetype(n));
+        at += n;
+    }
 }
 
 struct CacheEntry {
@@ -448,6 +557,88 @@ QHash<QString, CacheEntry>& cache()
 {
     static QHash<QString, CacheEntry> c;
     return c;
+}
+
+// Readers and a writer that has to rewrite the file in place (its folder takes no new
+// file) meet at a byte far past any end of the file, the gate: the writer holds it
+// exclusively while the file's bytes change, and every reader shares it while it reads,
+// so no reader sees half a write. Writers among themselves lock the bytes before it, so
+// readers never wait for a write that replaces the file by a new one: they read the old
+// file or the new one whole either way. A writer waiting for the gate first takes the
+// turnstile beside it, where readers look before entering, so a stream of readers cannot
+// keep it out.
+constexpr off_t kGate = off_t(1) << 62;
+constexpr off_t kTurnstile = kGate + 1;
+
+bool lockRange(int fd, short type, off_t start, off_t length, int& error)
+{
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = start;
+    fl.l_len = length;
+    while (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
+        if (errno != EINTR) {
+            error = errno;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool noLocksHere(int error) { return error == ENOLCK || error == EINVAL || error == EOPNOTSUPP; }
+
+// Whether a writer holds the turnstile.
+bool turnstileTaken(int fd)
+{
+    struct flock fl {};
+    fl.l_type = F_RDLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = kTurnstile;
+    fl.l_len = 1;
+    return ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+}
+
+// Shares the gate for a read of `fd`. A writer that keeps it past the lock wait is
+// stalled: the file is then read as it stands rather than not at all.
+void enterGate(int fd)
+{
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        int error = 0;
+        if (!turnstileTaken(fd)) {
+            if (lockRange(fd, F_RDLCK, kGate, 1, error) || noLocksHere(error)) return;
+            if (error != EAGAIN && error != EACCES) return;
+        }
+        if (waited.elapsed() > lockWait.load()) return;
+        QThread::usleep(200);
+    }
+}
+
+// Closes the gate for a write in place of `fd`, once the readers inside have left. False
+// when they do not leave within the lock wait; then nothing is held.
+bool closeGate(int fd)
+{
+    int error = 0;
+    if (!lockRange(fd, F_WRLCK, kTurnstile, 1, error) && !noLocksHere(error)) return false;
+    if (noLocksHere(error)) return true;
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        if (lockRange(fd, F_WRLCK, kGate, 1, error) || noLocksHere(error)) return true;
+        if ((error != EAGAIN && error != EACCES) || waited.elapsed() > lockWait.load()) {
+            lockRange(fd, F_UNLCK, kTurnstile, 1, error);
+            return false;
+        }
+        QThread::usleep(200);
+    }
+}
+
+void openGate(int fd)
+{
+    int error = 0;
+    lockRange(fd, F_UNLCK, kGate, 2, error);
 }
 
 // The parsed file, nullptr when it cannot be read or is not a regular file.
@@ -470,36 +661,60 @@ std::shared_ptr<const Parsed> load(const QString& path)
             known = *it;
         }
     }
+    // A write in place may be under way: wait for it, then look at the file as it left it.
+    enterGate(file.fd);
+    if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+    Stamp current = stampOf(st);
     timespec now {};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    // The bytes are looked at where the system keeps them, through a map: a large file is
-    // then neither copied nor given fresh memory to be read into. A file cut or grown
-    // while it was being looked at is read again the ordinary way.
     Digest digest;
     std::shared_ptr<const Parsed> parsed;
-    // Reading the bytes again costs little; parsing them is what is worth keeping.
-    const auto take = [&](const QByteArray& bytes) {
-        digest = digestOf(bytes);
-        parsed = known.parsed && known.digest == digest ? known.parsed : parseForReading(bytes);
-    };
-    bool looked = false;
-    if (st.st_size > 0) {
-        const FileMap map(file.fd, 0, st.st_size);
-        if (map.ok()) {
-            take(QByteArray::fromRawData(map.data(), qsizetype(map.length())));
-            struct stat after {};
-            looked = map.intact() && ::fstat(file.fd, &after) == 0 && after.st_size == st.st_size;
+    // A file changed while it was read (by a program that ignores the gate) is read again.
+    for (int attempt = 0;; ++attempt) {
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        parsed.reset();
+        // Reading the bytes again costs little; parsing them is what is worth keeping, so the
+        // file parsed before, of the same size, is first only read. A file replaced by
+        // another is taken for changed.
+        if (known.parsed && known.digest.taken && known.digest.size == st.st_size && known.stamp.dev == current.dev
+            && known.stamp.ino == current.ino) {
+            Digester again;
+            if (!readBlocks(file.fd, [&](const char* d, qsizetype n) { again.add(d, n); })) return nullptr;
+            digest = again.finish();
+            if (digest == known.digest) parsed = known.parsed;
+        }
+        if (!parsed) {
+            // Only a file that changed a moment ago is read again soon, and only then is its
+            // fingerprint worth taking.
+            const qint64 settledBefore = nanoseconds(now) - settleTime(current);
+            Digester digester(current.mtime >= settledBefore || current.ctime >= settledBefore);
+            Parser parser;
+            const bool read = readBlocks(file.fd, [&](const char* d, qsizetype n) {
+                digester.add(d, n);
+                parser.add(d, n);
+            });
+            if (!read) return nullptr;
+            digest = digester.finish();
+            parsed = parser.finish();
+        }
+        struct stat after {};
+        if (::fstat(file.fd, &after) != 0) return nullptr;
+        if (stampOf(after) == current && digest.size == after.st_size) break;
+        st = after;
+        current = stampOf(after);
+        if (attempt == 2) {
+            current = {};  // kept, but never taken for the file as it is now
+            break;
         }
     }
-    if (!looked) {
-        QByteArray bytes;
-        if (!readWhole(file.fd, st, bytes)) return nullptr;
-        take(bytes);
-    }
-    const qint64 settledBefore = nanoseconds(now) - kSettleNs;
+    const qint64 settledBefore = nanoseconds(now) - settleTime(current);
     const std::lock_guard lock(cacheMutex);
-    if (cache().size() > 32) cache().clear();  // a handful of settings files in a run
-    cache().insert(path, {stamp, stamp.mtime < settledBefore && stamp.ctime < settledBefore, digest, parsed});
+    // A handful of settings files in a run, a few kilobytes each: a file far larger than that
+    // is kept alone, so that a run that reads many large files never holds them all.
+    constexpr qint64 kKeptBytes = 64 << 20;
+    qint64 kept = parsed->bytes();
+    for (const CacheEntry& e : std::as_const(cache())) kept += e.parsed ? e.parsed->bytes() : 0;
+    if (cache().size() > 32 || kept > kKeptBytes) cache().clear();
+    cache().insert(path, {current, current.mtime < settledBefore && current.ctime < settledBefore, digest, parsed});
     return parsed;
 }
 
@@ -513,6 +728,7 @@ bool lockForWriting(int fd, const QString& path)
     struct flock fl {};
     fl.l_type = F_WRLCK;
     fl.l_whence = SEEK_SET;
+    fl.l_len = kGate;  // up to the readers' gate, which a write by replacement leaves open
     QElapsedTimer waited;
     waited.start();
     std::optional<WaitNotice> notice; // from the first refusal on, the window shows that it waits
@@ -545,11 +761,13 @@ bool writeAll(int fd, const char* data, qint64 size, qint64 offset)
 }
 
 // What a write puts in the file's place: the old bytes before `keepHead`, then `middle`,
-// then the old bytes from `keepTail` on (none when keepTail is the old size).
+// then the old bytes from `keepTail` on (none when keepTail is the old size), then `after`.
 struct Replacement {
     qsizetype keepHead = 0;
     QByteArray middle;
     qsizetype keepTail = 0;
+    QByteArray after;
+    qint64 size(qsizetype old) const { return keepHead + middle.size() + (old - keepTail) + after.size(); }
 };
 
 // Our temporary files beside `target`: its name, ".~" and six letters or digits.
@@ -588,9 +806,15 @@ void removeLeftovers(const QString& target)
 // Replaces the locked file `held` (named `target`, its bytes `old`) as `r` says: a
 // temporary file in the same folder, flushed, then renamed over it. A folder where no file
 // can be made gets the file rewritten in place.
-void replace(const QString& target, int held, const struct stat& st, const QByteArray& old, const Replacement& r)
+void replace(const QString& target, int held, const struct stat& st, const QByteArray& bytes, const Replacement& r,
+             const std::function<bool()>& intact)
 {
-    const auto writePieces = [&](int fd) {
+    // A program that ignores the lock may have cut the file while it was looked at: the
+    // bytes then are not the file's, and nothing is written from them.
+    const auto check = [&] {
+        if (!intact()) throw IniFileError("cannot read " + target.toStdString() + ": cut short while read");
+    };
+    const auto writePieces = [&](int fd, const QByteArray& old) {
         qint64 at = 0;
         const auto piece = [&](const char* data, qint64 size) {
             if (!writeAll(fd, data, size, at)) return false;
@@ -598,15 +822,30 @@ void replace(const QString& target, int held, const struct stat& st, const QByte
             return true;
         };
         return piece(old.constData(), r.keepHead) && piece(r.middle.constData(), r.middle.size())
-            && piece(old.constData() + r.keepTail, old.size() - r.keepTail);
+            && piece(old.constData() + r.keepTail, old.size() - r.keepTail) && piece(r.after.constData(), r.after.size());
     };
     QByteArray temp = QFile::encodeName(target) + kTempMark + QByteArray(kTempRandom, 'X');
     const Descriptor out(::mkostemp(temp.data(), O_CLOEXEC));
     if (out.fd < 0) {
         const int error = errno;
         if (error != EACCES && error != EPERM) fail("cannot write", target, error);
-        const qint64 size = r.keepHead + r.middle.size() + (old.size() - r.keepTail);
-        if (!writePieces(held) || ::ftruncate(held, size) != 0 || doFsync(held) != 0) fail("cannot write", target, errno);
+        // Written over in place, the file cannot be its own source: its bytes are copied first.
+        const QByteArray old(bytes.constData(), bytes.size());
+        check();
+        // The file changes under the name readers open: they wait at the gate meanwhile.
+        if (!closeGate(held))
+            throw IniFileError("cannot write " + target.toStdString() + ": being read by another program", IniFileError::Cause::InUse);
+        const qint64 size = r.size(old.size());
+        const bool written = writePieces(held, old) && ::ftruncate(held, size) == 0 && doFsync(held) == 0;
+        const int writeError = errno;
+        if (!written) {
+            // The old bytes go back where they were, as far as the device takes them, so a
+            // write reported failed leaves the file as it found it.
+            if (writeAll(held, old.constData(), old.size(), 0) && ::ftruncate(held, old.size()) == 0)
+                static_cast<void>(doFsync(held));
+        }
+        openGate(held);
+        if (!written) fail("cannot write", target, writeError);
         return;
     }
     const auto discard = [&](int error) {
@@ -614,8 +853,9 @@ void replace(const QString& target, int held, const struct stat& st, const QByte
         fail("cannot write", target, error);
     };
     if (::fchmod(out.fd, st.st_mode & 07777) != 0) discard(errno);
-    if (!writePieces(out.fd)) discard(errno);
+    if (!writePieces(out.fd, bytes)) discard(errno);
     if (doFsync(out.fd) != 0) discard(errno);
+    if (!intact()) discard(EIO);
     if (::rename(temp.constData(), QFile::encodeName(target).constData()) != 0) discard(errno);
     // The rename itself reaches the device with the folder.
     const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
@@ -649,13 +889,17 @@ void modify(const QString& path, bool create, const std::function<bool(const QBy
             if (attempt > 1000) throw IniFileError("cannot lock " + path.toStdString(), IniFileError::Cause::InUse);
             continue;
         }
+        // The bytes are looked at where the system keeps them: a large file is neither
+        // copied into fresh memory to be searched nor copied twice to be written out.
+        const FileMap map(file.fd, 0, held.st_size);
         QByteArray old;
-        if (!readWhole(file.fd, held, old)) fail("cannot read", path, errno);
+        if (map.ok()) old = QByteArray::fromRawData(map.data(), qsizetype(map.length()));
+        else if (!readWhole(file.fd, held, old)) fail("cannot read", path, errno);
         Replacement r;
         r.keepTail = old.size();
         if (!edit(old, r)) return;
         if (locked) removeLeftovers(target);
-        replace(target, file.fd, held, old, r);
+        replace(target, file.fd, held, old, r, [&map] { return map.intact(); });
         return;
     }
 }
@@ -710,6 +954,49 @@ Where locate(const QStringList& raw, const QString& section, const QString& key)
     return w;
 }
 
+// Where the first section of a name lies in the file's bytes: its header line from
+// `start` to `headerEnd` (past the line feed), its lines up to `bodyEnd`, the start of the
+// next section line or the end of the file. `start` is -1 when there is no such section.
+struct SectionPlace {
+    qsizetype start = -1, headerEnd = -1, bodyEnd = -1;
+};
+
+SectionPlace findSection(const QByteArray& old, const std::optional<QByteArray>& wanted)
+{
+    const char* d = old.constData();
+    const qsizetype size = old.size();
+    // Only section lines matter, and a line is a section line exactly when its first
+    // character past the blanks is "[": the file is searched for that character rather
+    // than classified line by line.
+    const auto nextSectionLine = [&](qsizetype from) {
+        for (qsizetype at = from; at < size;) {
+            const void* found = std::memchr(d + at, '[', size_t(size - at));
+            if (!found) break;
+            const qsizetype x = static_cast<const char*>(found) - d;
+            qsizetype start = x;
+            while (start > 0 && d[start - 1] != '\n' && blank(d[start - 1])) --start;
+            if (start == 0 || d[start - 1] == '\n') return start;
+            at = x + 1;
+        }
+        return qsizetype(-1);
+    };
+    SectionPlace place;
+    for (qsizetype b = nextSectionLine(0); b >= 0 && wanted;) {
+        const void* nl = std::memchr(d + b, '\n', size_t(size - b));
+        const qsizetype e = nl ? static_cast<const char*>(nl) - d : size;
+        const Classified c = classify(d, b, e);
+        if (sameName(d + c.name.at, c.name.size, wanted->constData(), wanted->size())) {
+            place.start = b;
+            place.headerEnd = nl ? e + 1 : size;
+            const qsizetype next = place.headerEnd < size ? nextSectionLine(place.headerEnd) : -1;
+            place.bodyEnd = next >= 0 ? next : size;
+            break;
+        }
+        b = nl ? nextSectionLine(e + 1) : -1;
+    }
+    return place;
+}
+
 // The keys written into one section of the file's bytes, in order: a key's first line in
 // the section is replaced, a new key goes after the section's last non-blank line, a
 // missing section is added at the end. Only the section's own lines are rebuilt; the
@@ -727,20 +1014,19 @@ bool writeKeys(const QByteArray& old, Replacement& r, const QString& section, co
         bool isNew = false, changed = false;
     };
     std::vector<BodyLine> body;
-    forEachLine(old, [&](qsizetype b, qsizetype e, qsizetype next) {
-        const Classified c = classify(d, b, e);
-        if (headerEnd < 0) {
-            if (c.kind == Classified::Section && wanted && sameName(d + c.name.at, c.name.size, wanted->constData(), wanted->size()))
-                headerEnd = next;
-            return true;
+    const qsizetype size = old.size();
+    const SectionPlace place = findSection(old, wanted);
+    headerEnd = place.headerEnd;
+    if (headerEnd >= 0) {
+        bodyEnd = place.bodyEnd;
+        for (qsizetype b = headerEnd; b < bodyEnd;) {
+            const void* nl = std::memchr(d + b, '\n', size_t(bodyEnd - b));
+            const qsizetype e = nl ? static_cast<const char*>(nl) - d : bodyEnd;
+            const qsizetype following = e < size ? e + 1 : size;
+            body.push_back({b, e, following, classify(d, b, e), {}, false, false});
+            b = following;
         }
-        if (c.kind == Classified::Section) {
-            bodyEnd = b;
-            return false;
-        }
-        body.push_back({b, e, next, c, {}, false, false});
-        return true;
-    });
+    }
     const auto lineOf = [](const std::pair<QString, QByteArray>& kv) { return platform::cp1252::encode(kv.first) + '=' + kv.second; };
     if (headerEnd < 0) {
         // A new section at the end of the file; a key given twice keeps its last value.
@@ -800,6 +1086,20 @@ bool writeKeys(const QByteArray& old, Replacement& r, const QString& section, co
     return true;
 }
 
+// The values as the file holds them. A line break in a value would start a line of its
+// own and corrupt the file: the value is kept on its one line, each break written as a blank.
+QList<std::pair<QString, QByteArray>> oneLineEntries(const QList<std::pair<QString, QString>>& values)
+{
+    QList<std::pair<QString, QByteArray>> entries;
+    for (const auto& [key, value] : values) {
+        QString oneLine = value;
+        for (QChar& c : oneLine)
+            if (c == u'\r' || c == u'\n') c = u' ';
+        entries.append({key, platform::cp1252::encode(oneLine)});
+    }
+    return entries;
+}
+
 } // namespace
 
 IniFile::IniFile(QString path) : path_(std::move(path)) {}
@@ -813,7 +1113,7 @@ QString IniFile::readString(const QString& section, const QString& key, const QS
 {
     const auto parsed = load(path_);
     const Parsed::KeyEntry* k = parsed ? parsed->key(section, key) : nullptr;
-    return k ? parsed->decoded(k->value) : defaultValue;
+    return k ? parsed->decoded(k->value()) : defaultValue;
 }
 
 QStringList IniFile::readStrings(const QString& section, const QStringList& keys, const QString& defaultValue) const
@@ -823,7 +1123,7 @@ QStringList IniFile::readStrings(const QString& section, const QStringList& keys
     QStringList values;
     for (const QString& key : keys) {
         const Parsed::KeyEntry* k = s ? parsed->key(s, key) : nullptr;
-        values << (k ? parsed->decoded(k->value) : defaultValue);
+        values << (k ? parsed->decoded(k->value()) : defaultValue);
     }
     return values;
 }
@@ -854,16 +1154,41 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
 void IniFile::writeStrings(const QString& section, const QList<std::pair<QString, QString>>& values)
 {
     if (values.isEmpty()) return;
-    // A line break in a value would start a line of its own and corrupt the file: the
-    // value is kept on its one line, each break written as a blank.
-    QList<std::pair<QString, QByteArray>> entries;
-    for (const auto& [key, value] : values) {
-        QString oneLine = value;
-        for (QChar& c : oneLine)
-            if (c == u'\r' || c == u'\n') c = u' ';
-        entries.append({key, platform::cp1252::encode(oneLine)});
-    }
+    const QList<std::pair<QString, QByteArray>> entries = oneLineEntries(values);
     modify(path_, true, [&](const QByteArray& old, Replacement& r) { return writeKeys(old, r, section, entries); });
+}
+
+void IniFile::rewriteSection(const QString& section, const QList<std::pair<QString, QString>>& values)
+{
+    const QList<std::pair<QString, QByteArray>> entries = oneLineEntries(values);
+    const std::optional<QByteArray> wanted = nameBytes(section);
+    modify(path_, true, [&](const QByteArray& old, Replacement& r) {
+        const SectionPlace place = findSection(old, wanted);
+        if (place.start < 0) return entries.isEmpty() ? false : writeKeys(old, r, section, entries);
+        // The section goes with every line in it, then gets the keys anew, as an erase and
+        // the writes one after the other would leave it. Without a later section of the
+        // name the keys make a new section at the end, written after the kept bytes.
+        const QByteArray later = QByteArray::fromRawData(old.constData() + place.bodyEnd, old.size() - place.bodyEnd);
+        if (findSection(later, wanted).start < 0) {
+            r.keepHead = place.start;
+            r.keepTail = place.bodyEnd;
+            if (entries.isEmpty()) return true;
+            const bool endsOpen = place.bodyEnd < old.size() ? !old.endsWith('\n') : place.start > 0 && old[place.start - 1] != '\n';
+            Replacement fresh;
+            writeKeys(QByteArray(), fresh, section, entries);
+            r.after = (endsOpen ? QByteArray("\r\n") : QByteArray()) + fresh.middle;
+            return true;
+        }
+        const QByteArray erased = old.left(place.start) + old.mid(place.bodyEnd);
+        Replacement rest;
+        rest.keepTail = erased.size();
+        if (!entries.isEmpty()) writeKeys(erased, rest, section, entries);
+        else rest.keepHead = erased.size();
+        r.keepHead = 0;
+        r.middle = erased.left(rest.keepHead) + rest.middle + erased.mid(rest.keepTail);
+        r.keepTail = old.size();
+        return true;
+    });
 }
 
 void IniFile::writeInteger(const QString& section, const QString& key, int value)
@@ -894,7 +1219,7 @@ QStringList IniFile::sectionValues(const QString& section) const
     if (const Parsed::SectionEntry* s = parsed ? parsed->section(section) : nullptr)
         for (qsizetype k = s->firstKey; k < s->endKey; ++k) {
             const Parsed::KeyEntry& e = parsed->keys[size_t(k)];
-            values << parsed->decoded(e.name) + QLatin1Char('=') + parsed->decoded(e.value);
+            values << parsed->decoded(e.name()) + QLatin1Char('=') + parsed->decoded(e.value());
         }
     return values;
 }

@@ -67,6 +67,10 @@ public:
     // program sees all of them or none. Throws IniFileError when the file cannot be
     // written; then none of them is.
     void writeStrings(const QString& section, const QList<std::pair<QString, QString>>& values);
+    // Erases the section with every line in it, then writes the keys into it anew (at the
+    // end of the file), as one replacement of the file. Throws IniFileError when the file
+    // cannot be written; then nothing changed.
+    void rewriteSection(const QString& section, const QList<std::pair<QString, QString>>& values);
     // Replaces the whole file by the lines, locked and replaced at once as a key's write is.
     // Throws IniFileError when the file cannot be written.
     void setLines(const QStringList& lines);

@@ -1,5 +1,6 @@
 #include "platform/core/numberformat.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -100,92 +101,116 @@ QString grouped(const QString& digits, QChar separator)
 
 // ---------------------------------------------------------------- pictures
 
-QStringList pictureSections(const QString& picture)
+// The sections of a picture, separated by ";" outside quotes; views into the picture.
+std::vector<QStringView> pictureSections(QStringView picture)
 {
-    QStringList sections{QString()};
+    std::vector<QStringView> sections;
     QChar quote;
-    for (QChar c : picture) {
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < picture.size(); ++i) {
+        const QChar c = picture[i];
         if (!quote.isNull()) {
             if (c == quote)
                 quote = QChar();
         } else if (c == u'\'' || c == u'"') {
             quote = c;
         } else if (c == u';') {
-            sections << QString();
-            continue;
+            sections.push_back(picture.mid(start, i - start));
+            start = i + 1;
         }
-        sections.last() += c;
     }
+    sections.push_back(picture.mid(start));
     return sections;
 }
 
+// What a picture section asks for. The section itself is read again, token by token, when
+// the number is written: a picture as long as a text may be costs no memory per character.
 struct Picture {
-    struct Token {
-        enum Kind { Literal, IntDigit, FracDigit, Point, Exponent } kind;
-        QString text;
-    };
-    std::vector<Token> tokens;
-    int intPlaceholders = 0;
-    int minInt = 0;
-    int fracMax = 0;
-    int fracMin = 0;
+    enum Token { Literal, IntDigit, FracDigit, Point, Exponent };
+    QStringView section;
+    qsizetype intPlaceholders = 0;
+    qsizetype minInt = 0;
+    qsizetype fracMax = 0;
+    qsizetype fracMin = 0;
     bool grouping = false;
     bool scientific = false;
     bool expPlus = false;
     int expDigits = 0;
-    QString expLetter;
+    QChar expLetter;
 };
 
-Picture parsePicture(const QString& section)
+// Calls f(token, text) for each token of the section in order: the literal's text, the
+// placeholder's character, the exponent's letters ("E+00"); a grouping comma only sets
+// the grouping and a second point is dropped.
+template <class F>
+void scanPicture(QStringView section, F&& f)
 {
-    Picture p;
-    bool afterPoint = false;
-    int firstZero = -1;
+    bool afterPoint = false, scientific = false;
     for (qsizetype i = 0; i < section.size(); ++i) {
         const QChar c = section[i];
         if (c == u'\'' || c == u'"') {
             qsizetype end = section.indexOf(c, i + 1);
             if (end < 0)
                 end = section.size();
-            p.tokens.push_back({Picture::Token::Literal, section.mid(i + 1, end - i - 1)});
+            f(Picture::Literal, section.mid(i + 1, end - i - 1));
             i = end;
         } else if (c == u'0' || c == u'#') {
-            if (p.scientific) {
-                p.tokens.push_back({Picture::Token::Literal, QString(c)});
-            } else if (afterPoint) {
-                ++p.fracMax;
-                if (c == u'0')
-                    p.fracMin = p.fracMax;
-                p.tokens.push_back({Picture::Token::FracDigit, QString()});
-            } else {
-                if (c == u'0' && firstZero < 0)
-                    firstZero = p.intPlaceholders;
-                ++p.intPlaceholders;
-                p.tokens.push_back({Picture::Token::IntDigit, QString()});
-            }
-        } else if (c == u'.' && !p.scientific) {
+            if (scientific)
+                f(Picture::Literal, section.mid(i, 1));
+            else
+                f(afterPoint ? Picture::FracDigit : Picture::IntDigit, section.mid(i, 1));
+        } else if (c == u'.' && !scientific) {
             if (!afterPoint) {
                 afterPoint = true;
-                p.tokens.push_back({Picture::Token::Point, QString()});
+                f(Picture::Point, section.mid(i, 1));
             }
-        } else if (c == u',' && !p.scientific) {
-            p.grouping = true;
-        } else if ((c == u'E' || c == u'e') && !p.scientific && i + 1 < section.size()
+        } else if (c == u',' && !scientific) {
+            f(Picture::Point, QStringView()); // grouping: no token of its own
+        } else if ((c == u'E' || c == u'e') && !scientific && i + 1 < section.size()
                    && (section[i + 1] == u'+' || section[i + 1] == u'-')) {
-            p.scientific = true;
-            p.expLetter = QString(c);
-            p.expPlus = section[i + 1] == u'+';
-            i += 2;
-            while (i < section.size() && section[i] == u'0' && p.expDigits < 4) {
-                ++p.expDigits;
-                ++i;
-            }
-            --i;
-            p.tokens.push_back({Picture::Token::Exponent, QString()});
+            scientific = true;
+            qsizetype end = i + 2;
+            while (end < section.size() && section[end] == u'0' && end - i - 2 < 4)
+                ++end;
+            f(Picture::Exponent, section.mid(i, end - i));
+            i = end - 1;
         } else {
-            p.tokens.push_back({Picture::Token::Literal, QString(c)});
+            f(Picture::Literal, section.mid(i, 1));
         }
     }
+}
+
+Picture parsePicture(QStringView section)
+{
+    Picture p;
+    p.section = section;
+    qsizetype firstZero = -1;
+    scanPicture(section, [&](Picture::Token token, QStringView text) {
+        switch (token) {
+        case Picture::IntDigit:
+            if (text[0] == u'0' && firstZero < 0)
+                firstZero = p.intPlaceholders;
+            ++p.intPlaceholders;
+            break;
+        case Picture::FracDigit:
+            ++p.fracMax;
+            if (text[0] == u'0')
+                p.fracMin = p.fracMax;
+            break;
+        case Picture::Point:
+            if (text.isEmpty())
+                p.grouping = true;
+            break;
+        case Picture::Exponent:
+            p.scientific = true;
+            p.expLetter = text[0];
+            p.expPlus = text[1] == u'+';
+            p.expDigits = int(text.size() - 2);
+            break;
+        case Picture::Literal:
+            break;
+        }
+    });
     if (firstZero >= 0)
         p.minInt = p.intPlaceholders - firstZero;
     return p;
@@ -202,46 +227,71 @@ Decimal roundedFor(const Picture& p, long double v, int& exponent)
     Decimal d = toDecimal(v);
     exponent = 0;
     if (p.scientific && !d.digits.empty()) {
-        const int intDigits = std::max(p.intPlaceholders, 1);
+        // Counts of a picture's characters, within the range of an int.
+        const int intDigits = int(std::clamp<qsizetype>(p.intPlaceholders, 1, kMaxFormattedLength));
         exponent = d.exponent - intDigits;
         d.exponent = intDigits;
-        roundAt(d, p.fracMax);
+        roundAt(d, int(std::min<qsizetype>(p.fracMax, kMaxFormattedLength)));
         if (d.exponent > intDigits) { // 9.99 became 10.0
             d.exponent = intDigits;
             ++exponent;
         }
     } else {
-        roundAt(d, p.fracMax);
+        roundAt(d, int(std::min<qsizetype>(p.fracMax, kMaxFormattedLength)));
     }
     return d;
 }
 
-QString applyPicture(const Picture& p, const Decimal& d, int exponent, bool minus, const FormatSettings& fs)
-{
-    QString intStr = integerDigits(d);
-    if (intStr.size() < p.minInt)
-        intStr = QString(p.minInt - intStr.size(), u'0') + intStr;
-    QString frac = fractionDigits(d, p.fracMax);
-    while (frac.size() > p.fracMin && frac.endsWith(u'0'))
-        frac.chop(1);
+// Counts what a picture writes, or writes it into a text made as long as the count.
+struct CountOut {
+    qint64 n = 0;
+    void add(QChar) { ++n; }
+    void add(QStringView s) { n += s.size(); }
+};
+struct TextOut {
+    QString s;
+    void add(QChar c) { s += c; }
+    void add(QStringView v) { s += v; }
+};
 
-    QString out;
-    if (minus)
-        out += u'-';
-    auto emitDigit = [&](qsizetype j) {
-        if (p.grouping && j > 0 && (intStr.size() - j) % 3 == 0)
-            out += fs.thousandSeparator;
-        out += intStr[j];
+template <class Out>
+void applyPicture(Out& out, const Picture& p, const Decimal& d, int exponent, bool minus, const FormatSettings& fs)
+{
+    // The integer digits, padded with zeros in front to the picture's minimum, and the
+    // fraction's digits up to its last one that is not zero, at least the minimum: read
+    // one at a time instead of being made into texts first.
+    const qsizetype digitsIn = std::max(d.exponent, 0);
+    const qsizetype intLen = std::max(digitsIn, p.minInt);
+    const qsizetype lead = intLen - digitsIn;
+    auto intChar = [&](qsizetype j) {
+        if (j < lead)
+            return QChar(u'0');
+        const qsizetype k = j - lead;
+        return size_t(k) < d.digits.size() ? QChar(d.digits[size_t(k)]) : QChar(u'0');
     };
-    const qsizetype excess = intStr.size() - p.intPlaceholders;
-    int intSeen = 0, fracSeen = 0;
+    const qsizetype significant = d.digits.empty() ? 0 : std::max<qsizetype>(qsizetype(d.digits.size()) - d.exponent, 0);
+    const qsizetype fracLen = std::min(std::max(significant, p.fracMin), p.fracMax);
+    auto fracChar = [&](qsizetype k) {
+        const qint64 at = qint64(d.exponent) + k;
+        return at >= 0 && size_t(at) < d.digits.size() ? QChar(d.digits[size_t(at)]) : QChar(u'0');
+    };
+
+    if (minus)
+        out.add(QChar(u'-'));
+    auto emitDigit = [&](qsizetype j) {
+        if (p.grouping && j > 0 && (intLen - j) % 3 == 0)
+            out.add(fs.thousandSeparator);
+        out.add(intChar(j));
+    };
+    const qsizetype excess = intLen - p.intPlaceholders;
+    qsizetype intSeen = 0, fracSeen = 0;
     bool intEmitted = p.intPlaceholders > 0;
-    for (const Picture::Token& t : p.tokens) {
-        switch (t.kind) {
-        case Picture::Token::Literal:
-            out += t.text;
+    scanPicture(p.section, [&](Picture::Token token, QStringView text) {
+        switch (token) {
+        case Picture::Literal:
+            out.add(text);
             break;
-        case Picture::Token::IntDigit: {
+        case Picture::IntDigit: {
             if (intSeen == 0)
                 for (qsizetype j = 0; j < excess; ++j)
                     emitDigit(j);
@@ -251,33 +301,44 @@ QString applyPicture(const Picture& p, const Decimal& d, int exponent, bool minu
             ++intSeen;
             break;
         }
-        case Picture::Token::Point:
+        case Picture::Point:
+            if (text.isEmpty())
+                break; // a grouping comma
             if (!intEmitted) {
-                for (qsizetype j = 0; j < intStr.size(); ++j)
+                for (qsizetype j = 0; j < intLen; ++j)
                     emitDigit(j);
                 intEmitted = true;
             }
-            if (!frac.isEmpty())
-                out += fs.decimalSeparator;
+            if (fracLen > 0)
+                out.add(fs.decimalSeparator);
             break;
-        case Picture::Token::FracDigit:
-            if (fracSeen < frac.size())
-                out += frac[fracSeen];
+        case Picture::FracDigit:
+            if (fracSeen < fracLen)
+                out.add(fracChar(fracSeen));
             ++fracSeen;
             break;
-        case Picture::Token::Exponent:
-            out += p.expLetter;
+        case Picture::Exponent:
+            out.add(p.expLetter);
             if (exponent < 0)
-                out += u'-';
+                out.add(QChar(u'-'));
             else if (p.expPlus)
-                out += u'+';
-            out += QString::number(std::abs(exponent)).rightJustified(p.expDigits, u'0');
+                out.add(QChar(u'+'));
+            out.add(QString::number(std::abs(exponent)).rightJustified(p.expDigits, u'0'));
             break;
         }
-    }
+    });
     if (!intEmitted)
-        out += intStr;
-    return out;
+        for (qsizetype j = 0; j < intLen; ++j)
+            out.add(intChar(j));
+}
+
+template <class Out>
+void literalsOnly(Out& out, const Picture& p)
+{
+    scanPicture(p.section, [&](Picture::Token token, QStringView text) {
+        if (token == Picture::Literal)
+            out.add(text);
+    });
 }
 
 } // namespace
@@ -286,8 +347,8 @@ QString formatFloatPicture(const QString& picture, long double value, const Form
 {
     if (picture.isEmpty() || std::isnan(value) || std::isinf(value))
         return floatToStr(value, fs, 15);
-    const QStringList sections = pictureSections(picture);
-    QString section = sections[0];
+    const std::vector<QStringView> sections = pictureSections(picture);
+    QStringView section = sections[0];
     bool minus = false;
     if (value < 0) {
         if (sections.size() >= 2 && !sections[1].isEmpty())
@@ -309,13 +370,22 @@ QString formatFloatPicture(const QString& picture, long double value, const Form
             d = roundedFor(p, 0, exponent);
         }
     }
-    if (!hasPlaceholders(p)) {
-        QString out;
-        for (const Picture::Token& t : p.tokens)
-            out += t.text;
-        return out;
-    }
-    return applyPicture(p, d, exponent, minus, fs);
+    // The length is counted first: a result past the longest text gives "Out of memory"
+    // before any of it is made, and the text is then made once, as long as it will be.
+    CountOut count;
+    if (hasPlaceholders(p))
+        applyPicture(count, p, d, exponent, minus, fs);
+    else
+        literalsOnly(count, p);
+    if (count.n > kMaxFormattedLength)
+        formattedTooLong();
+    TextOut text;
+    text.s.reserve(qsizetype(count.n));
+    if (hasPlaceholders(p))
+        applyPicture(text, p, d, exponent, minus, fs);
+    else
+        literalsOnly(text, p);
+    return text.s;
 }
 
 // ---------------------------------------------------------------- format strings

@@ -2,11 +2,18 @@
 
 #include "platform/core/cp1252.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
-#include <sys/mman.h>
+#include <fcntl.h>
+#include <stdexcept>
+#include <unistd.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -19,23 +26,17 @@ namespace {
 // The first block of a list; the blocks after it are larger, for a list that grows long.
 constexpr qsizetype kBlockSize = 1 << 20;
 constexpr qsizetype kLargeBlockSize = 8 << 20;
-constexpr std::uintptr_t kHugePage = 2 << 20;
 
-// A block of `size` bytes, not zeroed: every byte of a block is written before it is read.
-// A large block asks for memory pages of two megabytes where the system has them: each
-// page is entered once for the first line written into it, and entering a page is what
-// a long list costs most on a virtual machine.
-std::unique_ptr<char[]> newBlock(qsizetype size, bool large)
+// `size` bytes, not zeroed: every byte of a block is written before it is read. Ordinary
+// pages, not pages of two megabytes: on a virtual machine a large page is often memory
+// the host has taken back and must find again, and entering one costs many times what
+// its small pages cost together.
+char* newBytes(qsizetype size)
 {
-    std::unique_ptr<char[]> block(new char[size_t(size)]);
-    if (large) {
-        const auto start = reinterpret_cast<std::uintptr_t>(block.get());
-        const std::uintptr_t from = (start + kHugePage - 1) & ~(kHugePage - 1);
-        const std::uintptr_t to = (start + std::uintptr_t(size)) & ~(kHugePage - 1);
-        if (to > from)
-            ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-    }
-    return block;
+    void* p = std::malloc(size_t(size));
+    if (!p)
+        throw std::bad_alloc();
+    return static_cast<char*>(p);
 }
 
 inline char16_t upper(char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c; }
@@ -170,6 +171,210 @@ bool containsIn(A hay, qsizetype h, QStringView needle)
 
 } // namespace
 
+// ---------------------------------------------------------------- the lines kept aside
+
+namespace {
+
+// The bytes of a long line kept in memory once the list is long: the fixed columns of a
+// finder's line (112 characters) and the beginning of what follows them, enough to show
+// and sort nearly every line without reading the rest back. Even, so that a line of two
+// bytes a character is cut between characters.
+constexpr qsizetype kHeldBytes = 128;
+// Only a line longer than this goes aside: a line a little longer than what is held
+// would save memory that does not matter and cost a read from the file for every use
+// of it (a row drawn, each line a find-in-list passes over).
+constexpr qsizetype kAsideOver = 192;
+constexpr qsizetype kAsideAt = sizeof(qint64); // where the rest is, after the held bytes
+constexpr qsizetype kDefaultAsideFrom = 32 << 20;
+qsizetype gAsideFrom = kDefaultAsideFrom;
+
+// What the temporary file is written through: a buffer of this size, one write a fill.
+constexpr qsizetype kAsideBuffer = 1 << 20;
+
+} // namespace
+
+void PackedLines::setAsideFrom(qsizetype bytes) { gAsideFrom = bytes > 0 ? bytes : kDefaultAsideFrom; }
+
+// The temporary file of a list's long lines. Its bytes are written a buffer at a time at
+// the place they are numbered by; a buffer the file refused (the device full) stays in
+// memory as it is, and the lines after it are kept whole in memory.
+struct PackedLines::Aside {
+    int fd = -1;
+    bool usable = true; // false once no file could be made or a write failed
+    qint64 bufferStart = 0; // the place of buffer[0]
+    std::unique_ptr<char[]> buffer;
+    qsizetype used = 0;
+    struct Kept {
+        qint64 start;
+        qsizetype size;
+        std::unique_ptr<char[]> data;
+    };
+    std::vector<Kept> kept; // in the order of their places
+
+    Aside()
+    {
+        // A file without a name: nobody else can open it, and the system takes it back
+        // when it is closed, also when the program ends abruptly.
+        const QByteArray folder = QFile::encodeName(QDir::tempPath());
+        if (folder.isEmpty()) { // no temporary folder at all: the lines stay in memory
+            usable = false;
+            return;
+        }
+        fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            // A file system without unnamed files: a named one, unlinked at once.
+            QByteArray name = folder + "/orvanta-righe-XXXXXX";
+            fd = ::mkostemp(name.data(), O_CLOEXEC);
+            if (fd >= 0)
+                ::unlink(name.constData());
+        }
+        usable = fd >= 0;
+    }
+    ~Aside()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    Aside(const Aside&) = delete;
+    Aside& operator=(const Aside&) = delete;
+
+    qint64 end() const { return bufferStart + used; }
+
+    bool writeAll(const char* p, qsizetype n, qint64 at) const
+    {
+        while (n > 0) {
+            const ssize_t w = ::pwrite(fd, p, size_t(n), off_t(at));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                return false;
+            p += w;
+            n -= w;
+            at += w;
+        }
+        return true;
+    }
+
+    // Writes the buffer out; a buffer the file refuses is kept as it is.
+    void flush()
+    {
+        if (used == 0)
+            return;
+        if (!writeAll(buffer.get(), used, bufferStart)) {
+            kept.push_back({bufferStart, used, std::move(buffer)});
+            usable = false;
+        }
+        bufferStart += used;
+        used = 0;
+    }
+
+    // Puts `n` bytes aside and returns their place, or -1 when they must stay in memory.
+    qint64 put(const char* p, qsizetype n)
+    {
+        if (!usable)
+            return -1;
+        if (!buffer)
+            buffer.reset(new char[size_t(kAsideBuffer)]);
+        if (used + n > kAsideBuffer) {
+            flush();
+            if (!usable)
+                return -1;
+        }
+        const qint64 at = bufferStart + used;
+        if (n > kAsideBuffer) {
+            // Longer than the buffer: written straight away.
+            if (!writeAll(p, n, at)) {
+                usable = false;
+                return -1;
+            }
+            bufferStart += n;
+            return at;
+        }
+        std::memcpy(buffer.get() + used, p, size_t(n));
+        used += n;
+        return at;
+    }
+
+    // Reads `n` bytes from place `at`: from the buffer, a buffer kept in memory or the file.
+    void read(qint64 at, qsizetype n, char* into) const
+    {
+        while (n > 0) {
+            if (at >= bufferStart) {
+                std::memcpy(into, buffer.get() + (at - bufferStart), size_t(n));
+                return;
+            }
+            // The first kept buffer that ends after `at`.
+            const auto k = std::upper_bound(kept.begin(), kept.end(), at,
+                                            [](qint64 a, const Kept& c) { return a < c.start + c.size; });
+            qsizetype part;
+            if (k != kept.end() && k->start <= at) {
+                part = std::min<qsizetype>(n, k->start + k->size - at);
+                std::memcpy(into, k->data.get() + (at - k->start), size_t(part));
+            } else {
+                const qint64 next = k != kept.end() ? k->start : bufferStart;
+                part = std::min<qsizetype>(n, next - at);
+                const ssize_t r = ::pread(fd, into, size_t(part), off_t(at));
+                if (r < 0 && errno == EINTR)
+                    continue;
+                if (r <= 0)
+                    throw std::runtime_error("Impossibile rileggere le righe dell'elenco dal file temporaneo.");
+                part = r;
+            }
+            into += part;
+            at += part;
+            n -= part;
+        }
+    }
+
+    // Forgets every byte from place `end` on.
+    void cut(qint64 end)
+    {
+        while (!kept.empty() && kept.back().start >= end)
+            kept.pop_back();
+        if (end >= bufferStart) {
+            used = std::min<qsizetype>(used, end - bufferStart);
+            return;
+        }
+        used = 0;
+        // A kept buffer reaching past `end` keeps its bytes: what comes next goes after it.
+        bufferStart = kept.empty() ? end : std::max<qint64>(end, kept.back().start + kept.back().size);
+        if (fd >= 0)
+            (void)::ftruncate(fd, off_t(bufferStart));
+    }
+};
+
+// A window over the temporary file for the sort, which reads a few characters of many
+// lines in the order the lines were added.
+class PackedLines::AsideReader {
+public:
+    explicit AsideReader(const Aside* aside) : aside_(aside) {}
+    const char* get(qint64 at, qsizetype n)
+    {
+        if (at < start_ || at + n > start_ + length_) {
+            constexpr qsizetype kWindow = 64 << 10;
+            length_ = std::max(n, std::min<qsizetype>(kWindow, aside_->end() - at));
+            if (qsizetype(window_.size()) < length_)
+                window_.resize(size_t(length_));
+            aside_->read(at, length_, window_.data());
+            start_ = at;
+        }
+        return window_.data() + (at - start_);
+    }
+
+private:
+    const Aside* aside_;
+    std::vector<char> window_;
+    qint64 start_ = 0;
+    qsizetype length_ = 0;
+};
+
+// ---------------------------------------------------------------- storing
+
+PackedLines::PackedLines() = default;
+PackedLines::~PackedLines() = default;
+PackedLines::PackedLines(PackedLines&&) noexcept = default;
+PackedLines& PackedLines::operator=(PackedLines&&) noexcept = default;
+
 namespace {
 
 // Room for `bytes` more in the last of the blocks, a new block when it has not.
@@ -179,20 +384,52 @@ char* roomIn(Blocks& blocks, qsizetype bytes)
     if (blocks.empty() || blocks.back().size - blocks.back().used < bytes) {
         const bool large = !blocks.empty();
         const qsizetype size = std::max(large ? kLargeBlockSize : kBlockSize, bytes);
-        blocks.push_back({newBlock(size, large), size, 0});
+        blocks.push_back({PackedLines::Bytes(newBytes(size)), size, 0});
     }
     return blocks.back().data.get() + blocks.back().used;
 }
 
 } // namespace
 
+void PackedLines::store(const char* bytes, qsizetype length, bool wide, qint64 tag)
+{
+    // A line's length has thirty bits: a longer one (a gigabyte of text) is refused whole
+    // rather than kept cut.
+    if (length >= (qsizetype(1) << 30))
+        throw std::length_error("Riga troppo lunga per l'elenco.");
+    const qsizetype n = wide ? 2 * length : length;
+    qint64 asideAt = -1;
+    if (n > kAsideOver && heldBytes_ >= gAsideFrom) {
+        if (!aside_)
+            aside_ = std::make_unique<Aside>();
+        asideAt = aside_->put(bytes + kHeldBytes, n - kHeldBytes);
+    }
+    const bool split = asideAt >= 0;
+    const qsizetype inMemory = split ? kHeldBytes + kAsideAt : n;
+    char* out = roomIn(blocks_, inMemory);
+    std::memcpy(out, bytes, size_t(split ? kHeldBytes : n));
+    if (split)
+        std::memcpy(out + kHeldBytes, &asideAt, sizeof asideAt);
+    Block& b = blocks_.back();
+    if (slot(size_) == 0 && qsizetype(chunks_.size()) <= (size_ >> kChunkBits))
+        chunks_.push_back(std::unique_ptr<Chunk>(new Chunk)); // not zeroed: each line's place is written before it is read
+    Chunk& c = *chunks_[size_t(size_ >> kChunkBits)];
+    c.entry[slot(size_)] = {quint32(blocks_.size() - 1), quint32(b.used), quint32(length), wide ? 1u : 0u,
+                            split ? 1u : 0u};
+    c.tag[slot(size_)] = tag;
+    ++size_;
+    b.used += inMemory;
+    heldBytes_ += inMemory;
+    anyWide_ = anyWide_ || wide;
+}
+
 void PackedLines::append(QStringView text, qint64 tag)
 {
     const qsizetype n = text.size();
-    // Room for two bytes a character; one pass copies the line as one byte a character
-    // and learns whether it needed more.
-    char* out = roomIn(blocks_, 2 * n);
-    bool wide = false;
+    // One pass copies the line as one byte a character and learns whether it needed more.
+    if (qsizetype(scratch_.size()) < n)
+        scratch_.resize(size_t(n));
+    char* out = scratch_.data();
     const char16_t* in = text.utf16();
     char16_t all = 0;
     qsizetype i = 0;
@@ -218,46 +455,32 @@ void PackedLines::append(QStringView text, qint64 tag)
     if (all >= 0x80 && (all > 0xFF || !latin1Bytes(out, n))) {
         // Past ASCII: each character to its byte of the code page, or the line as it is
         // when one has none.
-        for (i = 0; i < n && !wide; ++i) {
+        for (i = 0; i < n; ++i) {
             const int b = cp1252::fromUnicode(in[i]);
-            wide = b < 0;
+            if (b < 0) {
+                store(reinterpret_cast<const char*>(in), n, true, tag);
+                return;
+            }
             out[i] = char(b);
         }
-        if (wide) {
-            std::memcpy(out, in, size_t(2 * n));
-            anyWide_ = true;
-        }
     }
-    Block& b = blocks_.back();
-    entries_.push_back({quint32(blocks_.size() - 1), quint32(b.used), quint32(n), wide ? 1u : 0u});
-    tags_.push_back(tag);
-    b.used += wide ? 2 * n : n;
+    store(out, n, false, tag);
 }
 
-void PackedLines::append(QLatin1StringView text, qint64 tag)
-{
-    const qsizetype n = text.size();
-    // Latin-1 and the code page differ in 0x80-0x9F only.
-    if (!latin1Bytes(text.data(), n)) {
-        append(QStringView(QString(text)), tag);
-        return;
-    }
-    char* out = roomIn(blocks_, n);
-    std::memcpy(out, text.data(), size_t(n));
-    Block& b = blocks_.back();
-    entries_.push_back({quint32(blocks_.size() - 1), quint32(b.used), quint32(n), 0u});
-    tags_.push_back(tag);
-    b.used += n;
-}
+void PackedLines::appendStored(QByteArrayView bytes, qint64 tag) { store(bytes.data(), bytes.size(), false, tag); }
 
 void PackedLines::clear()
 {
     anyWide_ = false;
     blocks_.clear();
-    entries_.clear();
-    tags_.clear();
-    entries_.shrink_to_fit();
-    tags_.shrink_to_fit();
+    blocks_.shrink_to_fit();
+    chunks_.clear();
+    chunks_.shrink_to_fit();
+    size_ = 0;
+    heldBytes_ = 0;
+    aside_.reset();
+    scratch_.clear();
+    scratch_.shrink_to_fit();
 }
 
 void PackedLines::truncate(qsizetype lines)
@@ -265,21 +488,84 @@ void PackedLines::truncate(qsizetype lines)
     if (lines >= size())
         return;
     lines = std::max<qsizetype>(lines, 0);
-    entries_.resize(size_t(lines));
-    tags_.resize(size_t(lines));
+    const auto memoryOf = [](const Entry& e) {
+        return e.split ? kHeldBytes + kAsideAt : qsizetype(e.length) * (e.wide ? 2 : 1);
+    };
     // The blocks past the last line kept go; the text of the lines taken back from the
     // last block kept stays unused until the block is.
-    const size_t blocks = entries_.empty() ? 0 : size_t(entries_.back().block) + 1;
-    blocks_.resize(blocks);
-    if (!entries_.empty()) {
-        const Entry& e = entries_.back();
-        blocks_.back().used = qsizetype(e.offset) + qsizetype(e.length) * (e.wide ? 2 : 1);
+    if (lines == 0) {
+        blocks_.clear();
+    } else {
+        const Entry& e = entry(lines - 1);
+        blocks_.resize(size_t(e.block) + 1);
+        blocks_.back().used = qsizetype(e.offset) + memoryOf(e);
     }
+    if (aside_) {
+        // The rest of the last line kept aside ends what the file keeps.
+        qint64 end = 0;
+        for (qsizetype i = lines - 1; i >= 0; --i) {
+            const View v = view(i);
+            if (v.held < v.length) {
+                end = v.asideAt + (v.length - v.held) * (v.wide ? 2 : 1);
+                break;
+            }
+        }
+        aside_->cut(end);
+    }
+    size_ = lines;
+    chunks_.resize(size_t((lines + kChunkLines - 1) >> kChunkBits));
+    heldBytes_ = 0;
+    for (const Block& b : blocks_)
+        heldBytes_ += b.used;
 }
+
+// ---------------------------------------------------------------- reading
+
+PackedLines::View PackedLines::view(qsizetype i) const
+{
+    const Entry& e = entry(i);
+    const char* data = blocks_[e.block].data.get() + e.offset;
+    View v{data, qsizetype(e.length), e.wide != 0, qsizetype(e.length), -1};
+    if (e.split) {
+        v.held = kHeldBytes / (e.wide ? 2 : 1);
+        std::memcpy(&v.asideAt, data + kHeldBytes, sizeof v.asideAt);
+    }
+    return v;
+}
+
+PackedLines::View PackedLines::whole(const View& v, std::vector<char>& whole) const
+{
+    if (v.held == v.length)
+        return v;
+    const qsizetype width = v.wide ? 2 : 1;
+    whole.resize(size_t(v.length * width));
+    std::memcpy(whole.data(), v.data, size_t(v.held * width));
+    aside_->read(v.asideAt, (v.length - v.held) * width, whole.data() + v.held * width);
+    return {whole.data(), v.length, v.wide, v.length, -1};
+}
+
+namespace {
+
+// Two lines whose characters are all in memory.
+int compareViews(const char* a, qsizetype na, bool wa, const char* b, qsizetype nb, bool wb)
+{
+    const auto* ua = reinterpret_cast<const unsigned char*>(a);
+    const auto* ub = reinterpret_cast<const unsigned char*>(b);
+    if (!wa && !wb)
+        return compareNarrow(ua, na, ub, nb);
+    if (!wa)
+        return compareAZ(Narrow{ua}, na, Wide{b}, nb);
+    if (!wb)
+        return compareAZ(Wide{a}, na, Narrow{ub}, nb);
+    return compareAZ(Wide{a}, na, Wide{b}, nb);
+}
+
+} // namespace
 
 QString PackedLines::text(qsizetype i) const
 {
-    const View v = view(i);
+    std::vector<char> buffer;
+    const View v = whole(view(i), buffer);
     if (v.wide) {
         QString s(v.length, Qt::Uninitialized);
         std::memcpy(s.data(), v.data, size_t(2 * v.length));
@@ -293,33 +579,48 @@ QString PackedLines::text(qsizetype i) const
 int PackedLines::compare(qsizetype i, qsizetype j) const
 {
     const View a = view(i), b = view(j);
-    const auto* na = reinterpret_cast<const unsigned char*>(a.data);
-    const auto* nb = reinterpret_cast<const unsigned char*>(b.data);
-    if (!a.wide && !b.wide)
-        return compareNarrow(na, a.length, nb, b.length);
-    if (!a.wide)
-        return compareAZ(Narrow{na}, a.length, Wide{b.data}, b.length);
-    if (!b.wide)
-        return compareAZ(Wide{a.data}, a.length, Narrow{nb}, b.length);
-    return compareAZ(Wide{a.data}, a.length, Wide{b.data}, b.length);
+    if (a.held < a.length || b.held < b.length) {
+        // The beginnings in memory nearly always decide.
+        const qsizetype n = std::min(a.held, b.held);
+        if (const int c = compareViews(a.data, n, a.wide, b.data, n, b.wide))
+            return c;
+        std::vector<char> ba, bb;
+        const View wa = whole(a, ba), wb = whole(b, bb);
+        return compareViews(wa.data, wa.length, wa.wide, wb.data, wb.length, wb.wide);
+    }
+    return compareViews(a.data, a.length, a.wide, b.data, b.length, b.wide);
 }
 
 int PackedLines::compare(qsizetype i, QStringView text) const
 {
-    const View a = view(i);
     const Utf16 t{text.utf16()};
-    if (a.wide)
-        return compareAZ(Wide{a.data}, a.length, t, text.size());
-    return compareAZ(Narrow{reinterpret_cast<const unsigned char*>(a.data)}, a.length, t, text.size());
+    const auto with = [&](const View& a, qsizetype na, qsizetype nt) {
+        if (a.wide)
+            return compareAZ(Wide{a.data}, na, t, nt);
+        return compareAZ(Narrow{reinterpret_cast<const unsigned char*>(a.data)}, na, t, nt);
+    };
+    const View a = view(i);
+    if (a.held < a.length) {
+        const qsizetype n = std::min(a.held, text.size());
+        if (const int c = with(a, n, n))
+            return c;
+        std::vector<char> buffer;
+        const View w = whole(a, buffer);
+        return with(w, w.length, text.size());
+    }
+    return with(a, a.length, text.size());
 }
 
 bool PackedLines::containsAZ(qsizetype i, QStringView needle) const
 {
-    const View v = view(i);
+    std::vector<char> buffer;
+    const View v = whole(view(i), buffer);
     if (v.wide)
         return containsIn(Wide{v.data}, v.length, needle);
     return containsIn(Narrow{reinterpret_cast<const unsigned char*>(v.data)}, v.length, needle);
 }
+
+// ---------------------------------------------------------------- sorting
 
 // The sort goes a few characters at a time: each line's next characters, A-Z folded,
 // become a key kept beside its number, the keys are sorted, and each run of lines with
@@ -331,10 +632,11 @@ bool PackedLines::containsAZ(qsizetype i, QStringView needle) const
 // lie, and a name column and what follows it take a level or two after it. The keys,
 // and the buffer they are sorted through, are as many as the lines: a longer key would
 // cost a list of a million lines tens of megabytes more, all of it memory never touched
-// before, which is dear on a virtual machine. Short runs, and runs still equal after
-// many characters, are finished by comparing whole lines. Each key carries where its line is, so that a level
-// past the first reads the line's bytes directly rather than first looking the line up
-// in the list of lines at random.
+// before, which is dear on a virtual machine. Short runs are finished by comparing whole
+// lines. Each key carries where its line is, so that a level past the first reads the
+// line's bytes directly rather than first looking the line up in the list of lines at
+// random. Every level reads each line of its runs once, so lines equal for a long way
+// cost their length and no more.
 namespace {
 constexpr int kKeyWords = 2;          // 64-bit words of characters in a key
 constexpr int kKeyBytes = 8 * kKeyWords;
@@ -343,9 +645,9 @@ constexpr int kRestDigit = kKeyBytes; // the digit after the characters: how man
 
 struct PackedLines::SortKey {
     quint64 word[kKeyWords]; // the next characters, most significant first, 0 past the end
-    const char* data;        // the line's characters
+    const char* data;        // the line's characters in memory
     quint32 line;
-    quint32 length : 31, wide : 1;
+    quint32 length : 30, wide : 1, split : 1;
 };
 
 namespace {
@@ -462,106 +764,196 @@ void radixSort(Key* first, Key* last, int digit, qsizetype depth, qsizetype step
 
 } // namespace
 
-void PackedLines::fillKey(SortKey& k, qsizetype depth, qsizetype step) const
+void PackedLines::fillKey(SortKey& k, qsizetype depth, qsizetype step, AsideReader* aside) const
 {
     const qsizetype length = k.length;
     const qsizetype end = std::min(length, depth + step);
+    const qsizetype width = k.wide ? 2 : 1;
+    const qsizetype held = k.split ? kHeldBytes / width : length;
+    // The key's characters, from the line in memory or, past what it holds, read back.
+    const char* p = k.data + depth * width;
+    char gathered[2 * kKeyBytes];
+    if (end > held && aside) {
+        const qsizetype from = std::max(depth, held);
+        qint64 asideAt;
+        std::memcpy(&asideAt, k.data + kHeldBytes, sizeof asideAt);
+        if (from > depth)
+            std::memcpy(gathered, p, size_t((from - depth) * width));
+        std::memcpy(gathered + (from - depth) * width, aside->get(asideAt + (from - held) * width, (end - from) * width),
+                    size_t((end - from) * width));
+        p = gathered;
+    }
+    const qsizetype count = std::max<qsizetype>(end - depth, 0);
     if (step == kKeyBytes) {
         unsigned char bytes[kKeyBytes] = {};
-        const auto* n = reinterpret_cast<const unsigned char*>(k.data);
+        const auto* n = reinterpret_cast<const unsigned char*>(p);
         const auto& place = codePage().place;
-        for (qsizetype c = depth; c < end; ++c)
-            bytes[c - depth] = place[n[c]];
+        for (qsizetype c = 0; c < count; ++c)
+            bytes[c] = place[n[c]];
         for (int w = 0; w < kKeyWords; ++w)
             k.word[w] = bigEndian(bytes + 8 * w);
     } else {
         quint64 part[kKeyWords] = {};
-        for (qsizetype c = depth; c < end; ++c) {
-            const char16_t ch =
-                k.wide ? Wide{k.data}[c] : Narrow{reinterpret_cast<const unsigned char*>(k.data)}[c];
-            part[(c - depth) / 4] |= quint64(upper(ch)) << (48 - 16 * ((c - depth) % 4));
+        for (qsizetype c = 0; c < count; ++c) {
+            const char16_t ch = k.wide ? Wide{p}[c] : Narrow{reinterpret_cast<const unsigned char*>(p)}[c];
+            part[c / 4] |= quint64(upper(ch)) << (48 - 16 * (c % 4));
         }
         std::copy(part, part + kKeyWords, k.word);
     }
 }
 
-void PackedLines::sortKeys(SortKey* first, SortKey* last, qsizetype depth) const
+void PackedLines::sortWhole(SortKey* first, SortKey* last) const
+{
+    // Lines with characters aside are read back whole once each, not once a comparison.
+    std::vector<std::vector<char>> read;
+    read.reserve(size_t(last - first));
+    std::vector<View> views;
+    views.reserve(size_t(last - first));
+    for (SortKey* k = first; k != last; ++k) {
+        View v = view(k->line);
+        if (v.held < v.length) {
+            read.emplace_back();
+            v = whole(v, read.back());
+        }
+        views.push_back(v);
+    }
+    std::vector<qsizetype> order(views.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = qsizetype(i);
+    std::sort(order.begin(), order.end(), [&](qsizetype x, qsizetype y) {
+        const View &a = views[size_t(x)], &b = views[size_t(y)];
+        const int c = compareViews(a.data, a.length, a.wide, b.data, b.length, b.wide);
+        return c != 0 ? c < 0 : first[x].line < first[y].line;
+    });
+    std::vector<SortKey> sorted;
+    sorted.reserve(order.size());
+    for (qsizetype i : order)
+        sorted.push_back(first[i]);
+    std::copy(sorted.begin(), sorted.end(), first);
+}
+
+void PackedLines::sortKeys(SortKey* first, SortKey* last) const
 {
     // Equal keys with rest up to a key's length are equal lines (a line that ends is a
     // prefix of the longer ones with the same key); line numbers keep equal lines in order.
-    constexpr qsizetype kShortRun = 24, kDeepest = 256;
-    if (last - first < kShortRun || depth >= kDeepest) {
-        std::sort(first, last, [this](const SortKey& a, const SortKey& b) {
-            const int c = compare(a.line, b.line);
-            return c != 0 ? c < 0 : a.line < b.line;
-        });
-        return;
-    }
+    constexpr qsizetype kShortRun = 24;
     const qsizetype step = anyWide_ ? kKeyBytes / 2 : kKeyBytes;
     constexpr qsizetype kAhead = 32;
-    for (SortKey* k = first; k != last; ++k) {
-        // The lines are all over the buffer: ask for the ones a few keys ahead early.
-        if (last - k > kAhead) {
-            // Both ends of the characters a key takes: they may lie in two cache lines.
-            const char* at = k[kAhead].data + (k[kAhead].wide ? 2 : 1) * depth;
-            __builtin_prefetch(at);
-            __builtin_prefetch(at + kKeyBytes - 1);
-        }
-        fillKey(*k, depth, step);
-    }
-    const auto less = [depth, step](const SortKey& a, const SortKey& b) {
-        for (int w = 0; w < kKeyWords; ++w)
-            if (a.word[w] != b.word[w])
-                return a.word[w] < b.word[w];
-        const quint32 ra = restOf(a.length, depth, step), rb = restOf(b.length, depth, step);
-        if (ra != rb)
-            return ra < rb;
-        return a.line < b.line;
+    const auto less = [step](qsizetype depth) {
+        return [depth, step](const SortKey& a, const SortKey& b) {
+            for (int w = 0; w < kKeyWords; ++w)
+                if (a.word[w] != b.word[w])
+                    return a.word[w] < b.word[w];
+            const quint32 ra = restOf(a.length, depth, step), rb = restOf(b.length, depth, step);
+            if (ra != rb)
+                return ra < rb;
+            return a.line < b.line;
+        };
     };
-    // A run often comes out of the level above in line order; when its lines also agree
-    // in these characters (a column that is the same all down the run) it is sorted.
-    if (!std::is_sorted(first, last, less))
-        radixSort(first, last, 0, depth, step, less);
-    const auto sameKey = [depth, step](const SortKey& a, const SortKey& b) {
-        return sameCharacters(a, b) && restOf(a.length, depth, step) == restOf(b.length, depth, step);
+    std::unique_ptr<AsideReader> reader;
+    struct Run {
+        SortKey *first, *last;
+        qsizetype depth;
     };
-    for (SortKey* run = first; run != last;) {
-        SortKey* end = run + 1;
-        while (end != last && sameKey(*run, *end))
-            ++end;
-        if (end - run > 1) {
-            if (restOf(run->length, depth, step) == quint32(step + 1))
-                sortKeys(run, end, depth + step);
-            else // equal lines, in the order they were added
-                std::sort(run, end, [](const SortKey& a, const SortKey& b) { return a.line < b.line; });
+    // The runs still to sort: a list rather than recursion, since lines may agree for
+    // many levels.
+    std::vector<Run> runs{{first, last, 0}};
+    while (!runs.empty()) {
+        const Run run = runs.back();
+        runs.pop_back();
+        if (run.last - run.first < kShortRun) {
+            sortWhole(run.first, run.last);
+            continue;
         }
-        run = end;
+        const qsizetype depth = run.depth;
+        // A level that reaches past what some line holds in memory reads its lines in the
+        // order they went aside, so that the file is read forward.
+        bool aside = false;
+        // (A line put aside holds at least this many characters in memory.)
+        if (aside_ && depth + step > kHeldBytes / 2)
+            for (SortKey* k = run.first; k != run.last && !aside; ++k)
+                aside = k->split && depth + step > kHeldBytes / (k->wide ? 2 : 1);
+        if (aside) {
+            std::sort(run.first, run.last, [](const SortKey& a, const SortKey& b) { return a.line < b.line; });
+            if (!reader)
+                reader = std::make_unique<AsideReader>(aside_.get());
+        }
+        for (SortKey* k = run.first; k != run.last; ++k) {
+            // The lines are all over the buffer: ask for the ones a few keys ahead early.
+            if (run.last - k > kAhead && !aside) {
+                // Both ends of the characters a key takes: they may lie in two cache lines.
+                const char* at = k[kAhead].data + (k[kAhead].wide ? 2 : 1) * depth;
+                __builtin_prefetch(at);
+                __builtin_prefetch(at + kKeyBytes - 1);
+            }
+            fillKey(*k, depth, step, aside ? reader.get() : nullptr);
+        }
+        const auto lessHere = less(depth);
+        // A run often comes out of the level above in line order; when its lines also
+        // agree in these characters (a column that is the same all down the run) it is
+        // sorted.
+        if (!std::is_sorted(run.first, run.last, lessHere))
+            radixSort(run.first, run.last, 0, depth, step, lessHere);
+        const auto sameKey = [depth, step](const SortKey& a, const SortKey& b) {
+            return sameCharacters(a, b) && restOf(a.length, depth, step) == restOf(b.length, depth, step);
+        };
+        for (SortKey* from = run.first; from != run.last;) {
+            SortKey* end = from + 1;
+            while (end != run.last && sameKey(*from, *end))
+                ++end;
+            if (end - from > 1) {
+                if (restOf(from->length, depth, step) == quint32(step + 1))
+                    runs.push_back({from, end, depth + step});
+                else // equal lines, in the order they were added
+                    std::sort(from, end, [](const SortKey& a, const SortKey& b) { return a.line < b.line; });
+            }
+            from = end;
+        }
     }
 }
 
 std::vector<quint32> PackedLines::sortedOrder() const
 {
-    std::vector<SortKey> keys(entries_.size());
-    for (size_t i = 0; i < keys.size(); ++i) {
-        const Entry& e = entries_[i];
-        SortKey& k = keys[i];
+    // Not zeroed: every key is filled before it is read.
+    const qsizetype keyBytes = size_ * qsizetype(sizeof(SortKey));
+    const Bytes memory(newBytes(keyBytes));
+    auto* keys = reinterpret_cast<SortKey*>(memory.get());
+    for (qsizetype i = 0; i < size_; ++i) {
+        const Entry& e = entry(i);
+        SortKey& k = keys[size_t(i)];
         k.data = blocks_[e.block].data.get() + e.offset;
         k.line = quint32(i);
         k.length = e.length;
         k.wide = e.wide;
+        k.split = e.split;
     }
-    sortKeys(keys.data(), keys.data() + keys.size(), 0);
-    std::vector<quint32> order(keys.size());
-    for (size_t i = 0; i < keys.size(); ++i)
+    sortKeys(keys, keys + size_);
+    std::vector<quint32> order(static_cast<size_t>(size_));
+    for (size_t i = 0; i < order.size(); ++i)
         order[i] = keys[i].line;
     return order;
 }
 
 qsizetype PackedLines::bytes() const
 {
-    qsizetype n = qsizetype(entries_.capacity() * sizeof(Entry) + tags_.capacity() * sizeof(qint64));
+    qsizetype n = qsizetype(chunks_.size() * sizeof(Chunk) + scratch_.capacity());
     for (const Block& b : blocks_)
         n += b.size;
+    if (aside_) {
+        n += aside_->buffer ? kAsideBuffer : 0;
+        for (const Aside::Kept& k : aside_->kept)
+            n += k.size;
+    }
+    return n;
+}
+
+qint64 PackedLines::bytesAside() const
+{
+    if (!aside_)
+        return 0;
+    qint64 n = aside_->end();
+    for (const Aside::Kept& k : aside_->kept)
+        n -= k.size;
     return n;
 }
 

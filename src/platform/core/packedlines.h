@@ -3,9 +3,17 @@
 // result line was built from). A list of a million lines as one QString each costs a heap
 // block, a header and two bytes per character apiece; here a line of Windows-1252
 // characters (as every line built from records) takes one byte a character, the rest two.
+//
+// A long list keeps only the beginning of each long line in memory: what a list shows
+// first and sorts by. The rest of the line goes to a temporary file of its own, which no
+// other program sees and which disappears with the list, and is read back when the whole
+// line is wanted (a row drawn, a search through the list, a print). A list with lines of
+// long notes would otherwise hold hundreds of megabytes.
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -13,17 +21,24 @@ namespace orv::platform {
 
 class PackedLines {
 public:
+    PackedLines();
+    ~PackedLines();
+    PackedLines(PackedLines&&) noexcept;
+    PackedLines& operator=(PackedLines&&) noexcept;
 
     void append(QStringView text, qint64 tag = -1);
-    void append(QLatin1StringView text, qint64 tag = -1);
+    // A line of Windows-1252 bytes, the archives' own code page: kept as it is.
+    void appendStored(QByteArrayView bytes, qint64 tag = -1);
     void clear();
     // Keeps the first `lines` lines.
     void truncate(qsizetype lines);
 
-    qsizetype size() const { return qsizetype(tags_.size()); }
-    bool isEmpty() const { return tags_.empty(); }
+    qsizetype size() const { return size_; }
+    bool isEmpty() const { return size_ == 0; }
+    // The whole line. Throws std::runtime_error when the part kept in the temporary file
+    // cannot be read back.
     QString text(qsizetype i) const;
-    qint64 tag(qsizetype i) const { return tags_[size_t(i)]; }
+    qint64 tag(qsizetype i) const { return chunk(i).tag[slot(i)]; }
 
     // The lists' comparison (compareTextAZ): code unit by code unit with a-z counted as
     // A-Z, a line before the longer lines it begins.
@@ -35,37 +50,72 @@ public:
     // they were appended.
     std::vector<quint32> sortedOrder() const;
 
-    // Bytes held, for the callers that watch their memory.
+    // Bytes held in memory, for the callers that watch their memory.
     qsizetype bytes() const;
+    // Bytes of lines kept in the temporary file.
+    qint64 bytesAside() const;
+
+    // Lines go on whole in memory until the list holds this many bytes of them; after
+    // that a long line keeps its beginning in memory and the rest aside. Tests make it
+    // small; the program keeps the default (0: the default).
+    static void setAsideFrom(qsizetype bytes);
+
+    struct Aside;
+    // Memory of malloc().
+    struct Free {
+        void operator()(char* p) const { std::free(p); }
+    };
+    using Bytes = std::unique_ptr<char[], Free>;
 
 private:
+    // Where a line's characters are: `held` of them in memory at `data`, the rest (up to
+    // `length`) in the temporary file at `asideAt`.
     struct View {
         const char* data;
         qsizetype length; // characters
         bool wide;        // two bytes per character
+        qsizetype held;   // characters in memory
+        qint64 asideAt;   // where the rest starts in the temporary file
     };
-    View view(qsizetype i) const
-    {
-        const Entry& e = entries_[size_t(i)];
-        return {blocks_[e.block].data.get() + e.offset, qsizetype(e.length), e.wide != 0};
-    }
+    struct Entry {
+        quint32 block, offset;
+        quint32 length : 30, wide : 1, split : 1;
+    };
+    // Lines are numbered in chunks of fixed size, so that a growing list never copies
+    // what it already holds.
+    static constexpr int kChunkBits = 16;
+    static constexpr qsizetype kChunkLines = qsizetype(1) << kChunkBits;
+    struct Chunk {
+        Entry entry[kChunkLines];
+        qint64 tag[kChunkLines];
+    };
+    const Chunk& chunk(qsizetype i) const { return *chunks_[size_t(i >> kChunkBits)]; }
+    static size_t slot(qsizetype i) { return size_t(i & (kChunkLines - 1)); }
+    const Entry& entry(qsizetype i) const { return chunk(i).entry[slot(i)]; }
+    View view(qsizetype i) const;
+    // The line's characters all in one place: in memory where they are, else read into
+    // `whole`.
+    View whole(const View& v, std::vector<char>& whole) const;
+    void store(const char* bytes, qsizetype length, bool wide, qint64 tag);
+
     struct SortKey;
-    void fillKey(SortKey& k, qsizetype depth, qsizetype step) const;
-    void sortKeys(SortKey* first, SortKey* last, qsizetype depth) const;
+    class AsideReader;
+    void fillKey(SortKey& k, qsizetype depth, qsizetype step, AsideReader* aside) const;
+    void sortKeys(SortKey* first, SortKey* last) const;
+    void sortWhole(SortKey* first, SortKey* last) const;
 
     // Lines go into blocks that are never moved once filled, so that the list grows
     // without ever holding two copies of its text.
     struct Block {
-        std::unique_ptr<char[]> data;
+        Bytes data;
         qsizetype size = 0, used = 0;
     };
-    struct Entry {
-        quint32 block, offset;
-        quint32 length : 31, wide : 1;
-    };
     std::vector<Block> blocks_;
-    std::vector<Entry> entries_;
-    std::vector<qint64> tags_;
+    std::vector<std::unique_ptr<Chunk>> chunks_;
+    qsizetype size_ = 0;
+    qsizetype heldBytes_ = 0; // bytes of lines in memory
+    std::unique_ptr<Aside> aside_;
+    std::vector<char> scratch_; // a line being converted
     bool anyWide_ = false;
 };
 

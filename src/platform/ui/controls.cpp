@@ -43,7 +43,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QTableWidget>
+#include <QTableView>
 #include <QValidator>
 
 #include <algorithm>
@@ -1765,82 +1765,55 @@ void ListBox::setItemIndex(int i) { listWidget()->setCurrentRow(i); }
 
 // ---------------------------------------------------------------- StringGrid
 
-namespace {
-void setTableColumns(QTableWidget* t, const std::vector<StringGrid::Column>& cols)
-{
-    t->setColumnCount(int(cols.size()));
-    for (int c = 0; c < int(cols.size()); ++c) {
-        auto* h = new QTableWidgetItem(cols[size_t(c)].header);
-        h->setData(Qt::UserRole, cols[size_t(c)].readOnly);
-        t->setHorizontalHeaderItem(c, h);
-        t->setColumnWidth(c, cols[size_t(c)].width);
-    }
-}
-} // namespace
-
 StringGrid::StringGrid(QWidget* parent, bool waitForShow)
-    : Control(waitForShow ? new QWidget(parent) : new QTableWidget(parent))
+    : Control(waitForShow ? new QWidget(parent) : new QTableView(parent)), model_(std::make_unique<GridModel>())
 {
-    // Columns, row height and row count set while the table waited are given to it in
-    // that order, which is the order the windows set them in.
-    const auto setUp = [this](QTableWidget* t) {
+    // Columns, row height and rows set while the table waited are in the model already.
+    const auto setUp = [this](QTableView* t) {
         t->setFocusPolicy(Qt::StrongFocus);
         t->setAlternatingRowColors(true);
         t->verticalHeader()->setVisible(false);
-        t->setSelectionBehavior(QAbstractItemView::SelectItems);
-        if (!columns_.empty()) setTableColumns(t, columns_);
+        // Every row the same height: the view never measures a row, however many there are.
+        t->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
         t->verticalHeader()->setDefaultSectionSize(rowHeight_);
-        t->setRowCount(rowCount_);
-        columns_.clear();
+        t->setSelectionBehavior(QAbstractItemView::SelectItems);
+        t->setModel(model_.get());
+        for (int c = 0; c < int(model_->columns().size()); ++c) t->setColumnWidth(c, model_->columns()[size_t(c)].width);
         watch(t->viewport());
         return t;
     };
-    setUpWidget<QTableWidget>(waitForShow, setUp);
+    setUpWidget<QTableView>(waitForShow, setUp);
 }
 
-QTableWidget* StringGrid::tableWidget() const { return static_cast<QTableWidget*>(widget()); }
+StringGrid::~StringGrid()
+{
+    // The view may outlive the model by a moment: it lets go of it first.
+    if (auto* t = qobject_cast<QTableView*>(widget_.data())) t->setModel(nullptr);
+}
+
+QTableView* StringGrid::tableView() const { return static_cast<QTableView*>(widget()); }
 
 void StringGrid::setColumns(const std::vector<Column>& cols)
 {
-    if (!realized()) columns_ = cols;
-    else setTableColumns(tableWidget(), cols);
+    model_->setColumns(cols);
+    if (realized())
+        for (int c = 0; c < int(cols.size()); ++c) tableView()->setColumnWidth(c, cols[size_t(c)].width);
 }
 
-int StringGrid::columnCount() const { return realized() ? tableWidget()->columnCount() : int(columns_.size()); }
-int StringGrid::rowCount() const { return realized() ? tableWidget()->rowCount() : rowCount_; }
-
-void StringGrid::setRowCount(int n)
-{
-    if (!realized()) rowCount_ = std::max(0, n);
-    else tableWidget()->setRowCount(n);
-}
-
-QString StringGrid::cell(int col, int row) const
-{
-    auto* it = tableWidget()->item(row, col);
-    return it ? it->text() : QString();
-}
-
-void StringGrid::setCell(int col, int row, const QString& text)
-{
-    auto* t = tableWidget();
-    if (row >= t->rowCount() || col >= t->columnCount() || row < 0 || col < 0) return;
-    auto* it = t->item(row, col);
-    if (!it) {
-        it = new QTableWidgetItem;
-        auto* h = t->horizontalHeaderItem(col);
-        if (h && h->data(Qt::UserRole).toBool()) it->setFlags(it->flags() & ~Qt::ItemIsEditable);
-        t->setItem(row, col, it);
-    }
-    it->setText(text);
-}
+int StringGrid::columnCount() const { return model_->columnCount(); }
+int StringGrid::rowCount() const { return model_->rowCount(); }
+void StringGrid::setRowCount(int n) { model_->setRowCount(n); }
+void StringGrid::setRowReader(GridModel::RowReader reader) { model_->setRowReader(std::move(reader)); }
+QString StringGrid::cell(int col, int row) const { return model_->cell(col, row); }
+void StringGrid::setCell(int col, int row, const QString& text) { model_->setCell(col, row, text); }
 
 void StringGrid::setRowHeight(int h)
 {
-    if (!realized()) rowHeight_ = h;
-    else tableWidget()->verticalHeader()->setDefaultSectionSize(h);
+    rowHeight_ = h;
+    if (realized()) tableView()->verticalHeader()->setDefaultSectionSize(h);
 }
-int StringGrid::selectedRow() const { return tableWidget()->currentRow(); }
+
+int StringGrid::selectedRow() const { return realized() ? tableView()->currentIndex().row() : -1; }
 
 // ---------------------------------------------------------------- Calendar
 

@@ -26,6 +26,7 @@
 // each has the runtime objectName of its name, so tests find `txtCodice07` by name.
 #include "platform/core/packedlines.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/gridmodel.h"
 #include "platform/ui/linelist.h"
 
 #include <QColor>
@@ -51,7 +52,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QCheckBox;
 class QGroupBox;
-class QTableWidget;
+class QTableView;
 class QCalendarWidget;
 class QAbstractSlider;
 class QAbstractButton;
@@ -527,25 +528,23 @@ class StringGrid : public Control {
 public:
     // waitForShow: the Qt widget is built when the window is first shown or asked for it.
     explicit StringGrid(QWidget* parent, bool waitForShow = false);
-    struct Column {
-        QString header;
-        int width = 64;
-        bool readOnly = false;
-    };
+    ~StringGrid() override;
+    using Column = GridModel::Column;
     void setColumns(const std::vector<Column>& cols);
     int columnCount() const;
     int rowCount() const;
     void setRowCount(int n);
+    // The rows' cells come from `reader` as they come in sight (see GridModel).
+    void setRowReader(GridModel::RowReader reader);
     QString cell(int col, int row) const;
     void setCell(int col, int row, const QString& text);
     void setRowHeight(int h);
     int selectedRow() const;
-    QTableWidget* tableWidget() const;
+    QTableView* tableView() const;
+    GridModel& model() const { return *model_; }
 
 private:
-    // What the windows set up before the table is built.
-    std::vector<Column> columns_;
-    int rowCount_ = 0;
+    std::unique_ptr<GridModel> model_;
     int rowHeight_ = 21;
 };
 

@@ -1,6 +1,7 @@
 #include "report/base/utils.h"
 
 #include "platform/core/formats.h"
+#include "platform/core/systemreason.h"
 #include "platform/core/text.h"
 #include "report/base/collection.h"
 #include "report/base/errors.h"
@@ -504,17 +505,17 @@ void saveFile(const QString& FileName, const std::function<void(QIODevice&)>& wr
 {
     QSaveFile file(FileName);
     if (!file.open(QIODevice::WriteOnly))
-        throw orv::platform::EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, file.errorString()));
+        throw orv::platform::EFileError(orv::platform::cannotCreateFile(FileName, orv::platform::fileReason(file)));
     write(file);
     if (!file.commit())
-        throw orv::platform::EFileError(QStringLiteral("Cannot write file \"%1\". %2").arg(FileName, file.errorString()));
+        throw orv::platform::EFileError(orv::platform::cannotWriteFile(FileName, orv::platform::fileReason(file)));
 }
 
 void loadFile(const QString& FileName, const std::function<void(QIODevice&)>& read)
 {
     QFile file(FileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw orv::platform::EFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, file.errorString()));
+        throw orv::platform::EFileError(orv::platform::cannotOpenFile(FileName, orv::platform::fileReason(file)));
     read(file);
 }
 
@@ -528,7 +529,8 @@ QString frxTempFileNameIn(const QString& Folder)
     QTemporaryFile file(QDir(dir).filePath(QStringLiteral("frxXXXXXX.tmp")));
     file.setAutoRemove(false);
     if (!file.open())
-        throw orv::platform::EFileError(QStringLiteral("Cannot create a temporary file in \"%1\". %2").arg(dir, file.errorString()));
+        throw orv::platform::EFileError(QStringLiteral("Impossibile creare un file temporaneo nella cartella \"%1\": %2.")
+                                            .arg(dir, orv::platform::fileReason(file)));
     return file.fileName();
 }
 

@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QtEndian>
 
+#include <algorithm>
+#include <utility>
+
 namespace orv::report {
 
 using namespace orv::report;
@@ -18,25 +21,26 @@ QString TfrxWideStrings::Get(int Index) const
 {
     if (Index < 0 || Index >= Count())
         return {};
-    return m_lines[size_t(Index)].text;
+    return m_lines.at(Index).text;
 }
 
 orv::platform::rtti::Object* TfrxWideStrings::GetObject(int Index) const
 {
     if (Index < 0 || Index >= Count())
         return nullptr;
-    return m_lines[size_t(Index)].obj;
+    return m_lines.at(Index).obj;
 }
 
 void TfrxWideStrings::PutObject(int Index, orv::platform::rtti::Object* Value)
 {
     if (Index >= 0 && Index < Count())
-        m_lines[size_t(Index)].obj = Value;
+        m_lines[Index].obj = Value;
 }
 
 int TfrxWideStrings::Add(const QString& S)
 {
-    m_lines.push_back({S, nullptr});
+    m_lines.append({S, nullptr});
+    m_kinds = kUnknown;
     return Count() - 1;
 }
 
@@ -50,23 +54,39 @@ int TfrxWideStrings::AddObject(const QString& S, orv::platform::rtti::Object* AO
 void TfrxWideStrings::AddStrings(const TfrxWideStrings& Strings)
 {
     if (&Strings == this) {
-        const std::vector<Line> copy = m_lines;
+        const QList<Line> copy = m_lines;
         for (const Line& l : copy)
             AddObject(l.text, l.obj);
         return;
     }
+    if (m_lines.isEmpty()) {
+        m_lines = Strings.m_lines;
+        m_kinds = Strings.m_kinds;
+        return;
+    }
+    m_lines.reserve(m_lines.size() + Strings.m_lines.size());
     for (const Line& l : Strings.m_lines)
         AddObject(l.text, l.obj);
 }
 
+void TfrxWideStrings::AssignRange(const TfrxWideStrings& Source, int From, int To)
+{
+    From = std::clamp(From, 0, Source.Count());
+    To = std::clamp(To, From, Source.Count());
+    m_lines = Source.m_lines.mid(From, To - From);
+    m_kinds = kUnknown;
+}
+
 void TfrxWideStrings::Insert(int Index, const QString& S)
 {
-    if (Index >= 0 && Index < Count())
-        m_lines[size_t(Index)].text = S;
-    else if (Index == Count())
+    if (Index >= 0 && Index < Count()) {
+        m_lines[Index].text = S;
+        m_kinds = kUnknown;
+    } else if (Index == Count()) {
         Add(S);
-    else
+    } else {
         throw Error(QStringLiteral("Wide String Out of Bounds"));
+    }
 }
 
 void TfrxWideStrings::InsertObject(int Index, const QString& S, orv::platform::rtti::Object* AObject)
@@ -79,13 +99,39 @@ void TfrxWideStrings::Delete(int Index)
 {
     if (Index < 0 || Index >= Count())
         throw ListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
-    m_lines.erase(m_lines.begin() + Index);
+    m_lines.remove(Index);
+    m_kinds = kUnknown;
+}
+
+bool TfrxWideStrings::PlainLines() const
+{
+    return std::all_of(m_lines.cbegin(), m_lines.cend(), [](const Line& l) { return l.obj == nullptr; });
+}
+
+int TfrxWideStrings::kinds() const
+{
+    if (m_kinds != kUnknown)
+        return m_kinds;
+    int found = 0;
+    for (const Line& l : m_lines) {
+        const char16_t* p = reinterpret_cast<const char16_t*>(l.text.constData());
+        const qsizetype n = l.text.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t u = p[i];
+            if (u == 0 || u == 10 || u == 13 || u == 0x2028)
+                found |= kBreaks;
+            else if (u == u'&' || (u & 0xF800) == 0xD800)
+                found |= kEntitiesOrSurrogates;
+        }
+    }
+    m_kinds = found;
+    return found;
 }
 
 int TfrxWideStrings::IndexOf(const QString& S) const
 {
     for (int i = 0; i < Count(); ++i)
-        if (m_lines[size_t(i)].text == S)
+        if (m_lines.at(i).text == S)
             return i;
     return -1;
 }
@@ -224,7 +270,7 @@ void TfrxWideStrings::DefineProperties(Filer& filer)
         QStringLiteral("UTF8W"), [&](PropertyReader& r) { readList(r, false); },
         [this](PropertyWriter& w) {
             w.writeListBegin();
-            for (const Line& l : m_lines)
+            for (const Line& l : std::as_const(m_lines))
                 w.writeString(l.text);
             w.writeListEnd();
         },

@@ -5,9 +5,10 @@
 #include "report/base/propstream.h"
 
 #include <QIODevice>
+#include <QList>
 #include <QString>
 
-#include <vector>
+#include <algorithm>
 
 namespace orv::report {
 
@@ -28,13 +29,37 @@ public:
     int Add(const QString& S);
     int AddObject(const QString& S, orv::platform::rtti::Object* AObject);
     void AddStrings(const TfrxWideStrings& Strings);
+    // The lines From to To - 1 of Source (within its bounds), sharing their text.
+    void AssignRange(const TfrxWideStrings& Source, int From, int To);
     // Inside the list the line's text is replaced (it keeps its object); at Count the
     // text is appended; anywhere else "Wide String Out of Bounds" is raised.
     void Insert(int Index, const QString& S);
     void InsertObject(int Index, const QString& S, orv::platform::rtti::Object* AObject);
     // Raises "List index out of bounds (n)" outside the list.
     void Delete(int Index);
-    void Clear() { m_lines.clear(); }
+    // A list shared with a copy is let go rather than emptied in place, which would give
+    // this one a fresh buffer as large as the shared one.
+    void Clear()
+    {
+        if (m_lines.isDetached())
+            m_lines.clear();
+        else
+            m_lines = QList<Line>();
+        m_kinds = kUnknown;
+    }
+    // Exchanges the lines of the two lists without copying one.
+    void Swap(TfrxWideStrings& Other)
+    {
+        m_lines.swap(Other.m_lines);
+        std::swap(m_kinds, Other.m_kinds);
+    }
+    // True when no line carries an object.
+    bool PlainLines() const;
+    // True when no line holds a line break or a NUL: SetText(Text()) gives these lines back.
+    bool SplitAlike() const { return !(kinds() & kBreaks); }
+    // True when no line holds an ampersand or half of a surrogate pair.
+    bool WithoutEntitiesOrSurrogates() const { return !(kinds() & kEntitiesOrSurrogates); }
+    void Reserve(int Count) { m_lines.reserve(std::max(Count, 0)); }
     // The first line equal to S code unit by code unit, or -1.
     int IndexOf(const QString& S) const;
 
@@ -54,6 +79,8 @@ public:
     void SaveToFile(const QString& FileName) const;
 
     void Assign(const orv::platform::Persistent* Source) override;
+    // A copy of a list of lines shares them with it until either changes: a list memo
+    // holds every line of a list, and it is copied on its way through the engine.
     // "Strings" and "UTF8" are read, "UTF8W" is read and written.
     void DefineProperties(orv::report::Filer& filer) override;
 
@@ -65,7 +92,13 @@ private:
         QString text;
         orv::platform::rtti::Object* obj = nullptr;
     };
-    std::vector<Line> m_lines;
+    QList<Line> m_lines;
+    // What the lines' characters hold, found on the first question and kept (copies
+    // included) until the lines change: a list memo's lines are asked about on each step
+    // of preparing, and reading them all is what costs.
+    enum : int { kUnknown = -1, kBreaks = 1, kEntitiesOrSurrogates = 2 };
+    mutable int m_kinds = kUnknown;
+    int kinds() const;
 };
 
 } // namespace orv::report

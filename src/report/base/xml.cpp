@@ -2,6 +2,7 @@
 
 #include "platform/core/cp1252.h"
 #include "platform/core/formats.h"
+#include "platform/core/systemreason.h"
 #include "report/base/errors.h"
 #include "report/base/utils.h"
 
@@ -677,7 +678,7 @@ void TfrxXMLDocument::LoadFromFile(const QString& FileName)
 {
     auto file = std::make_unique<QFile>(FileName);
     if (!file->open(QIODevice::ReadOnly))
-        throw orv::platform::EFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, file->errorString()));
+        throw orv::platform::EFileError(orv::platform::cannotOpenFile(FileName, orv::platform::fileReason(*file)));
     LoadFromStream(std::move(file), true);
 }
 
@@ -724,7 +725,7 @@ void TfrxXMLDocument::UnloadItem(TfrxXMLItem* Item)
     if (!m_temp) {
         auto temp = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/tmpXXXXXX"));
         if (!temp->open())
-            throw orv::platform::EFileError(QStringLiteral("Cannot create a temporary file. %1").arg(temp->errorString()));
+            throw orv::platform::EFileError(QStringLiteral("Impossibile creare un file temporaneo: %1.").arg(orv::platform::fileReason(*temp)));
         m_temp = std::move(temp);
     }
     m_temp->seek(m_temp->size());

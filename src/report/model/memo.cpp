@@ -188,18 +188,42 @@ double TfrxCustomMemoView::CalcWidth() { return measure(false); }
 
 void TfrxCustomMemoView::InitPart()
 {
-    m_partText = Text();
     m_partStart = 0;
     m_partLines.clear();
     m_partLine = 0;
     m_partWidth = -1;
+    // Laid out without wrapping and without tags, every line that holds no break is one
+    // paragraph and one line of the layout; empty lines at the end make no line.
+    m_partByLines = !WordWrap() && !AllowHTMLTags() && m_memo->SplitAlike();
+    if (m_partByLines) {
+        m_partText.clear();
+        m_partSource.Assign(m_memo.get());
+        m_partEnd = size_t(m_partSource.Count());
+        while (m_partEnd > 0 && m_partSource.Get(int(m_partEnd) - 1).isEmpty())
+            --m_partEnd;
+    } else {
+        m_partSource.Clear();
+        m_partText = Text();
+    }
     SetFirstParaBreak(false);
     SetLastParaBreak(false);
+}
+
+QString TfrxCustomMemoView::PartMemo() const
+{
+    if (!m_partByLines)
+        return m_partText.mid(m_partStart);
+    QString rest;
+    for (int i = int(m_partLine); i < m_partSource.Count(); ++i)
+        rest += m_partSource.Get(i) + QStringLiteral("\r\n");
+    return rest;
 }
 
 void TfrxCustomMemoView::layOutPart()
 {
     ComputeDrawRect(m_bmpCanvas.get(), 1, 1, 0, 0);
+    if (m_partByLines)
+        return;
     // A turned text breaks its lines along the rectangle's other side.
     const int angle = Rotation();
     const bool across = (angle >= 90 && angle <= 179) || (angle >= 270 && angle <= 359);
@@ -228,6 +252,8 @@ double TfrxCustomMemoView::SplitPitch()
 int TfrxCustomMemoView::LinesLeft()
 {
     layOutPart();
+    if (m_partByLines)
+        return m_partLine < m_partEnd ? int(m_partEnd - m_partLine) : 0;
     return int(m_partLines.size() - m_partLine);
 }
 
@@ -253,6 +279,13 @@ void TfrxCustomMemoView::TakeLines(int Count)
         return;
     }
     const size_t next = m_partLine + size_t(Count);
+    if (m_partByLines) {
+        // The last part takes every line left, the empty ones at the end too.
+        const int to = next < m_partEnd ? int(next) : m_partSource.Count();
+        m_memo->AssignRange(m_partSource, int(m_partLine), to);
+        m_partLine = size_t(to);
+        return;
+    }
     qsizetype end =
         next < m_partLines.size() ? std::min<qsizetype>(m_partLines[next], m_partText.size()) : m_partText.size();
     // A part ends with the line break of its last paragraph or with the blank at which
@@ -285,14 +318,30 @@ QString TfrxCustomMemoView::WrapText(bool WrapWords)
 void TfrxCustomMemoView::BeforePrint()
 {
     TfrxView::BeforePrint();
-    if (!IsDataField())
+    m_printLines.reset();
+    if (IsDataField())
+        return;
+    // A list memo holds every line of the list: when its text would split back into the
+    // same lines, the lines themselves are kept (sharing their characters) rather than
+    // joined into one text now and split into new strings afterwards.
+    if (m_memo->SplitAlike()) {
+        m_printLines = std::make_unique<TfrxWideStrings>();
+        m_printLines->Assign(m_memo.get());
+        TempMemo.clear();
+    } else {
         TempMemo = Text();
+    }
 }
 
 void TfrxCustomMemoView::AfterPrint()
 {
-    if (!IsDataField())
-        SetText(TempMemo);
+    if (!IsDataField()) {
+        if (m_printLines)
+            m_memo->Swap(*m_printLines);
+        else
+            SetText(TempMemo);
+    }
+    m_printLines.reset();
     TfrxView::AfterPrint();
 }
 

@@ -1,6 +1,7 @@
 #include "report/model/report.h"
 
 #include "platform/core/services.h"
+#include "platform/core/systemreason.h"
 #include "platform/core/text.h"
 #include "report/base/errors.h"
 #include "report/base/resources.h"
@@ -649,7 +650,7 @@ bool TfrxReport::LoadFromFile(const QString& AFileName, bool ExceptionIfNotFound
         return false;
     QFile file(AFileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw orv::platform::EFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(AFileName, file.errorString()));
+        throw orv::platform::EFileError(orv::platform::cannotOpenFile(AFileName, orv::platform::fileReason(file)));
     FileName = AFileName;
     LoadFromStream(file);
     return exists;

@@ -2,12 +2,14 @@
 // entry points, the progress reports, and the value lookup and events that the engine
 // and the views use while a report is prepared.
 #include "platform/core/inifile.h"
+#include "platform/core/systemreason.h"
 #include "platform/core/text.h"
 #include "report/base/errors.h"
 #include "report/base/resources.h"
 #include "report/base/utils.h"
 #include "report/base/variables.h"
 #include "report/engine/engine.h"
+#include "report/model/keptlines.h"
 #include "report/model/report.h"
 #include "report/pages/previewpages.h"
 #include "script/core/script.h"
@@ -308,13 +310,15 @@ bool TfrxReport::PrepareReport(bool ClearLastReport)
         // engine and scripts change while they run leaves the layout as it was.
         std::unique_ptr<QIODevice> copy;
         QString copyFile;
+        // Memo lines that the copy would read back unchanged are not written into it.
+        KeptMemoLines keptLines;
         if (destroyForms) {
             if (m_engineOptions->UseFileCache()) {
                 copyFile = frxTempFileNameIn(m_engineOptions->TempDir());
                 auto file = std::make_unique<QFile>(copyFile);
                 if (!file->open(QIODevice::ReadWrite | QIODevice::Truncate))
                     throw orv::platform::EFileError(
-                        QStringLiteral("Cannot open file \"%1\". %2").arg(copyFile, file->errorString()));
+                        orv::platform::cannotOpenFile(copyFile, orv::platform::fileReason(*file)));
                 copy = std::move(file);
             } else {
                 auto buffer = std::make_unique<QBuffer>();
@@ -322,7 +326,15 @@ bool TfrxReport::PrepareReport(bool ClearLastReport)
                 copy = std::move(buffer);
             }
             m_reportOptions->SetPassword(QString());
-            SaveToStream(*copy, true, false, false);
+            {
+                // Whatever stops the save, the memos get their lines back.
+                struct GiveBack {
+                    KeptMemoLines& kept;
+                    ~GiveBack() { kept.PutBack(); }
+                } giveBack{keptLines};
+                keptLines.TakeFrom(*this);
+                SaveToStream(*copy, true, false, false);
+            }
             m_reportOptions->SetPassword(password);
         }
         try {
@@ -358,6 +370,7 @@ bool TfrxReport::PrepareReport(bool ClearLastReport)
                 throw;
             }
             Reloading = false;
+            keptLines.GiveTo(*this);
             m_reportOptions->SetPassword(password);
             m_printOptions->SplicingLine = splicingLine;
             copy.reset();

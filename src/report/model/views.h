@@ -388,7 +388,7 @@ public:
     // The distance between the tops of two lines as a split counts them.
     double SplitPitch();
     // The text that the parts so far have not taken.
-    QString PartMemo() const { return m_partText.mid(m_partStart); }
+    QString PartMemo() const;
     // The text as laid out in lines, joined by CR LF.
     QString WrapText(bool WrapWords);
 
@@ -450,10 +450,19 @@ private:
     // Splitting: the whole text is laid out once and every part takes the next lines of
     // that layout, so a text of many pages costs no more per page than a short one.
     QString m_partText;
+    // The lines to restore after printing, when kept as lines instead of TempMemo.
+    std::unique_ptr<TfrxWideStrings> m_printLines;
     qsizetype m_partStart = 0;
     std::vector<int> m_partLines; // each line's start, as the renderer names it
     size_t m_partLine = 0;        // the first line not yet taken
     double m_partWidth = -1;      // the width the lines were broken at; -1: not laid out
+    // A memo whose lines never wrap and hold no break (a list) is split by its own lines:
+    // each of them is one line of the layout, and a part takes the next of them as they
+    // are, with no text joined and split again. m_partLine then counts those lines, and
+    // m_partEnd is the number of them up to the last one that is not empty.
+    bool m_partByLines = false;
+    TfrxWideStrings m_partSource;
+    size_t m_partEnd = 0;
     // Lays out what is left when the width to break lines at has changed.
     void layOutPart();
 };

@@ -1,5 +1,6 @@
 #include "report/pages/picturecache.h"
 
+#include "platform/core/systemreason.h"
 #include "report/base/errors.h"
 #include "report/base/utils.h"
 #include "report/base/xml.h"
@@ -45,7 +46,7 @@ void TfrxPictureCache::AddSegment()
         auto file = std::make_unique<QFile>(name);
         m_tempFiles << name;
         if (!file->open(QIODevice::ReadWrite))
-            throw orv::platform::EFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(name, file->errorString()));
+            throw orv::platform::EFileError(orv::platform::cannotOpenFile(name, orv::platform::fileReason(*file)));
         m_segments.push_back(std::move(file));
         return;
     }

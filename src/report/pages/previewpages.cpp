@@ -3,6 +3,7 @@
 #include "platform/core/canvas.h"
 #include "platform/core/formats.h"
 #include "platform/core/services.h"
+#include "platform/core/systemreason.h"
 #include "platform/core/text.h"
 #include "platform/ui/services.h"
 #include "report/base/errors.h"
@@ -296,6 +297,15 @@ void TfrxPreviewPages::describe(TfrxComponent* Copy)
         Copy->SetBaseName(serializer.WriteComponentStr(Copy));
         return;
     }
+    if (memo->Memo()->SplitAlike()) {
+        // Set aside and put back as they are: splitting the joined text again would only
+        // give the same lines in new strings.
+        TfrxWideStrings lines;
+        lines.Swap(*memo->Memo());
+        Copy->SetBaseName(serializer.WriteComponentStr(Copy));
+        memo->Memo()->Swap(lines);
+        return;
+    }
     const QString text = memo->Text();
     memo->Memo()->Clear();
     Copy->SetBaseName(serializer.WriteComponentStr(Copy));
@@ -318,27 +328,26 @@ void TfrxPreviewPages::copySourceTree(TfrxComponent* Template, TfrxComponent* Co
         if (picture)
             picture->SetPictureStored(false);
         // A memo's lines are copied as they are rather than written out and read back:
-        // a list memo holds every line of the list.
+        // a list memo holds every line of the list. They are set aside while the rest
+        // is copied, and the copy shares their characters.
         auto* memoTemplate = dynamic_cast<TfrxCustomMemoView*>(t);
         TfrxWideStrings lines;
-        if (memoTemplate) {
-            lines.Assign(memoTemplate->Memo());
-            memoTemplate->Memo()->Clear();
-        }
+        if (memoTemplate)
+            lines.Swap(*memoTemplate->Memo());
         try {
             c->Assign(t);
         } catch (...) {
             if (picture)
                 picture->SetPictureStored(stored);
             if (memoTemplate)
-                memoTemplate->Memo()->Assign(&lines);
+                memoTemplate->Memo()->Swap(lines);
             throw;
         }
         if (picture)
             picture->SetPictureStored(stored);
         if (memoTemplate) {
-            memoTemplate->Memo()->Assign(&lines);
-            dynamic_cast<TfrxCustomMemoView*>(c)->Memo()->Assign(&lines);
+            memoTemplate->Memo()->Swap(lines);
+            dynamic_cast<TfrxCustomMemoView*>(c)->Memo()->Assign(memoTemplate->Memo());
         }
         c->SetName(t->Name());
         c->FOriginalComponent = t;
@@ -447,6 +456,9 @@ void TfrxPreviewPages::addObject(TfrxXMLItem* Parent, TfrxComponent* Obj, bool W
         else
             item->Text = Obj->Diff(source);
     }
+    // Built by appending, the text holds room it will never use; a list's pages carry
+    // all its lines, so each page keeps only what it needs.
+    item->Text.squeeze();
     m_xmlSize += item->Name.size() + item->Text.size() + qint64(sizeof(TfrxXMLItem)) + 16;
     const QList<TfrxComponent*> children = Obj->Objects();
     for (TfrxComponent* c : children)
@@ -1500,7 +1512,7 @@ bool TfrxPreviewPages::LoadFromFile(const QString& FileName, bool ExceptionIfNot
         return false;
     QFile file(FileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw orv::platform::EFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, file.errorString()));
+        throw orv::platform::EFileError(orv::platform::cannotOpenFile(FileName, orv::platform::fileReason(file)));
     LoadFromStream(file, false);
     return exists;
 }

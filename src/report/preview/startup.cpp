@@ -8,6 +8,7 @@
 #include "report/model/report.h"
 #include "report/model/startup.h"
 #include "report/pages/previewpages.h"
+#include "report/preview/jobwait.h"
 #include "report/preview/previewform.h"
 #include "report/preview/progress.h"
 #include "report/print/printers.h"
@@ -26,6 +27,7 @@ void frxInitializeReportUserInterface()
             [](const QString& Msg) { orv::platform::ui::messages().messageDlg(Msg, orv::platform::ui::MsgType::Error, orv::platform::ui::mbOk); });
         frxSetPreviewWindowMaker(frxMakePreviewWindow);
         frxSetProgressWindowMaker([]() -> TfrxProgressWindow* { return new TfrxProgress(); });
+        setJobWaitMaker(frxMakeJobWaitWindow);
         frxSetPrintDriver(frxPrintPreparedPages);
         frxSetPrinterSelector([](const QString& Name) {
             TfrxCustomPrinters* printers = frxPrinterList();

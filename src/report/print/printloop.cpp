@@ -8,6 +8,7 @@
 #include "report/print/printdialog.h"
 #include "report/print/printers.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace orv::report {
@@ -204,6 +205,30 @@ bool PrintRun::printSplit(int Index, int)
     return true;
 }
 
+// How pages of one size share a sheet: how many across and down, whether the sheet is
+// turned, and the scale that makes a page fit when it does not fit whole either way.
+struct JoinLayout {
+    int across = 1, down = 1;
+    bool turned = false;
+    double scale = 1;
+};
+
+JoinLayout joinLayout(double SheetShort, double SheetLong, double PageW, double PageH)
+{
+    // A page exactly as large as the sheet fits: a hair of rounding must not push it off.
+    constexpr double slack = 0.01;
+    auto fit = [](double sheet, double size) { return size > 0 ? int((sheet + slack) / size) : 1; };
+    JoinLayout upright{fit(SheetShort, PageW), fit(SheetLong, PageH), false, 1};
+    JoinLayout turned{fit(SheetLong, PageW), fit(SheetShort, PageH), true, 1};
+    const int uprightCount = upright.across * upright.down, turnedCount = turned.across * turned.down;
+    if (uprightCount > 0 || turnedCount > 0)
+        return turnedCount > uprightCount ? turned : upright;
+    // Too large either way: one page a sheet, shrunk on the side that shrinks it least.
+    const double uprightScale = std::min(SheetShort / PageW, SheetLong / PageH);
+    const double turnedScale = std::min(SheetLong / PageW, SheetShort / PageH);
+    return turnedScale > uprightScale ? JoinLayout{1, 1, true, turnedScale} : JoinLayout{1, 1, false, uprightScale};
+}
+
 bool PrintRun::printJoined(int Entries, bool Reverse)
 {
     // The first selected page decides how many pages a sheet holds.
@@ -217,30 +242,33 @@ bool PrintRun::printJoined(int Entries, bool Reverse)
         return true;
     TfrxReportPage* first = m_pages->GetPage(selected.front());
     const double pageW = first->PaperWidth(), pageH = first->PaperHeight();
-    const double usableW = SheetWidth - m_printer->LeftMargin() - m_printer->RightMargin();
-    const double usableH = SheetHeight - m_printer->TopMargin() - m_printer->BottomMargin();
-    auto fit = [](double sheet, double size) { return size > 0 ? std::max(1, int(sheet / size)) : 1; };
-    int across = fit(usableW, pageW), down = fit(usableH, pageH);
-    TPrinterOrientation orientation = poPortrait;
-    const int turnedAcross = fit(usableH, pageW), turnedDown = fit(usableW, pageH);
-    if (turnedAcross * turnedDown > across * down) {
-        across = turnedAcross;
-        down = turnedDown;
-        orientation = poLandscape;
-    }
+    // Pages are placed from the paper's corner, as a page printed alone is: what fits the
+    // paper fits the sheet.
+    const double sheetShort = std::min(SheetWidth, SheetHeight), sheetLong = std::max(SheetWidth, SheetHeight);
+    const JoinLayout layout = joinLayout(sheetShort, sheetLong, pageW, pageH);
     const int bin = first->Bin();
     const TfrxDuplexMode duplex = pageDuplex(first);
-    m_printer->SetPrintParams(m_options->PrintOnSheet(), SheetWidth, SheetHeight, orientation, bin, duplex, 1);
+    // The sheet's width and height as it lies.
+    m_printer->SetPrintParams(m_options->PrintOnSheet(), layout.turned ? sheetLong : sheetShort,
+                              layout.turned ? sheetShort : sheetLong, layout.turned ? poLandscape : poPortrait, bin,
+                              duplex, 1);
     beginDocument();
+    // Each page has the room of the first one; a later page larger than that is shrunk
+    // into it rather than spilling over its neighbour or off the sheet.
+    const double cellW = pageW * layout.scale, cellH = pageH * layout.scale;
     const int copies = std::max(1, m_options->Copies());
     size_t next = 0;
     int copy = 1;
     while (next < selected.size()) {
         m_printer->BeginPage();
-        for (int y = 0; y < down && next < selected.size(); ++y)
-            for (int x = 0; x < across && next < selected.size(); ++x) {
+        for (int y = 0; y < layout.down && next < selected.size(); ++y)
+            for (int x = 0; x < layout.across && next < selected.size(); ++x) {
                 m_pages->CopyNo = copy;
-                draw(selected[next], 1, 1, m_printer->LeftMargin() + x * pageW, m_printer->TopMargin() + y * pageH);
+                TfrxReportPage* page = m_pages->GetPage(selected[next]);
+                double k = layout.scale;
+                if (page && page->PaperWidth() > 0 && page->PaperHeight() > 0)
+                    k = std::min({k, cellW / page->PaperWidth(), cellH / page->PaperHeight()});
+                draw(selected[next], k, k, m_printer->LeftMargin() + x * cellW, m_printer->TopMargin() + y * cellH);
                 if (++copy > copies) {
                     copy = 1;
                     ++next;
@@ -323,6 +351,15 @@ private:
     TfrxPrintOptions m_saved;
 };
 
+// A printer that failed does not stay the one the next print goes to: the system's
+// default printer takes its place in the list (and in the print dialog).
+void forgetFailedPrinter(TfrxCustomPrinters* Printers, TfrxCustomPrinter* Failed)
+{
+    const int fallback = Printers->IndexOf(Printers->GetDefaultPrinter());
+    if (fallback >= 0 && Printers->Items(fallback) != Failed)
+        Printers->SetPrinterIndex(fallback);
+}
+
 } // namespace
 
 bool frxPrintPreparedPages(TfrxPreviewPages* Pages)
@@ -381,6 +418,8 @@ bool frxPrintPreparedPages(TfrxPreviewPages* Pages)
         run.Run(pages);
     } catch (const orv::platform::Exception& e) {
         // The printer or the file refused the document.
+        if (printer->FileName().isEmpty())
+            forgetFailedPrinter(printers, printer);
         frxErrorBox(e.message());
         return false;
     } catch (const std::exception& e) {

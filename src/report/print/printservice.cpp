@@ -8,7 +8,11 @@
 #include "report/print/cupsjob.h"
 #include "report/print/printers.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
+#include <QThread>
+#include <QTimer>
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
@@ -268,8 +272,14 @@ public:
         const QByteArray title = Title.toUtf8();
         m_job = cupsCreateJob(CUPS_HTTP_DEFAULT, m_printer.constData(), title.constData(), 0, nullptr);
         if (m_job <= 0 || cupsStartDocument(CUPS_HTTP_DEFAULT, m_printer.constData(), m_job, title.constData(),
-                                            CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE)
-            throw Error(QString::fromUtf8(cupsLastErrorString()));
+                                            CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE) {
+            const QString reason = spoolerReason(Printer);
+            // A job made but never given its document is not left waiting on the queue.
+            if (m_job > 0)
+                cupsCancelJob2(CUPS_HTTP_DEFAULT, m_printer.constData(), m_job, 0);
+            throw Error(QStringLiteral("Il documento non è stato stampato: la stampante \"%1\" ha rifiutato il lavoro (%2).")
+                            .arg(Printer, reason));
+        }
     }
     ~CupsRawDocument() override
     {
@@ -403,6 +413,29 @@ public:
 
 PrinterService* installed = nullptr;
 
+// The windows keep painting while the print waits; what the user types or clicks meanwhile
+// is not taken, so that nothing starts a second print under the first.
+class PlainJobWait final : public JobWait {
+public:
+    bool Wait(const QString&, int Milliseconds) override
+    {
+        if (!QCoreApplication::instance()) {
+            QThread::msleep(std::max(0, Milliseconds));
+            return true;
+        }
+        QEventLoop loop;
+        QTimer::singleShot(std::max(0, Milliseconds), &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        return true;
+    }
+};
+
+JobWaitMaker& jobWaitMaker()
+{
+    static JobWaitMaker maker;
+    return maker;
+}
+
 } // namespace
 
 void applyDeviceMode(QPrinter& Printer, const DeviceMode& Mode)
@@ -421,6 +454,16 @@ std::unique_ptr<PrintDocument> startQPrinterDocument(std::unique_ptr<QPrinter> P
 }
 
 void setPageWriterMaker(PageWriterMaker Maker) { pageWriterMaker() = std::move(Maker); }
+
+void setJobWaitMaker(JobWaitMaker Maker) { jobWaitMaker() = std::move(Maker); }
+
+std::unique_ptr<JobWait> makeJobWait()
+{
+    if (jobWaitMaker())
+        if (std::unique_ptr<JobWait> wait = jobWaitMaker()())
+            return wait;
+    return std::make_unique<PlainJobWait>();
+}
 
 std::unique_ptr<PageWriter> makePageWriter() { return pageWriterMaker() ? pageWriterMaker()() : nullptr; }
 

@@ -99,6 +99,20 @@ void setPageWriterMaker(PageWriterMaker Maker);
 // A writer, or nullptr when none is registered.
 std::unique_ptr<PageWriter> makePageWriter();
 
+// Shown while a print waits for the printer to finish its job. The print windows install
+// their own; without one the wait lets the windows paint and takes no input.
+class JobWait {
+public:
+    virtual ~JobWait() = default;
+    // Shows Message and lets the windows paint for about Milliseconds; false when the
+    // user stopped waiting.
+    virtual bool Wait(const QString& Message, int Milliseconds) = 0;
+};
+using JobWaitMaker = std::function<std::unique_ptr<JobWait>()>;
+// Registers the maker of waits (an empty one restores the plain wait).
+void setJobWaitMaker(JobWaitMaker Maker);
+std::unique_ptr<JobWait> makeJobWait();
+
 // Bytes handed to the printer as they are, bypassing its driver.
 class RawDocument {
 public:

@@ -1,6 +1,7 @@
 #include "report/script/scriptclasses.h"
 
 #include "platform/core/formats.h"
+#include "platform/core/systemreason.h"
 #include "platform/core/text.h"
 #include "report/base/variables.h"
 #include "report/base/widestrings.h"
@@ -483,7 +484,7 @@ Value TFunctions::InvokeMethod(TfsObject Instance, TfsClass ClassType, const QSt
             QFile file(textParam(Caller, 0));
             if (!file.open(QIODevice::ReadOnly))
                 throw orv::platform::EFileError(
-                    QStringLiteral("Cannot open file \"%1\". %2").arg(file.fileName(), file.errorString()));
+                    orv::platform::cannotOpenFile(file.fileName(), orv::platform::fileReason(file)));
             v->Picture()->LoadFromData(file.readAll());
             v->PictureChanged = true;
         }

@@ -221,13 +221,19 @@ Value TFunctions::InvokeMethod(TfsObject Instance, TfsClass ClassType, const QSt
         else if (is(m, "VALUEEXISTS"))
             return Value(ini.valueExists(section, argString(c, 1)));
         else if (is(m, "WRITETSTRINGS")) {
+            // The erase, the lines and the count reach the file as one replacement: another
+            // program never sees the list half written, and a long list on a large file
+            // costs one write of it, not one per line.
             auto* list = argAs<Strings>(c, 1);
-            if (argBool(c, 2))
-                ini.eraseSection(section);
             const int count = list ? list->Count() : 0;
+            QList<std::pair<QString, QString>> keys;
             for (int i = 0; i < count; ++i)
-                ini.writeString(section, QStringLiteral("Items%1").arg(i), list->Get(i));
-            ini.writeInteger(section, QStringLiteral("Count"), count);
+                keys.append({QStringLiteral("Items%1").arg(i), list->Get(i)});
+            keys.append({QStringLiteral("Count"), QString::number(count)});
+            if (argBool(c, 2))
+                ini.rewriteSection(section, keys);
+            else
+                ini.writeStrings(section, keys);
         } else if (is(m, "READTSTRINGS")) {
             // Gives the list's text back as well, so the declared String result means
             // something.

@@ -9,6 +9,7 @@
 #include "script/core/objects.h"
 #include "script/core/scratch.h"
 #include "script/core/script.h"
+#include "script/core/vm.h"
 #include "script/front/ilparser.h"
 #include "script/front/messages.h"
 #include "script/front/xml.h"
@@ -236,14 +237,55 @@ Value TfsDesignator::Enter(TfsDesignatorItem* step, Value* args, size_t argc)
 {
     auto* proc = static_cast<TfsProcVariable*>(step->FRef);
     const size_t count = std::min(argc, size_t(proc->Count()));
+    bool anyReference = false;
     for (size_t j = 0; j < count; ++j) {
         TfsParamItem* param = proc->Params(int(j));
         if (param->IsReadOnly())
             param->SetValue(args[j]);
         else
             *param->PValue() = std::move(args[j]);
+        anyReference = anyReference || param->IsVarParam();
     }
+    // A text passed by reference from a variable the routine never reaches is lent to the
+    // parameter for appending: a text built through the parameter grows where it is. It
+    // is given back when the call ends, as it was when the call failed.
+    struct Lending {
+        Value* lenders[4];
+        Value* params[4];
+        int n = 0;
+        void finish(bool failed)
+        {
+            // The parameter's last value may be the text lent: it is lent no more either.
+            for (int i = 0; i < n; ++i) {
+                lenders[i]->endLending(failed);
+                params[i]->endLending(false);
+            }
+            n = 0;
+        }
+        ~Lending() { finish(true); }
+    } lending;
+    if (anyReference && !TfsScript::AnyRunLineHandler() && !TfsCustomVariable::AnyProvider()) [[unlikely]]
+        for (size_t j = 0; j < count && lending.n < 4; ++j) {
+            TfsParamItem* param = proc->Params(int(j));
+            if (!param->IsVarParam() || param->IsReadOnly() || !param->PValue()->isText())
+                continue;
+            // A plain variable of the script read where it is kept.
+            const orv::script::Operand& argument = step->Arguments()[j];
+            TfsCustomVariable* var = argument.item;
+            Value* kept = var && argument.provided == var && argument.direct && var->IsVariable() && !var->IsReadOnly()
+                              ? var->Storage()
+                              : nullptr;
+            const Value& given = *param->PValue();
+            if (!kept || kept->type() != given.type() || kept->asInt64() != given.asInt64() || !kept->shared()
+                || !orv::script::vm::routineLeavesAlone(proc, var))
+                continue;
+            if (kept->lendForAppending()) {
+                lending.lenders[lending.n] = kept;
+                lending.params[lending.n++] = param->PValue();
+            }
+        }
     Value result = proc->TfsProcVariable::GetValue();
+    lending.finish(false);
     for (size_t j = 0; j < count; ++j) {
         TfsParamItem* param = proc->Params(int(j));
         if (param->IsVarParam()) [[unlikely]]
@@ -259,6 +301,18 @@ Value TfsDesignator::Walk(const Value* Write)
     using Role = TfsDesignatorItem::Role;
     if (!Write && FItems.size() == 1 && Items(0)->FRole == Role::Procedure)
         return CallProcedure(Items(0));
+    // Length of one argument: its direct function with the argument as it is, as compiled
+    // code calls it.
+    if (!Write && FItems.size() == 1 && Items(0)->FRole == Role::Helper
+        && Items(0)->Ref()->ItemShape() == TfsCustomVariable::Shape::Method) {
+        auto* method = static_cast<TfsMethodHelper*>(Items(0)->Ref());
+        if (method->GetDirectForm() == TfsMethodHelper::DirectForm::TextLength && method->Direct()
+            && Items(0)->Count() == 1 && method->Count() == 1 && !method->Params(0)->IsReadOnly()
+            && typeid(*this) == typeid(TfsDesignator)) {
+            Value tmp;
+            return method->Direct()(&Items(0)->Arguments()[0].get(tmp));
+        }
+    }
     // Arguments left out may be added to the last step after the path was finished.
     if (IsElementOfVariant())
         return ElementOfVariant(Write);
@@ -284,11 +338,15 @@ Value TfsDesignator::MemberOfVariable(const Value* Write)
     member->SetParentRef(variable);
     member->SetParentValue(v);
     member->SetProg(FProgram);
+    const int count = std::min(step->Count(), member->Count());
     if (Write) {
         member->SetValue(*Write);
+        releaseParams(member, count);
         return v;
     }
-    return member->GetValue();
+    Value result = member->GetValue();
+    releaseParams(member, count);
+    return result;
 }
 
 bool TfsDesignator::IsElementOfVariant()
@@ -359,9 +417,76 @@ Value TfsDesignator::ElementAt(const Value& Index, const Value* Write, const Val
     helper->SetProg(FProgram);
     if (Write) {
         helper->SetValue(*Write);
+        releaseParams(helper, count);
         return Value::null();
     }
-    return helper->GetValue();
+    Value result = helper->GetValue();
+    releaseParams(helper, count);
+    return result;
+}
+
+namespace {
+
+TfsCustomExpression* arg(TfsDesignatorItem* step, int j)
+{
+    return step->Items(j);
+}
+
+// Where a plain variable of the script keeps the value an argument read from it, when
+// that value is a text or an array it shares with nothing else but the argument.
+Value* handedOverFrom(TfsCustomExpression* argument, const Value& value)
+{
+    if (!value.shared())
+        return nullptr;
+    auto* e = dynamic_cast<TfsExpression*>(argument);
+    auto* var = e ? dynamic_cast<TfsVariable*>(e->SingleItem()) : nullptr;
+    if (!var || var->IsReadOnly() || var->OnGetVarValue())
+        return nullptr;
+    Value* kept = var->Storage();
+    // The same shared text or array, not merely an equal one.
+    if (!kept || !kept->shared() || kept->type() != value.type() || kept->asInt64() != value.asInt64())
+        return nullptr;
+    return kept;
+}
+
+// The values handed over to parameters for a call, given back when it fails.
+class HandedOver {
+public:
+    HandedOver() = default;
+    HandedOver(const HandedOver&) = delete;
+    HandedOver& operator=(const HandedOver&) = delete;
+    ~HandedOver()
+    {
+        for (const auto& [kept, param] : FHanded)
+            if (kept->isEmpty())
+                *kept = std::move(*param->PValue());
+    }
+    void add(Value* kept, TfsParamItem* param) { FHanded.emplace_back(kept, param); }
+    bool holds(const TfsParamItem* param) const
+    {
+        for (const auto& h : FHanded)
+            if (h.second == param)
+                return true;
+        return false;
+    }
+    // The call went through: the values go back by the usual write-back.
+    void done() { FHanded.clear(); }
+
+private:
+    std::vector<std::pair<Value*, TfsParamItem*>> FHanded;
+};
+
+} // namespace
+
+void releaseParams(TfsCustomVariable* routine, int count)
+{
+    // The parameters of a host routine let go of the texts and arrays a call gave them:
+    // kept there, the caller's text would be shared, and copied the next time it grows.
+    for (int j = 0; j < count; ++j) {
+        TfsParamItem* param = routine->Params(j);
+        if (!param->IsVarParam() && param->PValue()->shared())
+            param->PValue()->clear();
+    }
 }
 
 Value TfsDesignator::WalkSteps(const Value* Write)
@@ -383,12 +508,12 @@ Value TfsDesignator::WalkSteps(const Value* Write)
             keeper.emplace(static_cast<TfsProcVariable*>(s));
 
         const int argc = step->Count();
-        if (argc == 1 && !s->IsMacro()) {
-            // One index or argument, the usual member call: no room for more is cleared.
-            const Value arg = step->Items(0)->GetValue();
-            if (s->Count() > 0)
-                s->Params(0)->SetValue(arg);
-        } else if (argc > 0) {
+        // A host routine changes an argument passed by reference where it is: a plain
+        // variable hands its text or array over for the call instead of sharing it, so
+        // that growing it one piece at a time does not copy it each time. An error gives
+        // the value back.
+        HandedOver handed;
+        if (argc > 0) {
             ValueScratch<6> args{size_t(argc)};
             for (int j = 0; j < argc; ++j) {
                 TfsCustomExpression* arg = step->Items(j);
@@ -398,8 +523,17 @@ Value TfsDesignator::WalkSteps(const Value* Write)
                     args[size_t(j)] = arg->GetValue();
             }
             const int count = std::min(argc, s->Count());
-            for (int j = 0; j < count; ++j)
-                s->Params(j)->SetValue(args[size_t(j)]);
+            for (int j = 0; j < count; ++j) {
+                TfsParamItem* param = s->Params(j);
+                if (step->FRole == Role::Helper && param->IsVarParam() && !param->IsReadOnly())
+                    if (Value* kept = handedOverFrom(arg(step, j), args[size_t(j)])) {
+                        kept->clear();
+                        *param->PValue() = std::move(args[size_t(j)]);
+                        handed.add(kept, param);
+                        continue;
+                    }
+                param->SetValue(args[size_t(j)]);
+            }
         }
 
         if (step->FRole == Role::Helper || step->FRole == Role::Constructor) {
@@ -436,6 +570,8 @@ Value TfsDesignator::WalkSteps(const Value* Write)
 
         // Written back once the caller's own locals are in place again.
         const int count = std::min(argc, s->Count());
+        if (step->FRole == Role::Helper)
+            releaseParams(s, count);
         bool anyReference = false;
         for (int j = 0; j < count; ++j)
             anyReference = anyReference || s->Params(j)->IsVarParam();
@@ -443,7 +579,10 @@ Value TfsDesignator::WalkSteps(const Value* Write)
             ValueScratch<6> finals{size_t(count)};
             for (int j = 0; j < count; ++j)
                 if (s->Params(j)->IsVarParam())
-                    finals[size_t(j)] = *s->Params(j)->PValue();
+                    finals[size_t(j)] = handed.holds(s->Params(j)) || step->FRole == Role::Helper
+                                            ? std::move(*s->Params(j)->PValue())
+                                            : *s->Params(j)->PValue();
+            handed.done();
             keeper.reset();
             for (int j = 0; j < count; ++j)
                 if (s->Params(j)->IsVarParam())

@@ -154,6 +154,10 @@ private:
     int Indexes(int* Out);
 };
 
+// After a call of a host routine: its first count parameters taken by value let go of
+// the texts and arrays they were given.
+void releaseParams(TfsCustomVariable* routine, int count);
+
 // Elements in source order; a nullptr entry between two expressions makes them the low
 // and high bound of a range.
 class TfsSetExpression : public TfsCustomVariable {

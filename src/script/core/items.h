@@ -476,6 +476,8 @@ public:
     orv::script::Value GetVParam(int Index);
     // Gives a by-reference argument back.
     void SetVParam(int Index, const orv::script::Value& Value);
+    // A by-reference argument itself, to change where it is kept for the call.
+    orv::script::Value& VParamRef(int Index) { return *Params(Index)->PValue(); }
 
     const QString& Category() const { return FCategory; }
     void SetCategory(const QString& Value) { FCategory = Value; }
@@ -509,6 +511,11 @@ public:
     }
     RaiseTextFunction RaiseText() const { return FRaiseText; }
     void SetRaiseText(RaiseTextFunction Value) { FRaiseText = Value; }
+    // The built-ins that change an argument passed by reference, which a call on a
+    // variable may do where the variable keeps it: SetLength of an array, Insert into a text.
+    enum class InPlaceForm : unsigned char { None, SetLength, Insert };
+    InPlaceForm GetInPlaceForm() const { return FInPlaceForm; }
+    void SetInPlaceForm(InPlaceForm Value) { FInPlaceForm = Value; }
 
     // The object the next call acts on, set by a designator that constructs it; when set,
     // it replaces ParentValue as the instance.
@@ -527,6 +534,7 @@ private:
     RaiseTextFunction FRaiseText = nullptr;
     DirectFunction FDirect = nullptr;
     DirectForm FDirectForm = DirectForm::Other;
+    InPlaceForm FInPlaceForm = InPlaceForm::None;
     orv::script::Value FSetValue = orv::script::Value::null();
     QString FSyntax;
     orv::script::Value FVarArray;

@@ -167,6 +167,15 @@ void TfsStatement::Execute()
     ExecuteList();
 }
 
+void TfsStatement::Clear()
+{
+    // The compiled form names the statements about to go: a script compiled again and
+    // again keeps only the latest.
+    if (FCompiled)
+        FCompiled->release();
+    TfsItemList::Clear();
+}
+
 // ---------------------------------------------------------------------------------------
 // Assignments
 
@@ -195,8 +204,13 @@ bool leavesAlone(TfsCustomVariable* item, const TfsCustomVariable* target, int d
     }
     if (auto* node = dynamic_cast<TfsDesignatorNode*>(item)) {
         TfsDesignator* d = node->Designator();
+        // Variables and parameters are kept apart from the target (a parameter holds a
+        // copy of its argument), so reading them reads nothing the growing changes.
         if (dynamic_cast<TfsVariableDesignator*>(d))
-            return d->RefItem() != target && dynamic_cast<TfsVariable*>(d->RefItem());
+            return d->RefItem() != target
+                   && (dynamic_cast<TfsVariable*>(d->RefItem()) || dynamic_cast<TfsParamItem*>(d->RefItem()));
+        if (TfsCustomVariable* plain = d->PlainItem(); plain && dynamic_cast<TfsParamItem*>(plain))
+            return plain != target;
         if (typeid(*d) != typeid(TfsDesignator) || d->Count() != 1 || d->LateBindingXmlSource())
             return false;
         TfsDesignatorItem* step = d->Items(0);
@@ -213,6 +227,51 @@ bool leavesAlone(TfsCustomVariable* item, const TfsCustomVariable* target, int d
     return dynamic_cast<TfsOperandNode*>(item) != nullptr;
 }
 
+// The operand an index expression reads: a variable or parameter item, or a constant.
+TfsCustomVariable* indexOperand(TfsCustomExpression* index)
+{
+    auto* e = dynamic_cast<TfsExpression*>(index);
+    if (!e)
+        return nullptr;
+    TfsCustomVariable* single = e->SingleItem();
+    if (single)
+        return single;
+    return e->Root();
+}
+
+// Whether two index expressions give the same index without running code: one variable
+// or parameter, or equal Integer constants.
+bool sameIndex(TfsCustomExpression* a, TfsCustomExpression* b)
+{
+    TfsCustomVariable* x = indexOperand(a);
+    TfsCustomVariable* y = indexOperand(b);
+    if (!x || !y)
+        return false;
+    if (x == y)
+        return dynamic_cast<TfsVariable*>(x) || dynamic_cast<TfsParamItem*>(x);
+    if (typeid(*x) != typeid(TfsOperandNode) || typeid(*y) != typeid(TfsOperandNode))
+        return false;
+    const Value u = x->GetValue(), v = y->GetValue();
+    return u.type() == orv::script::varInteger && v.type() == orv::script::varInteger && u.asInt() == v.asInt();
+}
+
+// The chain of + and & behind its first operand, in source order; the first operand.
+template <class Piece>
+TfsCustomVariable* appendChain(TfsCustomExpression* expression, std::vector<Piece>& pieces)
+{
+    TfsCustomVariable* node = expression;
+    if (auto* e = dynamic_cast<TfsExpression*>(node))
+        node = e->Root();
+    while (auto* op = dynamic_cast<TfsOperatorNode*>(node)) {
+        if (op->Op() != opPlus || !op->Right())
+            break;
+        pieces.push_back({op->Right(), op->IsStrCat()});
+        node = op->Left();
+    }
+    std::reverse(pieces.begin(), pieces.end());
+    return node;
+}
+
 } // namespace
 
 void TfsAssignmentStmt::Optimize()
@@ -227,6 +286,9 @@ void TfsAssignmentStmt::Optimize()
         if (TfsCustomVariable* single = e->SingleItem())
             FExpr = single;
     FPlainVar = dynamic_cast<TfsVariable*>(FVar);
+    FParam = dynamic_cast<TfsParamItem*>(FVar);
+    if (FParam && FParam->IsReadOnly())
+        FParam = nullptr;
     FSource = orv::script::operandOf(FExpression);
     if (FExpr != FExpression)
         FSource = orv::script::Operand::of(FExpr);
@@ -234,29 +296,42 @@ void TfsAssignmentStmt::Optimize()
     // A text built onto itself: the pieces of a chain of + and & whose first operand is
     // the target.
     FAppend.clear();
-    if (typeid(*this) == typeid(TfsAssignmentStmt) && FPlainVar && !FPlainVar->IsReadOnly()
-        && (FPlainVar->Typ() == fvtString || FPlainVar->Typ() == fvtVariant)) {
-        TfsCustomVariable* node = FExpression;
-        if (auto* e = dynamic_cast<TfsExpression*>(node))
-            node = e->Root();
+    FAppendElement = false;
+    // A text built onto a variable, or onto a parameter (a text passed by reference grows
+    // there, then goes back to its variable).
+    auto* param = dynamic_cast<TfsParamItem*>(FVar);
+    TfsCustomVariable* grown = FPlainVar ? static_cast<TfsCustomVariable*>(FPlainVar) : param;
+    if (typeid(*this) == typeid(TfsAssignmentStmt) && grown && !grown->IsReadOnly()
+        && (grown->Typ() == fvtString || grown->Typ() == fvtVariant)) {
         std::vector<AppendPiece> pieces;
-        while (auto* op = dynamic_cast<TfsOperatorNode*>(node)) {
-            if (op->Op() != opPlus || !op->Right())
-                break;
-            pieces.push_back({op->Right(), op->IsStrCat()});
-            node = op->Left();
-        }
-        auto* first = dynamic_cast<TfsDesignatorNode*>(node);
+        auto* first = dynamic_cast<TfsDesignatorNode*>(appendChain(FExpression, pieces));
         // Whether the pieces leave the target alone is asked only of a chain that starts
         // with the target: most assignments are no such chain.
         auto safe = [&] {
             return std::all_of(pieces.begin(), pieces.end(),
-                               [&](const AppendPiece& p) { return leavesAlone(p.item, FPlainVar); });
+                               [&](const AppendPiece& p) { return leavesAlone(p.item, grown); });
         };
-        if (!pieces.empty() && first && dynamic_cast<TfsVariableDesignator*>(first->Designator())
-            && first->Designator()->RefItem() == FPlainVar && safe()) {
-            std::reverse(pieces.begin(), pieces.end());
+        TfsDesignator* d = first ? first->Designator() : nullptr;
+        const bool onto = d
+                          && ((dynamic_cast<TfsVariableDesignator*>(d) && d->RefItem() == grown)
+                              || (param && d->PlainItem() == param));
+        if (!pieces.empty() && onto && safe())
             FAppend = std::move(pieces);
+    } else if (typeid(*this) == typeid(TfsAssignmentStmt) && typeid(*FDesignator) == typeid(TfsArrayDesignator)
+               && FDesignator->Ref2() && FDesignator->Ref2()->Count() == 1) {
+        // An element of an array variable built onto itself: the same element on both
+        // sides, and pieces that leave the array alone.
+        auto* array = dynamic_cast<TfsVariable*>(FDesignator->RefItem());
+        std::vector<AppendPiece> pieces;
+        auto* first = dynamic_cast<TfsDesignatorNode*>(appendChain(FExpression, pieces));
+        TfsDesignator* source = first ? first->Designator() : nullptr;
+        if (array && !array->IsReadOnly() && !array->OnGetVarValue() && !pieces.empty() && source
+            && typeid(*source) == typeid(TfsArrayDesignator) && source->RefItem() == array && source->Ref2()
+            && source->Ref2()->Count() == 1 && sameIndex(FDesignator->Ref2()->Items(0), source->Ref2()->Items(0))
+            && std::all_of(pieces.begin(), pieces.end(),
+                           [&](const AppendPiece& p) { return leavesAlone(p.item, array); })) {
+            FAppend = std::move(pieces);
+            FAppendElement = true;
         }
     }
 
@@ -309,13 +384,37 @@ void TfsAssignmentStmt::Write(const Value& v, Value& tmp)
 
 Value* TfsAssignmentStmt::InPlaceTarget() const
 {
-    if (!FPlainVar || FPlainVar->IsReadOnly() || FPlainVar->OnGetVarValue())
+    if (!FPlainVar)
+        return FParam ? FParam->Storage() : nullptr; // a parameter keeps values as they are given
+    if (FPlainVar->IsReadOnly() || FPlainVar->OnGetVarValue())
         return nullptr;
     return FPlainVar->Storage();
 }
 
 void TfsAssignmentStmt::Append()
 {
+    // One text added to a text kept as it is: the common case, without gathering pieces.
+    if (FAppend.size() == 1 && !FAppend[0].join) {
+        Value piece = FAppend[0].item->GetValue();
+        Value* target = InPlaceTarget();
+        if (target && target->isText() && piece.isText()) {
+            // The length is checked before the target grows.
+            if (piece.type() == target->type()) {
+                target->appendText(piece.text());
+                return;
+            }
+            orv::script::checkTextLength(target->text().size() + piece.text().size());
+            orv::script::addInPlace(*target, piece);
+            return;
+        }
+        Value whole = target ? *target : FVar->GetValue();
+        if (whole.isText() && piece.isText())
+            orv::script::addInPlace(whole, piece);
+        else
+            whole = orv::script::add(whole, piece);
+        Write(whole, whole);
+        return;
+    }
     // The pieces first, left to right, as the operators would read them.
     const size_t n = FAppend.size();
     orv::script::ValueScratch<8> parts(n);
@@ -353,10 +452,73 @@ void TfsAssignmentStmt::Append()
     Write(whole, whole);
 }
 
+void TfsAssignmentStmt::AppendElement()
+{
+    // The element is read first, as the expression would read it: an index outside the
+    // array fails before the pieces are computed.
+    Value* element = nullptr;
+    {
+        Value tmp;
+        const Value& v = FDesignator->Ref2()->Arguments()[0].get(tmp);
+        const int index = v.type() == orv::script::varInteger ? v.asInt() : v.toInt();
+        Value& array = *FDesignator->RefItem()->Storage();
+        element = array.mutableAt1(index);
+        if (!element) {
+            // Shared with another variable, out of range or no such array: the general way.
+            Value whole = FDesignator->GetValue();
+            for (const AppendPiece& piece : FAppend) {
+                const Value part = piece.item->GetValue();
+                if (piece.join) {
+                    Value scratch = std::move(whole);
+                    whole = orv::script::joinTexts(scratch, part, scratch);
+                } else {
+                    whole = orv::script::add(whole, part);
+                }
+            }
+            FDesignator->SetValue(whole);
+            return;
+        }
+    }
+    const size_t n = FAppend.size();
+    orv::script::ValueScratch<8> parts(n);
+    bool texts = true;
+    for (size_t i = 0; i < n; ++i) {
+        Value v = FAppend[i].item->GetValue();
+        if (FAppend[i].join && !v.isText())
+            v = Value(v.isNull() ? QString() : v.toString());
+        texts = texts && v.isText();
+        parts[i] = std::move(v);
+    }
+    if (element->isText() && texts) {
+        // The whole is measured before the element grows: a text too long leaves it as it was.
+        qint64 length = element->text().size();
+        for (size_t i = 0; i < n; ++i)
+            length += parts[i].text().size();
+        orv::script::checkTextLength(length);
+        for (size_t i = 0; i < n; ++i)
+            orv::script::addInPlace(*element, parts[i]);
+        return;
+    }
+    Value whole = *element;
+    for (size_t i = 0; i < n; ++i) {
+        if (FAppend[i].join) {
+            Value scratch = std::move(whole);
+            whole = orv::script::joinTexts(scratch, parts[i], scratch);
+        } else {
+            whole = orv::script::add(whole, parts[i]);
+        }
+    }
+    *element = std::move(whole);
+}
+
 void TfsAssignmentStmt::Execute()
 {
     if (!Notify())
         return;
+    if (FAppendElement) {
+        AppendElement();
+        return;
+    }
     if (!FAppend.empty()) {
         Append();
         return;
@@ -423,9 +585,77 @@ TfsCallStmt::~TfsCallStmt()
     delete FDesignator;
 }
 
+bool TfsCallStmt::ChangesInPlace()
+{
+    using Form = TfsMethodHelper::InPlaceForm;
+    if (!FInPlaceKnown) {
+        FInPlaceKnown = true;
+        FInPlace = Form::None;
+        TfsDesignatorItem* step = FModificator.isEmpty() && FDesignator && typeid(*FDesignator) == typeid(TfsDesignator)
+                                      ? FDesignator->PlainCall()
+                                      : nullptr;
+        auto* method = step ? dynamic_cast<TfsMethodHelper*>(step->Ref()) : nullptr;
+        const Form form = method ? method->GetInPlaceForm() : Form::None;
+        const int target = form == Form::Insert ? 1 : 0;
+        const int count = form == Form::Insert ? 3 : 2;
+        if (form != Form::None && step->Count() == count && method->Count() == count) {
+            auto* e = dynamic_cast<TfsExpression*>(step->Items(target));
+            auto* var = e ? dynamic_cast<TfsVariable*>(e->SingleItem()) : nullptr;
+            // The other arguments run no code of the script that could change the variable
+            // while the call reads them.
+            bool alone = var && !var->IsReadOnly() && var->Storage();
+            for (int j = 0; alone && j < count; ++j)
+                alone = j == target || leavesAlone(step->Items(j), nullptr);
+            if (alone) {
+                FInPlaceVar = var;
+                int k = 0;
+                for (int j = 0; j < count; ++j)
+                    if (j != target)
+                        FInPlaceArgs[k++] = orv::script::operandOf(step->Items(j));
+                FInPlace = form;
+            }
+        }
+    }
+    return FInPlace != Form::None;
+}
+
+bool TfsCallStmt::ChangeInPlace()
+{
+    using Form = TfsMethodHelper::InPlaceForm;
+    if (FInPlaceVar->OnGetVarValue())
+        return false;
+    Value& kept = *FInPlaceVar->Storage();
+    if (FInPlace == Form::SetLength) {
+        if (!kept.isArray())
+            return false;
+        Value tmp;
+        const Value& length = FInPlaceArgs[0].get(tmp);
+        kept.setLastHighBound((length.type() == orv::script::varInteger ? length.asInt() : length.toInt()) - 1);
+        return true;
+    }
+    if (kept.type() != orv::script::varUString)
+        return false;
+    // As Insert takes them: the text, then the position, then the length is checked.
+    Value tmp, tmp2;
+    const Value& piece = FInPlaceArgs[0].get(tmp);
+    const QString s = piece.type() == orv::script::varUString ? piece.text() : piece.toString();
+    const Value& position = FInPlaceArgs[1].get(tmp2);
+    const qint64 size = kept.text().size();
+    const qint64 pos = std::clamp<qint64>(position.toInt(), 1, size + 1);
+    orv::script::checkTextLength(s.size() + size);
+    QString& text = kept.mutableText();
+    if (pos > size)
+        text.append(s);
+    else
+        text.insert(pos - 1, s);
+    return true;
+}
+
 void TfsCallStmt::Execute()
 {
     if (!Notify())
+        return;
+    if ((!FInPlaceKnown || FInPlace != TfsMethodHelper::InPlaceForm::None) && ChangesInPlace() && ChangeInPlace())
         return;
     if (FModificator.isEmpty()) {
         FDesignator->GetValue();
@@ -577,10 +807,12 @@ void TfsVbForStmt::Execute()
     Value running = FBeginValue->GetValue();
     const Value end = FEndValue->GetValue();
     const Value step = FStep ? FStep->GetValue() : Value::fromByte(1);
+    // The direction is fixed with the bounds, before the line notification: a step that
+    // does not compare with zero fails there.
+    const bool down = orv::script::compare(CompareOp::Less, step, Value(0));
     if (!Notify())
         return;
     BreakReset reset{FProgram};
-    const bool down = orv::script::compare(CompareOp::Less, step, Value(0));
     Value& variable = *FVariable->PValue();
     while (down ? orv::script::compare(CompareOp::GreaterOrEqual, running, end)
                 : orv::script::compare(CompareOp::LessOrEqual, running, end)) {
@@ -631,11 +863,23 @@ TfsTryStmt::TfsTryStmt(TfsScript* AProgram, const QString& UnitName, const QStri
 
 void TfsTryStmt::RunFinally()
 {
-    // An exit in the protected part still takes effect after the finally part.
-    const bool exitCalled = FProgram->ExitCalled();
-    FProgram->SetExitCalled(false);
+    // The finally part runs whole, whatever left the protected part: the way out taken
+    // there (break, continue, exit) waits while it runs, so that its own loops and lists
+    // are not ended by it, and goes on afterwards. A way out the finally part takes of
+    // its own replaces the waiting one.
+    TfsScript* p = FProgram;
+    const bool breakCalled = p->BreakCalled();
+    const bool continueCalled = p->ContinueCalled();
+    const bool exitCalled = p->ExitCalled();
+    p->SetBreakCalled(false);
+    p->SetContinueCalled(false);
+    p->SetExitCalled(false);
     FExceptStmt->Execute();
-    FProgram->SetExitCalled(exitCalled);
+    if (p->BreakCalled() || p->ContinueCalled() || p->ExitCalled())
+        return;
+    p->SetBreakCalled(breakCalled);
+    p->SetContinueCalled(continueCalled);
+    p->SetExitCalled(exitCalled);
 }
 
 void TfsTryStmt::Execute()
@@ -663,7 +907,11 @@ void TfsTryStmt::Execute()
     try {
         ExecuteList();
     } catch (...) {
+        // Errors the finally part raises and handles itself note places of their own;
+        // the error going on keeps the place where it arose.
+        const ErrorPlace place = errorPlace();
         RunFinally();
+        errorPlace() = place;
         throw;
     }
     RunFinally();

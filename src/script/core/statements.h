@@ -24,6 +24,8 @@ public:
     // Runs the statements of the list in order, stopping at termination, break, continue
     // or exit.
     virtual void Execute();
+    // Frees the statements and gives back the list's compiled form.
+    void Clear() override;
     // The compiled form of a list that is a main program or a procedure's body.
     orv::script::vm::CodeHolder& Compiled()
     {
@@ -88,15 +90,20 @@ protected:
         bool join;
     };
     std::vector<AppendPiece> FAppend;
+    // The target of the pieces is an element of an array variable, "a[i] := a[i] + x",
+    // named by one index that both sides write alike.
+    bool FAppendElement = false;
     // Computes the pieces, then grows the target where it is when all of it is text;
     // otherwise computes the whole by the operators' rules and writes it.
     void Append();
+    void AppendElement();
 
     TfsDesignator* FDesignator = nullptr;
     TfsCustomExpression* FExpression = nullptr;
     TfsCustomVariable* FVar = nullptr;
     TfsCustomVariable* FExpr = nullptr;
     TfsVariable* FPlainVar = nullptr; // FVar when it is a variable of the script
+    TfsParamItem* FParam = nullptr;   // FVar when it is a parameter that takes values as they are
     orv::script::Operand FSource;
     orv::script::Value* FTarget = nullptr;
     Store FStore = Store::Setter;
@@ -138,10 +145,23 @@ public:
     void SetDesignator(TfsDesignator* Value) { FDesignator = Value; }
     const QString& Modificator() const { return FModificator; }
     void SetModificator(const QString& Value) { FModificator = Value; }
+    // "SetLength(v, n)" of an array or "Insert(s, v, p)" into a text, v a variable of the
+    // script: the variable's value changes where it is kept, so that growing it one piece
+    // at a time does not copy it each time.
+    bool ChangesInPlace();
 
 private:
+    // The change where the variable keeps its value; false when its value is not of the
+    // kind the shortcut takes (the designator's call does the rest).
+    bool ChangeInPlace();
+
     TfsDesignator* FDesignator = nullptr;
     QString FModificator;
+    // Unknown until asked; then None or the built-in called.
+    bool FInPlaceKnown = false;
+    TfsMethodHelper::InPlaceForm FInPlace = TfsMethodHelper::InPlaceForm::None;
+    TfsVariable* FInPlaceVar = nullptr;
+    orv::script::Operand FInPlaceArgs[2]; // SetLength: the length; Insert: the text and the position
 };
 
 class TfsIfStmt : public TfsStatement {

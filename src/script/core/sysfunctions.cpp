@@ -199,35 +199,6 @@ QString lowerText(const QString& s)
     return out;
 }
 
-// The elements of an array with its last dimension's high bound changed.
-Value resizedArray(const Value& array, int length)
-{
-    const int dims = array.dimCount();
-    std::vector<orv::script::ArrayBounds> bounds;
-    for (int d = 1; d <= dims; ++d)
-        bounds.push_back({array.lowBound(d), array.highBound(d)});
-    bounds.back().high = length - 1;
-    Value out = Value::createArray(bounds, array.elementType());
-    std::vector<int> index(static_cast<size_t>(dims));
-    for (int d = 0; d < dims; ++d)
-        index[size_t(d)] = bounds[size_t(d)].low;
-    if (bounds.back().high < bounds.back().low)
-        return out;
-    for (;;) {
-        if (index.back() <= array.highBound(dims))
-            out.elementRef(index) = array.element(index);
-        int d = 0;
-        for (; d < dims; ++d) {
-            if (++index[size_t(d)] <= bounds[size_t(d)].high)
-                break;
-            index[size_t(d)] = bounds[size_t(d)].low;
-        }
-        if (d == dims)
-            break;
-    }
-    return out;
-}
-
 Value typedDefault(int type)
 {
     switch (type) {
@@ -471,15 +442,28 @@ TfsSysFunctions::TfsSysFunctions(TfsScript* AScript) : TfsRTTIModule(AScript)
     };
     fn("procedure Delete(var s: String; from, count: Integer)", FCatStr, deleteText);
     fn("procedure DeleteStr(var s: String; from, count: Integer)", FCatStr, deleteText);
-    fn("procedure Insert(s: String; var s2: String; pos: Integer)", FCatStr, [](TfsMethodHelper* c) {
+    TfsMethodHelper* insert = fn("procedure Insert(s: String; var s2: String; pos: Integer)", FCatStr, [](TfsMethodHelper* c) {
         const QString s = arg(c, 0);
-        QString s2 = arg(c, 1);
-        const qint64 pos = std::clamp<qint64>(c->GetVParam(2).toInt(), 1, s2.size() + 1);
-        orv::script::checkTextLength(s.size() + s2.size());
-        s2.insert(pos - 1, s);
-        c->SetVParam(1, Value(s2));
+        // The text changes where the argument keeps it: inserting at its end again and
+        // again grows it without copying it each time. Everything is checked first.
+        Value& target = c->VParamRef(1);
+        const bool asItIs = target.type() == orv::script::varUString;
+        QString converted;
+        if (!asItIs)
+            converted = target.toString();
+        const qint64 size = asItIs ? target.text().size() : converted.size();
+        const qint64 pos = std::clamp<qint64>(c->GetVParam(2).toInt(), 1, size + 1);
+        orv::script::checkTextLength(s.size() + size);
+        if (!asItIs)
+            target = Value(std::move(converted));
+        QString& text = target.mutableText();
+        if (pos > size)
+            text.append(s);
+        else
+            text.insert(pos - 1, s);
         return Value::null();
     });
+    insert->SetInPlaceForm(TfsMethodHelper::InPlaceForm::Insert);
     fn("function Uppercase(s: String): String", FCatStr,
        [](TfsMethodHelper* c) { return Value(orv::script::upperName(arg(c, 0))); });
     fn("function Lowercase(s: String): String", FCatStr, [](TfsMethodHelper* c) { return Value(lowerText(arg(c, 0))); });
@@ -501,26 +485,28 @@ TfsSysFunctions::TfsSysFunctions(TfsScript* AScript) : TfsRTTIModule(AScript)
         const QString s = arg(c, 0);
         return Value(s.isEmpty() ? 0 : int(s[0].unicode()));
     });
-    fn("procedure SetLength(var S: Variant; L: Integer)", FCatStr, [](TfsMethodHelper* c) {
-        const Value s = c->GetVParam(0);
+    TfsMethodHelper* setLength = fn("procedure SetLength(var S: Variant; L: Integer)", FCatStr, [](TfsMethodHelper* c) {
         const int length = c->GetVParam(1).toInt();
+        // Changed where the argument keeps it: growing an array or a text one element at
+        // a time takes room ahead instead of copying the whole each time.
+        Value& s = c->VParamRef(0);
         if (s.isText()) {
-            QString text = s.text();
             if (length < 0)
                 throw orv::platform::ERangeError(orv::script::rangeErrorText());
             orv::script::checkTextLength(length);
+            QString& text = s.mutableText();
             if (length < text.size())
                 text.truncate(length);
             else
-                text += QString(length - text.size(), u' ');
-            c->SetVParam(0, Value::fromText(text, s.type()));
+                text.resize(length, u' ');
         } else if (s.isArray()) {
-            c->SetVParam(0, resizedArray(s, length));
+            s.setLastHighBound(length - 1);
         } else {
             throw orv::platform::EVariantError(QStringLiteral("Array type required"));
         }
         return Value::null();
     });
+    setLength->SetInPlaceForm(TfsMethodHelper::InPlaceForm::SetLength);
 
     // ---- mathematics
     fn("function Round(e: Extended): Integer", FCatMath,

@@ -1,5 +1,7 @@
 #include "script/core/value.h"
 
+#include <utility>
+
 #include <cfenv>
 #include <cmath>
 #include <limits>
@@ -415,10 +417,12 @@ QString varTypeName(std::uint16_t type)
 Value::Value(const QString& text, std::uint16_t type) : m_type(type), m_heap(true)
 {
     m_u.ptr = new StrRep{1, text};
+    made += text.size();
 }
 
 Value::Value(QString&& text, std::uint16_t type) : m_type(type), m_heap(true)
 {
+    made += text.size();
     m_u.ptr = new StrRep{1, std::move(text)};
 }
 
@@ -443,6 +447,8 @@ const QString& Value::emptyText()
     return empty;
 }
 
+thread_local std::int64_t Value::made = 0;
+
 QString& Value::mutableText()
 {
     if (!isText())
@@ -451,6 +457,7 @@ QString& Value::mutableText()
     if (rep->refs > 1) {
         --rep->refs;
         rep = new StrRep{1, rep->text};
+        made += rep->text.size();
         m_u.ptr = rep;
     }
     return rep->text;
@@ -458,9 +465,40 @@ QString& Value::mutableText()
 
 void Value::appendText(const QString& tail)
 {
+    if (isText()) {
+        // Shared with the one value that lent it for appending: the lender keeps only the
+        // characters it had, which appending leaves where they are.
+        auto* rep = static_cast<StrRep*>(m_u.ptr);
+        if (rep->refs == 2 && rep->keep >= 0 && rep->text.size() >= rep->keep) {
+            checkTextLength(rep->text.size() + tail.size());
+            rep->text.append(tail);
+            return;
+        }
+    }
     QString& text = mutableText();
     checkTextLength(text.size() + tail.size());
     text.append(tail);
+}
+
+bool Value::lendForAppending()
+{
+    if (!isText() || !m_heap)
+        return false;
+    auto* rep = static_cast<StrRep*>(m_u.ptr);
+    if (rep->refs != 2 || rep->keep >= 0)
+        return false;
+    rep->keep = rep->text.size();
+    return true;
+}
+
+void Value::endLending(bool failed)
+{
+    if (!isText() || !m_heap)
+        return;
+    auto* rep = static_cast<StrRep*>(m_u.ptr);
+    const qsizetype keep = std::exchange(rep->keep, -1);
+    if (failed && keep >= 0 && rep->text.size() != keep)
+        *this = Value(rep->text.left(keep), m_type);
 }
 
 std::int32_t Value::toInt() const
@@ -621,6 +659,7 @@ Value Value::createArray(std::span<const ArrayBounds> bounds, std::uint16_t elem
     Value v;
     v.m_type = std::uint16_t(varArray | (elementType & varTypeMask));
     v.m_heap = true;
+    made += std::int64_t(count);
     v.m_u.ptr = new ArrRep{1, elementType, std::vector<ArrayBounds>(bounds.begin(), bounds.end()),
                            std::vector<Value>(count)};
     return v;
@@ -680,9 +719,42 @@ Value::ArrRep* Value::unsharedArray()
     if (rep->refs > 1) {
         --rep->refs;
         rep = new ArrRep{1, rep->elementType, rep->bounds, rep->items};
+        made += std::int64_t(rep->items.size());
         m_u.ptr = rep;
     }
     return rep;
+}
+
+void Value::setLastHighBound(int high)
+{
+    if (!isArray())
+        throw EVariantError(QStringLiteral("Array type required"));
+    // The first index runs fastest: the last dimension's elements are whole blocks at
+    // the end, so changing its length adds or drops elements at the end only.
+    if (auto* rep = static_cast<ArrRep*>(m_u.ptr); rep->refs == 1 && rep->bounds.size() == 1) [[likely]] {
+        const std::int64_t length = std::int64_t(high) - rep->bounds[0].low + 1;
+        if (length < 0)
+            throw EVariantError(QStringLiteral("Error creating variant or safe array"));
+        if (length > kMaxArrayElements)
+            outOfMemory();
+        rep->items.resize(std::size_t(length));
+        rep->bounds[0].high = high;
+        return;
+    }
+    const auto* shared = static_cast<const ArrRep*>(m_u.ptr);
+    std::size_t count = 1;
+    for (std::size_t d = 0; d < shared->bounds.size(); ++d) {
+        const ArrayBounds& b = shared->bounds[d];
+        const std::int64_t length = std::int64_t(d + 1 == shared->bounds.size() ? high : b.high) - b.low + 1;
+        if (length < 0)
+            throw EVariantError(QStringLiteral("Error creating variant or safe array"));
+        if (length > 0 && count > std::size_t(kMaxArrayElements) / std::size_t(length))
+            outOfMemory();
+        count *= std::size_t(length);
+    }
+    ArrRep* rep = unsharedArray();
+    rep->items.resize(count);
+    rep->bounds.back().high = high;
 }
 
 Value& Value::elementRef(std::span<const int> indexes)

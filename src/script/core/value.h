@@ -127,6 +127,11 @@ public:
             clearSharedOf(values, n);
     }
 
+    // Characters and elements put into new texts and arrays on this thread so far: the
+    // work of copying, which building a text or an array piece by piece keeps in
+    // proportion to its length.
+    static std::int64_t madeCount() { return made; }
+
     static Value null() { Value v; v.m_type = varNull; return v; }
     static Value fromInt64(std::int64_t v) { Value r; r.m_type = varInt64; r.m_u.i64 = v; return r; }
     static Value fromUInt64(std::uint64_t v) { Value r; r.m_type = varUInt64; r.m_u.u64 = v; return r; }
@@ -203,8 +208,16 @@ public:
 
     // Texts: the text to change in place (unshared first).
     QString& mutableText();
-    // Appends to a text value in place when no other value shares it.
+    // Appends to a text value in place when no other value shares it, or when the one
+    // other value sharing it lent it for appending.
     void appendText(const QString& tail);
+    // For a call given this text by reference, during which nothing reads this value: the
+    // one other value holding the text may append to it where it is, while this value
+    // keeps its present characters. False when the text is shared further or not a text.
+    bool lendForAppending();
+    // After such a call the text is shared as any other; after a failed one this value
+    // gets its characters back as they were.
+    void endLending(bool failed);
 
     // Arrays.
     int dimCount() const;
@@ -223,6 +236,10 @@ public:
     {
         return elementRef(std::span<const int>(indexes.begin(), indexes.size()));
     }
+    // Moves the high bound of the last dimension, keeping the elements that fit; new
+    // elements are empty. The array is unshared first; growing it one element at a
+    // time takes room ahead, as a text does.
+    void setLastHighBound(int high);
     // Every element in storage order (first index fastest).
     std::span<const Value> elements() const;
     // The same, to change in place (the array is unshared first).
@@ -237,6 +254,7 @@ public:
 
 private:
     [[gnu::noinline]] static void clearSharedOf(Value* values, std::size_t n) noexcept;
+    static thread_local std::int64_t made;
     struct StrRep;
     struct ArrRep;
     static const QString& emptyText();
@@ -275,6 +293,8 @@ static_assert(varEmpty == 0, "a value whose bits are all clear is empty");
 struct Value::StrRep {
     int refs;
     QString text;
+    // Lent for appending (lendForAppending): the characters the lender keeps; -1 when not lent.
+    qsizetype keep = -1;
 };
 
 inline const QString& Value::text() const

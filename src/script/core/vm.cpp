@@ -1,6 +1,7 @@
 #include "script/core/vm.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstdlib>
 #include <iterator>
@@ -226,7 +227,18 @@ struct Back {
     Kind kind = Setter;
 };
 
+// Counts the compiled forms that exist, so that a leak of them shows.
+std::atomic<int> liveCodes{0};
+
+struct LiveCount {
+    LiveCount() { liveCodes.fetch_add(1, std::memory_order_relaxed); }
+    ~LiveCount() { liveCodes.fetch_sub(1, std::memory_order_relaxed); }
+    LiveCount(const LiveCount&) = delete;
+    LiveCount& operator=(const LiveCount&) = delete;
+};
+
 struct Code {
+    LiveCount counted;
     std::vector<Instr> instrs;
     std::vector<FloatProgram> floats;
     std::vector<CaseTable> cases;
@@ -253,6 +265,14 @@ struct Code {
     std::vector<TfsCustomVariable*> slotItems;
     // A frame runs only code of the script that never looks at the items of the locals.
     bool frameable = false;
+    // A frame's values outside its registers, and whether it calls script routines.
+    std::vector<const Value*> reached;
+    bool callsScript = false;
+    // Whether the frame leaves the value kept at ptr alone: it neither reads nor writes it.
+    bool leavesAlone(const Value* ptr) const
+    {
+        return frameable && !callsScript && std::find(reached.begin(), reached.end(), ptr) == reached.end();
+    }
     // It also writes every local before reading it: a call may start it with empty locals.
     bool fastEntry = false;
     // Every list the code was made from, with its change count at that moment, and the
@@ -279,6 +299,14 @@ struct Code {
 
 CodeHolder::CodeHolder() = default;
 CodeHolder::~CodeHolder() = default;
+
+void CodeHolder::release()
+{
+    if (running > 0)
+        return;
+    current.reset();
+    retired.clear();
+}
 
 // ---------------------------------------------------------------------------------------
 // Compiling
@@ -375,6 +403,123 @@ private:
         FCode.fastEntry = writtenBeforeRead();
         FCode.resultRead = resultRead();
         FCode.enterFirst = at(0).op == Op::EnterFirst;
+        noteWhatIsRead();
+    }
+
+public:
+    // Whether the statements never reach var; false for anything not known to reach
+    // nothing else: routines of the script, with, paths bound late.
+    static bool leavesAlone(TfsStatement* list, const TfsCustomVariable* var, int depth = 0)
+    {
+        if (!list)
+            return true;
+        if (depth > 200)
+            return false;
+        const auto alone = [&](TfsCustomVariable* x) { return itemLeavesAlone(x, var, depth + 1); };
+        const auto listAlone = [&](TfsStatement* x) { return leavesAlone(x, var, depth + 1); };
+        for (int i = 0; i < list->Count(); ++i)
+            if (!listAlone(list->Items(i)))
+                return false;
+        const std::type_info& type = typeid(*list);
+        if (type == typeid(TfsStatement) || type == typeid(TfsBreakStmt) || type == typeid(TfsContinueStmt)
+            || type == typeid(TfsExitStmt))
+            return true;
+        if (auto* a = dynamic_cast<TfsAssignmentStmt*>(list))
+            return alone(a->FDesignator) && alone(a->FExpression);
+        if (type == typeid(TfsCallStmt))
+            return alone(static_cast<TfsCallStmt*>(list)->FDesignator);
+        if (type == typeid(TfsIfStmt))
+            return alone(static_cast<TfsIfStmt*>(list)->FCondition) && listAlone(static_cast<TfsIfStmt*>(list)->ElseStmt());
+        if (type == typeid(TfsCaseSelector))
+            return alone(static_cast<TfsCaseSelector*>(list)->SetExpression());
+        if (type == typeid(TfsCaseStmt))
+            return alone(static_cast<TfsCaseStmt*>(list)->Condition())
+                   && listAlone(static_cast<TfsCaseStmt*>(list)->ElseStmt());
+        if (type == typeid(TfsRepeatStmt))
+            return alone(static_cast<TfsRepeatStmt*>(list)->Condition());
+        if (type == typeid(TfsWhileStmt))
+            return alone(static_cast<TfsWhileStmt*>(list)->Condition());
+        if (type == typeid(TfsForStmt)) {
+            auto* f = static_cast<TfsForStmt*>(list);
+            return f->FVariable != var && alone(f->FBeginValue) && alone(f->FEndValue);
+        }
+        if (type == typeid(TfsVbForStmt)) {
+            auto* f = static_cast<TfsVbForStmt*>(list);
+            return f->FVariable != var && alone(f->FBeginValue) && alone(f->FEndValue) && alone(f->FStep);
+        }
+        if (type == typeid(TfsCppForStmt)) {
+            auto* f = static_cast<TfsCppForStmt*>(list);
+            return listAlone(f->FFirstStmt.get()) && alone(f->FExpression) && listAlone(f->FSecondStmt.get());
+        }
+        if (type == typeid(TfsTryStmt))
+            return listAlone(static_cast<TfsTryStmt*>(list)->ExceptStmt());
+        return false;
+    }
+
+    static bool itemLeavesAlone(TfsCustomVariable* item, const TfsCustomVariable* var, int depth)
+    {
+        if (!item)
+            return true;
+        if (depth > 200 || item == var)
+            return false;
+        const auto alone = [&](TfsCustomVariable* x) { return itemLeavesAlone(x, var, depth + 1); };
+        if (auto* e = dynamic_cast<TfsExpression*>(item))
+            return alone(e->Root());
+        if (auto* op = dynamic_cast<TfsOperatorNode*>(item))
+            return alone(op->Left()) && alone(op->Right());
+        if (auto* node = dynamic_cast<TfsDesignatorNode*>(item))
+            return alone(node->Designator());
+        if (typeid(*item) == typeid(TfsOperandNode))
+            return true;
+        if (auto* set = dynamic_cast<TfsSetExpression*>(item)) {
+            for (int i = 0; i < set->Count(); ++i)
+                if (!alone(set->Items(i)))
+                    return false;
+            return true;
+        }
+        if (auto* d = dynamic_cast<TfsDesignator*>(item)) {
+            if (d->LateBindingXmlSource() || d->RefItem() == var)
+                return false;
+            if (d->Ref1() && !alone(d->Ref1()))
+                return false;
+            for (int i = 0; i < d->Count(); ++i) {
+                TfsDesignatorItem* step = d->Items(i);
+                TfsCustomVariable* ref = step->Ref();
+                if (ref == var || !ref || ref->ItemShape() == TfsCustomVariable::Shape::Procedure
+                    || dynamic_cast<TfsProcVariable*>(ref))
+                    return false;
+                for (int j = 0; j < step->Count(); ++j)
+                    if (!alone(step->Items(j)))
+                        return false;
+            }
+            return true;
+        }
+        return false;
+    }
+
+private:
+    // Where the frame reads or writes values outside its registers, and whether it calls
+    // script routines, which may read anything: a variable it never reaches may lend its
+    // text to a parameter for appending.
+    void noteWhatIsRead()
+    {
+        auto note = [&](const Value* ptr) {
+            if (ptr && std::find(FCode.reached.begin(), FCode.reached.end(), ptr) == FCode.reached.end())
+                FCode.reached.push_back(ptr);
+        };
+        for (const Instr& in : FCode.instrs) {
+            if (in.op == Op::CallScript || in.op == Op::Call || in.op == Op::CallArgs || in.op == Op::Eval
+                || in.op == Op::Exec)
+                FCode.callsScript = true;
+            note(in.a.ptr);
+            note(in.b.ptr);
+            note(in.ptr);
+        }
+        for (const Source& src : FCode.sources)
+            note(src.ptr);
+        for (const FloatProgram& f : FCode.floats)
+            for (const FloatStep& step : f.steps)
+                note(step.source.ptr);
     }
 
     int put(Op op)
@@ -608,6 +753,10 @@ private:
                                                                : Op::Divide;
             if (!compound(static_cast<TfsAssignmentStmt*>(s), op))
                 exec(s);
+        } else if (type == typeid(TfsCallStmt) && static_cast<TfsCallStmt*>(s)->ChangesInPlace()) {
+            // An array grown by SetLength, a text by Insert, grow where they are kept, by
+            // the statement.
+            exec(s);
         } else if (type == typeid(TfsCallStmt) && static_cast<TfsCallStmt*>(s)->FModificator.isEmpty()) {
             auto* c = static_cast<TfsCallStmt*>(s);
             const int e = line(s);
@@ -2066,6 +2215,48 @@ inline void writeBackFromFrame(WriteBack& wb, const Value* F, quint64 varParams,
     }
 }
 
+// Texts passed by reference from variables the routine never reaches are lent to its
+// parameters for appending (Value::lendForAppending): a text built through a parameter
+// passed by reference grows where it is. The call gives them back when it ends, as they
+// were when it failed.
+struct Lending {
+    Value* lenders[4];
+    Value* params[4]; // where the parameters' values are when the call ends
+    int n = 0;
+    void finish(bool failed)
+    {
+        // The parameter's last value may be the text lent, whatever happened to the
+        // variable meanwhile: it is lent no more either.
+        for (int i = 0; i < n; ++i) {
+            lenders[i]->endLending(failed);
+            params[i]->endLending(false);
+        }
+        n = 0;
+    }
+    ~Lending() { finish(true); }
+};
+
+[[gnu::noinline]] void lend(Lending& lending, const Code& code, Value* F, const WriteBack& wb, const Source* src, size_t n)
+{
+    for (quint64 m = code.varParams & (n >= 64 ? ~quint64(0) : (quint64(1) << n) - 1); m && lending.n < 4; m &= m - 1) {
+        const int j = std::countr_zero(m);
+        TfsVariable* var = wb.backs[j].var;
+        const Value* ptr = src[j].ptr;
+        if (!var || !ptr || ptr != var->Storage() || !F[j].isText() || !code.leavesAlone(ptr))
+            continue;
+        Value* kept = var->Storage();
+        // The parameter's item still holds the value the last call left there: let go, as
+        // the call gives it the value it ends with.
+        Value& item = *code.storages[size_t(j)];
+        if (sameBits(item, *kept))
+            item.clear();
+        if (sameBits(*kept, F[j]) && kept->lendForAppending()) {
+            lending.lenders[lending.n] = kept;
+            lending.params[lending.n++] = F + j;
+        }
+    }
+}
+
 // A call from compiled code into a new frame: the arguments go straight into the
 // registers of the parameters. Nothing of the items is touched, so a procedure that
 // calls itself saves nothing.
@@ -2120,14 +2311,19 @@ inline void writeBackFromFrame(WriteBack& wb, const Value* F, quint64 varParams,
         }
     } leave{proc, F, code.storages.data(), n, proc->SetExecuting(true)};
     p->SetActivation(true);
+    Lending lending;
+    if (wb && !leave.inner) [[unlikely]]
+        lend(lending, code, F, *wb, src, n);
     // An error leaves without results, as it does from the statements' call.
     // The caller saw no line handler: the first statement's entry only asks whether the
     // script is terminated.
     if (execute(code, p, F, nullptr, catchAbove, code.enterFirst && !p->Terminated())) [[unlikely]]
         return true;
     // The values of parameters passed by reference go back to the arguments.
-    if (wb) [[unlikely]]
+    if (wb) [[unlikely]] {
+        lending.finish(false);
         writeBackFromFrame(*wb, F, code.varParams & (n >= 64 ? ~quint64(0) : (quint64(1) << n) - 1), n);
+    }
     if (dropped)
         return false;
     if (code.resultSlot >= 0)
@@ -2220,6 +2416,7 @@ inline void writeBackFromFrame(WriteBack& wb, const Value* F, quint64 varParams,
     method->SetParentValue(Value::null());
     method->SetProg(in.prog);
     dst = method->GetValue();
+    releaseParams(method, count);
 }
 
 [[gnu::noinline]] void callDirect(Value& dst, const Instr& in, const Source* src, Value* R, Value& scratch)
@@ -2288,6 +2485,13 @@ Value shiftRight(const Value& a, const Value& b)
 template <Value (*F)(const Value&, const Value&)>
 [[gnu::noinline]] void computeInto(Value& dst, const Value& a, const Value& b)
 {
+    // A text added to the text it goes into grows where it is.
+    if constexpr (F == orv::script::add) {
+        if (&dst == &a && a.isText() && b.isText() && a.type() == b.type()) {
+            dst.appendText(b.text());
+            return;
+        }
+    }
     dst = F(a, b);
 }
 
@@ -3320,9 +3524,10 @@ Code* compileFrame(TfsProcVariable* proc, CodeHolder& holder)
     Compiler(*code).compileRoutine(proc);
     code->registers += 2;
     code->checked = TfsItemList::AnyChanges();
-    // A form being replaced may still be running further up.
+    // A form being replaced may still be running further up, and calls compiled
+    // elsewhere may still point at it.
     if (holder.frame)
-        holder.retired.push_back(std::move(holder.frame));
+        holder.retiredFrames.push_back(std::move(holder.frame));
     holder.frame = std::move(code);
     return holder.frame.get();
 }
@@ -3352,8 +3557,8 @@ Code* compileFrame(TfsProcVariable* proc, CodeHolder& holder)
     Compiler(*code).compileTop(list);
     code->registers += 2;
     code->checked = TfsItemList::AnyChanges();
-    // A form being replaced may still be running further up.
-    if (holder.current)
+    // A form being replaced may still be running further up; otherwise it goes now.
+    if (holder.current && holder.running > 0)
         holder.retired.push_back(std::move(holder.current));
     holder.current = std::move(code);
 }
@@ -3370,6 +3575,18 @@ void run(TfsStatement* list)
     if (!holder.current || !holder.current->current()) [[unlikely]]
         compile(list, holder);
     const Code& code = *holder.current;
+    // Forms replaced while this list ran go once its last run is over.
+    struct Running {
+        CodeHolder& holder;
+        explicit Running(CodeHolder& h) : holder(h) { ++holder.running; }
+        ~Running()
+        {
+            if (--holder.running == 0 && !holder.retired.empty()) [[unlikely]]
+                holder.retired.clear();
+        }
+        Running(const Running&) = delete;
+        Running& operator=(const Running&) = delete;
+    } running(holder);
     ValueScratch<16> registers(size_t(code.registers));
     execute(code, list->Program(), registers.data(), nullptr, false);
 }
@@ -3394,6 +3611,27 @@ void setEnabled(bool on)
 bool enabled()
 {
     return compiledRunning;
+}
+
+int liveCodeBlocks()
+{
+    return liveCodes.load(std::memory_order_relaxed);
+}
+
+bool routineLeavesAlone(TfsProcVariable* proc, const TfsCustomVariable* var)
+{
+    CodeHolder& holder = proc->Prog()->Statement()->Compiled();
+    if (holder.aloneChecked != TfsItemList::AnyChanges()) {
+        holder.alone.clear();
+        holder.aloneChecked = TfsItemList::AnyChanges();
+    }
+    for (const auto& [known, alone] : holder.alone)
+        if (known == var)
+            return alone;
+    const bool alone = Compiler::leavesAlone(proc->Prog()->Statement(), var);
+    if (holder.alone.size() < 16)
+        holder.alone.emplace_back(var, alone);
+    return alone;
 }
 
 } // namespace orv::script::vm

@@ -9,12 +9,14 @@
 // the same as executing the statement objects one by one; the compiled form is made
 // again when a list it was made from changes.
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace orv::script {
 
 class TfsStatement;
 class TfsProcVariable;
+class TfsCustomVariable;
 
 } // namespace orv::script
 
@@ -38,6 +40,14 @@ void runRoutine(TfsProcVariable* proc);
 void setEnabled(bool on);
 bool enabled();
 
+// How many compiled forms exist at this moment, on this thread's scripts and any other.
+int liveCodeBlocks();
+
+// Whether running the routine's body never reaches the variable: it neither names it nor
+// calls a routine of the script or a with statement, which might. A text passed by
+// reference from such a variable may be lent to the parameter for appending.
+bool routineLeavesAlone(TfsProcVariable* proc, const TfsCustomVariable* var);
+
 // Owned by a statement list: its compiled form, and the forms it replaced, which may
 // still be running.
 struct CodeHolder {
@@ -45,10 +55,25 @@ struct CodeHolder {
     ~CodeHolder();
     CodeHolder(const CodeHolder&) = delete;
     CodeHolder& operator=(const CodeHolder&) = delete;
+    // Gives back the list's compiled form and those it replaced, unless a run of the
+    // list is under way; the next run compiles the list again.
+    void release();
+
     std::unique_ptr<Code> current;
     // A procedure's body compiled with its parameters and locals in registers.
     std::unique_ptr<Code> frame;
+    // Forms replaced while a run of the list was under way: they go when the last run
+    // of the list ends.
     std::vector<std::unique_ptr<Code>> retired;
+    // Frame forms replaced: calls compiled elsewhere may still point at them, so they go
+    // with the list.
+    std::vector<std::unique_ptr<Code>> retiredFrames;
+    // Runs of the list under way (a list may run inside its own run).
+    int running = 0;
+    // For a procedure's body: the variables it was found to leave alone or not, while no
+    // list has changed since.
+    std::vector<std::pair<const TfsCustomVariable*, bool>> alone;
+    unsigned long long aloneChecked = ~0ull;
 };
 
 } // namespace orv::script::vm

@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 
+#include "platform/core/text.h"
 #include "platform/ui/controls.h"
 
 #include <QDir>
@@ -18,11 +19,11 @@ namespace orv::test {
 
 namespace {
 
-// RFC 4180 as the program writes it: fields split by commas, quoted fields with doubled
-// quotes inside; a quoted field is a text cell.
-CalcSheet parseCsv(const QString& csv)
+// RFC 4180 as the program writes it, split by tabs (an Italian number holds a comma):
+// quoted fields with doubled quotes inside; a quoted field is a text cell.
+QList<QList<CalcCell>> parseCsv(const QString& csv)
 {
-    CalcSheet sheet;
+    QList<QList<CalcCell>> sheet;
     QList<CalcCell> row;
     CalcCell cell;
     bool quoted = false;
@@ -42,7 +43,7 @@ CalcSheet parseCsv(const QString& csv)
             quoted = true;
             cell.isText = true;
             lineHasContent = true;
-        } else if (c == u',') {
+        } else if (c == u'\t') {
             row.append(cell);
             cell = CalcCell();
             lineHasContent = true;
@@ -81,10 +82,24 @@ std::optional<QList<CalcSheet>> openInCalc(const QStringList& files, QString* wh
     if (!work.isValid()) return fail(QStringLiteral("no temporary folder"));
     const QString out = work.filePath(QStringLiteral("out"));
     QDir().mkpath(out);
-    // Separator ",", quote '"', UTF-8, text cells always quoted, numbers as stored.
-    const QString filter = QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,true,true,false");
-    QStringList args{QStringLiteral("-env:UserInstallation=")
-                         + QUrl::fromLocalFile(work.filePath(QStringLiteral("profile"))).toString(),
+    // The profile's locale makes the reader Italian: decimal comma, Italian dates.
+    const QString profile = work.filePath(QStringLiteral("profile"));
+    QDir().mkpath(profile + QStringLiteral("/user"));
+    {
+        QFile xcu(profile + QStringLiteral("/user/registrymodifications.xcu"));
+        if (!xcu.open(QIODevice::WriteOnly)) return fail(QStringLiteral("no profile"));
+        xcu.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                  "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
+                  "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
+                  "<item oor:path=\"/org.openoffice.Setup/L10N\"><prop oor:name=\"ooSetupSystemLocale\" "
+                  "oor:op=\"fuse\"><value>it-IT</value></prop></item>\n"
+                  "</oor:items>\n");
+    }
+    // Separator tab, quote '"', UTF-8, text cells always quoted, cells as displayed, every
+    // sheet into a file of its own named after the sheet.
+    const QString filter =
+        QStringLiteral("csv:Text - txt - csv (StarCalc):9,34,76,1,,0,true,true,true,false,false,-1");
+    QStringList args{QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
                      QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
                      filter, QStringLiteral("--outdir"), out};
     args += files;
@@ -100,9 +115,15 @@ std::optional<QList<CalcSheet>> openInCalc(const QStringList& files, QString* wh
     const QString log = QString::fromLocal8Bit(p.readAll());
     QList<CalcSheet> sheets;
     for (const QString& f : files) {
-        QFile csv(QDir(out).filePath(QFileInfo(f).completeBaseName() + QStringLiteral(".csv")));
+        const QString base = QFileInfo(f).completeBaseName() + QStringLiteral("-");
+        const QStringList made = QDir(out).entryList({base + QStringLiteral("*.csv")}, QDir::Files);
+        if (made.size() != 1) return fail(QStringLiteral("not one sheet for ") + f + QStringLiteral(": ") + log);
+        QFile csv(QDir(out).filePath(made[0]));
         if (!csv.open(QIODevice::ReadOnly)) return fail(QStringLiteral("no CSV for ") + f + QStringLiteral(": ") + log);
-        sheets.append(parseCsv(QString::fromUtf8(csv.readAll())));
+        CalcSheet sheet;
+        sheet.name = made[0].mid(base.size(), made[0].size() - base.size() - 4);
+        sheet.rows = parseCsv(QString::fromUtf8(csv.readAll()));
+        sheets.append(sheet);
     }
     return sheets;
 }
@@ -120,7 +141,7 @@ QList<QStringList> exportedRows(const platform::ui::StringGrid& grid)
 
 bool hasTextCell(const CalcSheet& sheet, const QString& text)
 {
-    for (const auto& row : sheet)
+    for (const auto& row : sheet.rows)
         for (const CalcCell& c : row)
             if (c.isText && c.text == text) return true;
     return false;
@@ -128,35 +149,44 @@ bool hasTextCell(const CalcSheet& sheet, const QString& text)
 
 CalcCell cellAt(const CalcSheet& sheet, int row, int column)
 {
-    if (row < 0 || row >= sheet.size() || column < 0 || column >= sheet[row].size()) return {};
-    return sheet[row][column];
+    if (row < 0 || row >= sheet.rows.size() || column < 0 || column >= sheet.rows[row].size()) return {};
+    return sheet.rows[row][column];
+}
+
+QString italianNumber(const QString& written, archive::ExportValue kind)
+{
+    const bool negative = written.startsWith(u'-');
+    const qsizetype comma = written.indexOf(u',');
+    QString whole = written.mid(negative ? 1 : 0, (comma < 0 ? written.size() : comma) - (negative ? 1 : 0));
+    QString decimals = comma < 0 ? QString() : written.mid(comma + 1);
+    while (whole.size() > 1 && whole.startsWith(u'0')) whole.remove(0, 1);
+    if (kind == archive::ExportValue::Amount && decimals.size() < 2) decimals += QString(2 - decimals.size(), u'0');
+    return (negative ? u"-"_qs : QString()) + whole + (decimals.isEmpty() ? QString() : u',' + decimals);
 }
 
 void expectAsWritten(const CalcSheet& sheet, const QStringList& headings, const QList<QStringList>& rows,
-                     const QList<bool>& numberColumns)
+                     const QList<archive::ExportValue>& kinds)
 {
     static const QRegularExpression plainNumber(QStringLiteral("^-?[0-9]{1,15}(,[0-9]+)?$"));
-    EXPECT_EQ(sheet.size(), rows.size() + 1);
-    const auto expectCell = [&](int r, int c, const QString& written, bool numberColumn) {
+    EXPECT_EQ(sheet.rows.size(), rows.size() + 1);
+    const auto expectCell = [&](int r, int c, const QString& written, archive::ExportValue kind) {
         const CalcCell cell = cellAt(sheet, r, c);
         const QString where = QStringLiteral("row %1 column %2 \"%3\"").arg(r).arg(c).arg(written);
         if (written.isEmpty()) {
             EXPECT_TRUE(cell.text.isEmpty()) << where.toStdString();
-        } else if (numberColumn && plainNumber.match(written).hasMatch()) {
+        } else if (kind != archive::ExportValue::Text && plainNumber.match(written).hasMatch()) {
             EXPECT_FALSE(cell.isText) << where.toStdString();
-            bool ok = false;
-            EXPECT_DOUBLE_EQ(cell.text.toDouble(&ok), QString(written).replace(u',', u'.').toDouble()) << where.toStdString();
-            EXPECT_TRUE(ok) << where.toStdString() << " read " << cell.text.toStdString();
+            EXPECT_EQ(cell.text, italianNumber(written, kind)) << where.toStdString();
         } else {
             EXPECT_TRUE(cell.isText) << where.toStdString() << " read " << cell.text.toStdString();
             EXPECT_EQ(cell.text, written) << where.toStdString();
         }
     };
-    for (int c = 0; c < headings.size(); ++c) expectCell(0, c, headings[c].trimmed(), false);
+    for (int c = 0; c < headings.size(); ++c) expectCell(0, c, orv::platform::trimmed(headings[c]), archive::ExportValue::Text);
     for (int r = 0; r < rows.size(); ++r) {
         for (int c = 0; c < headings.size(); ++c)
-            expectCell(r + 1, c, rows[r].value(c).trimmed(), numberColumns.value(c));
-        for (int c = int(headings.size()); c < sheet.value(r + 1).size(); ++c)
+            expectCell(r + 1, c, orv::platform::trimmed(rows[r].value(c)), kinds.value(c));
+        for (int c = int(headings.size()); c < int(sheet.rows.value(r + 1).size()); ++c)
             EXPECT_TRUE(cellAt(sheet, r + 1, c).text.isEmpty());
     }
 }

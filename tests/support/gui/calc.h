@@ -1,12 +1,14 @@
 #pragma once
-// Spreadsheet files as LibreOffice Calc reads them: each file converted headless to CSV,
-// text cells quoted and numbers written as their raw values, so a test tells a text from a
-// number cell by cell. Each run has a profile folder of its own.
+// Spreadsheet files as LibreOffice Calc shows them to an Italian user: each file converted
+// headless to CSV with a profile of its own whose locale is it-IT, every cell as displayed
+// ("1250,00"), text cells quoted, so a test tells a text from a number cell by cell.
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
+
+#include "archive/spreadsheet.h"
 
 namespace orv::platform::ui {
 class StringGrid;
@@ -15,10 +17,13 @@ class StringGrid;
 namespace orv::test {
 
 struct CalcCell {
-    QString text;        // the cell's text, or the number's raw value ("12.5")
+    QString text;        // the cell's text as displayed ("12,50" for a number)
     bool isText = false; // false for numbers and empty cells
 };
-using CalcSheet = QList<QList<CalcCell>>;
+struct CalcSheet {
+    QString name; // the worksheet's name as Calc shows it
+    QList<QList<CalcCell>> rows;
+};
 
 // The program's path, empty when it is not installed.
 QString calcProgram();
@@ -36,20 +41,25 @@ bool hasTextCell(const CalcSheet& sheet, const QString& text);
 // The cell at (row, column), an empty cell beyond the sheet's end.
 CalcCell cellAt(const CalcSheet& sheet, int row, int column);
 
+// How an Italian reader sees a plain number ("12,5", "-3", "007") of a column of this kind:
+// a comma for decimals, amounts with two decimals at least ("12,50", "1250,00").
+QString italianNumber(const QString& written, archive::ExportValue kind);
+
 // Expects the sheet to hold, cell by cell, row 0 the headings and then the rows as
-// written (trimmed): a cell of a number column that is a plain number ("12,50") as that
-// number, every other cell as its very text; nothing beyond them.
+// written (trimmed): a cell of a number column that is a plain number ("12,5") as that
+// number displayed the Italian way ("12,50"), every other cell as its very text, blanks
+// inside included; nothing beyond them.
 void expectAsWritten(const CalcSheet& sheet, const QStringList& headings, const QList<QStringList>& rows,
-                     const QList<bool>& numberColumns);
+                     const QList<archive::ExportValue>& kinds);
 // The same with the headings and number columns of an export sheet.
 template <class Sheet>
 void expectAsWritten(const CalcSheet& read, const Sheet& sheet, const QList<QStringList>& rows)
 {
     QStringList headings;
-    QList<bool> numbers;
+    QList<archive::ExportValue> numbers;
     for (const auto& c : sheet.columns) {
         headings.append(c.heading);
-        numbers.append(c.number);
+        numbers.append(c.value);
     }
     expectAsWritten(read, headings, rows, numbers);
 }

@@ -1,0 +1,225 @@
+// The customer export on large archives, measured on the path the user waits for: the
+// export window opened until its grid has been drawn, then the export command until the
+// file is written and closed (the questions answered Yes, then No). Against `cat` of the
+// archive and of the written file together, in the same rounds. Each export runs in a
+// child process of its own, so that its peak memory (getrusage maxrss) is the export's.
+// A small archive is exported several times over in its child, so that each round times
+// at least half a second of work.
+//
+//   bench_export                 20,000, 200,000 and 1,000,000 cards
+//   bench_export 200000          one size
+//   bench_export --child DIR TIMES
+//                                TIMES exports of the archive in DIR
+//   bench_export --make DIR N    writes an archive of N cards into DIR (for a profiler)
+//
+// For the figures on a busy machine, run it pinned to one core while others work, e.g.
+// `stress-ng --cpu 2 --vm 1 --vm-bytes 1G --taskset 1-3 & taskset -c 0 bench_export`.
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "../common/figures.h"
+#include "customers/cliente.h"
+#include "customers/expclienti.h"
+#include "platform/core/services.h"
+#include "platform/ui/application.h"
+#include "platform/ui/services.h"
+
+using namespace orv::customers;
+using namespace orv::platform::ui;
+
+namespace {
+
+using namespace orv::bench;
+
+void generate(const QString& path, int records)
+{
+    static const char* surnames[] = {"Rossi", "Bianchi", "Verdi", "Russo", "Ferrari", "Esposito", "Romano",
+                                     "Colombo", "Ricci", "Marino", "Greco", "Bruno", "Gallo", "Conti"};
+    static const char* names[] = {"Mario", "Giulia", "Luca", "Anna", "Marco", "Sara", "Paolo", "Chiara"};
+    static const char* towns[] = {"Torino", "Milano", "Roma", "Napoli", "Bologna", "Firenze", "Bari"};
+    static const char* provinces[] = {"TO", "MI", "RM", "NA", "BO", "FI", "BA"};
+    static const char* brands[] = {"Caldex K-24", "Frescura 9000", "Lavatrice Bianca", "Termo Plus"};
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) qFatal("cannot write %s", qPrintable(path));
+    quint32 seed = 12345;
+    const auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
+    QByteArray block;
+    for (int i = 0; i < records; ++i) {
+        TCliente c;
+        const int town = int(next() % 7);
+        c.Cliente = QString::fromLatin1(surnames[next() % 14]) + u' ' + QString::fromLatin1(names[next() % 8]);
+        c.DataNasc = u"%1/%2/19%3"_qs.arg(next() % 28 + 1, 2, 10, QChar(u'0')).arg(next() % 12 + 1, 2, 10, QChar(u'0')).arg(next() % 90 + 10);
+        c.ComuneNasc = QString::fromLatin1(towns[next() % 7]);
+        c.ProvNasc = QString::fromLatin1(provinces[next() % 7]);
+        c.Recapito = u"3%1"_qs.arg(next() * 1000 + next() % 1000, 9, 10, QChar(u'0'));
+        c.IndirizzoRes = u"Via Roma %1"_qs.arg(next() % 200);
+        c.ComuneRes = QString::fromLatin1(towns[town]);
+        c.ProvRes = QString::fromLatin1(provinces[town]);
+        c.TelCasa = u"011 %1"_qs.arg(next() * 10 + next() % 10, 6, 10, QChar(u'0'));
+        c.Email = u"cliente%1@esempio.it"_qs.arg(i);
+        c.CodFisc = u"RSSMRA80A01L219%1"_qs.arg(QChar(u'A' + i % 26));
+        c.PartitaIva = u"0%1"_qs.arg(next() * 10000 + next() % 10000, 10, 10, QChar(u'0'));
+        c.TipoImpianto = u"Caldaia"_qs;
+        c.Marca = QString::fromLatin1(brands[next() % 4]);
+        c.Matricola = u"M-%1"_qs.arg(i);
+        c.Alimentazione = u"Metano"_qs;
+        c.Ubicazione = (next() % 2) ? u"Cantina"_qs : u"Locale tecnico"_qs;
+        c.Caratteristiche = u"24 kW, camera stagna"_qs;
+        c.DataScade = u"%1/%2/2026"_qs.arg(next() % 28 + 1, 2, 10, QChar(u'0')).arg(next() % 12 + 1, 2, 10, QChar(u'0'));
+        c.Preavviso = u"30"_qs;
+        c.Note = u"Cliente dal %1, manutenzione annuale & controllo fumi"_qs.arg(1990 + next() % 35);
+        c.Ricontatta = (next() % 2) ? u"Sì"_qs : u"No"_qs;
+        block += c.encode();
+        if (block.size() > (4 << 20)) {
+            f.write(block);
+            block.clear();
+        }
+    }
+    f.write(block);
+    if (!f.flush()) qFatal("cannot write %s", qPrintable(path));
+}
+
+// `cat` of the files, `times` over, in one process.
+double timeCat(const QString& cat, const QStringList& files, int times)
+{
+    QStringList args;
+    for (int i = 0; i < times; ++i) args += files;
+    return seconds([&] {
+        QProcess p;
+        p.setStandardOutputFile(QProcess::nullDevice());
+        p.start(cat, args);
+        if (!p.waitForFinished(600000) || p.exitCode() != 0) qFatal("cat failed");
+    });
+}
+
+// The two questions of the export answered Yes (export) and No (do not open the file).
+class Answers : public MessageService {
+public:
+    int messageDlg(const QString& text, MsgType, MsgButtons) override { return ++asked_ % 2 ? mrYes : mrNo; }
+    void showMessage(const QString& text) override { qFatal("export failed: %s", qPrintable(text)); }
+    QString inputBox(const QString&, const QString&, const QString& d) override { return d; }
+    bool inputQuery(const QString&, const QString&, QString&) override { return false; }
+
+private:
+    int asked_ = 0;
+};
+
+struct Export {
+    double open = 0, write = 0;
+    double peakMB = 0;
+};
+
+int child(const QString& folder, int times)
+{
+    orv::platform::setProgramFolder(folder);
+    Answers answers;
+    setMessages(&answers);
+    double open = 0, write = 0;
+    for (int n = 0; n < times; ++n) {
+        QElapsedTimer t;
+        t.start();
+        TfrmExpClienti window(nullptr);
+        window.show();
+        window.repaint();
+        QApplication::processEvents();
+        open += double(t.nsecsElapsed()) / 1e9;
+        t.restart();
+        window.cmdEsportaClick();
+        write += double(t.nsecsElapsed()) / 1e9;
+        window.close();
+    }
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    std::printf("EXPORT %.6f %.6f %ld\n", open, write, u.ru_maxrss);
+    return 0;
+}
+
+Export runChild(const QString& self, const QString& folder, int times)
+{
+    QProcess p;
+    p.start(self, {u"--child"_qs, folder, QString::number(times)});
+    if (!p.waitForFinished(1800000) || p.exitCode() != 0)
+        qFatal("export child failed: %s", p.readAllStandardError().constData());
+    const QList<QByteArray> out = p.readAllStandardOutput().trimmed().split('\n').last().split(' ');
+    if (out.size() != 4 || out[0] != "EXPORT") qFatal("export child said nothing");
+    return {out[1].toDouble(), out[2].toDouble(), out[3].toDouble() / 1024.0};
+}
+
+// The peak memory goal stands at this size.
+constexpr int kPeakGoalCards = 1000000;
+
+void measure(const QString& self, const QString& cat, int records, int rounds)
+{
+    QTemporaryDir dir(QDir::tempPath() + u"/bench_export-XXXXXX"_qs);
+    const QString archive = dir.filePath(TCliente::kFileName);
+    const QString xls = dir.filePath(u"Clienti.xls"_qs);
+    generate(archive, records);
+    runChild(self, dir.path(), 1); // writes the file once, and every measure reads files in the page cache
+    const QStringList both{archive, xls};
+    const int times = std::clamp(int(std::ceil(0.5 / std::max(timeCat(cat, both, 1), 1e-3))), 1, 50);
+
+    std::vector<Export> exports;
+    std::vector<double> cats;
+    for (int r = 0; r < rounds; ++r) {
+        cats.push_back(timeCat(cat, both, times));
+        exports.push_back(runChild(self, dir.path(), times));
+    }
+    std::vector<double> totals, opens, writes, peaks;
+    for (const Export& e : exports) {
+        totals.push_back(e.open + e.write);
+        opens.push_back(e.open / times);
+        writes.push_back(e.write / times);
+        peaks.push_back(e.peakMB);
+    }
+    const std::string size = std::to_string(records) + " cards";
+    std::printf("export: %s: archive %.0f MB, file %.0f MB, %d time(s) a round, cat median %.3f s; "
+                "window %.3f s, file %.3f s, peak %.0f MB (medians, one export)\n",
+                size.c_str(), double(QFileInfo(archive).size()) / 1e6, double(QFileInfo(xls).size()) / 1e6, times,
+                spreadOf(cats).median / times, spreadOf(opens).median, spreadOf(writes).median,
+                spreadOf(peaks).median);
+    const Spread ratio = ratioOf(totals, cats);
+    figure("export", size + ": window and file / cat of archive and file", ratio, "<= 3", atMost(ratio, 3.0));
+    const Spread peak = spreadOf(peaks);
+    if (records == kPeakGoalCards) figure("export", size + ": peak MB", peak, "< 300", peak.high < 300, "%.0f");
+    else figure("export", size + ": peak MB", peak, "none", true, "%.0f");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
+    useSoftwareDrawing();
+    Application app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() == 4 && args[1] == u"--child") return child(args[2], args[3].toInt());
+    if (args.size() == 4 && args[1] == u"--make") {
+        generate(QDir(args[2]).filePath(TCliente::kFileName), args[3].toInt());
+        return 0;
+    }
+
+    const QString cat = QStandardPaths::findExecutable(u"cat"_qs);
+    const QString self = QCoreApplication::applicationFilePath();
+    if (args.size() > 1) {
+        measure(self, cat, args[1].toInt(), args[1].toInt() > 200000 ? 3 : 5);
+        return 0;
+    }
+    measure(self, cat, 20000, 5);
+    measure(self, cat, 200000, 5);
+    measure(self, cat, kPeakGoalCards, 3);
+    return 0;
+}

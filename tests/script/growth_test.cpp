@@ -1,0 +1,223 @@
+// Texts and arrays built one piece at a time, in the forms scripts write them, cost work
+// in proportion to their length on both paths: the characters and elements copied into
+// new texts and arrays are counted over a sweep of lengths, where building by copying the
+// whole at every piece would grow with the square.
+#include "engine.h"
+
+#include <memory>
+
+using namespace orv::script;
+
+using namespace scripttest;
+
+namespace {
+
+struct GrowthCase {
+    const char* language;
+    const char* source; // @@ is the count; r ends as the length built
+    int perPiece;       // the length each piece adds
+};
+
+// The work of one run, and its result.
+std::pair<qint64, QString> workOf(const GrowthCase& c, int count, bool compiled)
+{
+    orv::script::vm::setEnabled(compiled);
+    TfsScript script;
+    script.AddRTTI();
+    script.SetSyntaxType(QString::fromLatin1(c.language));
+    script.SetLines(fsTextToLines(QString::fromUtf8(c.source).replace(QStringLiteral("@@"), QString::number(count))));
+    EXPECT_TRUE(script.Compile()) << c.source << ": " << script.ErrorMsg().toStdString();
+    const qint64 before = Value::madeCount();
+    script.Execute();
+    const qint64 work = Value::madeCount() - before;
+    orv::script::vm::setEnabled(true);
+    return {work, describe(script.Variables(QStringLiteral("r")))};
+}
+
+void expectLinear(std::initializer_list<GrowthCase> cases)
+{
+    for (const GrowthCase& c : cases)
+        for (const bool compiled : {true, false})
+            for (const int count : {500, 1000, 2000, 4000, 8000}) {
+                const auto [work, result] = workOf(c, count, compiled);
+                EXPECT_EQ(result, QString::number(qint64(count) * c.perPiece)) << c.source;
+                // A few small texts a piece; copying the whole each time would be some
+                // thousand characters a piece at these counts.
+                EXPECT_LE(work, 40 * qint64(count)) << c.language << (compiled ? " compiled" : " plain") << ", "
+                                                    << count << ": " << c.source;
+            }
+}
+
+} // namespace
+
+TEST(Growth, TextsBuiltOntoAGlobalInsideARoutine)
+{
+    expectLinear({
+        {"VoriroVoreva",
+         "var i: Integer; t: String; r: Integer; procedure Add(p: String); begin t := t + p end; "
+         "begin t := ''; for i := 1 to @@ do Add(Chr(65 + i mod 26)); r := Length(t); end.",
+         1},
+        {"RadivEdurav", "Dim t, i\nSub Add(p)\nt = t & p\nEnd Sub\nt = \"\"\nFor i = 1 To @@\nAdd(i Mod 10)\nNext\nr = Length(t)",
+         1},
+        {"Z++Ovuvir",
+         "string t; int i, r; void Add(string p) { t = t + p; } { t = \"\"; for (i = 1; i <= @@; i++) Add(\"ab\"); "
+         "r = Length(t); }",
+         2},
+        {"JScript", "var t = \"\"; function Add(p) { t = t + p; } for (var i = 1; i <= @@; i++) Add(\"ab\"); r = Length(t);",
+         2},
+    });
+}
+
+TEST(Growth, TextsBuiltThroughAParameterPassedByReference)
+{
+    expectLinear({
+        {"VoriroVoreva",
+         "var i, r: Integer; t: String; procedure Add(var s: String; p: String); begin s := s + p end; "
+         "begin t := ''; for i := 1 to @@ do Add(t, 'ab'); r := Length(t); end.",
+         2},
+        {"Z++Ovuvir",
+         "string t; int i, r; void Add(string &s, string p) { s = s + p; } "
+         "{ t = \"\"; for (i = 1; i <= @@; i++) Add(t, \"abc\"); r = Length(t); }",
+         3},
+        {"JScript", "function Add(&s, p) { s = s + p; } var t = \"\"; for (var i = 1; i <= @@; i++) Add(t, \"ab\"); r = Length(t);",
+         2},
+        {"RadivEdurav", "Sub Add(ByRef s, p)\ns = s & p\nEnd Sub\nDim t, i\nt = \"\"\nFor i = 1 To @@\nAdd(t, \"x\")\nNext\nr = Length(t)",
+         1},
+    });
+}
+
+TEST(Growth, AParameterPassedByReferenceStillCopiesInAndOut)
+{
+    // The routine reads the variable while it builds the parameter: it sees the value
+    // the variable had when the call began.
+    expectResult("VoriroVoreva",
+                 "var t, r: String; procedure Add(var s: String; p: String); begin s := s + p; r := r + t + '|' end; "
+                 "begin t := 'a'; r := ''; Add(t, 'b'); Add(t, 'c'); r := r + t end.",
+                 "a|ab|abc");
+    // A failed call leaves the variable as it was, also when the parameter's text went
+    // into another variable on the way.
+    expectResult("VoriroVoreva",
+                 "var t, g, r: String; procedure Add(var s: String); begin s := s + 'x'; g := s; s := s + 'y'; "
+                 "RaiseException('e') end; begin t := 'a'; try Add(t) except end; try Add(t) except end; "
+                 "r := t + '/' + g end.",
+                 "a/ax");
+    expectResult("Z++Ovuvir",
+                 "string t, r; void Add(string &s) { s = s + \"x\"; RaiseException(\"e\"); } "
+                 "{ t = \"a\"; try { Add(t); } except { r = ExceptionMessage; } r = r + t; }",
+                 "ea");
+    // The same where the parameter takes any value (Basic, JScript).
+    expectResult("JScript",
+                 "var t = \"a\"; var g = \"\"; function Add(&s) { s = s + \"x\"; g = s; s = s + \"y\"; RaiseException(\"e\"); } "
+                 "try { Add(t); } except { } try { Add(t); } except { } r = t + \"/\" + g;",
+                 "a/ax");
+    expectResult("RadivEdurav",
+                 "Dim t\nSub Add(ByRef s, p)\ns = s & p\nr = r & t & \"|\"\nEnd Sub\nt = \"a\"\nr = \"\"\nAdd(t, \"b\")\n"
+                 "Add(t, \"c\")\nr = r & t",
+                 "a|ab|abc");
+    // One variable given twice, and a parameter handed on from the routine to itself.
+    expectResult("VoriroVoreva",
+                 "var t, r: String; procedure Add2(var a, b: String); begin a := a + 'x'; b := b + 'y' end; "
+                 "begin t := 'a'; Add2(t, t); r := t end.",
+                 "ay");
+    expectResult("VoriroVoreva",
+                 "var t, r: String; procedure Add(var s: String; k: Integer); begin s := s + IntToStr(k); "
+                 "if k > 0 then Add(s, k - 1) end; begin t := '>'; Add(t, 3); Add(t, 0); r := t end.",
+                 ">32100");
+}
+
+TEST(Growth, AVariableTheHostChangesDuringTheCallLendsNothingAfterwards)
+{
+    // The host writes the variable while the routine builds the parameter; the value the
+    // call ends with goes back to it, and is then shared as any text is.
+    for (const char* language : {"VoriroVoreva", "JScript"}) {
+        const char* source = QByteArray(language) == "JScript"
+                                 ? "var t = \"a\"; var w = \"b\"; var u; function Add(&s) { s = s + \"x\"; Poke(); s = s + \"y\"; } "
+                                   "Add(t); Add(w); u = t; t = t + \"!\"; r = u + \"/\" + t;"
+                                 : "var t, w, u, r: String; procedure Add(var s: String); begin s := s + 'x'; Poke; "
+                                   "s := s + 'y' end; begin t := 'a'; w := 'b'; Add(t); Add(w); u := t; t := t + '!'; "
+                                   "r := u + '/' + t end.";
+        const Outcome o = run(q(source), QStringLiteral("r"), [&](TfsScript& script) {
+            script.SetSyntaxType(QString::fromLatin1(language));
+            // Only during the first call; the second one, with another variable, lets the
+            // parameter drop the first call's text.
+            TfsScript* s = &script;
+            auto calls = std::make_shared<int>(0);
+            script.AddMethod(QStringLiteral("procedure Poke"),
+                             TfsCallMethodNewEvent([s, calls](TfsObject, TfsClass, const QString&, TfsMethodHelper*) {
+                                 if ((*calls)++ == 0)
+                                     s->SetVariables(QStringLiteral("t"), Value(QStringLiteral("zz")));
+                                 return Value::null();
+                             }));
+        });
+        EXPECT_EQ(o.raised, QString()) << language;
+        EXPECT_EQ(o.result, QStringLiteral("axy/axy!")) << language;
+    }
+}
+
+TEST(Growth, TextsBuiltOntoAnArrayElement)
+{
+    expectLinear({
+        {"VoriroVoreva",
+         "var i, k, r: Integer; a: array[0..2] of String; begin k := 1; a[1] := ''; for i := 1 to @@ do "
+         "a[k] := a[k] + 'ab'; a[0] := a[1]; r := Length(a[0]); end.",
+         2},
+        {"Z++Ovuvir", "string a[2]; int i, r; { a[0] = \"\"; for (i = 1; i <= @@; i++) a[0] = a[0] + \"abc\"; r = Length(a[0]); }",
+         3},
+        {"JScript", "var a[2]; a[1] = \"\"; for (var i = 1; i <= @@; i++) a[1] = a[1] + \"ab\"; r = Length(a[1]);", 2},
+        {"RadivEdurav", "Dim a[2], i\na[0] = \"\"\nFor i = 1 To @@\na[0] = a[0] & \"x\"\nNext\nr = Length(a[0])", 1},
+    });
+}
+
+TEST(Growth, InsertAtTheEndAndSetLengthOneElementAtATime)
+{
+    expectLinear({
+        {"VoriroVoreva",
+         "var i, r: Integer; t: String; begin t := ''; for i := 1 to @@ do Insert('ab', t, Length(t) + 1); "
+         "r := Length(t); end.",
+         2},
+        {"Z++Ovuvir", "string t; int i, r; { t = \"\"; for (i = 1; i <= @@; i++) Insert(\"abc\", t, Length(t) + 1); r = Length(t); }",
+         3},
+        {"VoriroVoreva",
+         "var i, r: Integer; a: array of Integer; begin for i := 1 to @@ do begin SetLength(a, i); a[i - 1] := 1; end; "
+         "r := 0; for i := 0 to @@ - 1 do r := r + a[i]; end.",
+         1},
+        // An array of a Variant variable, grown the same way.
+        {"VoriroVoreva",
+         "var i, r: Integer; a: Variant; begin a := VarArrayCreate([0, -1], 12); for i := 1 to @@ do "
+         "SetLength(a, i); r := 2 * Length(a); end.",
+         2},
+    });
+}
+
+TEST(Growth, PiecesAndElementsStillFollowTheOperators)
+{
+    // The shortcuts give what the operators give: numbers added, Null joined as nothing,
+    // an element outside the array an error, a text shared with another variable left
+    // alone, and Insert in the middle.
+    expectResult("VoriroVoreva",
+                 "var a: array[0..1] of Variant; r: String; begin a[0] := 5; a[0] := a[0] + 2 + 3; r := VarToStr(a[0]); end.",
+                 "10");
+    expectResult("RadivEdurav", "Dim a[2]\na[1] = \"x\"\na[1] = a[1] & Null & 2\nr = a[1]", "x2");
+    expectResult("VoriroVoreva",
+                 "var a: array[0..1] of String; u, r: String; begin a[1] := 'ab'; u := a[1]; a[1] := a[1] + 'c'; "
+                 "r := u + '/' + a[1]; end.",
+                 "ab/abc");
+    expectResult("VoriroVoreva",
+                 "var a: array[0..1] of String; r: String; begin try a[2] := a[2] + 'x'; r := 'no' except "
+                 "r := ExceptionMessage end; end.",
+                 "Range check error");
+    expectResult("VoriroVoreva",
+                 "var t, u, r: String; begin t := 'ad'; u := t; Insert('bc', t, 2); Insert('!', t, 99); "
+                 "r := u + '/' + t; end.",
+                 "ad/abcd!");
+    expectResult("VoriroVoreva",
+                 "var a, b: array of Integer; r: String; begin SetLength(a, 2); a[1] := 7; b := a; SetLength(a, 3); "
+                 "a[2] := 8; SetLength(b, 1); r := IntToStr(Length(a)) + IntToStr(a[1]) + IntToStr(a[2]) + IntToStr(Length(b)); "
+                 "end.",
+                 "3781");
+    // A length that fails leaves the array as it was.
+    expectResult("VoriroVoreva",
+                 "var a: array of Integer; r: String; begin SetLength(a, 2); try SetLength(a, -5) except "
+                 "r := ExceptionMessage end; r := r + ' ' + IntToStr(Length(a)); end.",
+                 "Error creating variant or safe array 2");
+}
