@@ -1,17 +1,22 @@
 // The script engine against Lua 5.4, both embedded in this program and measured in the
 // same run. Each shape is a program in one of the engine's languages and its Lua twin;
-// both leave a result that must agree. Each is run for at least a tenth of a second per
+// both leave a result that must agree. Each is run for at least half a second per
 // round, ours and Lua's rounds interleaved, and the ratio's median and spread go out as a
-// figure (goal: at most 2). Texts built in loops are also run at twice the count: the time
-// may at most double (within 30%). Then the compile time per simple statement (goal: at
-// most 10 microseconds) and that of the report's expression-cache functions.
+// figure (goal: at most 2); each shape runs in a process of its own, so it measures the
+// same whatever ran before it. Texts built in loops are also run at twice the count: the
+// time may at most double (within 30%); so is a script filling a list box. Then the
+// compile time per simple statement (goal: at most 10 microseconds) and that of the
+// report's expression-cache functions.
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 extern "C" {
 #include <lauxlib.h>
@@ -31,6 +36,8 @@ namespace {
 
 constexpr int kRuns = 5;
 constexpr int kRounds = 5;
+// The least time of one contender's round: shorter rounds move with the scheduler's noise.
+constexpr double kLeast = 0.5;
 
 const char* const kProgram =
     "var i, s, n: Integer; a: array[0..999] of Integer; t: String; "
@@ -429,6 +436,93 @@ const Part kParts[] = {
      "local p = {} for i = 1, 200000 do p[#p + 1] = tostring(i) end return table.concat(p)"},
 };
 
+// Shapes of scripts that read Variant arrays, combine bits with xor, walk string lists
+// through with and through their members, and format numbers.
+const Part kShapes[] = {
+    {"variant array", "VoriroVoreva",
+     "var i, s, r: Integer; a: Variant; begin a := VarArrayCreate([0, 999], 12); for i := 0 to 999 do a[i] := i; "
+     "s := 0; for i := 1 to 3000000 do s := (s + a[i mod 1000] * 3) mod 1000003; r := s; end.",
+     "local s local a = {} for i = 0, 999 do a[i] = i end s = 0 "
+     "for i = 1, 3000000 do s = (s + a[i % 1000] * 3) % 1000003 end return s"},
+    {"variant array", "JScript",
+     "var a = VarArrayCreate([0, 999], 12); for (var i = 0; i < 1000; i++) a[i] = i; var s = 0; "
+     "for (i = 1; i <= 3000000; i++) s = (s + a[i % 1000] * 3) % 1000003; r = s;",
+     "local s local a = {} for i = 0, 999 do a[i] = i end s = 0 "
+     "for i = 1, 3000000 do s = (s + a[i % 1000] * 3) % 1000003 end return s"},
+    {"variant array", "RadivEdurav",
+     "Dim i, s, a\na = VarArrayCreate([0, 999], 12)\nFor i = 0 To 999\na[i] = i\nNext\ns = 0\n"
+     "For i = 1 To 3000000\ns = (s + a[i Mod 1000] * 3) Mod 1000003\nNext\nr = s",
+     "local s local a = {} for i = 0, 999 do a[i] = i end s = 0 "
+     "for i = 1, 3000000 do s = (s + a[i % 1000] * 3) % 1000003 end return s"},
+    {"variant array", "Z++Ovuvir",
+     "int i, s, r; Variant a; { a = VarArrayCreate([0, 999], 12); for (i = 0; i < 1000; i++) a[i] = i; s = 0; "
+     "for (i = 1; i <= 3000000; i++) s = (s + a[i % 1000] * 3) % 1000003; r = s; }",
+     "local s local a = {} for i = 0, 999 do a[i] = i end s = 0 "
+     "for i = 1, 3000000 do s = (s + a[i % 1000] * 3) % 1000003 end return s"},
+    {"nested loops xor", "VoriroVoreva",
+     "var i, j, r: Integer; begin r := 0; i := 0; repeat j := 0; while j < 1000 do begin r := (r xor j) + i mod 3; "
+     "j := j + 1; end; i := i + 1; until i = 3000; end.",
+     "local r, i = 0, 0 repeat local j = 0 while j < 1000 do r = (r ~ j) + i % 3 j = j + 1 end i = i + 1 "
+     "until i == 3000 return r"},
+    {"nested loops xor", "JScript",
+     "var s = 0; var i = 0; var j = 0; do { j = 0; while (j < 1000) { s = (s ^ j) + i % 3; j = j + 1; } i = i + 1; } "
+     "while (i != 3000); r = s;",
+     "local r, i = 0, 0 repeat local j = 0 while j < 1000 do r = (r ~ j) + i % 3 j = j + 1 end i = i + 1 "
+     "until i == 3000 return r"},
+    {"nested loops xor", "RadivEdurav",
+     "Dim i, j, s\ns = 0\ni = 0\nDo\nj = 0\nWhile j < 1000\ns = (s Xor j) + i Mod 3\nj = j + 1\nWend\ni = i + 1\n"
+     "Loop While i <> 3000\nr = s",
+     "local r, i = 0, 0 repeat local j = 0 while j < 1000 do r = (r ~ j) + i % 3 j = j + 1 end i = i + 1 "
+     "until i == 3000 return r"},
+    {"nested loops xor", "Z++Ovuvir",
+     "int i, j, r; { r = 0; i = 0; do { j = 0; while (j < 1000) { r = (r ^ j) + i % 3; j = j + 1; } i = i + 1; } "
+     "while (i != 3000); }",
+     "local r, i = 0, 0 repeat local j = 0 while j < 1000 do r = (r ~ j) + i % 3 j = j + 1 end i = i + 1 "
+     "until i == 3000 return r"},
+    {"with string list read", "VoriroVoreva",
+     "var i, r: Integer; l: TStringList; begin l := TStringList.Create; for i := 0 to 999 do l.Add(IntToStr(i)); "
+     "r := 0; for i := 1 to 1000000 do with l do r := r + Length(Strings[i mod 1000]) + Count mod 7; l.Free; end.",
+     "ListClear() for i = 0, 999 do ListAdd(tostring(i)) end local r = 0 "
+     "for i = 1, 1000000 do r = r + #ListGet(i % 1000) + ListCount() % 7 end return r"},
+    {"with string list read", "JScript",
+     "var l = TStringList.Create(); for (var i = 0; i < 1000; i++) l.Add(IntToStr(i)); var s = 0; "
+     "for (i = 1; i <= 1000000; i++) with (l) { s = s + Length(Strings[i % 1000]) + Count % 7; } l.Free(); r = s;",
+     "ListClear() for i = 0, 999 do ListAdd(tostring(i)) end local r = 0 "
+     "for i = 1, 1000000 do r = r + #ListGet(i % 1000) + ListCount() % 7 end return r"},
+    {"with string list read", "RadivEdurav",
+     "Dim l, i, s\nl = TStringList.Create\nFor i = 0 To 999\nl.Add(IntToStr(i))\nNext\ns = 0\nFor i = 1 To 1000000\n"
+     "With l\ns = s + Length(Strings[i Mod 1000]) + Count Mod 7\nEnd With\nNext\nl.Free\nr = s",
+     "ListClear() for i = 0, 999 do ListAdd(tostring(i)) end local r = 0 "
+     "for i = 1, 1000000 do r = r + #ListGet(i % 1000) + ListCount() % 7 end return r"},
+    {"direct string list read", "VoriroVoreva",
+     "var i, r: Integer; l: TStringList; begin l := TStringList.Create; for i := 0 to 999 do l.Add(IntToStr(i)); "
+     "r := 0; for i := 1 to 1000000 do r := r + Length(l.Strings[i mod 1000]) + l.Count mod 7; l.Free; end.",
+     "ListClear() for i = 0, 999 do ListAdd(tostring(i)) end local r = 0 "
+     "for i = 1, 1000000 do r = r + #ListGet(i % 1000) + ListCount() % 7 end return r"},
+    {"string list move", "JScript",
+     "var l = TStringList.Create(); for (var i = 0; i < 1000; i++) l.Add(IntToStr(i)); var s = 0; "
+     "for (i = 1; i <= 1000000; i++) { l.Move(i % 1000, (i * 7) % 1000); s = s + Length(l[i % l.Count]); } "
+     "l.Free(); r = s;",
+     "ListClear() for i = 0, 999 do ListAdd(tostring(i)) end local r = 0 "
+     "for i = 1, 1000000 do ListMove(i % 1000, (i * 7) % 1000) r = r + #ListGet(i % ListCount()) end return r"},
+    {"string list move", "VoriroVoreva",
+     "var i, r: Integer; l: TStringList; begin l := TStringList.Create; for i := 0 to 999 do l.Add(IntToStr(i)); "
+     "r := 0; for i := 1 to 1000000 do begin l.Move(i mod 1000, (i * 7) mod 1000); r := r + Length(l[i mod l.Count]); "
+     "end; l.Free; end.",
+     "ListClear() for i = 0, 999 do ListAdd(tostring(i)) end local r = 0 "
+     "for i = 1, 1000000 do ListMove(i % 1000, (i * 7) % 1000) r = r + #ListGet(i % ListCount()) end return r"},
+    {"string list move", "RadivEdurav",
+     "Dim l, i, s\nl = TStringList.Create\nFor i = 0 To 999\nl.Add(IntToStr(i))\nNext\ns = 0\nFor i = 1 To 1000000\n"
+     "l.Move(i Mod 1000, (i * 7) Mod 1000)\ns = s + Length(l[i Mod l.Count])\nNext\nl.Free\nr = s",
+     "ListClear() for i = 0, 999 do ListAdd(tostring(i)) end local r = 0 "
+     "for i = 1, 1000000 do ListMove(i % 1000, (i * 7) % 1000) r = r + #ListGet(i % ListCount()) end return r"},
+    {"string list move", "Z++Ovuvir",
+     "int i, r; TStringList l; { l = TStringList.Create; for (i = 0; i < 1000; i++) l.Add(IntToStr(i)); r = 0; "
+     "for (i = 1; i <= 1000000; i++) { l.Move(i % 1000, (i * 7) % 1000); r = r + Length(l[i % l.Count]); } l.Free; }",
+     "ListClear() for i = 0, 999 do ListAdd(tostring(i)) end local r = 0 "
+     "for i = 1, 1000000 do ListMove(i % 1000, (i * 7) % 1000) r = r + #ListGet(i % ListCount()) end return r"},
+};
+
 // Texts and arrays grown one piece at a time in the forms scripts write them: through a
 // parameter passed by reference, onto a global from inside a routine, onto an array
 // element, by Insert at the end, and arrays by SetLength. Each against its Lua twin (the
@@ -632,6 +726,19 @@ int luaListCount(lua_State* L)
     return 1;
 }
 
+int luaListGet(lua_State* L)
+{
+    const QByteArray text = luaList.at(qsizetype(luaL_checkinteger(L, 1))).toUtf8();
+    lua_pushlstring(L, text.constData(), size_t(text.size()));
+    return 1;
+}
+
+int luaListMove(lua_State* L)
+{
+    luaList.move(qsizetype(luaL_checkinteger(L, 1)), qsizetype(luaL_checkinteger(L, 2)));
+    return 0;
+}
+
 int luaListIndexOf(lua_State* L)
 {
     size_t length = 0;
@@ -648,6 +755,8 @@ lua_State* newLua()
     lua_register(L, "ListAdd", luaListAdd);
     lua_register(L, "ListCount", luaListCount);
     lua_register(L, "ListIndexOf", luaListIndexOf);
+    lua_register(L, "ListGet", luaListGet);
+    lua_register(L, "ListMove", luaListMove);
     return L;
 }
 
@@ -670,21 +779,19 @@ bool measure(const Part& part, bool doubled = false)
     const QByteArray twiceSource = doubledCount(part.script);
     if (text)
         compile(twice, twiceSource.constData(), part.language);
-    // The growth rows time half a second of work a round.
-    const double least = doubled ? 0.5 : 0.1;
     std::vector<std::function<double()>> contenders{
-        [&] { return orv::bench::secondsPerCall([&] { script.Execute(); }, least); },
+        [&] { return orv::bench::secondsPerCall([&] { script.Execute(); }, kLeast); },
         [&] {
             return orv::bench::secondsPerCall(
                 [&] {
                     runLua(L, part.lua, 1);
                     lua_pop(L, 1);
                 },
-                least);
+                kLeast);
         },
     };
     if (text)
-        contenders.push_back([&] { return orv::bench::secondsPerCall([&] { twice.Execute(); }, least); });
+        contenders.push_back([&] { return orv::bench::secondsPerCall([&] { twice.Execute(); }, kLeast); });
     const auto samples = orv::bench::interleave(kRounds, contenders);
     QString shown;
     runLua(L, part.lua, 1);
@@ -739,23 +846,109 @@ void compileSpeed()
     orv::bench::figure("script", "compile per statement (us)", perStatement, "<= 10", perStatement <= 10);
 }
 
+// A script fills a list box line by line: the time at a count and at twice that count, the
+// box built anew each time as a script builds it. Run in a process of its own, with
+// windows (off the screen when no display is set).
+bool listBoxFill()
+{
+    TfsScript script;
+    script.AddRTTI();
+    compile(script,
+            "var f: TForm; l: TListBox; n, i, r: Integer; "
+            "procedure Fill; begin f := TForm.CreateNew(nil); l := TListBox.Create(f); l.Parent := f; "
+            "for i := 1 to n do l.Items.Add('Riga numero ' + IntToStr(i)); r := l.Count; f.Free; end; "
+            "begin end.");
+    bool right = true;
+    for (const int n : {4000, 16000, 64000}) {
+        std::vector<std::function<double()>> contenders;
+        for (const int count : {n, 2 * n})
+            contenders.push_back([&script, &right, count] {
+                script.SetVariables(QStringLiteral("n"), Value(count));
+                return orv::bench::secondsPerCall(
+                    [&] {
+                        script.CallFunction(QStringLiteral("Fill"), Value());
+                        right = right && script.Variables(QStringLiteral("r")).toInt() == count;
+                    },
+                    kLeast);
+            });
+        const auto samples = orv::bench::interleave(kRounds, contenders);
+        std::printf("%-40s %d lines %.4f s, %d lines %.4f s%s\n", "list box Items.Add", n,
+                    orv::bench::spreadOf(samples[0]).median, 2 * n, orv::bench::spreadOf(samples[1]).median,
+                    right ? "" : " (WRONG count of lines)");
+        const orv::bench::Spread growth = orv::bench::ratioOf(samples[1], samples[0]);
+        orv::bench::figure("script", "list box Items.Add " + std::to_string(2 * n) + " / " + std::to_string(n) + " lines",
+                           growth, "<= 2.6", orv::bench::atMost(growth, 2.6));
+    }
+    return right;
+}
+
+// Every shape, in the order they are measured.
+std::vector<const Part*> allParts()
+{
+    std::vector<const Part*> parts;
+    for (const Part& part : kParts)
+        parts.push_back(&part);
+    for (const Part& part : kShapes)
+        parts.push_back(&part);
+    for (const Part& part : kGrowthParts)
+        parts.push_back(&part);
+    return parts;
+}
+
+// A text or an array grown one piece at a time, also measured at twice the count.
+bool isGrowth(const Part* part)
+{
+    return part >= std::begin(kGrowthParts) && part < std::end(kGrowthParts);
+}
+
+// Measures one shape in a process of its own, started afresh: what an earlier shape left
+// in the heap (its size, its free blocks) does not move the figures of a later one, so a
+// shape measures the same alone as in the whole run.
+bool runApart(const char* self, const QStringList& arguments)
+{
+    std::fflush(stdout);
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QString::fromLocal8Bit(self), arguments);
+    if (!child.waitForStarted(-1) || !child.waitForFinished(-1)) {
+        std::printf("%s: the measuring process failed\n", qPrintable(arguments.join(QLatin1Char(' '))));
+        return false;
+    }
+    return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+}
+
+bool measureApart(const char* self, size_t index)
+{
+    return runApart(self, {QStringLiteral("shape"), QString::number(index)});
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // "bench_script listbox" measures the list box, which needs windows.
+    const bool windows = argc > 1 && QByteArray(argv[1]) == "listbox";
+    if (windows && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> app =
+        windows ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
     fsRegisterHostBridges();
+    if (windows)
+        return listBoxFill() ? 0 : 1;
+    const std::vector<const Part*> parts = allParts();
     // "bench_script <part> [runs] [lua | language]" runs only the parts whose names start
     // so, of our engine (of one language) or of the Lua twin, for a profiler; "cache" and "compile" the compile parts.
-    // "bench_script figures <part>" measures only the parts whose names start so.
+    // "bench_script figures <part>" measures only the parts whose names start so, each in a
+    // process of its own; "bench_script shape <n>" measures the n-th part here.
+    if (argc > 2 && QByteArray(argv[1]) == "shape") {
+        const size_t index = size_t(QByteArray(argv[2]).toUInt());
+        return index < parts.size() && measure(*parts[index], isGrowth(parts[index])) ? 0 : 1;
+    }
     if (argc > 2 && QByteArray(argv[1]) == "figures") {
         bool right = true;
-        for (const Part& part : kParts)
-            if (QByteArray(part.name).startsWith(argv[2]))
-                right = measure(part) && right;
-        for (const Part& part : kGrowthParts)
-            if (QByteArray(part.name).startsWith(argv[2]))
-                right = measure(part, true) && right;
+        for (size_t i = 0; i < parts.size(); ++i)
+            if (QByteArray(parts[i]->name).startsWith(argv[2]))
+                right = measureApart(argv[0], i) && right;
         return right ? 0 : 1;
     }
     if (argc > 1) {
@@ -763,13 +956,8 @@ int main(int argc, char** argv)
         const bool peer = argc > 3 && QByteArray(argv[3]) == "lua";
         // Any other third word names the language of the parts to run.
         const QByteArray language = argc > 3 && !peer ? QByteArray(argv[3]) : QByteArray();
-        std::vector<const Part*> parts;
-        for (const Part& part : kParts)
-            parts.push_back(&part);
-        for (const Part& part : kGrowthParts)
-            parts.push_back(&part);
-        for (const Part* shape : parts) {
-            const Part& part = *shape;
+        for (const Part* p : parts) {
+            const Part& part = *p;
             if (!QByteArray(part.name).startsWith(argv[1]) || (!language.isEmpty() && language != part.language))
                 continue;
             if (peer) {
@@ -797,10 +985,9 @@ int main(int argc, char** argv)
         return 1;
 
     bool allRight = true;
-    for (const Part& part : kParts)
-        allRight = measure(part) && allRight;
-    for (const Part& part : kGrowthParts)
-        allRight = measure(part, true) && allRight;
+    for (size_t i = 0; i < parts.size(); ++i)
+        allRight = measureApart(argv[0], i) && allRight;
+    allRight = runApart(argv[0], {QStringLiteral("listbox")}) && allRight;
     compileSpeed();
     cacheCompile();
     return allRight ? 0 : 1;

@@ -98,6 +98,63 @@ TEST_F(Bridges, StringLists)
               q("Operation not allowed on sorted list"));
 }
 
+// A member of an object a variable holds, read and written: properties, indexed
+// properties with their index, methods with one argument or none, and a variable that
+// holds no object.
+TEST_F(Bridges, MembersOfVariablesReadAndWritten)
+{
+    expectResults({
+        {"var r: Variant; l: TStringList; i: Integer; begin l := TStringList.Create; l.Text := 'a' + #13#10 + 'b'; "
+         "l.Strings[1] := 'c'; l[0] := 'd'; i := 0; l.Strings[i] := l.Strings[i + 1] + 'x'; l.Sorted := True; "
+         "r := l.CommaText + IntToStr(l.Count) + IntToStr(l.IndexOf('C')) + VarToStr(l.Sorted); l.Clear; "
+         "r := r + IntToStr(l.Count); l.Free end.",
+         "c,cx20True0"},
+        {"var r, v: Variant; begin v := TStringList.Create; v.Add('p'); v.Strings[0] := v.Strings[0] + 'q'; "
+         "r := v.Text + IntToStr(v.Count); v.Free end.",
+         "pq\r\n1"},
+    });
+    EXPECT_EQ(raised("var r: Variant; l: TStringList; begin l := nil; r := l.Count end."),
+              raised("var r: Variant; l: TStringList; begin l := nil; r := l.Strings[0] end."));
+    EXPECT_NE(raised("var r: Variant; l: TStringList; begin l := nil; r := l.Count end."), QString());
+}
+
+// Lines moved, put in, deleted and sorted take their objects along, whether the first
+// object came before the lines or after them.
+TEST_F(Bridges, StringListLinesKeepTheirObjects)
+{
+    const char* const lines =
+        "function Lines(l: TStringList): String; var i: Integer; o: Variant; begin Result := ''; "
+        "for i := 0 to l.Count - 1 do begin o := l.Objects[i]; Result := Result + l[i] + VarToStr(o) + ' '; end; end; ";
+    const auto program = [&](const char* body) {
+        // Objects are numbers here, handed over in Variants.
+        return QByteArray("var r, n0, n3, n5, n7, n9: Variant; l: TStringList; ") + lines +
+               "begin n0 := 0; n3 := 3; n5 := 5; n7 := 7; n9 := 9; l := TStringList.Create; " + body +
+               " l.Free end.";
+    };
+    const struct {
+        const char* body;
+        const char* result;
+    } cases[] = {
+        {"l.CommaText := 'a,b,c,d,e'; l.Move(0, 3); r := Lines(l); l.Move(4, 1); r := r + Lines(l);",
+         "b0 c0 d0 a0 e0 b0 e0 c0 d0 a0 "},
+        {"l.CommaText := 'a,b,c,d,e'; l.Objects[2] := n7; l.Move(2, 4); r := Lines(l); l.Move(4, 0); "
+         "r := r + Lines(l) + IntToStr(l.IndexOfObject(n7)) + IntToStr(l.IndexOfObject(n0));",
+         "a0 b0 d0 e0 c7 c7 a0 b0 d0 e0 01"},
+        {"l.AddObject('x', n5); l.Add('y'); l.InsertObject(1, 'z', n9); l.Insert(0, 'w'); l.Delete(1); "
+         "r := Lines(l); l.Sort; r := r + Lines(l);",
+         "w0 z9 y0 w0 y0 z9 "},
+        {"l.CommaText := 'c,b,a'; l.Objects[1] := n0; l.Sort; r := Lines(l) + IntToStr(l.IndexOfObject(n0)) + "
+         "IntToStr(l.IndexOfObject(n3));",
+         "a0 b0 c0 0-1"},
+    };
+    for (const auto& c : cases) {
+        const Outcome o = run(QString::fromLatin1(program(c.body)));
+        EXPECT_TRUE(o.compiled) << c.body << ": " << o.error.toStdString();
+        EXPECT_EQ(o.raised, QString()) << c.body;
+        EXPECT_EQ(o.result, q(c.result)) << c.body;
+    }
+}
+
 TEST_F(Bridges, MembersOfObjectsFoundAtRunTime)
 {
     // A list gives TObject; the members of what it holds are found in the object's class

@@ -197,9 +197,10 @@ int Strings::AddObject(const QString& s, const Value& object)
                 throw orv::platform::Exception(QStringLiteral("String list does not allow duplicates"));
         }
     }
+    if (holdsObjects(object))
+        m_objects.insert(m_objects.begin() + index, object);
     m_lines.insert(index, s);
-    m_objects.insert(m_objects.begin() + index, object);
-    changed();
+    added(index);
     return index;
 }
 
@@ -214,7 +215,8 @@ void Strings::Delete(int index)
 {
     check(index);
     m_lines.removeAt(index);
-    m_objects.erase(m_objects.begin() + index);
+    if (!m_objects.empty())
+        m_objects.erase(m_objects.begin() + index);
     changed();
 }
 
@@ -239,7 +241,7 @@ int Strings::IndexOfName(const QString& name) const
 int Strings::IndexOfObject(const Value& object) const
 {
     for (int i = 0; i < Count(); ++i)
-        if (sameObject(m_objects[size_t(i)], object))
+        if (sameObject(objectAt(i), object))
             return i;
     return -1;
 }
@@ -250,9 +252,10 @@ void Strings::InsertObject(int index, const QString& s, const Value& object)
         throw orv::platform::Exception(QStringLiteral("Operation not allowed on sorted list"));
     if (index < 0 || index > Count())
         raiseListIndex(index);
+    if (holdsObjects(object))
+        m_objects.insert(m_objects.begin() + index, object);
     m_lines.insert(index, s);
-    m_objects.insert(m_objects.begin() + index, object);
-    changed();
+    added(index);
 }
 
 void Strings::Move(int curIndex, int newIndex)
@@ -261,11 +264,14 @@ void Strings::Move(int curIndex, int newIndex)
         return;
     check(curIndex);
     check(newIndex);
-    const QString s = m_lines[curIndex];
-    const Value o = m_objects[size_t(curIndex)];
-    Delete(curIndex);
-    m_lines.insert(newIndex, s);
-    m_objects.insert(m_objects.begin() + newIndex, o);
+    m_lines.move(curIndex, newIndex);
+    if (!m_objects.empty()) {
+        const auto at = [this](int i) { return m_objects.begin() + i; };
+        if (curIndex < newIndex)
+            std::rotate(at(curIndex), at(curIndex + 1), at(newIndex + 1));
+        else
+            std::rotate(at(newIndex), at(curIndex), at(curIndex + 1));
+    }
     changed();
 }
 
@@ -287,13 +293,26 @@ void Strings::Put(int index, const QString& s)
 Value Strings::Object(int index) const
 {
     check(index);
-    return m_objects[size_t(index)];
+    return objectAt(index);
 }
 
 void Strings::PutObject(int index, const Value& object)
 {
     check(index);
-    m_objects[size_t(index)] = object;
+    if (holdsObjects(object))
+        m_objects[size_t(index)] = object;
+}
+
+// Most lists hold no object: until one is put in, no line has a place for its object,
+// and moving lines moves nothing else.
+bool Strings::holdsObjects(const Value& object)
+{
+    if (!m_objects.empty())
+        return true;
+    if (object.type() == orv::script::varInteger && object.asInt() == 0)
+        return false;
+    m_objects.assign(size_t(Count()), Value(0));
+    return true;
 }
 
 QString Strings::Name(int index) const
@@ -513,7 +532,8 @@ void Strings::Sort()
     std::vector<Value> objects;
     for (int i : order) {
         lines << m_lines[i];
-        objects.push_back(m_objects[size_t(i)]);
+        if (!m_objects.empty())
+            objects.push_back(m_objects[size_t(i)]);
     }
     m_lines = lines;
     m_objects = std::move(objects);

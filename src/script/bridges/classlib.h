@@ -89,10 +89,20 @@ public:
 protected:
     // After every change of the lines.
     virtual void changed() {}
+    // After a line was put in at index, the rest as it was: a change too, unless told apart.
+    virtual void added(int index)
+    {
+        (void)index;
+        changed();
+    }
 
 private:
     void check(int index) const;
+    Value objectAt(int index) const { return m_objects.empty() ? Value(0) : m_objects[size_t(index)]; }
+    // Whether the lines hold objects once `object` is put in (every line then has one).
+    bool holdsObjects(const Value& object);
     QStringList m_lines;
+    // Empty while every line's object is the Integer 0.
     std::vector<Value> m_objects;
     bool m_sorted = false;
     Duplicates m_duplicates = Duplicates::dupIgnore;
@@ -105,7 +115,12 @@ class StringList : public Strings {
 // The lines a control shows: each change reaches the control.
 class ShownStrings : public StringList {
 public:
-    explicit ShownStrings(std::function<void()> onChange) : m_onChange(std::move(onChange)) {}
+    // onAdded, when given, hears of a line put in by itself (the control may show just
+    // that line instead of all of them again).
+    explicit ShownStrings(std::function<void()> onChange, std::function<void(int)> onAdded = {})
+        : m_onChange(std::move(onChange)), m_onAdded(std::move(onAdded))
+    {
+    }
 
 protected:
     void changed() override
@@ -113,9 +128,17 @@ protected:
         if (m_onChange)
             m_onChange();
     }
+    void added(int index) override
+    {
+        if (m_onAdded)
+            m_onAdded(index);
+        else
+            changed();
+    }
 
 private:
     std::function<void()> m_onChange;
+    std::function<void(int)> m_onAdded;
 };
 
 // A stream of bytes with a position.

@@ -10,6 +10,8 @@
 #include <QPointF>
 #include <QRectF>
 #include <QTransform>
+#include <cstddef>
+#include <typeinfo>
 
 namespace orv::script::bridges {
 
@@ -24,13 +26,32 @@ inline platform::rtti::Object* argObject(TfsMethodHelper* c, int i) { return val
 // An object argument of a declared class: nil stays nullptr; an object of another class
 // is refused with the error a script gets for any invalid reference, instead of being
 // used as what it is not.
+// An object as T, or nullptr. The cast of the last class met is remembered: the place of
+// T inside an object is the same for every object of one class, and asking the compiler's
+// type descriptions again compares their names along the class chain at every call.
+template <class T>
+T* castTo(platform::rtti::Object* o)
+{
+    static thread_local const std::type_info* lastClass = nullptr;
+    static thread_local std::ptrdiff_t lastOffset = 0;
+    const std::type_info* cls = &typeid(*o);
+    if (cls == lastClass)
+        return reinterpret_cast<T*>(reinterpret_cast<char*>(o) + lastOffset);
+    T* t = dynamic_cast<T*>(o);
+    if (t) {
+        lastClass = cls;
+        lastOffset = reinterpret_cast<char*>(t) - reinterpret_cast<char*>(o);
+    }
+    return t;
+}
+
 template <class T>
 T* argAs(TfsMethodHelper* c, int i)
 {
     platform::rtti::Object* o = argObject(c, i);
     if (!o)
         return nullptr;
-    auto* t = dynamic_cast<T*>(o);
+    auto* t = castTo<T>(o);
     if (!t)
         throw orv::platform::Exception(invalidObjectReferenceText());
     return t;
@@ -42,7 +63,7 @@ T* valueAs(const Value& v)
     platform::rtti::Object* o = valueObject(v);
     if (!o)
         return nullptr;
-    auto* t = dynamic_cast<T*>(o);
+    auto* t = castTo<T>(o);
     if (!t)
         throw orv::platform::Exception(invalidObjectReferenceText());
     return t;
@@ -54,14 +75,22 @@ T* valueAs(const Value& v)
 template <class T>
 T& self(platform::rtti::Object* instance)
 {
-    auto* t = dynamic_cast<T*>(instance);
+    auto* t = instance ? castTo<T>(instance) : nullptr;
     if (!t)
         throw orv::platform::Exception(invalidObjectReferenceText());
     return *t;
 }
 
 // The member names the callbacks dispatch on arrive in upper case.
-inline bool is(const QString& name, const char* upper) { return name == QLatin1String(upper); }
+// Members are told apart by long chains of these: the length and the first letter first,
+// and no count of the name's letters at each test.
+template <size_t N>
+inline bool is(const QString& name, const char (&upper)[N])
+{
+    static_assert(N > 1);
+    return name.size() == qsizetype(N - 1) && name.front().unicode() == uchar(upper[0])
+           && name == QLatin1String(upper, qsizetype(N - 1));
+}
 
 } // namespace orv::script::bridges
 

@@ -1332,6 +1332,15 @@ void ListControl::resetItems()
     showLines(m_items.lines());
 }
 
+// A line added at the end leaves every line shown and every item object as it is: the
+// box grows by that line, so filling it line by line costs each line once.
+void ListControl::lineAdded(int index)
+{
+    if (index == m_items.Count() - 1 && showAddedLine(m_items.Get(index)))
+        return;
+    resetItems();
+}
+
 ListBoxItemObject* ListControl::item(int index)
 {
     if (index < 0 || index >= m_items.Count())
@@ -1359,6 +1368,14 @@ void ListBoxObject::showLines(const QStringList& lines)
     list().clear();
     for (const QString& l : lines)
         list().add(l);
+}
+
+// The box shows the lines as added one by one in their order (at their sorted place when
+// it sorts): one more added is what showing all of them again would give.
+bool ListBoxObject::showAddedLine(const QString& line)
+{
+    list().add(line);
+    return true;
 }
 
 void ListBoxObject::clearLines() { items().Clear(); }

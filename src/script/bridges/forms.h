@@ -568,10 +568,18 @@ public:
 protected:
     using ScrollBoxObject::ScrollBoxObject;
     virtual void showLines(const QStringList& lines) = 0;
+    // Shows one more line behind those shown; false when the control can only show all
+    // of them again.
+    virtual bool showAddedLine(const QString& line)
+    {
+        (void)line;
+        return false;
+    }
     void resetItems();
+    void lineAdded(int index);
 
 private:
-    ShownStrings m_items{[this] { resetItems(); }};
+    ShownStrings m_items{[this] { resetItems(); }, [this](int index) { lineAdded(index); }};
     std::vector<std::unique_ptr<ListBoxItemObject>> m_itemObjects;
 };
 
@@ -586,6 +594,7 @@ public:
 
 protected:
     void showLines(const QStringList& lines) override;
+    bool showAddedLine(const QString& line) override;
 };
 
 class CustomComboBoxObject : public ListControl {

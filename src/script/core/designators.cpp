@@ -103,6 +103,21 @@ void TfsDesignator::Finalize()
     }
 
     TfsCustomVariable* first = Items(0)->Ref();
+    FElementOfVariant = n == 2 && Items(0)->FRole == TfsDesignatorItem::Role::Plain && Items(0)->Count() == 0
+                        && first->ItemShape() == TfsCustomVariable::Shape::Variable && first->Storage()
+                        && Items(1)->FRole == TfsDesignatorItem::Role::Helper
+                        && dynamic_cast<TfsArrayHelper*>(Items(1)->Ref())
+                        && Items(1)->Ref()->Name() == QLatin1String("__ArrayHelper");
+    FConstantsFrom = -1;
+    FMemberOfVariable = false;
+    if (n == 2 && !FElementOfVariant && Items(0)->FRole == TfsDesignatorItem::Role::Plain && Items(0)->Count() == 0
+        && first->ItemShape() == TfsCustomVariable::Shape::Variable && Items(1)->FRole == TfsDesignatorItem::Role::Helper
+        && !Items(1)->Ref()->IsMacro()) {
+        TfsCustomVariable* member = Items(1)->Ref();
+        FMemberOfVariable = true;
+        for (int i = 0; i < member->Count(); ++i)
+            FMemberOfVariable = FMemberOfVariable && !member->Params(i)->IsVarParam();
+    }
     if (n == 1 && first->IsVariable()) {
         FKind = dkVariable;
         FRefItem = first;
@@ -156,6 +171,9 @@ void TfsDesignator::Borrow(TfsDesignator* ADesignator)
     FKind = ADesignator->FKind;
     FRef1 = ADesignator->FRef1;
     FRef2 = ADesignator->FRef2;
+    FElementOfVariant = ADesignator->FElementOfVariant;
+    FMemberOfVariable = ADesignator->FMemberOfVariable;
+    FConstantsFrom = -1;
     FTyp = ADesignator->FTyp;
     FTypeName = ADesignator->FTypeName;
     FIsReadOnly = ADesignator->FIsReadOnly;
@@ -170,6 +188,8 @@ void TfsDesignator::ResolveLateBinding()
     std::unique_ptr<TfsDesignator> resolved(parser.DoDesignator(source.get(), FProgram, emNone));
     // Steps that this designator held so far go with the resolved designator.
     Borrow(resolved.get());
+    // What was prepared from the unresolved path is made again.
+    Changed();
 }
 
 Value TfsDesignator::GetValue()
@@ -293,7 +313,116 @@ Value TfsDesignator::Walk(const Value* Write)
             return method->Direct()(&Items(0)->Arguments()[0].get(tmp));
         }
     }
+    // Arguments left out may be added to the last step after the path was finished.
+    if (IsElementOfVariant())
+        return ElementOfVariant(Write);
+    if (FMemberOfVariable && FItems.size() == 2 && Items(1)->Count() <= 1)
+        return MemberOfVariable(Write);
     return WalkSteps(Write);
+}
+
+// The walk of a variable and one member of what it holds (a property, a method, an
+// indexed property with its one index), none of whose parameters is passed by reference:
+// the same steps in the same order, without the walk's general bookkeeping.
+Value TfsDesignator::MemberOfVariable(const Value* Write)
+{
+    TfsCustomVariable* variable = Items(0)->FRef;
+    TfsDesignatorItem* step = Items(1);
+    auto* member = static_cast<TfsCustomHelper*>(step->FRef);
+    Value v = variable->GetValue();
+    if (step->Count() == 1) {
+        const Value arg = step->Items(0)->GetValue();
+        if (member->Count() > 0)
+            member->Params(0)->SetValue(arg);
+    }
+    member->SetParentRef(variable);
+    member->SetParentValue(v);
+    member->SetProg(FProgram);
+    const int count = std::min(step->Count(), member->Count());
+    if (Write) {
+        member->SetValue(*Write);
+        releaseParams(member, count);
+        return v;
+    }
+    Value result = member->GetValue();
+    releaseParams(member, count);
+    return result;
+}
+
+bool TfsDesignator::IsElementOfVariant()
+{
+    if (!FElementOfVariant || FLateBindingXmlSource || FItems.size() != 2)
+        return false;
+    TfsDesignatorItem* step = Items(1);
+    if (FConstantsFrom != step->Count()) {
+        // The indexes after the first are the constants the builder put for those left
+        // out: computing them or not changes nothing, and only the first one is needed.
+        FConstantsFrom = step->Count();
+        FConstantIndexes = step->Count() >= 1;
+        for (int j = 1; j < step->Count() && FConstantIndexes; ++j) {
+            auto* e = dynamic_cast<TfsExpression*>(step->Items(j));
+            FConstantIndexes = e && e->Root() && typeid(*e->Root()) == typeid(TfsOperandNode);
+        }
+    }
+    return FConstantIndexes;
+}
+
+// The walk reads the variable (its value provider answering, when it has one), then the
+// index, then the element of the array the variable keeps.
+Value TfsDesignator::ElementOfVariant(const Value* Write)
+{
+    TfsCustomVariable* variable = Items(0)->FRef;
+    Value provided;
+    if (variable->HasProvider()) [[unlikely]]
+        provided = variable->GetValue();
+    Value tmp;
+    const Value& index = Items(1)->Arguments()[0].get(tmp);
+    return ElementAt(index, Write, variable->HasProvider() ? &provided : nullptr);
+}
+
+Value TfsDesignator::ReadElementOfVariant(const Value& Index)
+{
+    TfsCustomVariable* variable = Items(0)->FRef;
+    if (variable->HasProvider()) {
+        const Value provided = variable->GetValue();
+        return ElementAt(Index, nullptr, &provided);
+    }
+    return ElementAt(Index, nullptr, nullptr);
+}
+
+// An element of a one-dimensional array not shared with another value is read or written
+// where it is kept; anything else as the array helper does it.
+Value TfsDesignator::ElementAt(const Value& Index, const Value* Write, const Value* Provided)
+{
+    TfsCustomVariable* variable = Items(0)->FRef;
+    TfsDesignatorItem* step = Items(1);
+    Value& array = *variable->Storage();
+    if (Index.type() == orv::script::varInteger) [[likely]] {
+        if (Write) {
+            if (Value* element = array.mutableAt1(Index.asInt())) {
+                *element = *Write;
+                return Value::null();
+            }
+        } else if (const Value* element = array.at1(Index.asInt())) {
+            return *element;
+        }
+    }
+    auto* helper = static_cast<TfsCustomHelper*>(step->FRef);
+    helper->Params(0)->SetValue(Index);
+    const int count = std::min(step->Count(), helper->Count());
+    for (int j = 1; j < count; ++j)
+        helper->Params(j)->SetValue(step->Items(j)->GetValue());
+    helper->SetParentRef(variable);
+    helper->SetParentValue(Provided ? *Provided : array);
+    helper->SetProg(FProgram);
+    if (Write) {
+        helper->SetValue(*Write);
+        releaseParams(helper, count);
+        return Value::null();
+    }
+    Value result = helper->GetValue();
+    releaseParams(helper, count);
+    return result;
 }
 
 namespace {

@@ -81,6 +81,12 @@ public:
     static orv::script::Value CallProcedure(TfsDesignatorItem* Step);
     // The same with the arguments read already; their values move into the parameters.
     static orv::script::Value CallWith(TfsDesignatorItem* Step, orv::script::Value* Args, size_t Count);
+    // A path that is a Variant variable indexed once through the script's array helper:
+    // the variable and the index expression; reading it with the index computed already.
+    bool IsElementOfVariant();
+    TfsCustomVariable* VariantOf() const { return Items(0)->Ref(); }
+    TfsCustomExpression* VariantIndex() const { return Items(1)->Items(0); }
+    orv::script::Value ReadElementOfVariant(const orv::script::Value& Index);
     // Fixes kind, type name, read-only flag and shape once the steps are built.
     void Finalize();
     // Takes over the steps and the shape of another designator.
@@ -97,6 +103,11 @@ public:
 
 protected:
     orv::script::Value Walk(const orv::script::Value* Write);
+    // A Variant variable indexed once through the script's array helper, read or written.
+    orv::script::Value ElementOfVariant(const orv::script::Value* Write);
+    orv::script::Value ElementAt(const orv::script::Value& Index, const orv::script::Value* Write,
+                                 const orv::script::Value* Provided);
+    orv::script::Value MemberOfVariable(const orv::script::Value* Write);
     static orv::script::Value Enter(TfsDesignatorItem* Step, orv::script::Value* Args, size_t Count);
     orv::script::Value WalkSteps(const orv::script::Value* Write);
     void ResolveLateBinding();
@@ -106,6 +117,14 @@ protected:
     TfsScript* FProgram;
     TfsCustomVariable* FRef1 = nullptr;
     TfsDesignatorItem* FRef2 = nullptr;
+    // The path is a Variant variable indexed through the script's array helper; it is read
+    // by its first index when the others are constants (for the argument count given).
+    bool FElementOfVariant = false;
+    int FConstantsFrom = -1;
+    bool FConstantIndexes = false;
+    // The path is a variable and one member of what it holds, by value (one argument at
+    // most, when it is read).
+    bool FMemberOfVariable = false;
     std::unique_ptr<TfsXMLItem> FLateBindingXmlSource;
     bool FLateNeedDeclareVars = true;
 };

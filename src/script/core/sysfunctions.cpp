@@ -1,5 +1,6 @@
 #include "script/core/sysfunctions.h"
 
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <random>
@@ -52,6 +53,82 @@ using Call = std::function<Value(TfsMethodHelper* c)>;
 QString arg(TfsMethodHelper* c, int i)
 {
     return c->GetVParam(i).toString();
+}
+
+// A number as FloatToStr writes it: at most 15 significant digits, trailing zeros dropped,
+// the decimal separator of the program's formats, an exponent from 15 digits on or below
+// 0,00001. The digits come from the library's exact rounding of the double (a wider
+// number holding the same value rounds the same, more slowly), and the text is put
+// together in one go: reports write numbers by the thousand.
+QString floatText(double v)
+{
+    if (!std::isfinite(v) || v == 0)
+        return orv::platform::floatToStr(v);
+    constexpr int precision = 15;
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, precision - 1);
+    const char* p = buf;
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    char digits[precision + 1];
+    int count = 0;
+    for (; *p != 'e'; ++p)
+        if (*p != '.')
+            digits[count++] = *p;
+    ++p;
+    const bool negativeExponent = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+    int exponent = 0;
+    std::from_chars(p, res.ptr, exponent);
+    if (negativeExponent)
+        exponent = -exponent;
+    while (count > 1 && digits[count - 1] == '0')
+        --count;
+
+    const char16_t separator = orv::platform::formats().decimalSeparator.unicode();
+    char16_t out[64];
+    int n = 0;
+    if (negative)
+        out[n++] = u'-';
+    if (exponent >= precision || exponent < -5) {
+        out[n++] = char16_t(digits[0]);
+        if (count > 1) {
+            out[n++] = separator;
+            for (int i = 1; i < count; ++i)
+                out[n++] = char16_t(digits[i]);
+        }
+        out[n++] = u'E';
+        if (exponent < 0)
+            out[n++] = u'-';
+        char e[8];
+        const auto written = std::to_chars(e, e + sizeof e, std::abs(exponent));
+        for (const char* q = e; q < written.ptr; ++q)
+            out[n++] = char16_t(*q);
+    } else if (exponent >= 0) {
+        const int whole = exponent + 1;
+        for (int i = 0; i < whole; ++i)
+            out[n++] = i < count ? char16_t(digits[i]) : u'0';
+        if (count > whole) {
+            out[n++] = separator;
+            for (int i = whole; i < count; ++i)
+                out[n++] = char16_t(digits[i]);
+        }
+    } else {
+        out[n++] = u'0';
+        out[n++] = separator;
+        for (int i = 0; i < -exponent - 1; ++i)
+            out[n++] = u'0';
+        for (int i = 0; i < count; ++i)
+            out[n++] = char16_t(digits[i]);
+    }
+    return QString(reinterpret_cast<const QChar*>(out), n);
+}
+
+Value floatToStrOf(const Value* args)
+{
+    return Value(floatText(args[0].toDouble()));
 }
 
 // Length of a text or of an array's first dimension.
@@ -216,8 +293,9 @@ TfsSysFunctions::TfsSysFunctions(TfsScript* AScript) : TfsRTTIModule(AScript)
     // ---- conversions
     fn("function IntToStr(i: Integer): String", FCatConv,
        [](TfsMethodHelper* c) { return Value(QString::number(c->GetVParam(0).toInt64())); });
-    fn("function FloatToStr(e: Extended): String", FCatConv,
-       [](TfsMethodHelper* c) { return Value(orv::platform::floatToStr(c->GetVParam(0).toDouble())); });
+    if (TfsMethodHelper* f = fn("function FloatToStr(e: Extended): String", FCatConv,
+                                [](TfsMethodHelper* c) { return Value(floatText(c->GetVParam(0).toDouble())); }))
+        f->SetDirect(floatToStrOf);
     fn("function DateToStr(e: Extended): String", FCatConv,
        [](TfsMethodHelper* c) { return Value(orv::platform::dateToStr(c->GetVParam(0).toDate())); });
     fn("function TimeToStr(e: Extended): String", FCatConv,

@@ -135,6 +135,13 @@ enum class Op : unsigned char {
                      // instructions of the same assignment
     CompareJump, // R[dst] = the Boolean of the comparison <sub & 15> of A and B; it is
                  // (sub & 16 ? true : false): goto target
+    VariantElement, // R[dst] = element A of the array the Variant variable kept at ptr holds,
+                    // read by the path `item` when it is no such element or a value provider is there
+    Xor,        // R[dst] = A xor B, and so on, Integers in place; and, or of values that are
+    BitAnd,     // not both Booleans by their declarations
+    BitOr,
+    ShiftLeft,
+    ShiftRight,
     End,
 };
 
@@ -1355,6 +1362,20 @@ private:
             at(el).ptr = array->RefItem()->Storage();
             return inRegister(at(el).dst);
         }
+        // An element of the array a Variant variable holds, by an index that runs no code.
+        if (auto* d = dynamic_cast<TfsDesignator*>(item);
+            d && d->IsElementOfVariant() && !runsCode(d->VariantIndex()) && slotOf(d->VariantOf()->Storage()) < 0) {
+            FCode.lists.emplace_back(d, d->Changes());
+            const int base = FNextReg;
+            const Source index = expression(d->VariantIndex());
+            freeFrom(base);
+            const int el = put(Op::VariantElement);
+            at(el).dst = reg();
+            at(el).a = index;
+            at(el).ptr = d->VariantOf()->Storage();
+            at(el).item = d;
+            return inRegister(at(el).dst);
+        }
         return eval(item);
     }
 
@@ -1396,6 +1417,8 @@ private:
             return runsCode(array->Ref2()->Items(0));
         if (auto* array = dynamic_cast<TfsArrayDesignator*>(item); array && array->Ref2()->Count() == 2)
             return runsCode(array->Ref2()->Items(0)) || runsCode(array->Ref2()->Items(1));
+        if (auto* d = dynamic_cast<TfsDesignator*>(item); d && d->IsElementOfVariant())
+            return runsCode(d->VariantIndex());
         return true;
     }
 
@@ -1431,6 +1454,9 @@ private:
                 return hostCall(designator->Items(0), method, designator->Prog());
         }
         unknown();
+        // A path resolved when first used is compiled again once it is.
+        if (auto* d = dynamic_cast<TfsDesignator*>(item); d && d->LateBindingXmlSource())
+            FCode.lists.emplace_back(d, d->Changes());
         const int ev = put(Op::Eval);
         at(ev).dst = reg();
         at(ev).item = item;
@@ -1642,10 +1668,15 @@ private:
         case opDivInt: return binary(Op::IntDivide, 0);
         case opMod: return binary(Op::Modulo, 0);
         case opDivFloat: return binary(Op::Divide, 0);
+        case opXor: return binary(Op::Xor, 0);
+        case opShl: return binary(Op::ShiftLeft, 0);
+        case opShr: return binary(Op::ShiftRight, 0);
         case opAnd:
         case opOr: {
+            // Both sides are computed, then combined (bits of Integers, or Booleans held in
+            // values of other kinds).
             if (!op->OptimizeBool())
-                return eval(op);
+                return binary(code == opAnd ? Op::BitAnd : Op::BitOr, 0);
             const int r = reg();
             shortCircuit(op, r);
             return inRegister(r);
@@ -2407,6 +2438,37 @@ Value divide(const Value& a, const Value& b)
     return binaryOp(BinaryOp::Divide, a, b);
 }
 
+Value bitsXor(const Value& a, const Value& b)
+{
+    return binaryOp(BinaryOp::Xor, a, b);
+}
+
+Value bitsAnd(const Value& a, const Value& b)
+{
+    return binaryOp(BinaryOp::And, a, b);
+}
+
+Value bitsOr(const Value& a, const Value& b)
+{
+    return binaryOp(BinaryOp::Or, a, b);
+}
+
+Value shiftLeft(const Value& a, const Value& b)
+{
+    return binaryOp(BinaryOp::Shl, a, b);
+}
+
+Value shiftRight(const Value& a, const Value& b)
+{
+    return binaryOp(BinaryOp::Shr, a, b);
+}
+
+// An element the instruction does not read by itself: the path reads it by its own rules.
+[[gnu::noinline]] void variantElementInto(Value& dst, const Instr& in, const Value& index)
+{
+    dst = static_cast<TfsDesignator*>(in.item)->ReadElementOfVariant(index);
+}
+
 // An operation of a floating-store instruction whose operands are not both numbers of
 // the usual kinds: computed by the general rules, then written by the assignment.
 [[gnu::noinline]] void storeComputed(const Instr& in, const Value& a, const Value& b, Value& tmp)
@@ -2796,7 +2858,8 @@ bool execute(const Code& code, TfsScript* p, Value* R, const Activation* act, bo
         &&AddFloat, &&SubtractFloat, &&MultiplyFloat, &&DivideFloat, &&ForLoop, &&LoopJump, &&Element2, &&HostCall,
         &&CaseJump, &&AddInt, &&SubtractInt, &&MultiplyInt, &&IntDivideInt, &&ModuloInt, &&StoreElement, &&ForStep,
         &&Raise, &&AddPrepare, &&AddFinish, &&DirectCall, &&TerminatedFirst, &&EnterFirst,
-        &&FloatAdd, &&FloatSubtract, &&FloatMultiply, &&FloatDivide, &&FloatExpression, &&JumpCompare, &&End,
+        &&FloatAdd, &&FloatSubtract, &&FloatMultiply, &&FloatDivide, &&FloatExpression, &&JumpCompare,
+        &&VariantElement, &&Xor, &&BitAnd, &&BitOr, &&ShiftLeft, &&ShiftRight, &&End,
     };
     static_assert(std::size(handlers) == size_t(Op::End) + 1);
 
@@ -2962,6 +3025,21 @@ Move:
     ORV_FLOAT_FIRST(FloatAdd, !__builtin_add_overflow(x, y, &r), +, add)
     ORV_FLOAT_FIRST(FloatSubtract, !__builtin_sub_overflow(x, y, &r), -, subtract)
     ORV_FLOAT_FIRST(FloatMultiply, !__builtin_mul_overflow(x, y, &r), *, multiply)
+    ORV_ARITHMETIC(Xor, ((r = x ^ y), true), bitsXor, R[in->dst])
+    ORV_ARITHMETIC(BitAnd, ((r = x & y), true), bitsAnd, R[in->dst])
+    ORV_ARITHMETIC(BitOr, ((r = x | y), true), bitsOr, R[in->dst])
+    ORV_ARITHMETIC(ShiftLeft, ((r = int(unsigned(x) << (y & 31))), true), shiftLeft, R[in->dst])
+    ORV_ARITHMETIC(ShiftRight, ((r = int(unsigned(x) >> (y & 31))), true), shiftRight, R[in->dst])
+VariantElement: {
+    const Value& v = read(in->a, R, sa);
+    const Value* element;
+    if (v.type() == varInteger && !TfsCustomVariable::AnyProvider() && (element = in->ptr->at1(v.asInt()))) [[likely]] {
+        R[in->dst] = *element;
+        ORV_NEXT;
+    }
+    variantElementInto(R[in->dst], *in, v);
+    ORV_NEXT;
+}
 FloatExpression: {
     double v;
     if (!TfsCustomVariable::AnyProvider() && computeFloats(code.floats[size_t(in->target2)], R, v)) [[likely]] {
