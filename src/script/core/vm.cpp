@@ -555,6 +555,14 @@ private:
         const auto it = FSlots.find(storage);
         return it == FSlots.end() ? -1 : it->second;
     }
+    // One text added onto a parameter kept in a register: the addition grows the register's
+    // text where it is, so the statement need not run by itself, which would keep the whole
+    // routine out of its frame (numbers passed by reference then pay for every call).
+    bool appendsToRegister(const TfsAssignmentStmt* a) const
+    {
+        return a->FAppend.size() == 1 && !a->FAppend[0].join && !a->FAppendElement && a->FVar
+               && a->FVar->ItemShape() == TfsCustomVariable::Shape::Param && slotOf(a->FVar->Storage()) >= 0;
+    }
     // Code that may look at the items of the locals: the procedure runs without a frame,
     // and compiling it into one stops here.
     struct NotFrameable {};
@@ -660,7 +668,8 @@ private:
             return;
         }
         const std::type_info& type = typeid(*s);
-        if (type == typeid(TfsAssignmentStmt) && !static_cast<TfsAssignmentStmt*>(s)->FAppend.empty()) {
+        if (type == typeid(TfsAssignmentStmt) && !static_cast<TfsAssignmentStmt*>(s)->FAppend.empty()
+            && !appendsToRegister(static_cast<TfsAssignmentStmt*>(s))) {
             // A text built onto itself grows where it is kept, by the statement.
             exec(s);
         } else if (type == typeid(TfsAssignmentStmt)) {
