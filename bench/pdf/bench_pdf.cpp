@@ -341,8 +341,12 @@ int main(int argc, char** argv)
     for (std::size_t i = 0; i < writers.size(); ++i)
         contenders.push_back([&, i] {
             const QString file = dir.filePath(QStringLiteral("w%1.pdf").arg(i));
-            QFile::remove(file);
-            const double t = orv::bench::seconds([&] { writers[i].write(file); });
+            // Each round writes for half a second at least: one file of these pages takes
+            // a tenth of that, within the scheduler's noise on a busy machine.
+            const double t = orv::bench::secondsPerCall([&] {
+                QFile::remove(file);
+                writers[i].write(file);
+            }, 0.5);
             writers[i].size = QFileInfo(file).size();
             return t;
         });

@@ -111,10 +111,21 @@ int main(int argc, char** argv)
     sample(argv[0], "--login");  // warm the file cache for both
     sample(argv[0], "--bare");
     sample(argv[0], "--text");
-    const auto samples = orv::bench::interleave(rounds, {[&] { return sample(argv[0], "--login"); },
-                                                         [&] { return sample(argv[0], "--ready"); },
-                                                         [&] { return sample(argv[0], "--bare"); },
-                                                         [&] { return sample(argv[0], "--text"); }});
+    // A round starts each window for half a second at least and keeps the mean: one start
+    // takes a fraction of that, within the scheduler's noise on a busy machine.
+    const auto starts = [&](const char* mode) {
+        return [&, mode] {
+            double total = 0;
+            int n = 0;
+            while (total < 500) {
+                total += sample(argv[0], mode);
+                ++n;
+            }
+            return total / n;
+        };
+    };
+    const auto samples = orv::bench::interleave(rounds, {starts("--login"), starts("--ready"), starts("--bare"),
+                                                         starts("--text")});
     const auto& login = samples[0];
     const auto& ready = samples[1];
     const auto& bare = samples[2];
