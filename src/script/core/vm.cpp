@@ -2491,11 +2491,18 @@ Value shiftRight(const Value& a, const Value& b)
     static_cast<TfsAssignmentStmt*>(in.statement)->Write(tmp, tmp);
 }
 
+// Which operation may grow a text where it is. Told by specialisation: comparing the
+// functions' addresses is no constant expression where they may be interposed.
+template <Value (*F)(const Value&, const Value&)>
+inline constexpr bool kGrowsText = false;
+template <>
+inline constexpr bool kGrowsText<orv::script::add> = true;
+
 template <Value (*F)(const Value&, const Value&)>
 [[gnu::noinline]] void computeInto(Value& dst, const Value& a, const Value& b)
 {
     // A text added to the text it goes into grows where it is.
-    if constexpr (F == orv::script::add) {
+    if constexpr (kGrowsText<F>) {
         if (&dst == &a && a.isText() && b.isText() && a.type() == b.type()) {
             dst.appendText(b.text());
             return;
