@@ -407,7 +407,9 @@ void PackedLines::store(const char* bytes, qsizetype length, bool wide, qint64 t
     const bool split = asideAt >= 0;
     const qsizetype inMemory = split ? kHeldBytes + kAsideAt : n;
     char* out = roomIn(blocks_, inMemory);
-    std::memcpy(out, bytes, size_t(split ? kHeldBytes : n));
+    // An empty line may come with no bytes at all (a null view): nothing to copy.
+    if (const qsizetype held = split ? kHeldBytes : n)
+        std::memcpy(out, bytes, size_t(held));
     if (split)
         std::memcpy(out + kHeldBytes, &asideAt, sizeof asideAt);
     Block& b = blocks_.back();
