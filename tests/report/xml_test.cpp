@@ -41,6 +41,10 @@ TEST(XmlTest, EscapingAndUnescaping)
     EXPECT_EQ(frxUnescapeXMLText(QStringLiteral("a&#12")), QStringLiteral("a&#12")) << "no ';' behind it";
     EXPECT_EQ(frxUnescapeXMLText(QStringLiteral("&#128512;")), QString::fromUtf8("\xF0\x9F\x98\x80"));
     EXPECT_THROW(frxUnescapeXMLText(QStringLiteral("&#zz;")), orv::report::ConvertError);
+    // Long runs of digits are read whole, never added up past an int.
+    for (int digits = 7; digits <= 14; ++digits)
+        EXPECT_THROW(frxUnescapeXMLText(QStringLiteral("&#1") + QString(digits - 1, u'2') + u';'), orv::report::ConvertError) << digits;
+    EXPECT_EQ(frxUnescapeXMLText(QStringLiteral("&#0000000065;")), QStringLiteral("A"));
     EXPECT_EQ(frxVariantToXMLText(QVariant(true)), QStringLiteral("1"));
     EXPECT_EQ(frxVariantToXMLText(QVariant(10.5)), QStringLiteral("10,5"));
     EXPECT_EQ(frxVariantToXMLText(QVariant(QStringLiteral("<"))), QStringLiteral("&#60;"));

@@ -125,7 +125,9 @@ QString frxUnescapeXMLText(const QString& s)
                 const QStringView digits = QStringView(s).mid(i + 2, semi - i - 2);
                 int code = 0;
                 bool plain = !digits.isEmpty() && digits.size() <= 7;
-                for (const QChar d : digits)
+                // Only up to seven digits are added up here: more would overflow, and go to
+                // the general reading below.
+                for (const QChar d : plain ? digits : QStringView())
                     if (d < u'0' || d > u'9') {
                         plain = false;
                         break;
