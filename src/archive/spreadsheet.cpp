@@ -1,8 +1,7 @@
 #include "archive/spreadsheet.h"
 
 #include <QBuffer>
-#include <QFile>
-#include <QFileInfo>
+#include <QDir>
 
 #include <algorithm>
 #include <array>
@@ -10,7 +9,10 @@
 #include <stdexcept>
 
 #include "platform/core/cp1252.h"
+#include "platform/core/exceptions.h"
+#include "platform/core/replacefile.h"
 #include "platform/core/services.h"
+#include "platform/core/systemreason.h"
 #include "platform/core/text.h"
 
 namespace orv::archive {
@@ -143,6 +145,25 @@ char* putEscaped(char* o, QByteArrayView t)
         }
     }
     return o;
+}
+
+// Why an archive could not be read, in the program's words.
+QString archiveReason(const ArchiveError& e)
+{
+    if (e.inUse()) return u"l'archivio \u00e8 in uso su un'altra postazione"_qs;
+    return e.error() > 0 ? systemReason(e.error()) : u"l'archivio non \u00e8 leggibile"_qs;
+}
+
+// The sentence that says why an export failed, after the paragraph break of the failure
+// box; nothing for a failure that tells nothing of its own.
+QString exportFailureReason(const std::exception& e)
+{
+    QString why;
+    if (const auto* ours = dynamic_cast<const Exception*>(&e)) why = ours->message();
+    else if (const auto* archive = dynamic_cast<const ArchiveError*>(&e))
+        why = u"Impossibile leggere l'archivio: "_qs + archiveReason(*archive) + u'.';
+    else if (dynamic_cast<const std::bad_alloc*>(&e)) why = u"Memoria insufficiente."_qs;
+    return why.isEmpty() ? QString() : u"\n\r\n\r"_qs + why;
 }
 
 QByteArray headerText(const ExportSheet& sheet)
@@ -302,7 +323,7 @@ void SpreadsheetWriter::finish()
 void SpreadsheetWriter::flush()
 {
     if (used_ == 0) return;
-    if (file_.write(buffer_.get(), qint64(used_)) != qint64(used_)) throw ArchiveError(file_.errorString());
+    if (file_.write(buffer_.get(), qint64(used_)) != qint64(used_)) throw EFileError(file_.errorString());
     used_ = 0;
 }
 
@@ -326,36 +347,21 @@ bool exportRows(const ExportSheet& sheet, const std::function<void(SpreadsheetWr
     try {
         if (messages.show(MessageKind::Confirmation, kExportQuestion) == MessageButton::No)
             return false;
-        const QString path = programFile(sheet.fileName);
-        // The earlier file goes before the new one is made, rather than being cut to
-        // nothing and written again, which has the file system flush the new text to disk
-        // while the export waits.
-        // A file the program may not write is one it may not replace either, as a file
-        // held open by the spreadsheet program is; where the earlier file cannot go (a
-        // folder that takes nothing away), it is written over.
-        if (QFileInfo(path).isFile()) {
-            QFile earlier(path);
-            if (!earlier.open(QIODevice::WriteOnly | QIODevice::Append))
-                throw ArchiveError(path + u": "_qs + earlier.errorString());
-            earlier.close();
-            QFile::remove(path);
-        }
-        QFile f(path);
-        const auto fail = [&] { throw ArchiveError(path + u": "_qs + f.errorString()); };
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) fail();
+        // Written beside the earlier file and put in its place only once complete: an
+        // export that fails on the way leaves the earlier file as it was.
+        ReplacingFile f(programFile(sheet.fileName));
+        if (!f.begin()) throw EFileError(f.errorString());
         {
             SpreadsheetWriter w(sheet, f);
             rows(w);
             w.finish();
         }
-        if (!f.flush()) fail();
-        f.close();
-        if (f.error() != QFileDevice::NoError) fail();
+        if (!f.commit()) throw EFileError(f.errorString());
         written = true;
         if (messages.show(MessageKind::Confirmation, kExportDoneQuestion) != MessageButton::No)
-            shellOpen(u'"' + path + u'"');
-    } catch (const std::exception&) {
-        messages.show(MessageKind::Plain, kExportFailure);
+            shellOpen(u'"' + f.fileName() + u'"');
+    } catch (const std::exception& e) {
+        messages.show(MessageKind::Plain, kExportFailure + exportFailureReason(e));
     }
     return written;
 }
@@ -489,22 +495,29 @@ void ExportRecords::write(SpreadsheetWriter& out, const std::function<QStringLis
         out.row(typed);
         return true;
     };
+    const auto cannotRead = [&](const QString& reason) {
+        throw EFileError(cannotReadFile(QDir::toNativeSeparators(path_), reason));
+    };
     if (count_ > 0) {
-        ArchiveFile file(path_, size_);
-        file.open();
-        const qint64 block = std::max<qint64>(1, kWriteBlockBytes / size_);
-        file.seek(0);
-        while (i < count_) {
-            const RecordBlock records = file.holdRecords(std::min(block, count_ - i));
-            if (records.isEmpty()) break; // the archive is shorter now: the rest are empty rows
-            for (qint64 r = 0; r < records.count(); ++r, ++i) {
-                if (!rowAsEdited(i)) writeRecord(out, records.record(r));
+        try {
+            ArchiveFile file(path_, size_);
+            file.open();
+            const qint64 block = std::max<qint64>(1, kWriteBlockBytes / size_);
+            file.seek(0);
+            while (i < count_) {
+                const RecordBlock records = file.holdRecords(std::min(block, count_ - i));
+                if (records.isEmpty()) break; // the archive is shorter now: the rest are empty rows
+                for (qint64 r = 0; r < records.count(); ++r, ++i) {
+                    if (!rowAsEdited(i)) writeRecord(out, records.record(r));
+                }
+                // Cut short under the block by a program that ignored the lock: what was
+                // written from it cannot be trusted.
+                if (!records.intact()) cannotRead(u"l'archivio \u00e8 stato accorciato durante la lettura"_qs);
             }
-            // Cut short under the block by a program that ignored the lock: what was
-            // written from it cannot be trusted.
-            if (!records.intact()) throw ArchiveError(path_ + u": l'archivio è stato accorciato durante la lettura"_qs);
+            file.close();
+        } catch (const ArchiveError& e) {
+            cannotRead(archiveReason(e));
         }
-        file.close();
     }
     for (; i < count_; ++i) {
         if (!rowAsEdited(i)) out.row({});

@@ -54,7 +54,7 @@ QString cellType(const QString& text, ExportValue value);
 // Writes the file text a row at a time into `file`, through a buffer of bounded size:
 // the header and heading row when made, each data row as it comes, the closing tags in
 // finish(). Cells are trimmed when written; texts in Windows-1252, characters the code
-// page lacks become '?'. Every failure of the device throws ArchiveError.
+// page lacks become '?'. A failure of the device throws EFileError with the device's text.
 //
 // The workbook header tells one spreadsheet program that every cell is text; the others
 // ignore it and read "01234567890" as the number 1234567890, "00184" as 184 and a date as
@@ -106,10 +106,12 @@ inline const QString kExportFailure = QStringLiteral(
     "Attenzione: il sistema non permette di esportare i dati.\n\r\n\r"
     "Accertarsi che il file di Excel non sia gi\u00e0 aperto.");
 
-// The export command of every export window: asks, creates the sheet's file in the
-// program folder, has `rows` write the data rows into it, offers to open it and hands the
-// quoted path to `shellOpen`. A failure (of the file, or thrown by `rows`) shows the plain
-// export failure box. Returns true when the file was written.
+// The export command of every export window: asks, writes the sheet's file in the program
+// folder (`rows` writes the data rows into it), offers to open it and hands the quoted
+// path to `shellOpen`. The file takes the place of an earlier one only once complete. A
+// failure (of the file, or thrown by `rows`) shows the plain export failure box followed
+// by the sentence that says why, and leaves the earlier file as it was. Returns true when
+// the file was written.
 bool exportRows(const ExportSheet& sheet, const std::function<void(SpreadsheetWriter&)>& rows,
                 MessageService& messages, const std::function<void(const QString&)>& shellOpen);
 bool exportRows(const ExportSheet& sheet, const QList<QStringList>& rows, MessageService& messages,
@@ -153,8 +155,8 @@ public:
     QStringList cells(qint64 i);
     // Writes every record's row, record by record, reading the archive a block at a time;
     // `edited` gives the texts typed over a row (the row's cells, or an empty list for a
-    // row as stored). A failing read throws; rows past the archive's end now are written
-    // empty.
+    // row as stored). A failing read throws EFileError saying why; rows past the archive's
+    // end now are written empty.
     void write(SpreadsheetWriter& out, const std::function<QStringList(qint64)>& edited);
 
 private:

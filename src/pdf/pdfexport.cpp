@@ -8,6 +8,7 @@
 #include "pdf/pdfsyntax.h"
 #include "platform/core/cp1252.h"
 #include "platform/core/exceptions.h"
+#include "platform/core/replacefile.h"
 #include "platform/core/services.h"
 #include "platform/core/systemreason.h"
 #include "platform/ui/services.h"
@@ -19,8 +20,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUuid>
+
+#include <exception>
 
 namespace orv::pdf {
 using namespace orv::report;
@@ -82,8 +84,12 @@ QString TfrxPDFExport::GetDescription() const { return frxStringResources()->Get
 
 void TfrxPDFExport::write(const QByteArray& bytes)
 {
-    if (pdf->write(bytes) != bytes.size())
-        throw orv::platform::EFileError(orv::platform::cannotWriteFile(FOutputName, outputReason()));
+    if (pdf->write(bytes) == bytes.size())
+        return;
+    // A file of ours tells the whole sentence; a caller's stream its reason.
+    if (pdf == FOwnedOutput.get())
+        throw orv::platform::EFileError(pdf->errorString());
+    throw orv::platform::EFileError(orv::platform::cannotWriteFile(FOutputName, outputReason()));
 }
 
 QString TfrxPDFExport::outputReason() const
@@ -141,16 +147,16 @@ void TfrxPDFExport::clearWorkingLists()
 
 void TfrxPDFExport::closeOutput()
 {
-    if (auto* file = dynamic_cast<QSaveFile*>(FOwnedOutput.get())) {
-        if (!file->commit()) {
-            // What was still in the buffer may not fit (a full disk): that is a write
-            // that failed; otherwise the finished file could not take the old one's place.
-            const QString reason = orv::platform::fileReason(*file);
-            throw orv::platform::EFileError(file->error() == QFileDevice::WriteError
-                                                ? orv::platform::cannotWriteFile(FOutputName, reason)
-                                                : orv::platform::cannotCreateFile(FOutputName, reason));
-        }
-    }
+    if (auto* file = dynamic_cast<orv::platform::ReplacingFile*>(FOwnedOutput.get()))
+        if (!file->commit())
+            throw orv::platform::EFileError(file->errorString());
+    FOwnedOutput.reset();
+    pdf = nullptr;
+}
+
+void TfrxPDFExport::dropOutput()
+{
+    // A file of ours goes with its output; the earlier file under the name stays.
     FOwnedOutput.reset();
     pdf = nullptr;
 }
@@ -180,10 +186,9 @@ bool TfrxPDFExport::Start()
     } else {
         // The old file is replaced once the new one is complete, so an export that fails
         // on the way leaves the previous file as it was.
-        auto file = std::make_unique<QSaveFile>(name);
-        file->setDirectWriteFallback(true);
-        if (!file->open(QIODevice::WriteOnly))
-            throw orv::platform::EFileError(orv::platform::cannotCreateFile(name, orv::platform::fileReason(*file)));
+        auto file = std::make_unique<orv::platform::ReplacingFile>(name);
+        if (!file->begin())
+            throw orv::platform::EFileError(file->errorString());
         FOutputName = name;
         pdf = file.get();
         FOwnedOutput = std::move(file);
@@ -204,7 +209,12 @@ bool TfrxPDFExport::Start()
         FPreviewOutline = Report->PreviewPages()->Outline();
     FLastColor = claBlack;
     FLastColorResult = QByteArrayLiteral("0 0 0");
-    line("%PDF-1.5");
+    try {
+        line("%PDF-1.5");
+    } catch (...) {
+        dropOutput();
+        throw;
+    }
     FPagesNumber = reserve();
     return true;
 }
@@ -320,16 +330,33 @@ void TfrxPDFExport::FinishPage(TfrxReportPage* Page, int Index)
 
 void TfrxPDFExport::Finish()
 {
-    // Readers reject a document without pages: nothing is written, and a file being
-    // written is dropped, so the old file under the name stays as it was.
+    // The export driver calls Finish also when the pages failed (from its handler of the
+    // failure) or were cancelled: a file of part of the pages is no export, and the file
+    // being written is dropped, so the old file under the name stays as it was. A caller's
+    // stream is completed with the pages written so far; what to do with it is the
+    // caller's.
+    if (FOwnedOutput && (std::current_exception() || (Report && Report->Terminated()))) {
+        dropOutput();
+        clearWorkingLists();
+        return;
+    }
+    // Readers reject a document without pages: nothing is written, and the old file stays.
     if (FPagesRef.isEmpty()) {
-        if (auto* file = dynamic_cast<QSaveFile*>(FOwnedOutput.get()))
-            file->cancelWriting();
-        FOwnedOutput.reset();
-        pdf = nullptr;
+        dropOutput();
         clearWorkingLists();
         throw orv::platform::Exception(QStringLiteral("Il report non ha pagine da esportare: nessun file PDF è stato scritto"));
     }
+    try {
+        writeDocument();
+    } catch (...) {
+        dropOutput();
+        clearWorkingLists();
+        throw;
+    }
+}
+
+void TfrxPDFExport::writeDocument()
+{
     for (const auto& font : FFonts)
         WriteFontObjects(font.get());
 

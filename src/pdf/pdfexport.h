@@ -159,7 +159,12 @@ private:
     // A text string of the document: hexadecimal, or encrypted as a literal string.
     QByteArray textString(int object, const QString& text) const;
     void clearWorkingLists();
+    // Puts the finished file in place; throws when that fails.
     void closeOutput();
+    // Gives up the file being written.
+    void dropOutput();
+    // Everything after the pages: fonts, page tree, information, catalog, table, trailer.
+    void writeDocument();
 
     // ------------------------------------------------ page content (pdfcontent.cpp)
     void WriteView(report::TfrxView* View);

@@ -24,6 +24,7 @@
 
 // Readable QString values in failure reports.
 #include "qstring_printer.h"
+#include "unprivileged.h"
 
 namespace orv::test {
 
@@ -81,28 +82,6 @@ public:
     ~ProgramFolder() { platform::setProgramFolder(QString()); }
     QString file(const QString& name) const { return dir.filePath(name); }
     QTemporaryDir dir;
-};
-
-// Permission bits bind root too while this lives: the file-system user becomes nobody,
-// so tests of read-only folders and files mean the same under CI's root.
-class Unprivileged {
-public:
-    Unprivileged()
-    {
-        if (geteuid() == 0) {
-            setfsgid(65534);
-            setfsuid(65534);
-        }
-    }
-    ~Unprivileged()
-    {
-        if (geteuid() == 0) {
-            setfsuid(0);
-            setfsgid(0);
-        }
-    }
-    Unprivileged(const Unprivileged&) = delete;
-    Unprivileged& operator=(const Unprivileged&) = delete;
 };
 
 // An archive of two-field cards (number, name) in a fresh program folder, with an editor's

@@ -3,11 +3,17 @@
 #include <QBuffer>
 #include <QFile>
 
+#include <QDir>
+#include <QTemporaryDir>
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "archive/spreadsheet.h"
 #include "doubles.h"
 #include "platform/core/cp1252.h"
+#include "platform/core/systemreason.h"
+#include "smalldisk.h"
 
 using namespace orv::archive;
 using orv::test::RecordingMessages;
@@ -18,6 +24,26 @@ const ExportSheet& sheet()
     static const ExportSheet s{
         u"Prova.xls"_qs, u"Prova & C."_qs, {{u"Nome"_qs, 250}, {u"Importo"_qs, 100, true, ExportValue::Amount}}};
     return s;
+}
+// The export's failure box with the sentence that says why.
+QString failureWith(const QString& why) { return kExportFailure + u"\n\r\n\r"_qs + why; }
+
+QByteArray readBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(bytes);
+}
+
+// Every entry of a folder, hidden ones included.
+QStringList entriesOf(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 } // namespace
 
@@ -121,10 +147,21 @@ TEST(Spreadsheet, ExportAsksWritesAndOffersToOpen)
     EXPECT_EQ(opened, QStringList{u'"' + path + u'"'});
 }
 
-// A read-only file is not replaced, whether its folder lets files be removed or not.
-TEST(Spreadsheet, FileThatCannotBeReplacedShowsThePlainFailure)
+// A read-only file is not replaced, whether its folder lets files be removed or not; nor is
+// a writable file in a folder that takes no new file, since nothing is ever written over
+// the earlier file in place. The box says why.
+TEST(Spreadsheet, FileThatCannotBeReplacedShowsThePlainFailureAndWhy)
 {
-    for (mode_t folderMode : {0755, 0777}) {
+    const struct {
+        mode_t folderMode, fileMode;
+        const char* reason; // %1: the folder
+    } cases[] = {
+        {0755, 0444, "il file \u00e8 di sola lettura"},
+        {0777, 0444, "il file \u00e8 di sola lettura"},
+        {0555, 0666, "non \u00e8 permesso creare file nella cartella \"%1\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::oct << c.folderMode << " " << c.fileMode);
         orv::test::ProgramFolder folder;
         const QString path = folder.file(u"Prova.xls"_qs);
         {
@@ -132,8 +169,8 @@ TEST(Spreadsheet, FileThatCannotBeReplacedShowsThePlainFailure)
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write("aperto altrove");
         }
-        chmod(QFile::encodeName(folder.dir.path()).constData(), folderMode);
-        chmod(QFile::encodeName(path).constData(), 0444);
+        chmod(QFile::encodeName(folder.dir.path()).constData(), c.folderMode);
+        chmod(QFile::encodeName(path).constData(), c.fileMode);
         RecordingMessages messages;
         messages.answers = {MessageButton::Yes};
         bool ok;
@@ -141,11 +178,13 @@ TEST(Spreadsheet, FileThatCannotBeReplacedShowsThePlainFailure)
             const orv::test::Unprivileged nobody;
             ok = exportRows(sheet(), {{u"a"_qs}}, messages, [](const QString&) {});
         }
-        EXPECT_FALSE(ok) << folderMode;
-        EXPECT_EQ(messages.shown.value(1), std::pair(MessageKind::Plain, kExportFailure)) << folderMode;
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        EXPECT_EQ(f.readAll(), QByteArray("aperto altrove")) << folderMode;
+        chmod(QFile::encodeName(folder.dir.path()).constData(), 0755);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(messages.shown.value(1),
+                  std::pair(MessageKind::Plain,
+                            failureWith(orv::platform::cannotCreateFile(path, QString::fromUtf8(c.reason).arg(folder.dir.path())))));
+        EXPECT_EQ(readBytes(path), QByteArray("aperto altrove"));
+        EXPECT_EQ(entriesOf(folder.dir.path()), QStringList{u"Prova.xls"_qs});
     }
 }
 
@@ -241,21 +280,79 @@ TEST(Spreadsheet, RecordsAreReadOnDemandAndWrittenInOnePass)
     EXPECT_EQ(writtenByRecords(records, none), spreadsheetText(sheet(), shortRows));
 }
 
-// A device that fails while the file is written is a failed export, never a success,
-// whether it fails on the first piece handed to it or on the last.
-TEST(Spreadsheet, AFullDiskIsAFailedExport)
+// An export that does not fit on the disk leaves the earlier file as it was, whether the
+// disk fills while the rows are written or when the file is completed, and says that the
+// disk is full; one that fits replaces it. No temporary file is left either way.
+TEST(Spreadsheet, AnExportThatDoesNotFitLeavesTheEarlierFileWhole)
 {
-    if (!QFile::exists(u"/dev/full"_qs)) GTEST_SKIP() << "no /dev/full";
-    orv::test::ProgramFolder folder;
-    ASSERT_TRUE(QFile::link(u"/dev/full"_qs, folder.file(u"Prova.xls"_qs)));
-    for (int rows : {0, 1, 2000, 2600, 3000, 9000}) {
+    QTemporaryDir disk;
+    const auto told = orv::test::onSmallDisk(disk.path(), 64, [&] {
+        orv::platform::setProgramFolder(disk.path());
+        const QString path = disk.filePath(u"Prova.xls"_qs);
+        const QByteArray earlier = spreadsheetText(sheet(), QList<QStringList>(40, {u"vecchia riga"_qs, u"1,00"_qs}));
+        QString wrong;
+        int failed = 0, written = 0;
+        // About 130 bytes a row: the disk fills around 430 rows, and past 500 rows the file
+        // is handed on while it is written rather than when it is completed.
+        QList<int> counts{0, 1, 20000};
+        for (int rows = 300; rows <= 620; rows += 4) counts.append(rows);
+        for (int rows : counts) {
+            QFile::remove(path);
+            writeBytes(path, earlier);
+            const QList<QStringList> data(rows, {u"riga di prova"_qs, u"1,00"_qs});
+            RecordingMessages messages;
+            messages.answers = {MessageButton::Yes, MessageButton::No};
+            const bool ok = exportRows(sheet(), data, messages, [](const QString&) {});
+            const QString at = u" at %1 rows; "_qs.arg(rows);
+            if (entriesOf(disk.path()) != QStringList{u"Prova.xls"_qs})
+                wrong += at + u"files left: "_qs + entriesOf(disk.path()).join(u',');
+            if (ok) {
+                ++written;
+                if (readBytes(path) != spreadsheetText(sheet(), data)) wrong += at + u"the file is not the export"_qs;
+            } else {
+                ++failed;
+                if (readBytes(path) != earlier) wrong += at + u"the earlier file changed"_qs;
+                const QString box = failureWith(orv::platform::cannotWriteFile(path, u"il disco \u00e8 pieno"_qs));
+                if (messages.shown.value(1) != std::pair(MessageKind::Plain, box))
+                    wrong += at + u"told: "_qs + messages.shown.value(1).second;
+            }
+        }
+        if (failed == 0 || written == 0) wrong += u" failed %1, written %2"_qs.arg(failed).arg(written);
+        return wrong;
+    });
+    if (!told) GTEST_SKIP() << orv::test::kNoSmallDisk;
+    EXPECT_EQ(*told, QString());
+}
+
+// Another program that cuts the archive while the export reads it: the export fails, says
+// so, and the earlier file stays as it was.
+TEST(Spreadsheet, AnArchiveCutWhileReadLeavesTheEarlierFileWhole)
+{
+    for (const qint64 cutAt : {100, 30000, 59999}) {
+        SCOPED_TRACE(cutAt);
+        orv::test::ProgramFolder folder;
+        const QString archive = folder.file(u"g.pro"_qs);
+        writeArchive(archive, QList<QByteArray>(60000, record(u"a"_qs, u"b"_qs)));
+        const QString path = folder.file(u"Prova.xls"_qs);
+        writeBytes(path, "esportazione precedente");
+        ExportRecords records(archive, twoFields().size(), twoFieldCells());
         RecordingMessages messages;
-        messages.answers = {MessageButton::Yes, MessageButton::Yes};
-        bool opened = false;
-        EXPECT_FALSE(exportRows(sheet(), QList<QStringList>(rows, {u"riga di prova"_qs, u"1,00"_qs}), messages,
-                                [&](const QString&) { opened = true; }))
-            << rows;
-        EXPECT_EQ(messages.shown.value(1), std::pair(MessageKind::Plain, kExportFailure)) << rows;
-        EXPECT_FALSE(opened);
+        messages.answers = {MessageButton::Yes, MessageButton::No};
+        const bool ok = exportRows(
+            sheet(),
+            [&](SpreadsheetWriter& w) {
+                records.write(w, [&](qint64 row) {
+                    if (row == cutAt) ::truncate(QFile::encodeName(archive).constData(), 1085 * twoFields().size());
+                    return QStringList();
+                });
+            },
+            messages, [](const QString&) {});
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(messages.shown.value(1),
+                  std::pair(MessageKind::Plain,
+                            failureWith(orv::platform::cannotReadFile(
+                                archive, u"l'archivio \u00e8 stato accorciato durante la lettura"_qs))));
+        EXPECT_EQ(readBytes(path), QByteArray("esportazione precedente"));
+        EXPECT_EQ(entriesOf(folder.dir.path()), (QStringList{u"Prova.xls"_qs, u"g.pro"_qs}));
     }
 }

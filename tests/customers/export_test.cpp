@@ -7,7 +7,12 @@
 #include "gui/calc.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
+
+#include <sys/stat.h>
+
+#include "unprivileged.h"
 #include <QTableView>
 
 using namespace orv::customers;
@@ -24,6 +29,9 @@ namespace {
 
 const QString kFirstQuestion = u"L'esportazione dei dati in Excel può richiedere diversi minuti a seconda del numero di "
                                u"schede presenti in archivio.\r\n\r\nSi vuole esportare i dati adesso?"_qs;
+// The failure box's own text, before the sentence that says why.
+const QString kFailure = u"Attenzione: il sistema non permette di esportare i dati.\n\r\n\rAccertarsi che il "
+                         u"file di Excel non sia già aperto.\n\r\n\r"_qs;
 const QString kSecondQuestion =
     u"Le schede in archivio sono state esportate con successo.\r\n\r\nSi vuole aprire il file di Excel?"_qs;
 
@@ -151,8 +159,25 @@ TEST_F(ExportTest, NoWritesNothingAndAFileThatCannotBeReplacedShowsThePlainBox)
     inExport([&](TfrmExpClienti& f) { click(f.cmdEsporta); });
     ASSERT_EQ(messages.calls.size(), 2u);
     EXPECT_EQ(messages.last().kind, MessageCall::Plain);
-    EXPECT_EQ(messages.last().text, u"Attenzione: il sistema non permette di esportare i dati.\n\r\n\rAccertarsi che il "
-                                    u"file di Excel non sia già aperto."_qs);
+    EXPECT_EQ(messages.last().text, kFailure + u"Impossibile creare il file \""_qs + xls() + u"\": con quel nome c'è una cartella."_qs);
+    EXPECT_TRUE(shell.opened.isEmpty());
+
+    // A folder that takes no new file, holding a writable earlier export: refused with the
+    // reason, and the earlier file is never written over in place.
+    ASSERT_TRUE(QDir(programFolder()).rmdir(u"Clienti.xls"_qs));
+    writeFile(u"Clienti.xls"_qs, "esportazione precedente");
+    ::chmod(QFile::encodeName(xls()).constData(), 0666);
+    ::chmod(QFile::encodeName(programFolder()).constData(), 0555);
+    messages.clear();
+    {
+        const orv::test::Unprivileged nobody;
+        inExport([&](TfrmExpClienti& f) { click(f.cmdEsporta); });
+    }
+    ::chmod(QFile::encodeName(programFolder()).constData(), 0755);
+    ASSERT_EQ(messages.calls.size(), 2u);
+    EXPECT_EQ(messages.last().text, kFailure + u"Impossibile creare il file \""_qs + xls() +
+                                        u"\": non è permesso creare file nella cartella \""_qs + QFileInfo(xls()).absolutePath() + u"\"."_qs);
+    EXPECT_EQ(readFile(u"Clienti.xls"_qs), QByteArray("esportazione precedente"));
     EXPECT_TRUE(shell.opened.isEmpty());
 }
 

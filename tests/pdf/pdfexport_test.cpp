@@ -17,12 +17,38 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
+#include "smalldisk.h"
+#include "unprivileged.h"
+
 using namespace orv::pdf;
 using namespace orv::report;
 
 using namespace orv::pdf::test;
 
 namespace {
+
+QByteArray readBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(bytes);
+}
+
+// Every entry of a folder, hidden ones included.
+QStringList entriesOf(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+const QString kErrors = QStringLiteral("The following error(s) have occured:\r\n");
 
 QByteArray lines(std::initializer_list<const char*> items)
 {
@@ -425,6 +451,118 @@ TEST_F(PdfExportTest, AWriteThatFailsIsReportedInItalian)
     ASSERT_EQ(errorBoxes.size(), 1);
     EXPECT_EQ(errorBoxes[0].trimmed(), QStringLiteral("The following error(s) have occured:\r\n"
                                                       "Impossibile scrivere il file \"/dev/full\": il disco \u00e8 pieno."));
+}
+
+// A disk that fills while the pages are written, or when the file is completed: the
+// earlier file stays as it was, no temporary file is left, and the box says the disk is
+// full. A file that fits replaces the earlier one.
+TEST_F(PdfExportTest, AFullDiskLeavesTheEarlierFileWhole)
+{
+    QTemporaryDir disk;
+    const auto told = orv::test::onSmallDisk(disk.path(), 128, [&] {
+        const QString path = QDir(disk.path()).filePath(QStringLiteral("old.pdf"));
+        const QByteArray earlier = QByteArray("%PDF-1.5\r\n") + QByteArray(20000, 'x');
+        QString wrong;
+        int failed = 0, written = 0;
+        // About 66 KB for one line and 20 KB more for every 1,000: the disk fills around 1,300
+        // lines, at every kind of place of the file as the count grows.
+        for (const int lines : {1, 400, 1000, 1100, 1200, 1250, 1300, 1350, 1400, 1500, 2000, 5000}) {
+            const QString at = QStringLiteral(" at %1 lines; ").arg(lines);
+            QFile::remove(path);
+            writeBytes(path, earlier);
+            auto report = makeListReport(lines);
+            if (!report->PrepareReport(true))
+                return at + QStringLiteral("not prepared");
+            TfrxPDFExport pdf;
+            pdf.SetShowDialog(false);
+            pdf.SetFileName(path);
+            errorBoxes.clear();
+            const bool ok = report->Export(&pdf);
+            if (entriesOf(disk.path()) != QStringList{QStringLiteral("old.pdf")})
+                wrong += at + QStringLiteral("files left: ") + entriesOf(disk.path()).join(u',');
+            if (ok) {
+                ++written;
+                if (const QString problem = PdfFile(readBytes(path)).check(); !problem.isEmpty())
+                    wrong += at + problem;
+            } else {
+                ++failed;
+                if (readBytes(path) != earlier)
+                    wrong += at + QStringLiteral("the earlier file changed");
+                const QString box = kErrors + QStringLiteral("Impossibile scrivere il file \"%1\": il disco \u00e8 pieno.").arg(path);
+                if (errorBoxes.value(0).trimmed() != box)
+                    wrong += at + QStringLiteral("told: ") + errorBoxes.join(u'|');
+            }
+        }
+        if (failed == 0 || written == 0)
+            wrong += QStringLiteral(" failed %1, written %2").arg(failed).arg(written);
+        return wrong;
+    });
+    if (!told)
+        GTEST_SKIP() << orv::test::kNoSmallDisk;
+    EXPECT_EQ(*told, QString());
+}
+
+// A folder where no new file can be made, holding a writable earlier file: the export is
+// refused with the reason, and the earlier file is never written over in place.
+TEST_F(PdfExportTest, AFolderThatTakesNoNewFileKeepsTheEarlierFile)
+{
+    QTemporaryDir dir;
+    auto report = makeExampleReport();
+    ASSERT_TRUE(report->PrepareReport(true));
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("Cliente.pdf"));
+    writeBytes(path, "old");
+    ::chmod(QFile::encodeName(path).constData(), 0666);
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0555);
+    TfrxPDFExport pdf;
+    pdf.SetShowDialog(false);
+    pdf.SetFileName(path);
+    bool ok;
+    {
+        const orv::test::Unprivileged nobody;
+        ok = report->Export(&pdf);
+    }
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+    EXPECT_FALSE(ok);
+    ASSERT_EQ(errorBoxes.size(), 1);
+    EXPECT_EQ(errorBoxes[0].trimmed(),
+              kErrors + QStringLiteral("Impossibile creare il file \"%1\": non \u00e8 permesso creare file nella cartella \"%2\".")
+                            .arg(path, dir.path()));
+    EXPECT_EQ(readBytes(path), QByteArray("old"));
+    EXPECT_EQ(entriesOf(dir.path()), QStringList{QStringLiteral("Cliente.pdf")});
+}
+
+// An export that fails between its pages, or that is cancelled there, reports no success
+// and leaves the earlier file as it was: a file with part of the pages never replaces it.
+TEST_F(PdfExportTest, AnExportThatStopsBetweenItsPagesKeepsTheEarlierFile)
+{
+    auto report = makeListReport(400);
+    ASSERT_TRUE(report->PrepareReport(true));
+    ASSERT_GT(report->PreviewPages()->Count(), 3);
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "failed");
+        QTemporaryDir dir;
+        const QString path = QDir(dir.path()).filePath(QStringLiteral("old.pdf"));
+        writeBytes(path, "old");
+        report->OnProgress = [&](TfrxReport* r, TfrxProgressType type, int page) {
+            if (type != ptExporting || page != 3)
+                return;
+            if (cancel)
+                r->SetTerminated(true);
+            else
+                throw orv::platform::Exception(QStringLiteral("pagina non leggibile"));
+        };
+        TfrxPDFExport pdf;
+        pdf.SetShowDialog(false);
+        pdf.SetFileName(path);
+        errorBoxes.clear();
+        EXPECT_FALSE(report->Export(&pdf));
+        EXPECT_EQ(readBytes(path), QByteArray("old"));
+        EXPECT_EQ(entriesOf(dir.path()), QStringList{QStringLiteral("old.pdf")});
+        if (!cancel) {
+            EXPECT_EQ(errorBoxes.value(0).trimmed(), kErrors + QStringLiteral("pagina non leggibile"));
+        }
+        report->OnProgress = nullptr;
+    }
 }
 
 TEST_F(PdfExportTest, ProtectedDocumentsOpenWithTheirPasswords)

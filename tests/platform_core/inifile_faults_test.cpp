@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -17,6 +19,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -254,25 +257,26 @@ TEST_F(IniFileFaults, ALockHeldElsewhereMakesTheWriteGiveUpWithNothingWritten)
 }
 
 // The temporary files an interrupted write of ours left beside the file go with the next
-// write; files that only look alike stay.
+// write; files that only look alike stay, a user's own copy named like a leftover too.
 TEST_F(IniFileFaults, LeftoversOfAnInterruptedWriteGoWithTheNextWrite)
 {
     put("[A]\r\nk=1\r\n");
-    const QStringList ours = {"Orvanta.ini.~Ab3xZ9", "Orvanta.ini.~000000"};
-    const QStringList others = {"Orvanta.ini.backup", "Orvanta.ini.~Ab3xZ", "Orvanta.ini.~Ab3xZ9x", "Altro.ini.~Ab3xZ9",
-                                "Orvanta.ini.~Ab-xZ9"};
+    const QStringList ours = {".Orvanta.ini.~orvtmp~Ab3xZ9", ".Orvanta.ini.~orvtmp~000000"};
+    const QStringList others = {"Orvanta.ini.backup", "Orvanta.ini.~copia1", "Orvanta.ini.~Ab3xZ9", "Orvanta.ini.~000000",
+                                ".Orvanta.ini.~orvtmp~Ab3xZ", ".Orvanta.ini.~orvtmp~Ab3xZ9x", ".Altro.ini.~orvtmp~Ab3xZ9",
+                                ".Orvanta.ini.~orvtmp~Ab-xZ9"};
     for (const QString& name : ours + others) {
         QFile f(dir.filePath(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("[A]\r\nk=");
     }
-    ASSERT_TRUE(QDir(dir.path()).mkdir("Orvanta.ini.~Dir123"));  // not a file: stays
+    ASSERT_TRUE(QDir(dir.path()).mkdir(".Orvanta.ini.~orvtmp~Dir123"));  // not a file: stays
     IniFile(path()).writeString("A", "k", "2");
     QStringList expected = others;
     expected << "Orvanta.ini";
     expected.sort();
     EXPECT_EQ(files(), expected);
-    EXPECT_TRUE(QDir(dir.filePath("Orvanta.ini.~Dir123")).exists());
+    EXPECT_TRUE(QDir(dir.filePath(".Orvanta.ini.~orvtmp~Dir123")).exists());
     EXPECT_EQ(bytes(), "[A]\r\nk=2\r\n");
 }
 
@@ -384,3 +388,86 @@ TEST_F(IniFileFaults, ReadersOnSeveralThreadsFindTheSameKeys)
 }
 
 } // namespace
+
+namespace settings_on_fuse {
+
+// A folder seen through bindfs with `options`, the way a FUSE share shows it; nothing
+// mounted when bindfs is missing or this machine allows no FUSE mount.
+class BindMount {
+public:
+    explicit BindMount(const QStringList& options)
+    {
+        const QString bindfs = QStandardPaths::findExecutable(QStringLiteral("bindfs"));
+        if (bindfs.isEmpty()) {
+            why = "bindfs is not installed (scripts/setup installs it)";
+            return;
+        }
+        if (QProcess::execute(bindfs, options + QStringList{source.path(), point.path()}) != 0) {
+            why = "this machine allows no FUSE mount here";
+            return;
+        }
+        mounted = true;
+    }
+    ~BindMount()
+    {
+        if (mounted) ::umount2(QFile::encodeName(point.path()).constData(), MNT_DETACH);
+    }
+    QTemporaryDir source, point;
+    bool mounted = false;
+    const char* why = "";
+};
+
+void putSettings(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+// A file system that keeps no modes refuses to change them: the write goes in all the same.
+TEST(IniFileOnFuse, AWriteWhereModesCannotBeChangedGoesIn)
+{
+    BindMount share({QStringLiteral("--chmod-deny")});
+    if (!share.mounted) GTEST_SKIP() << share.why;
+    const QString path = QDir(share.point.path()).filePath(QStringLiteral("Orvanta.ini"));
+    putSettings(path, "[A]\r\nk=1\r\n");
+    IniFile ini(path);
+    ini.writeString("A", "k", "2");
+    ini.writeString("Nuova", "x", "3");
+    EXPECT_EQ(ini.readString("A", "k", "?"), "2");
+    EXPECT_EQ(ini.readString("Nuova", "x", "?"), "3");
+    EXPECT_EQ(QDir(share.point.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Orvanta.ini")});
+}
+
+// Where the times of a file do not tell a change (here a FUSE mount showing the change
+// time as the modification time, and a change of the same size whose times are put back
+// afterwards), every read sees what a plain read of the file sees.
+TEST(IniFileOnFuse, ReadsAreNeverStalerThanThePlainFile)
+{
+    BindMount share({QStringLiteral("--ctime-from-mtime")});
+    if (!share.mounted) GTEST_SKIP() << share.why;
+    const QString source = QDir(share.source.path()).filePath(QStringLiteral("Orvanta.ini"));
+    const QString seen = QDir(share.point.path()).filePath(QStringLiteral("Orvanta.ini"));
+    putSettings(source, "[A]\r\nk=1\r\n");
+    // Long settled: the cache would keep what it parsed as long as the times stay.
+    const timespec old[2] = {{1600000000, 0}, {1600000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(source).constData(), old, 0), 0);
+    const IniFile ini(seen);
+    for (char value = '1'; value <= '9'; ++value) {
+        SCOPED_TRACE(value);
+        ASSERT_EQ(ini.readString("A", "k", "?"), QString(QChar(value)));
+        ASSERT_EQ(ini.readString("A", "k", "?"), QString(QChar(value)));
+        // Another program changes the value in place, then the times are what they were.
+        const int fd = ::open(QFile::encodeName(source).constData(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        const char next = char(value + 1);
+        ASSERT_EQ(::pwrite(fd, &next, 1, 7), 1);
+        ::close(fd);
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(source).constData(), old, 0), 0);
+        QFile plain(seen);
+        ASSERT_TRUE(plain.open(QIODevice::ReadOnly));
+        ASSERT_EQ(plain.readAll(), QByteArray("[A]\r\nk=") + next + "\r\n");
+    }
+}
+
+} // namespace settings_on_fuse

@@ -378,7 +378,9 @@ TEST_F(ListsTest, ExportOfAnEmptyArchiveAndAFileThatCannotBeReplaced)
     ASSERT_EQ(messages.calls.size(), 2u);
     EXPECT_EQ(messages.last().kind, MessageCall::Plain);
     EXPECT_EQ(messages.last().text, u"Attenzione: il sistema non permette di esportare i dati.\n\r\n\rAccertarsi che "
-                                    u"il file di Excel non sia già aperto."_qs);
+                                    u"il file di Excel non sia già aperto.\n\r\n\rImpossibile creare il file \""_qs
+                                        + orv::platform::programFile(u"Magazzino.xls"_qs)
+                                        + u"\": con quel nome c'è una cartella."_qs);
 }
 
 } // namespace

@@ -12,6 +12,8 @@ namespace orv::platform {
 namespace {
 
 constexpr long long kFuseMagic = 0x65735546;
+constexpr long long kFatMagic = 0x4d44;
+constexpr long long kExFatMagic = 0x2011BAB0;
 
 // FUSE file systems that hand record locks to a server every client asks: a cluster file
 // system keeps them for all its clients. Every other FUSE mount keeps them in the kernel
@@ -104,6 +106,11 @@ bool folderSharesLocks(const QString& folder)
 {
     const auto facts = mountOf(folder);
     return !facts || locksReachOtherClients(*facts);
+}
+
+bool timesShowChanges(long long magic)
+{
+    return magic != kFuseMagic && magic != kFatMagic && magic != kExFatMagic;
 }
 
 } // namespace orv::platform

@@ -27,4 +27,10 @@ std::optional<MountFacts> mountOf(const QString& folder);
 // False only when the folder is known to lie where locks do not reach other clients.
 bool folderSharesLocks(const QString& folder);
 
+// Whether the size and times of a file on a file system of this kind (statfs f_type)
+// change with every change of its bytes. FAT keeps no change time and its modification
+// time in steps of two seconds, and a FUSE file system shows whatever times its program
+// gives (a FAT disk through FUSE keeps them unchanged by a write of the same size).
+bool timesShowChanges(long long magic);
+
 } // namespace orv::platform

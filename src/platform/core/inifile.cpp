@@ -2,7 +2,9 @@
 
 #include "platform/core/cp1252.h"
 #include "platform/core/filemap.h"
+#include "platform/core/filelocks.h"
 #include "platform/core/formats.h"
+#include "platform/core/replacefile.h"
 #include "platform/core/text.h"
 #include "platform/core/waitnotice.h"
 
@@ -28,6 +30,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 namespace orv::platform {
@@ -652,12 +655,16 @@ std::shared_ptr<const Parsed> load(const QString& path)
         return nullptr;
     }
     const Stamp stamp = stampOf(st);
+    // Where a file's times do not show its changes, what was parsed is never taken on their
+    // word: the bytes are read every time (and parsed again only when they changed).
+    struct statfs fs {};
+    const bool timesTell = ::fstatfs(file.fd, &fs) != 0 || timesShowChanges(static_cast<long long>(fs.f_type));
     CacheEntry known;
     {
         const std::lock_guard lock(cacheMutex);
         const auto it = cache().constFind(path);
         if (it != cache().cend()) {
-            if (it->settled && it->stamp == stamp) return it->parsed;
+            if (timesTell && it->settled && it->stamp == stamp) return it->parsed;
             known = *it;
         }
     }
@@ -686,7 +693,7 @@ std::shared_ptr<const Parsed> load(const QString& path)
             // Only a file that changed a moment ago is read again soon, and only then is its
             // fingerprint worth taking.
             const qint64 settledBefore = nanoseconds(now) - settleTime(current);
-            Digester digester(current.mtime >= settledBefore || current.ctime >= settledBefore);
+            Digester digester(!timesTell || current.mtime >= settledBefore || current.ctime >= settledBefore);
             Parser parser;
             const bool read = readBlocks(file.fd, [&](const char* d, qsizetype n) {
                 digester.add(d, n);
@@ -714,7 +721,7 @@ std::shared_ptr<const Parsed> load(const QString& path)
     qint64 kept = parsed->bytes();
     for (const CacheEntry& e : std::as_const(cache())) kept += e.parsed ? e.parsed->bytes() : 0;
     if (cache().size() > 32 || kept > kKeptBytes) cache().clear();
-    cache().insert(path, {current, current.mtime < settledBefore && current.ctime < settledBefore, digest, parsed});
+    cache().insert(path, {current, timesTell && current.mtime < settledBefore && current.ctime < settledBefore, digest, parsed});
     return parsed;
 }
 
@@ -770,20 +777,6 @@ struct Replacement {
     qint64 size(qsizetype old) const { return keepHead + middle.size() + (old - keepTail) + after.size(); }
 };
 
-// Our temporary files beside `target`: its name, ".~" and six letters or digits.
-constexpr const char* kTempMark = ".~";
-constexpr int kTempRandom = 6;
-
-bool isOurTemporary(const QByteArray& base, const char* name)
-{
-    const size_t n = std::strlen(name), b = size_t(base.size()), mark = std::strlen(kTempMark);
-    if (n != b + mark + kTempRandom || std::memcmp(name, base.constData(), b) != 0 || std::memcmp(name + b, kTempMark, mark) != 0)
-        return false;
-    for (size_t i = b + mark; i < n; ++i)
-        if (!std::isalnum(uchar(name[i]))) return false;
-    return true;
-}
-
 // Removes the temporary files an interrupted write left beside `target`. Called only
 // under the lock on the file the name stands for: every write of ours that is still
 // running holds that lock, so what is found belongs to a write that is gone.
@@ -796,7 +789,7 @@ void removeLeftovers(const QString& target)
     if (!dir) return;
     const int dfd = ::dirfd(dir);
     while (const dirent* e = ::readdir(dir)) {
-        if (!isOurTemporary(base, e->d_name)) continue;
+        if (!isTemporaryOf(base, e->d_name)) continue;
         struct stat st {};
         if (::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) ::unlinkat(dfd, e->d_name, 0);
     }
@@ -824,8 +817,9 @@ void replace(const QString& target, int held, const struct stat& st, const QByte
         return piece(old.constData(), r.keepHead) && piece(r.middle.constData(), r.middle.size())
             && piece(old.constData() + r.keepTail, old.size() - r.keepTail) && piece(r.after.constData(), r.after.size());
     };
-    QByteArray temp = QFile::encodeName(target) + kTempMark + QByteArray(kTempRandom, 'X');
-    const Descriptor out(::mkostemp(temp.data(), O_CLOEXEC));
+    // Made private at first: it gets the file's permissions once it holds nothing else.
+    QByteArray temp;
+    const Descriptor out(makeTemporaryBeside(QFile::encodeName(target), temp, 0600));
     if (out.fd < 0) {
         const int error = errno;
         if (error != EACCES && error != EPERM) fail("cannot write", target, error);
@@ -852,7 +846,10 @@ void replace(const QString& target, int held, const struct stat& st, const QByte
         ::unlink(temp.constData());
         fail("cannot write", target, error);
     };
-    if (::fchmod(out.fd, st.st_mode & 07777) != 0) discard(errno);
+    // A file system that keeps no modes (FAT, some shares) refuses the change: the file
+    // then has the modes it gives every file, never more open than the private ones the
+    // temporary file was made with where modes are kept.
+    static_cast<void>(::fchmod(out.fd, st.st_mode & 07777));
     if (!writePieces(out.fd, bytes)) discard(errno);
     if (doFsync(out.fd) != 0) discard(errno);
     if (!intact()) discard(EIO);

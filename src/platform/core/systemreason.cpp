@@ -35,6 +35,7 @@ constexpr Cause kCauses[] = {
     {EMFILE, "Too many open files", "troppi file aperti"},
     {ENFILE, "Too many open files in system", "troppi file aperti"},
     {EIO, "Input/output error", "errore di lettura o scrittura sul disco"},
+    {EFBIG, "File too large", "il file supera la dimensione massima consentita"},
 };
 
 const Cause* causeOf(int Error)
@@ -94,20 +95,25 @@ QString systemReasonOf(const QString& Told)
     return told;
 }
 
+QString pathReason(const QString& FileName)
+{
+    if (FileName.isEmpty())
+        return QString();
+    const QFileInfo info(FileName);
+    if (info.isDir())
+        return systemReason(EISDIR);
+    const QFileInfo folder(info.absolutePath());
+    if (!folder.exists())
+        return QStringLiteral("la cartella \"%1\" non esiste").arg(QDir::toNativeSeparators(folder.filePath()));
+    if (!folder.isDir())
+        return systemReason(ENOTDIR);
+    return QString();
+}
+
 QString fileReason(const QFileDevice& File)
 {
-    const QString name = File.fileName();
-    if (!name.isEmpty()) {
-        const QFileInfo info(name);
-        if (info.isDir())
-            return systemReason(EISDIR);
-        const QFileInfo folder(info.absolutePath());
-        if (!folder.exists())
-            return QStringLiteral("la cartella \"%1\" non esiste").arg(QDir::toNativeSeparators(folder.filePath()));
-        if (!folder.isDir())
-            return systemReason(ENOTDIR);
-    }
-    return systemReasonOf(File.errorString());
+    const QString reason = pathReason(File.fileName());
+    return reason.isEmpty() ? systemReasonOf(File.errorString()) : reason;
 }
 
 QString cannotCreateFile(const QString& FileName, const QString& Reason)
@@ -123,6 +129,11 @@ QString cannotWriteFile(const QString& FileName, const QString& Reason)
 QString cannotOpenFile(const QString& FileName, const QString& Reason)
 {
     return QStringLiteral("Impossibile aprire il file \"%1\": %2.").arg(FileName, Reason);
+}
+
+QString cannotReadFile(const QString& FileName, const QString& Reason)
+{
+    return QStringLiteral("Impossibile leggere il file \"%1\": %2.").arg(FileName, Reason);
 }
 
 } // namespace orv::platform

@@ -17,8 +17,12 @@ QString systemReason(int Error);
 // the text itself (an empty text gives "errore sconosciuto").
 QString systemReasonOf(const QString& Told);
 
-// The reason a file could not be opened, written or completed: what its path shows (a
-// folder in the way, a folder that does not exist) or else what the device told.
+// What the path of a file shows of why it cannot be made there (a folder in the way, a
+// folder that does not exist, a file where a folder should be); empty when it shows nothing.
+QString pathReason(const QString& FileName);
+
+// The reason a file could not be opened, written or completed: what its path shows, or
+// else what the device told.
 QString fileReason(const QFileDevice& File);
 
 // The program's sentences for a file that cannot be made, written or read, each ending
@@ -26,5 +30,6 @@ QString fileReason(const QFileDevice& File);
 QString cannotCreateFile(const QString& FileName, const QString& Reason);
 QString cannotWriteFile(const QString& FileName, const QString& Reason);
 QString cannotOpenFile(const QString& FileName, const QString& Reason);
+QString cannotReadFile(const QString& FileName, const QString& Reason);
 
 } // namespace orv::platform

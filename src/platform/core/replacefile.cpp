@@ -1,0 +1,200 @@
+#include "platform/core/replacefile.h"
+
+#include "platform/core/systemreason.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace orv::platform {
+
+namespace {
+
+constexpr ReplaceCalls kSystemCalls{::write, ::fsync, ::close, ::rename};
+std::atomic<const ReplaceCalls*> gCalls{&kSystemCalls};
+
+const ReplaceCalls& calls() { return *gCalls.load(); }
+
+// Writes gathered up to this size reach the system in one call.
+constexpr qsizetype kBufferBytes = 64 * 1024;
+
+constexpr char kTempMark[] = ".~orvtmp~";
+constexpr int kTempRandom = 6;
+// The longest file name most file systems take.
+constexpr qsizetype kNameMax = 255;
+
+} // namespace
+
+QByteArray temporaryPrefix(const QByteArray& base)
+{
+    // A long name is cut, so that the temporary name still fits where the name does.
+    const qsizetype room = kNameMax - 1 - qsizetype(sizeof kTempMark - 1) - kTempRandom;
+    return '.' + base.left(room) + kTempMark;
+}
+
+bool isTemporaryOf(const QByteArray& base, const char* name)
+{
+    const QByteArray prefix = temporaryPrefix(base);
+    const size_t n = std::strlen(name);
+    if (n != size_t(prefix.size()) + kTempRandom || std::memcmp(name, prefix.constData(), size_t(prefix.size())) != 0)
+        return false;
+    for (size_t i = size_t(prefix.size()); i < n; ++i) {
+        const char c = name[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return false;
+    }
+    return true;
+}
+
+int makeTemporaryBeside(const QByteArray& target, QByteArray& name, mode_t mode)
+{
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray folder = slash >= 0 ? target.left(slash + 1) : QByteArray();
+    const QByteArray prefix = folder + temporaryPrefix(target.mid(slash + 1));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = prefix;
+        for (int i = 0; i < kTempRandom; ++i) name += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))];
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+void setReplaceCalls(const ReplaceCalls* calls) { gCalls = calls ? calls : &kSystemCalls; }
+
+ReplacingFile::ReplacingFile(QString path) : path_(std::move(path))
+{
+    // A link keeps pointing at the file it names: the file is replaced, not the link.
+    const QFileInfo info(path_);
+    target_ = info.isSymLink() && info.isFile() ? info.canonicalFilePath() : path_;
+}
+
+ReplacingFile::~ReplacingFile() { discard(); }
+
+bool ReplacingFile::fail(bool creating, int error, const QString& reason)
+{
+    discard();
+    error_ = error;
+    QString why = reason;
+    if (why.isEmpty()) why = pathReason(target_);
+    if (why.isEmpty()) why = systemReason(error);
+    const QString shown = QDir::toNativeSeparators(target_);
+    setErrorString(creating ? cannotCreateFile(shown, why) : cannotWriteFile(shown, why));
+    return false;
+}
+
+bool ReplacingFile::begin()
+{
+    discard();
+    error_ = 0;
+    const QByteArray target = QFile::encodeName(target_);
+    struct stat earlier {};
+    const bool exists = ::stat(target.constData(), &earlier) == 0;
+    if (exists && S_ISDIR(earlier.st_mode)) return fail(true, EISDIR);
+    // A file the user made read-only is one the program is not to replace. Opening it for
+    // writing asks what the system would allow this user, and changes nothing.
+    if (exists && S_ISREG(earlier.st_mode)) {
+        const int probe = ::open(target.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (probe < 0) {
+            const int error = errno;
+            return fail(true, error, error == EACCES || error == EPERM ? QStringLiteral("il file \u00e8 di sola lettura") : QString());
+        }
+        ::close(probe);
+    }
+    fd_ = makeTemporaryBeside(target, temp_, 0666);
+    if (fd_ < 0) {
+        const int error = errno;
+        temp_.clear();
+        const QString folder = QDir::toNativeSeparators(QFileInfo(target_).absolutePath());
+        if (error == EACCES || error == EPERM)
+            return fail(true, error, QStringLiteral("non \u00e8 permesso creare file nella cartella \"%1\"").arg(folder));
+        return fail(true, error);
+    }
+    // The new file keeps the earlier one's permissions. A file system that keeps no modes
+    // refuses the change; the file then has the modes it gives every file.
+    if (exists && S_ISREG(earlier.st_mode)) static_cast<void>(::fchmod(fd_, earlier.st_mode & 07777));
+    buffer_.reserve(kBufferBytes);
+    QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    return true;
+}
+
+bool ReplacingFile::writeOut(const char* data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t n = calls().write(fd_, data, size_t(size));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+bool ReplacingFile::flushBuffer()
+{
+    const bool ok = writeOut(buffer_.constData(), buffer_.size());
+    buffer_.resize(0);
+    return ok;
+}
+
+qint64 ReplacingFile::writeData(const char* data, qint64 size)
+{
+    if (fd_ < 0) return -1;
+    if (buffer_.size() + size > kBufferBytes) {
+        if (!flushBuffer()) return fail(false, errno), -1;
+        if (size >= kBufferBytes) return writeOut(data, size) ? size : (fail(false, errno), -1);
+    }
+    buffer_.append(data, size);
+    return size;
+}
+
+bool ReplacingFile::commit()
+{
+    if (fd_ < 0) return false;
+    if (!flushBuffer()) return fail(false, errno);
+    // Only a file on the device takes the earlier one's place: a disk that fills, or a
+    // share that refuses, may say so only now.
+    if (calls().fsync(fd_) != 0) return fail(false, errno);
+    const int fd = fd_;
+    fd_ = -1;
+    if (calls().close(fd) != 0) return fail(false, errno);
+    if (calls().rename(temp_.constData(), QFile::encodeName(target_).constData()) != 0) return fail(false, errno);
+    temp_.clear();
+    // The rename reaches the device with its folder.
+    const QByteArray folder = QFile::encodeName(QFileInfo(target_).absolutePath());
+    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        static_cast<void>(::fsync(dir));
+        ::close(dir);
+    }
+    QIODevice::close();
+    return true;
+}
+
+void ReplacingFile::discard()
+{
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!temp_.isEmpty()) ::unlink(temp_.constData());
+    temp_.clear();
+    buffer_.clear();
+    if (isOpen()) QIODevice::close();
+}
+
+} // namespace orv::platform

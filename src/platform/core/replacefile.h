@@ -1,0 +1,82 @@
+#pragma once
+// A file that takes the place of an earlier one only once it is complete: it is written
+// under a temporary name beside the earlier file, flushed to the device, and renamed over
+// it. Whatever fails on the way (the folder takes no new file, the disk fills, the flush
+// or the rename is refused, the writer gives up), the earlier file stays as it was and
+// the temporary file goes. The spreadsheet exports and the PDF files are written this way.
+//
+// Failures are told as the program's sentences ("Impossibile creare il file ...",
+// "Impossibile scrivere il file ...") ending with the reason in Italian, through
+// errorString().
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+
+#include <sys/types.h>
+
+namespace orv::platform {
+
+class ReplacingFile : public QIODevice {
+public:
+    explicit ReplacingFile(QString path);
+    // Drops the file when it was not committed.
+    ~ReplacingFile() override;
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+    // The name the file will have (a link's target when the name is a link to a file).
+    const QString& fileName() const { return target_; }
+
+    // Makes the temporary file and opens the device for writing. False, with
+    // errorString() telling why, when no file can be made there or the earlier file may
+    // not be written.
+    bool begin();
+    // Hands on what is buffered, flushes the file to the device and puts it in the
+    // earlier file's place. False, with errorString() telling why, when any step fails;
+    // the earlier file is then as it was, and no temporary file is left.
+    bool commit();
+    // Gives the file up: the temporary file goes, the earlier file stays.
+    void discard();
+    // The system error number of the failure told, 0 when there was none.
+    int error() const { return error_; }
+
+    bool isSequential() const override { return false; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override;
+
+private:
+    bool fail(bool creating, int error, const QString& reason = QString());
+    bool writeOut(const char* data, qint64 size);
+    bool flushBuffer();
+
+    QString path_, target_;
+    QByteArray temp_;
+    int fd_ = -1;
+    int error_ = 0;
+    // Small writes (a PDF writes line by line) are gathered before they reach the system.
+    QByteArray buffer_;
+};
+
+// The temporary files of the program beside a file named `base` (its name without
+// folder) start with this; no user names a file so. Settings files clean up theirs.
+QByteArray temporaryPrefix(const QByteArray& base);
+// Whether `name` is one of the program's temporary files beside `base`.
+bool isTemporaryOf(const QByteArray& base, const char* name);
+// Makes a new file with a fresh temporary name beside `target` (a full path), mode
+// `mode` as the umask leaves it; its name goes into `name`. The descriptor, or -1 with
+// errno set.
+int makeTemporaryBeside(const QByteArray& target, QByteArray& name, mode_t mode);
+
+// The calls through which a replacing file writes and flushes; tests replace them to play
+// a device that fails at a given step. nullptr puts the system's calls back.
+struct ReplaceCalls {
+    ssize_t (*write)(int fd, const void* data, size_t size);
+    int (*fsync)(int fd);
+    int (*close)(int fd);
+    int (*rename)(const char* from, const char* to);
+};
+void setReplaceCalls(const ReplaceCalls* calls);
+
+} // namespace orv::platform

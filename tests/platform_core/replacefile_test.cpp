@@ -1,0 +1,172 @@
+// A file replaced only by a complete one: whichever step fails, the earlier file stays as
+// it was, no temporary file is left, and the failure says why in Italian.
+#include "platform/core/replacefile.h"
+#include "platform/core/systemreason.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "qstring_printer.h"
+
+using orv::platform::ReplacingFile;
+
+namespace replacing_file {
+
+QByteArray contentOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void putContent(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QStringList entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// The step that fails (0 none, 1 write, 2 flush to the device, 3 close, 4 rename) and how.
+int gStep = 0, gError = 0;
+
+const orv::platform::ReplaceCalls kFailing{
+    [](int fd, const void* data, size_t size) -> ssize_t {
+        if (gStep == 1) return errno = gError, -1;
+        return ::write(fd, data, size);
+    },
+    [](int fd) {
+        if (gStep == 2) return errno = gError, -1;
+        return ::fsync(fd);
+    },
+    [](int fd) {
+        const int rc = ::close(fd);
+        if (gStep == 3) return errno = gError, -1;
+        return rc;
+    },
+    [](const char* from, const char* to) {
+        if (gStep == 4) return errno = gError, -1;
+        return ::rename(from, to);
+    },
+};
+
+TEST(ReplacingFile, AFailureAtAnyStepKeepsTheEarlierFileAndSaysWhy)
+{
+    const struct {
+        int step, error;
+        const char* reason;
+    } cases[] = {
+        {1, ENOSPC, "il disco \u00e8 pieno"},
+        {2, ENOSPC, "il disco \u00e8 pieno"},
+        {2, EIO, "errore di lettura o scrittura sul disco"},
+        {3, EDQUOT, "il disco \u00e8 pieno"},
+        {4, EBUSY, "il file \u00e8 in uso"},
+        {1, EFBIG, "il file supera la dimensione massima consentita"},
+    };
+    orv::platform::setReplaceCalls(&kFailing);
+    for (const auto& c : cases) {
+        for (const qsizetype size : {10, 70000, 300000}) { // handed on at the end, at once, piece by piece
+            SCOPED_TRACE(testing::Message() << "step " << c.step << " errno " << c.error << ", " << size << " bytes");
+            QTemporaryDir dir;
+            const QString path = dir.filePath(QStringLiteral("Clienti.xls"));
+            putContent(path, "earlier");
+            gStep = 0;
+            ReplacingFile file(path);
+            ASSERT_TRUE(file.begin());
+            gStep = c.step;
+            gError = c.error;
+            bool ok = true;
+            for (qsizetype at = 0; at < size && ok; at += 1000)
+                ok = file.write(QByteArray(std::min<qsizetype>(1000, size - at), 'x')) >= 0;
+            ok = ok && file.commit();
+            gStep = 0;
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(file.error(), c.error);
+            EXPECT_EQ(file.errorString(), orv::platform::cannotWriteFile(path, QString::fromUtf8(c.reason)));
+            EXPECT_EQ(contentOf(path), QByteArray("earlier"));
+            EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("Clienti.xls")});
+        }
+    }
+    orv::platform::setReplaceCalls(nullptr);
+}
+
+// The file takes the earlier one's place and permissions; a link keeps pointing at it; what
+// stands at the name by the time of the rename, a folder, refuses the file, and a name
+// that cannot be made is told before anything is written.
+TEST(ReplacingFile, TheFileTakesThePlaceOfTheEarlierOne)
+{
+    QTemporaryDir dir;
+    const QString real = dir.filePath(QStringLiteral("vero.pdf"));
+    const QString link = dir.filePath(QStringLiteral("DDT.pdf"));
+    putContent(real, "earlier");
+    ASSERT_EQ(::chmod(QFile::encodeName(real).constData(), 0604), 0);
+    ASSERT_TRUE(QFile::link(real, link));
+    {
+        ReplacingFile file(link);
+        ASSERT_TRUE(file.begin());
+        file.write("new");
+        // Nothing shows at the name until the file is complete.
+        EXPECT_EQ(contentOf(real), QByteArray("earlier"));
+        ASSERT_TRUE(file.commit());
+    }
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(contentOf(link), QByteArray("new"));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(real).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
+    EXPECT_EQ(entries(dir.path()), (QStringList{QStringLiteral("DDT.pdf"), QStringLiteral("vero.pdf")}));
+
+    // A file given up leaves nothing.
+    {
+        ReplacingFile file(dir.filePath(QStringLiteral("nuovo.pdf")));
+        ASSERT_TRUE(file.begin());
+        file.write("partial");
+    }
+    EXPECT_EQ(entries(dir.path()), (QStringList{QStringLiteral("DDT.pdf"), QStringLiteral("vero.pdf")}));
+
+    const QString late = dir.filePath(QStringLiteral("Scheda.pdf"));
+    ReplacingFile file(late);
+    ASSERT_TRUE(file.begin());
+    file.write("new");
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Scheda.pdf/dentro")));
+    EXPECT_FALSE(file.commit());
+    EXPECT_EQ(file.errorString(), orv::platform::cannotWriteFile(late, QStringLiteral("con quel nome c'\u00e8 una cartella")));
+    EXPECT_EQ(entries(dir.path()), (QStringList{QStringLiteral("DDT.pdf"), QStringLiteral("Scheda.pdf"), QStringLiteral("vero.pdf")}));
+
+    const QString missing = dir.filePath(QStringLiteral("manca/Cliente.pdf"));
+    ReplacingFile none(missing);
+    EXPECT_FALSE(none.begin());
+    EXPECT_EQ(none.errorString(), orv::platform::cannotCreateFile(
+                                      missing, QStringLiteral("la cartella \"%1\" non esiste").arg(dir.filePath(QStringLiteral("manca")))));
+}
+
+// The program's temporary names are of a shape no user gives a file, and fit wherever the
+// name itself fits.
+TEST(ReplacingFile, TemporaryNamesAreToldApartFromTheUsersFiles)
+{
+    using orv::platform::isTemporaryOf;
+    EXPECT_TRUE(isTemporaryOf("Orvanta.ini", ".Orvanta.ini.~orvtmp~aZ09xy"));
+    for (const char* other : {"Orvanta.ini.~copia1", "Orvanta.ini.~aZ09xy", ".Orvanta.ini.~orvtmp~aZ09x", ".Orvanta.ini.~orvtmp~aZ09xyz",
+                              ".Orvanta.ini.~orvtmp~aZ-9xy", ".Altro.ini.~orvtmp~aZ09xy", ".orvanta.ini.~orvtmp~aZ09xy"})
+        EXPECT_FALSE(isTemporaryOf("Orvanta.ini", other)) << other;
+    QTemporaryDir dir;
+    const QByteArray longName(250, 'n');
+    QByteArray made;
+    const int fd = orv::platform::makeTemporaryBeside(QFile::encodeName(dir.path()) + '/' + longName, made, 0600);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    EXPECT_TRUE(isTemporaryOf(longName, made.mid(made.lastIndexOf('/') + 1).constData()));
+}
+
+} // namespace replacing_file
