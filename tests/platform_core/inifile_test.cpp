@@ -166,3 +166,40 @@ TEST_F(IniFileTest, ASectionRewrittenWholeLeavesWhatAnEraseAndWritesWould)
         EXPECT_EQ(bytes(), c.after) << c.before.toStdString();
     }
 }
+
+// A key's line, or a section with every line in it up to the next section, goes; every
+// other byte of the file stays as it was, line ends included. Only the first section of a
+// name is looked in, and a name compares ignoring the case of A-Z.
+TEST_F(IniFileTest, DeletingAKeyOrErasingASectionLeavesEveryOtherByte)
+{
+    struct Case {
+        const char* section;
+        const char* key; // none: the section is erased
+        QByteArray before, after;
+    };
+    const Case cases[] = {
+        {"S", "k", "[A]\nk=0\n[s]\r\nj=1\r\n K = 2\r\nk=3\r\n[S]\nk=4\n", "[A]\nk=0\n[s]\r\nj=1\r\nk=3\r\n[S]\nk=4\n"},
+        {"S", "k", "[S]\r\nj=1\r\nk=2", "[S]\r\nj=1\r\n"},
+        {"S", "k", "[S]\r\nj=1\r\n; k=2\r\n[T]\r\nk=3\r\n", "[S]\r\nj=1\r\n; k=2\r\n[T]\r\nk=3\r\n"},
+        {"Manca", "k", "[S]\r\nk=1\r\n", "[S]\r\nk=1\r\n"},
+        {"S", nullptr, "[A]\nx=1\n[S]\r\nk=1\r\n\r\n; nota\r\n  [B]\r\ny=2\r\n[s]\r\nz=3\r\n",
+         "[A]\nx=1\n  [B]\r\ny=2\r\n[s]\r\nz=3\r\n"},
+        {"s", nullptr, "[A]\r\nx=1\r\n[S]\r\nk=1", "[A]\r\nx=1\r\n"},
+        {"Manca", nullptr, "[A]\r\nx=1\r\n", "[A]\r\nx=1\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before.toStdString());
+        put(c.before);
+        IniFile ini(path());
+        if (c.key)
+            ini.deleteKey(QString::fromLatin1(c.section), QString::fromLatin1(c.key));
+        else
+            ini.eraseSection(QString::fromLatin1(c.section));
+        EXPECT_EQ(bytes(), c.after);
+    }
+    // A file that is not there stays away.
+    QFile::remove(path());
+    IniFile(path()).eraseSection(QStringLiteral("S"));
+    IniFile(path()).deleteKey(QStringLiteral("S"), QStringLiteral("k"));
+    EXPECT_FALSE(QFile::exists(path()));
+}

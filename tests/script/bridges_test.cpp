@@ -357,6 +357,84 @@ TEST_F(Bridges, AListIsWrittenToAnIniFileInOneReplacement)
     }
 }
 
+// A script's run of writes to one settings object reaches the file as one replacement:
+// before the script reads it, does anything else with an INI file, frees the object, or
+// ends. What the run wrote is what writing key by key leaves, and a failure then is the
+// script's error, with the file as it was.
+TEST_F(Bridges, AScriptsRunOfWritesIsOneReplacement)
+{
+    static int flushes = 0, failWith = 0;
+    static const orv::platform::IniWriteCalls counting{[](int fd, const void* d, size_t n, off_t at) -> ssize_t {
+                                                           if (failWith)
+                                                               return errno = failWith, -1;
+                                                           return ::pwrite(fd, d, n, at);
+                                                       },
+                                                       [](int fd) {
+                                                           ++flushes;
+                                                           return ::fsync(fd);
+                                                       }};
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("run.ini"));
+    const QByteArray before = "[A]\r\nx=1\r\n";
+    const auto setup = [&](TfsScript& s) { s.AddVariable(QStringLiteral("Path"), QStringLiteral("String"), Value(path)); };
+    const struct {
+        const char* body; // between the objects' creation and the end
+        const char* result;
+        int flushes;
+        QByteArray after;
+    } cases[] = {
+        {"for n := 1 to 13 do a.WriteString('Ditta', 'K' + IntToStr(n), IntToStr(n)); a.WriteInteger('a', 'X', 5); "
+         "a.WriteBool('Ditta', 'K2', False); a.Free; b.Free; r := 1",
+         "1", 1,
+         "[A]\r\nX=5\r\n[Ditta]\r\nK1=1\r\nK2=0\r\nK3=3\r\nK4=4\r\nK5=5\r\nK6=6\r\nK7=7\r\nK8=8\r\nK9=9\r\n"
+         "K10=10\r\nK11=11\r\nK12=12\r\nK13=13\r\n"},
+        {"a.WriteString('A', 'x', '2'); r := a.ReadString('A', 'x', '?'); a.WriteString('A', 'y', '3'); a.Free; b.Free",
+         "2", 2, "[A]\r\nx=2\r\ny=3\r\n"},
+        {"a.WriteString('A', 'x', 'a'); b.WriteString('A', 'x', 'b'); r := b.ReadString('A', 'x', '?'); a.Free; b.Free",
+         "b", 2, "[A]\r\nx=b\r\n"},
+        {"a.WriteString('A', 'y', '7'); a.EraseSection('A'); a.Free; b.Free; r := 0", "0", 2, ""},
+        // Never freed: the writes go in when the script goes.
+        {"a.WriteString('A', 'x', 'sola'); r := 0", "0", 1, "[A]\r\nx=sola\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(before);
+        f.close();
+        flushes = 0;
+        orv::platform::setIniWriteCalls(&counting);
+        const Outcome o = runOnce(QStringLiteral("var r: Variant; n: Integer; a, b: TIniFile; begin a := TIniFile.Create(Path); "
+                                                 "b := TIniFile.Create(Path); %1 end.")
+                                      .arg(QLatin1String(c.body)),
+                                  QStringLiteral("r"), setup, true);
+        orv::platform::setIniWriteCalls(nullptr);
+        EXPECT_TRUE(o.compiled && o.raised.isEmpty()) << o.error.toStdString() << o.raised.toStdString();
+        EXPECT_EQ(o.result, q(c.result));
+        EXPECT_EQ(flushes, c.flushes);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), c.after);
+    }
+
+    // A disk that takes nothing: the run's Free fails, the object goes all the same, and
+    // the file is as it was.
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(before);
+    f.close();
+    failWith = ENOSPC;
+    orv::platform::setIniWriteCalls(&counting);
+    const Outcome o = runOnce(QStringLiteral("var r: Variant; a: TIniFile; begin a := TIniFile.Create(Path); "
+                                             "a.WriteString('A', 'x', '9'); a.WriteString('A', 'y', '9'); r := 1; a.Free; r := 2 end."),
+                              QStringLiteral("r"), setup, true);
+    orv::platform::setIniWriteCalls(nullptr);
+    failWith = 0;
+    EXPECT_FALSE(o.raised.isEmpty());
+    EXPECT_EQ(o.result, q("1"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+}
+
 TEST_F(Bridges, IniFilesThroughStreams)
 {
     QTemporaryDir dir;

@@ -917,40 +917,6 @@ std::function<bool(const QByteArray&, Replacement&)> byLines(const std::function
     };
 }
 
-// Where a section lies among the lines: the index of its "[section]" line, and the index
-// after its last non-blank line; -1 when it is missing.
-struct Where {
-    int sectionStart = -1;
-    int sectionEnd = -1;
-    int keyLine = -1;  // the first line of the key within the section
-};
-
-Where locate(const QStringList& raw, const QString& section, const QString& key)
-{
-    Where w;
-    bool inside = false;
-    for (int i = 0; i < raw.size(); ++i) {
-        const QByteArray line = platform::cp1252::encode(raw[i]);
-        const Classified c = classify(line.constData(), 0, line.size());
-        const auto is = [&](const Span& s, const QString& name) {
-            return sameTextAZ(platform::cp1252::decode(line.constData() + s.at, s.size), name);
-        };
-        if (c.kind == Classified::Section) {
-            if (inside) break;  // the section ended
-            if (is(c.name, section)) {
-                inside = true;
-                w.sectionStart = i;
-                w.sectionEnd = i + 1;
-            }
-            continue;
-        }
-        if (!inside) continue;
-        if (c.kind != Classified::Blank) w.sectionEnd = i + 1;
-        if (c.kind == Classified::Key && w.keyLine < 0 && is(c.name, key)) w.keyLine = i;
-    }
-    return w;
-}
-
 // Where the first section of a name lies in the file's bytes: its header line from
 // `start` to `headerEnd` (past the line feed), its lines up to `bodyEnd`, the start of the
 // next section line or the end of the file. `start` is -1 when there is no such section.
@@ -1155,6 +1121,36 @@ void IniFile::writeStrings(const QString& section, const QList<std::pair<QString
     modify(path_, true, [&](const QByteArray& old, Replacement& r) { return writeKeys(old, r, section, entries); });
 }
 
+void IniFile::writeValues(const QList<IniValue>& values)
+{
+    // The keys of each section in the order given, the sections in the order they are first
+    // named: what writing them one after the other leaves.
+    QList<std::pair<QString, QList<std::pair<QString, QString>>>> sections;
+    for (const IniValue& v : values) {
+        auto it = std::find_if(sections.begin(), sections.end(), [&](const auto& s) { return sameTextAZ(s.first, v.section); });
+        if (it == sections.end()) it = sections.insert(sections.end(), {v.section, {}});
+        it->second.append({v.key, v.value});
+    }
+    if (sections.isEmpty()) return;
+    if (sections.size() == 1) {
+        writeStrings(sections[0].first, sections[0].second);
+        return;
+    }
+    modify(path_, true, [&](const QByteArray& old, Replacement& r) {
+        QByteArray text(old.constData(), old.size());
+        for (const auto& [section, keys] : sections) {
+            Replacement step;
+            step.keepTail = text.size();
+            writeKeys(text, step, section, oneLineEntries(keys));
+            text = text.left(step.keepHead) + step.middle + text.mid(step.keepTail) + step.after;
+        }
+        r.keepHead = 0;
+        r.middle = text;
+        r.keepTail = old.size();
+        return true;
+    });
+}
+
 void IniFile::rewriteSection(const QString& section, const QList<std::pair<QString, QString>>& values)
 {
     const QList<std::pair<QString, QByteArray>> entries = oneLineEntries(values);
@@ -1223,31 +1219,42 @@ QStringList IniFile::sectionValues(const QString& section) const
 
 void IniFile::deleteKey(const QString& section, const QString& key)
 {
-    if (!valueExists(section, key)) return;
-    modify(path_, false, byLines([&](QStringList& raw) {
-        const Where w = locate(raw, section, key);
-        if (w.keyLine < 0) return false;
-        raw.removeAt(w.keyLine);
-        return true;
-    }));
+    const std::optional<QByteArray> wanted = nameBytes(section), name = nameBytes(key);
+    if (!wanted || !name) return;
+    // The key's line goes, found in the bytes as a write finds it: the rest of the file is
+    // copied once, as it is.
+    modify(path_, false, [&](const QByteArray& old, Replacement& r) {
+        const SectionPlace place = findSection(old, wanted);
+        if (place.start < 0) return false;
+        const char* d = old.constData();
+        for (qsizetype b = place.headerEnd; b < place.bodyEnd;) {
+            const void* nl = std::memchr(d + b, '\n', size_t(place.bodyEnd - b));
+            const qsizetype e = nl ? static_cast<const char*>(nl) - d : place.bodyEnd;
+            const qsizetype next = nl ? e + 1 : place.bodyEnd;
+            const Classified c = classify(d, b, e);
+            if (c.kind == Classified::Key && sameName(d + c.name.at, c.name.size, name->constData(), name->size())) {
+                r.keepHead = b;
+                r.keepTail = next;
+                return true;
+            }
+            b = next;
+        }
+        return false;
+    });
 }
 
 void IniFile::eraseSection(const QString& section)
 {
-    if (!sectionExists(section)) return;
-    modify(path_, false, byLines([&](QStringList& raw) {
-        const Where w = locate(raw, section, QString());
-        if (w.sectionStart < 0) return false;
-        // The section runs to the next section line; blank lines and comments inside go too.
-        int end = w.sectionStart + 1;
-        while (end < raw.size()) {
-            const QByteArray line = platform::cp1252::encode(raw[end]);
-            if (classify(line.constData(), 0, line.size()).kind == Classified::Section) break;
-            ++end;
-        }
-        raw.erase(raw.begin() + w.sectionStart, raw.begin() + end);
+    const std::optional<QByteArray> wanted = nameBytes(section);
+    if (!wanted) return;
+    // The section runs to the next section line; blank lines and comments inside go too.
+    modify(path_, false, [&](const QByteArray& old, Replacement& r) {
+        const SectionPlace place = findSection(old, wanted);
+        if (place.start < 0) return false;
+        r.keepHead = place.start;
+        r.keepTail = place.bodyEnd;
         return true;
-    }));
+    });
 }
 
 } // namespace orv::platform

@@ -48,6 +48,11 @@ private:
     Cause cause_;
 };
 
+// One key of one section and its value.
+struct IniValue {
+    QString section, key, value;
+};
+
 class IniFile {
 public:
     explicit IniFile(QString path);
@@ -67,6 +72,10 @@ public:
     // program sees all of them or none. Throws IniFileError when the file cannot be
     // written; then none of them is.
     void writeStrings(const QString& section, const QList<std::pair<QString, QString>>& values);
+    // Writes the keys of any sections, in order, as one replacement of the file: what
+    // writing them one after the other leaves. Throws IniFileError when the file cannot be
+    // written; then none of them is.
+    void writeValues(const QList<IniValue>& values);
     // Erases the section with every line in it, then writes the keys into it anew (at the
     // end of the file), as one replacement of the file. Throws IniFileError when the file
     // cannot be written; then nothing changed.

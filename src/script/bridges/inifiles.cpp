@@ -8,6 +8,8 @@
 
 #include <QFile>
 
+#include <utility>
+
 namespace orv::script {
 using namespace orv::platform;
 } // namespace orv::script
@@ -45,10 +47,58 @@ void writeAllLines(const QString& path, const QStringList& lines)
 
 } // namespace
 
+namespace {
+
+// The object whose writes are gathered; scripts of one thread run one at a time.
+thread_local CustomIniFile* tGathering = nullptr;
+// A run this long goes in part by part, so what is gathered stays small.
+constexpr qsizetype kMostGathered = 4096;
+
+} // namespace
+
+CustomIniFile::~CustomIniFile()
+{
+    if (tGathering != this)
+        return;
+    try {
+        WriteGathered();
+    } catch (const std::exception&) {
+    }
+    tGathering = nullptr;
+}
+
+void CustomIniFile::DropGathered()
+{
+    m_gathered.clear();
+    if (tGathering == this)
+        tGathering = nullptr;
+}
+
 void CustomIniFile::Open(const QString& fileName)
 {
     m_fileName = fileName;
     m_ini = std::make_unique<IniFile>(fileName);
+}
+
+void CustomIniFile::Gather(const QString& section, const QString& key, const QString& value)
+{
+    if (tGathering != this || m_gathered.size() >= kMostGathered)
+        WriteGathered();
+    ini();
+    m_gathered.append({section, key, value});
+    tGathering = this;
+}
+
+void CustomIniFile::WriteGathered()
+{
+    CustomIniFile* file = tGathering;
+    if (!file)
+        return;
+    // Handed on once, whatever comes of it: a failure is told once, and nothing is
+    // written twice.
+    tGathering = nullptr;
+    const QList<IniValue> values = std::exchange(file->m_gathered, {});
+    file->ini().writeValues(values);
 }
 
 IniFile& CustomIniFile::ini()
@@ -71,6 +121,8 @@ void CustomIniFile::SetLines(const QStringList& lines)
         throw EFileError(QStringLiteral("Cannot create file \"%1\"").arg(file.fileName()));
     }
 }
+
+MemIniFile::~MemIniFile() { DropGathered(); }
 
 void MemIniFile::Open(const QString& fileName)
 {
@@ -137,6 +189,9 @@ TFunctions::TFunctions(TfsScript* AScript) : BridgeModule(AScript)
              })
             c->AddMethod(QString::fromLatin1(m), call);
         c->AddProperty(QStringLiteral("FileName"), QStringLiteral("String"), getter());
+        // Freeing the object hands its gathered writes to the file first, and tells a
+        // failure of theirs.
+        c->AddMethod(QStringLiteral("procedure Free"), call);
     }
     const char* fileMembers[] = {
         "procedure WriteString(const Section, Ident, Value: String)",
@@ -166,6 +221,14 @@ TFunctions::TFunctions(TfsScript* AScript) : BridgeModule(AScript)
     }
 }
 
+TFunctions::~TFunctions()
+{
+    try {
+        CustomIniFile::WriteGathered();
+    } catch (const std::exception&) {
+    }
+}
+
 Value TFunctions::InvokeMethod(TfsObject Instance, TfsClass ClassType, const QString& MethodName,
                                TfsMethodHelper* c)
 {
@@ -174,21 +237,38 @@ Value TFunctions::InvokeMethod(TfsObject Instance, TfsClass ClassType, const QSt
     if (!custom && ClassType != &MemIniFile::staticClassInfo() && ClassType != &IniFileObject::staticClassInfo())
         return Value(0);
     auto& file = self<CustomIniFile>(Instance);
+    const bool gathered = custom ? is(m, "WRITEINTEGER") || is(m, "WRITEBOOL") || is(m, "WRITEDATE") ||
+                                       is(m, "WRITEDATETIME") || is(m, "WRITETIME") || is(m, "WRITEFLOAT") ||
+                                       is(m, "WRITEBINARYSTREAM")
+                                 : is(m, "WRITESTRING");
+    if (custom && is(m, "FREE")) {
+        // The object goes whether or not its writes could go in; a failure of theirs is
+        // the Free's.
+        const std::unique_ptr<platform::rtti::Object> owned(Instance);
+        CustomIniFile::WriteGathered();
+        return Value(0);
+    }
+    // Anything else than a write of the run: what was gathered goes in first.
+    if (!gathered)
+        CustomIniFile::WriteGathered();
     if (is(m, "CREATE")) {
         file.Open(argString(c, 0));
         return objectValue(Instance);
     }
     IniFile& ini = file.ini();
+    const auto write = [&file](const QString& section, const QString& key, const QString& value) {
+        file.Gather(section, key, value);
+    };
     if (custom) {
         const QString section = argString(c, 0);
         if (is(m, "READINTEGER"))
             return Value(ini.readInteger(section, argString(c, 1), argInt(c, 2)));
         if (is(m, "WRITEINTEGER"))
-            ini.writeInteger(section, argString(c, 1), argInt(c, 2));
+            write(section, argString(c, 1), QString::number(argInt(c, 2)));
         else if (is(m, "READBOOL"))
             return Value(ini.readInteger(section, argString(c, 1), argBool(c, 2) ? 1 : 0) != 0);
         else if (is(m, "WRITEBOOL"))
-            ini.writeString(section, argString(c, 1), boolText(argBool(c, 2)));
+            write(section, argString(c, 1), boolText(argBool(c, 2)));
         else if (is(m, "READDATE"))
             return Value::fromDate(readDate(ini, section, argString(c, 1), argValue(c, 2).toDate(), 0));
         else if (is(m, "READDATETIME"))
@@ -196,18 +276,18 @@ Value TFunctions::InvokeMethod(TfsObject Instance, TfsClass ClassType, const QSt
         else if (is(m, "READTIME"))
             return Value::fromDate(readDate(ini, section, argString(c, 1), argValue(c, 2).toDate(), 2));
         else if (is(m, "WRITEDATE"))
-            ini.writeString(section, argString(c, 1), dateToStr(argValue(c, 2).toDate()));
+            write(section, argString(c, 1), dateToStr(argValue(c, 2).toDate()));
         else if (is(m, "WRITEDATETIME"))
-            ini.writeString(section, argString(c, 1), dateTimeToStr(argValue(c, 2).toDate()));
+            write(section, argString(c, 1), dateTimeToStr(argValue(c, 2).toDate()));
         else if (is(m, "WRITETIME"))
-            ini.writeString(section, argString(c, 1), timeToStr(argValue(c, 2).toDate()));
+            write(section, argString(c, 1), timeToStr(argValue(c, 2).toDate()));
         else if (is(m, "READFLOAT")) {
             double v = 0;
             return Value(tryStrToFloat(trimmed(ini.readString(section, argString(c, 1), QString())), v)
                              ? v
                              : argFloat(c, 2));
         } else if (is(m, "WRITEFLOAT"))
-            ini.writeString(section, argString(c, 1), floatToStr(argFloat(c, 2)));
+            write(section, argString(c, 1), floatToStr(argFloat(c, 2)));
         else if (is(m, "READBINARYSTREAM")) {
             const QByteArray bytes = QByteArray::fromHex(ini.readString(section, argString(c, 1), QString()).toLatin1());
             if (auto* st = argAs<Stream>(c, 2))
@@ -215,7 +295,7 @@ Value TFunctions::InvokeMethod(TfsObject Instance, TfsClass ClassType, const QSt
             return Value(int(bytes.size()));
         } else if (is(m, "WRITEBINARYSTREAM")) {
             auto* st = argAs<Stream>(c, 2);
-            ini.writeString(section, argString(c, 1), st ? QString::fromLatin1(st->ReadRest().toHex().toUpper()) : QString());
+            write(section, argString(c, 1), st ? QString::fromLatin1(st->ReadRest().toHex().toUpper()) : QString());
         } else if (is(m, "SECTIONEXISTS"))
             return Value(ini.sectionExists(section));
         else if (is(m, "VALUEEXISTS"))
@@ -251,7 +331,7 @@ Value TFunctions::InvokeMethod(TfsObject Instance, TfsClass ClassType, const QSt
     }
     // TMemIniFile and TIniFile.
     if (is(m, "WRITESTRING"))
-        ini.writeString(argString(c, 0), argString(c, 1), argString(c, 2));
+        write(argString(c, 0), argString(c, 1), argString(c, 2));
     else if (is(m, "READSTRING"))
         return Value(ini.readString(argString(c, 0), argString(c, 1), argString(c, 2)));
     else if (is(m, "READSECTIONVALUESEX")) {
