@@ -6,11 +6,14 @@
 // A small archive is exported several times over in its child, so that each round times
 // at least half a second of work.
 //
-//   bench_export                 20,000, 200,000 and 1,000,000 cards
-//   bench_export 200000          one size
+//   bench_export                 20,000, 200,000 and 1,000,000 cards, the last two sizes
+//                                also as rich cards (every field full of markup
+//                                characters, double blanks and accented letters)
+//   bench_export 200000 [rich]   one size
 //   bench_export --child DIR TIMES
 //                                TIMES exports of the archive in DIR
-//   bench_export --make DIR N    writes an archive of N cards into DIR (for a profiler)
+//   bench_export --make DIR N [rich]
+//                                writes an archive of N cards into DIR (for a profiler)
 //
 // For the figures on a busy machine, run it pinned to one core while others work, e.g.
 // `stress-ng --cpu 2 --vm 1 --vm-bytes 1G --taskset 1-3 & taskset -c 0 bench_export`.
@@ -45,7 +48,25 @@ namespace {
 
 using namespace orv::bench;
 
-void generate(const QString& path, int records)
+// A card whose every field is full to its width of text that asks the most of the
+// export: markup characters, runs of blanks and accented letters.
+QByteArray richCard(int i)
+{
+    static const QString pattern =
+        u"Società Rossi & Figli <srl>  caldaia a condensazione  più efficiente, già controllata \u00e8 "
+        u"<urgente> & da richiamare   entro lunedì; perché costa 1.250,00 € "_qs;
+    const orv::archive::RecordLayout& layout = TCliente::layout();
+    QStringList values;
+    for (int f = 0; f < layout.fieldCount(); ++f) {
+        const int width = layout.field(f).width;
+        QString v;
+        for (int at = (i * 7 + f * 13) % int(pattern.size()); v.size() < width; at = 0) v += pattern.mid(at);
+        values.append(v.left(width));
+    }
+    return layout.encode(values);
+}
+
+void generate(const QString& path, int records, bool rich)
 {
     static const char* surnames[] = {"Rossi", "Bianchi", "Verdi", "Russo", "Ferrari", "Esposito", "Romano",
                                      "Colombo", "Ricci", "Marino", "Greco", "Bruno", "Gallo", "Conti"};
@@ -59,6 +80,14 @@ void generate(const QString& path, int records)
     const auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
     QByteArray block;
     for (int i = 0; i < records; ++i) {
+        if (rich) {
+            block += richCard(i);
+            if (block.size() > (4 << 20)) {
+                f.write(block);
+                block.clear();
+            }
+            continue;
+        }
         TCliente c;
         const int town = int(next() % 7);
         c.Cliente = QString::fromLatin1(surnames[next() % 14]) + u' ' + QString::fromLatin1(names[next() % 8]);
@@ -162,12 +191,12 @@ Export runChild(const QString& self, const QString& folder, int times)
 // The peak memory goal stands at this size.
 constexpr int kPeakGoalCards = 1000000;
 
-void measure(const QString& self, const QString& cat, int records, int rounds)
+void measure(const QString& self, const QString& cat, int records, bool rich, int rounds)
 {
     QTemporaryDir dir(QDir::tempPath() + u"/bench_export-XXXXXX"_qs);
     const QString archive = dir.filePath(TCliente::kFileName);
     const QString xls = dir.filePath(u"Clienti.xls"_qs);
-    generate(archive, records);
+    generate(archive, records, rich);
     runChild(self, dir.path(), 1); // writes the file once, and every measure reads files in the page cache
     const QStringList both{archive, xls};
     const int times = std::clamp(int(std::ceil(0.5 / std::max(timeCat(cat, both, 1), 1e-3))), 1, 50);
@@ -185,7 +214,8 @@ void measure(const QString& self, const QString& cat, int records, int rounds)
         writes.push_back(e.write / times);
         peaks.push_back(e.peakMB);
     }
-    const std::string size = std::to_string(records) + " cards";
+    const std::string size = std::to_string(records) + (rich ? " rich cards" : " cards");
+    std::printf("export: %s, load average %s\n", size.c_str(), loadAverage().c_str());
     std::printf("export: %s: archive %.0f MB, file %.0f MB, %d time(s) a round, cat median %.3f s; "
                 "window %.3f s, file %.3f s, peak %.0f MB (medians, one export)\n",
                 size.c_str(), double(QFileInfo(archive).size()) / 1e6, double(QFileInfo(xls).size()) / 1e6, times,
@@ -207,19 +237,21 @@ int main(int argc, char** argv)
     Application app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() == 4 && args[1] == u"--child") return child(args[2], args[3].toInt());
-    if (args.size() == 4 && args[1] == u"--make") {
-        generate(QDir(args[2]).filePath(TCliente::kFileName), args[3].toInt());
+    if ((args.size() == 4 || args.size() == 5) && args[1] == u"--make") {
+        generate(QDir(args[2]).filePath(TCliente::kFileName), args[3].toInt(), args.value(4) == u"rich");
         return 0;
     }
 
     const QString cat = QStandardPaths::findExecutable(u"cat"_qs);
     const QString self = QCoreApplication::applicationFilePath();
     if (args.size() > 1) {
-        measure(self, cat, args[1].toInt(), args[1].toInt() > 200000 ? 3 : 5);
+        measure(self, cat, args[1].toInt(), args.value(2) == u"rich", args[1].toInt() > 200000 ? 3 : 5);
         return 0;
     }
-    measure(self, cat, 20000, 5);
-    measure(self, cat, 200000, 5);
-    measure(self, cat, kPeakGoalCards, 3);
+    measure(self, cat, 20000, false, 5);
+    measure(self, cat, 200000, false, 5);
+    measure(self, cat, 200000, true, 5);
+    measure(self, cat, kPeakGoalCards, false, 3);
+    measure(self, cat, kPeakGoalCards, true, 3);
     return 0;
 }

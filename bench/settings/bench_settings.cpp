@@ -212,28 +212,113 @@ void scriptList(const QString& path, int rounds)
     orv::script::fsUnregisterBridges();
 }
 
+// Runs a script that has the settings file as Path and `number` as N.
+void runScript(const QString& path, int number, const QString& source)
+{
+    orv::script::TfsScript script;
+    script.AddRTTI();
+    script.AddVariable(QStringLiteral("Path"), QStringLiteral("String"), orv::script::Value(path));
+    script.AddVariable(QStringLiteral("N"), QStringLiteral("Integer"), orv::script::Value(number));
+    script.SetLines(orv::script::fsTextToLines(source));
+    if (!script.Compile()) qFatal("the script does not compile: %s", qPrintable(script.ErrorMsg()));
+    script.Execute();
+}
+
+// A script keeping its settings in the file of 100 MB: a run of thirteen writes, as a
+// window's script stores its choices; a key deleted; a section erased. Each call deletes
+// or erases one that is there. The peer is one durable replacement, as above.
+void scriptEdits(const QString& path, int rounds)
+{
+    orv::script::fsRegisterHostBridges();
+    orv::script::fsRegisterFileBridges();
+    // What the calls will delete and erase, at the end of the file as a script adds them.
+    constexpr int kSpare = 400;
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::Append)) qFatal("cannot write %s", qPrintable(path));
+        QByteArray tail = "[Chiavi]\r\n";
+        for (int i = 0; i < kSpare; ++i) tail += "Chiave" + QByteArray::number(i) + "=valore " + QByteArray::number(i) + "\r\n";
+        for (int i = 0; i < kSpare; ++i) tail += "[Da cancellare " + QByteArray::number(i) + "]\r\nk=1\r\nj=2\r\n";
+        f.write(tail);
+    }
+    int written = 0, deleted = 0, erased = 0;
+    const auto next = [&](int& used) {
+        if (used == kSpare) qFatal("the benchmark ran out of keys and sections to delete");
+        return used++;
+    };
+    const auto samples = interleave(rounds, {
+        [&] {
+            return secondsPerCall([&] {
+                runScript(path, ++written, QStringLiteral(
+                    "var i: TIniFile; n: Integer; begin i := TIniFile.Create(Path); "
+                    "for n := 0 to 12 do i.WriteString('Scelte', 'Voce' + IntToStr(n), 'Valore ' + IntToStr(n) + ' ' + IntToStr(N)); "
+                    "i.Free end."));
+            }, kRound);
+        },
+        [&] {
+            return secondsPerCall([&] {
+                runScript(path, next(deleted), QStringLiteral(
+                    "var i: TIniFile; begin i := TIniFile.Create(Path); i.DeleteKey('Chiavi', 'Chiave' + IntToStr(N)); i.Free end."));
+            }, kRound);
+        },
+        [&] {
+            return secondsPerCall([&] {
+                runScript(path, next(erased), QStringLiteral(
+                    "var i: TIniFile; begin i := TIniFile.Create(Path); i.EraseSection('Da cancellare ' + IntToStr(N)); i.Free end."));
+            }, kRound);
+        },
+        [&] {
+            const QByteArray bytes = fileBytes(path);
+            return secondsPerCall([&] { peerReplace(bytes, path); }, kRound);
+        },
+    });
+    QFile::remove(path + QStringLiteral(".copy"));
+    const orv::platform::IniFile ini(path);
+    bool readBack = ini.readString(QStringLiteral("Scelte"), QStringLiteral("Voce12"), QString()) == QStringLiteral("Valore 12 %1").arg(written);
+    for (int i = 0; i < kSpare; ++i) {
+        readBack = readBack && ini.valueExists(QStringLiteral("Chiavi"), QStringLiteral("Chiave%1").arg(i)) == (i >= deleted)
+            && ini.sectionExists(QStringLiteral("Da cancellare %1").arg(i)) == (i >= erased);
+    }
+    figure(kBench, "script edits, 100 MB file, done as asked (1 yes, 0 no)", readBack ? 1 : 0, "1", readBack, "%.0f");
+    const char* names[] = {"script run of 13 writes", "script DeleteKey", "script EraseSection"};
+    for (int c = 0; c < 3; ++c) {
+        const auto r = ratioOf(samples[size_t(c)], samples[3]);
+        figure(kBench, std::string(names[c]) + ", 100 MB file (x peer)", r, "<= 1.5 x one durable replacement", r.median <= 1.5);
+    }
+    orv::script::fsUnregisterBridges();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+
     QTemporaryDir dir(QStringLiteral("bench-settings"));  // in the current folder: a real disk, not a tmpfs
     const QString path = dir.filePath(QStringLiteral("Orvanta.ini"));
     const auto comment = [](qint64) { return QByteArray("; ").append(QByteArray(94, 'x')).append("\r\n"); };
 
     // A settings file as the program keeps it: a few sections of a few keys.
     generate(path, [](qint64 i) { return "[Sezione " + QByteArray::number(i) + "]\r\nChiave=" + QByteArray::number(i) + "\r\n"; }, 0, 20);
+    const auto table = [](const char* what) {
+        std::printf("settings: %s, load average %s\n", what, orv::bench::loadAverage().c_str());
+    };
+    table("small file");
     closing(path, "small file", 15, 1.5);
     opening(path, "small file", 15);
 
     generate(path, comment, 100LL << 20, 0);
+    table("100 MB file");
     closing(path, "100 MB file", 5, 1.5);
     scriptList(path, 5);
+    scriptEdits(path, 5);
     opening(path, "100 MB of comments", 5);
 
     generate(path, [](qint64 i) { return "K" + QByteArray::number(i) + "=" + QByteArray::number(i) + "\r\n"; }, 0, 1000000);
+    table("1,000,000 keys");
     opening(path, "1,000,000 keys", 5);
     generate(path, [](qint64 i) { return "[S" + QByteArray::number(i) + "]\r\nk=" + QByteArray::number(i) + "\r\n"; }, 0, 300000);
+    table("300,000 sections");
     opening(path, "300,000 sections", 5);
     return 0;
 }

@@ -26,6 +26,8 @@ const ReplaceCalls& calls() { return *gCalls.load(); }
 
 // Writes gathered up to this size reach the system in one call.
 constexpr qsizetype kBufferBytes = 64 * 1024;
+// Written bytes handed on to the device in pieces of this size.
+constexpr qint64 kStartWriteBytes = qint64(8) << 20;
 
 constexpr char kTempMark[] = ".~orvtmp~";
 constexpr int kTempRandom = 6;
@@ -97,6 +99,7 @@ bool ReplacingFile::begin()
 {
     discard();
     error_ = 0;
+    written_ = started_ = 0;
     const QByteArray target = QFile::encodeName(target_);
     struct stat earlier {};
     const bool exists = ::stat(target.constData(), &earlier) == 0;
@@ -142,6 +145,13 @@ bool ReplacingFile::writeOut(const char* data, qint64 size)
         }
         data += n;
         size -= n;
+        written_ += n;
+    }
+    // A large file goes to the device while the rest of it is being made, so that the
+    // flush that completes it finds little left to do.
+    if (written_ - started_ >= kStartWriteBytes) {
+        static_cast<void>(::sync_file_range(fd_, started_, written_ - started_, SYNC_FILE_RANGE_WRITE));
+        started_ = written_;
     }
     return true;
 }
