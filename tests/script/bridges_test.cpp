@@ -13,6 +13,8 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <cerrno>
+
 #include <unistd.h>
 
 using namespace orv::script;
@@ -315,20 +317,57 @@ TEST_F(Bridges, IniFilesRoundTrip)
                                       "[Lista]\r\nItems0=uno\r\nItems1=due\r\nCount=2\r\n"));
 }
 
+namespace {
+
+// A script run on a settings file that holds `before` (the script's Path), its writes
+// counted as flushes to the device; with `failWith` set every write fails so.
+struct IniRun {
+    Outcome outcome;
+    int flushes = 0;
+    QByteArray after;
+};
+
+IniRun runOnIni(const QString& path, const QByteArray& before, const QString& source, int failWith = 0)
+{
+    static int flushes = 0, failing = 0;
+    static const orv::platform::IniWriteCalls counting{[](int fd, const void* d, size_t n, off_t at) -> ssize_t {
+                                                           if (failing)
+                                                               return errno = failing, -1;
+                                                           return ::pwrite(fd, d, n, at);
+                                                       },
+                                                       [](int fd) {
+                                                           ++flushes;
+                                                           return ::fsync(fd);
+                                                       }};
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(before);
+    f.close();
+    flushes = 0;
+    failing = failWith;
+    orv::platform::setIniWriteCalls(&counting);
+    IniRun run;
+    run.outcome = runOnce(source, QStringLiteral("r"),
+                          [&](TfsScript& s) { s.AddVariable(QStringLiteral("Path"), QStringLiteral("String"), Value(path)); },
+                          true);
+    orv::platform::setIniWriteCalls(nullptr);
+    failing = 0;
+    run.flushes = flushes;
+    if (f.open(QIODevice::ReadOnly))
+        run.after = f.readAll();
+    return run;
+}
+
+} // namespace
+
 // A list stored in a section reaches the file as one replacement, with the bytes an erase
 // and the single writes would have left: the other sections byte for byte, the section
 // cleared or written over as asked.
 TEST_F(Bridges, AListIsWrittenToAnIniFileInOneReplacement)
 {
-    static int flushes = 0;
-    static const orv::platform::IniWriteCalls counting {::pwrite, [](int fd) {
-                                                             ++flushes;
-                                                             return ::fsync(fd);
-                                                         }};
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("liste.ini"));
     const QByteArray before = "[A]\r\nx=1\r\n[Lista]\r\nItems0=vecchio\r\nItems1=altro\r\nCount=2\r\n; nota\r\n[B]\r\ny=2\r\n";
-    const auto setup = [&](TfsScript& s) { s.AddVariable(QStringLiteral("Path"), QStringLiteral("String"), Value(path)); };
     struct ListCase {
         const char* clear;
         QByteArray after;
@@ -338,22 +377,15 @@ TEST_F(Bridges, AListIsWrittenToAnIniFileInOneReplacement)
         {"False", "[A]\r\nx=1\r\n[Lista]\r\nItems0=uno\r\nItems1=altro\r\nCount=1\r\n; nota\r\n[B]\r\ny=2\r\n"},
     };
     for (const ListCase& c : cases) {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(before);
-        f.close();
-        flushes = 0;
-        orv::platform::setIniWriteCalls(&counting);
-        const Outcome o = runOnce(QStringLiteral("var r: Variant; i: TIniFile; l: TStringList; begin i := TIniFile.Create(Path); "
-                                                 "l := TStringList.Create; l.Add('uno'); i.WriteTStrings('Lista', l, %1); "
-                                                 "r := 1; l.Free; i.Free end.")
-                                      .arg(QLatin1String(c.clear)),
-                                  QStringLiteral("r"), setup, true);
-        EXPECT_TRUE(o.compiled && o.raised.isEmpty()) << o.error.toStdString() << o.raised.toStdString();
-        orv::platform::setIniWriteCalls(nullptr);
-        EXPECT_EQ(flushes, 1) << c.clear;
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        EXPECT_EQ(f.readAll(), c.after) << c.clear;
+        const IniRun run = runOnIni(path, before,
+                                    QStringLiteral("var r: Variant; i: TIniFile; l: TStringList; begin i := TIniFile.Create(Path); "
+                                                   "l := TStringList.Create; l.Add('uno'); i.WriteTStrings('Lista', l, %1); "
+                                                   "r := 1; l.Free; i.Free end.")
+                                        .arg(QLatin1String(c.clear)));
+        EXPECT_TRUE(run.outcome.compiled && run.outcome.raised.isEmpty())
+            << run.outcome.error.toStdString() << run.outcome.raised.toStdString();
+        EXPECT_EQ(run.flushes, 1) << c.clear;
+        EXPECT_EQ(run.after, c.after) << c.clear;
     }
 }
 
@@ -363,20 +395,9 @@ TEST_F(Bridges, AListIsWrittenToAnIniFileInOneReplacement)
 // script's error, with the file as it was.
 TEST_F(Bridges, AScriptsRunOfWritesIsOneReplacement)
 {
-    static int flushes = 0, failWith = 0;
-    static const orv::platform::IniWriteCalls counting{[](int fd, const void* d, size_t n, off_t at) -> ssize_t {
-                                                           if (failWith)
-                                                               return errno = failWith, -1;
-                                                           return ::pwrite(fd, d, n, at);
-                                                       },
-                                                       [](int fd) {
-                                                           ++flushes;
-                                                           return ::fsync(fd);
-                                                       }};
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("run.ini"));
     const QByteArray before = "[A]\r\nx=1\r\n";
-    const auto setup = [&](TfsScript& s) { s.AddVariable(QStringLiteral("Path"), QStringLiteral("String"), Value(path)); };
     const struct {
         const char* body; // between the objects' creation and the end
         const char* result;
@@ -398,41 +419,26 @@ TEST_F(Bridges, AScriptsRunOfWritesIsOneReplacement)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body);
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(before);
-        f.close();
-        flushes = 0;
-        orv::platform::setIniWriteCalls(&counting);
-        const Outcome o = runOnce(QStringLiteral("var r: Variant; n: Integer; a, b: TIniFile; begin a := TIniFile.Create(Path); "
-                                                 "b := TIniFile.Create(Path); %1 end.")
-                                      .arg(QLatin1String(c.body)),
-                                  QStringLiteral("r"), setup, true);
-        orv::platform::setIniWriteCalls(nullptr);
-        EXPECT_TRUE(o.compiled && o.raised.isEmpty()) << o.error.toStdString() << o.raised.toStdString();
-        EXPECT_EQ(o.result, q(c.result));
-        EXPECT_EQ(flushes, c.flushes);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        EXPECT_EQ(f.readAll(), c.after);
+        const IniRun run = runOnIni(path, before,
+                                    QStringLiteral("var r: Variant; n: Integer; a, b: TIniFile; begin a := TIniFile.Create(Path); "
+                                                   "b := TIniFile.Create(Path); %1 end.")
+                                        .arg(QLatin1String(c.body)));
+        EXPECT_TRUE(run.outcome.compiled && run.outcome.raised.isEmpty())
+            << run.outcome.error.toStdString() << run.outcome.raised.toStdString();
+        EXPECT_EQ(run.outcome.result, q(c.result));
+        EXPECT_EQ(run.flushes, c.flushes);
+        EXPECT_EQ(run.after, c.after);
     }
 
-    // A disk that takes nothing: the run's Free fails, the object goes all the same, and
-    // the file is as it was.
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(before);
-    f.close();
-    failWith = ENOSPC;
-    orv::platform::setIniWriteCalls(&counting);
-    const Outcome o = runOnce(QStringLiteral("var r: Variant; a: TIniFile; begin a := TIniFile.Create(Path); "
-                                             "a.WriteString('A', 'x', '9'); a.WriteString('A', 'y', '9'); r := 1; a.Free; r := 2 end."),
-                              QStringLiteral("r"), setup, true);
-    orv::platform::setIniWriteCalls(nullptr);
-    failWith = 0;
-    EXPECT_FALSE(o.raised.isEmpty());
-    EXPECT_EQ(o.result, q("1"));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), before);
+    // A disk that takes nothing: the run's Free is the script's error, and the file is as
+    // it was.
+    const IniRun full = runOnIni(path, before,
+                                 QStringLiteral("var r: Variant; a: TIniFile; begin a := TIniFile.Create(Path); "
+                                                "a.WriteString('A', 'x', '9'); a.WriteString('A', 'y', '9'); r := 1; a.Free; r := 2 end."),
+                                 ENOSPC);
+    EXPECT_FALSE(full.outcome.raised.isEmpty());
+    EXPECT_EQ(full.outcome.result, q("1"));
+    EXPECT_EQ(full.after, before);
 }
 
 TEST_F(Bridges, IniFilesThroughStreams)

@@ -13,14 +13,16 @@
 //  - Text is Windows-1252, lines end in CR LF (LF alone is read too).
 //  - Reads and writes both see the whole file, whatever its size: what a write puts in is
 //    what the next read finds. A file is parsed once and kept in memory, in a compact
-//    form, until its size, times or identity on disk change.
+//    form, until its size, times or identity on disk change; where the times cannot tell
+//    a change (FAT, FUSE mounts), its bytes are read every time and parsed when changed.
 //  - Only regular files are read or written; anything else reads as a missing file.
 //  - A write locks the file, reads it afresh, changes its keys and replaces the file at
 //    once (a temporary file beside it, flushed to the device, then renamed), so two
 //    programs writing together both keep theirs, a reader never sees half a file and the
 //    keys of one write are never mixed with another's. A write waits for another
 //    program's lock a few seconds at most, then gives up without writing anything; it
-//    also removes the temporary files an interrupted write of ours left beside the file.
+//    also removes the temporary files an interrupted write of ours left beside the file
+//    (named as no user names a file), and nothing else.
 #include <QList>
 #include <QString>
 #include <QStringList>
