@@ -7,8 +7,9 @@
 // at least half a second of work.
 //
 //   bench_export                 20,000, 200,000 and 1,000,000 cards, the last two sizes
-//                                also as rich cards (every field full of markup
-//                                characters, double blanks and accented letters)
+//                                also as rich cards (every field holding markup
+//                                characters, double blanks and accented letters, and
+//                                the free-text fields long notes)
 //   bench_export 200000 [rich]   one size
 //   bench_export --child DIR TIMES
 //                                TIMES exports of the archive in DIR
@@ -48,22 +49,17 @@ namespace {
 
 using namespace orv::bench;
 
-// A card whose every field is full to its width of text that asks the most of the
-// export: markup characters, runs of blanks and accented letters.
-QByteArray richCard(int i)
+// What a rich card adds to every field of a plain one, as users type them: markup
+// characters, runs of blanks and accented letters; the free-text fields hold long notes.
+QString enriched(const QString& plain, int field, int i)
 {
-    static const QString pattern =
-        u"Società Rossi & Figli <srl>  caldaia a condensazione  più efficiente, già controllata \u00e8 "
-        u"<urgente> & da richiamare   entro lunedì; perché costa 1.250,00 € "_qs;
-    const orv::archive::RecordLayout& layout = TCliente::layout();
-    QStringList values;
-    for (int f = 0; f < layout.fieldCount(); ++f) {
-        const int width = layout.field(f).width;
-        QString v;
-        for (int at = (i * 7 + f * 13) % int(pattern.size()); v.size() < width; at = 0) v += pattern.mid(at);
-        values.append(v.left(width));
-    }
-    return layout.encode(values);
+    static const QString marks[] = {u" & <più>"_qs, u"  è & C."_qs, u" <già>  Società"_qs, u"   perché & <n>"_qs};
+    static const QString note = u"Caldaia a condensazione  controllata il lunedì & martedì; <urgente> richiamare "
+                                u"il cliente  perché la pressione è bassa & il bruciatore <fa rumore>, "
+                                u"verificare  anche lo scarico fumi e la valvola di sicurezza già sostituita"_qs;
+    const int width = TCliente::layout().field(field).width;
+    if (width >= 250) return note.left(width - 10);
+    return (plain + marks[(i + field) % 4]).left(width);
 }
 
 void generate(const QString& path, int records, bool rich)
@@ -80,14 +76,6 @@ void generate(const QString& path, int records, bool rich)
     const auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
     QByteArray block;
     for (int i = 0; i < records; ++i) {
-        if (rich) {
-            block += richCard(i);
-            if (block.size() > (4 << 20)) {
-                f.write(block);
-                block.clear();
-            }
-            continue;
-        }
         TCliente c;
         const int town = int(next() % 7);
         c.Cliente = QString::fromLatin1(surnames[next() % 14]) + u' ' + QString::fromLatin1(names[next() % 8]);
@@ -112,6 +100,11 @@ void generate(const QString& path, int records, bool rich)
         c.Preavviso = u"30"_qs;
         c.Note = u"Cliente dal %1, manutenzione annuale & controllo fumi"_qs.arg(1990 + next() % 35);
         c.Ricontatta = (next() % 2) ? u"Sì"_qs : u"No"_qs;
+        if (rich) {
+            QStringList values = c.values();
+            for (int f = 0; f < values.size(); ++f) values[f] = enriched(values[f], f, i);
+            c = TCliente::fromValues(values);
+        }
         block += c.encode();
         if (block.size() > (4 << 20)) {
             f.write(block);

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include <emmintrin.h>
+
 #include "platform/core/cp1252.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/replacefile.h"
@@ -90,59 +92,78 @@ char* putCellType(char* o, QByteArrayView t, ExportValue value, int decimals)
     return o;
 }
 
-// Room an escaped cell of `size` bytes may take.
-constexpr size_t escapedRoom(size_t size) { return 6 * size; }
+// Room an escaped cell of `size` bytes may take, with what putEscaped() writes past it.
+constexpr size_t escapedRoom(size_t size) { return 6 * size + 16; }
 
-// Bytes that may not stand for themselves in a cell.
-constexpr std::array<bool, 256> kMarked = [] {
-    std::array<bool, 256> m{};
-    m['&'] = m['<'] = m['>'] = m[' '] = true;
-    return m;
+// What a marked byte is written as: &, < and > always, a blank when it follows a blank.
+// The entry past the four writes nothing. Each is stored eight bytes at a time, so that
+// choosing it takes no branch, which a text full of marks would mispredict at every one.
+struct Entity {
+    char text[8];
+    int size;
+};
+constexpr Entity kEntities[] = {{"&amp;", 5}, {"&lt;", 4}, {"&gt;", 4}, {"&nbsp;", 6}, {"", 0}};
+constexpr int kNoEntity = 4;
+constexpr std::array<quint8, 256> kEntityOf = [] {
+    std::array<quint8, 256> e{};
+    e.fill(kNoEntity);
+    e['&'] = 0;
+    e['<'] = 1;
+    e['>'] = 2;
+    e[' '] = 3;
+    return e;
 }();
 
-// The bytes of `x` equal to the byte repeated in `pattern`, each as its top bit; a byte
-// just above an equal one may show as equal too, which only sends a cell down the slow
-// path below.
-inline quint64 bytesEqual(quint64 x, quint64 pattern)
+inline char* putEntity(char* o, int entity)
 {
-    const quint64 t = x ^ pattern;
-    return (t - 0x0101010101010101ull) & ~t & 0x8080808080808080ull;
+    std::memcpy(o, kEntities[entity].text, 8);
+    return o + kEntities[entity].size;
 }
 
 // A trimmed cell's text with &, < and > as entities and every blank after a blank as a
-// non-breaking blank. Eight bytes at a time while none of them asks for more.
+// non-breaking blank. Sixteen bytes are looked at a time: handed on whole when none asks
+// for more, else piece by piece between the marked ones. Writes up to sixteen bytes past
+// what it returns.
 char* putEscaped(char* o, QByteArrayView t)
 {
     const char* p = t.data();
     const char* const end = p + t.size();
     bool blankBefore = false;
-    while (end - p >= 8) {
-        quint64 x;
-        std::memcpy(&x, p, 8);
-        const quint64 blanks = bytesEqual(x, 0x2020202020202020ull);
-        const quint64 marked = bytesEqual(x, 0x2626262626262626ull) | bytesEqual(x, 0x3C3C3C3C3C3C3C3Cull)
-                               | bytesEqual(x, 0x3E3E3E3E3E3E3E3Eull) | (blanks & (blanks << 8))
-                               | (blankBefore ? blanks & 0x80u : 0u);
-        if (marked) break;
-        std::memcpy(o, &x, 8);
-        o += 8;
-        p += 8;
-        blankBefore = (x >> 56) == ' ';
-    }
-    for (; p < end; ++p) {
-        const char c = *p;
-        if (!kMarked[static_cast<unsigned char>(c)]) {
-            *o++ = c;
+    const __m128i amp = _mm_set1_epi8('&'), lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>'), blank = _mm_set1_epi8(' ');
+    // The sixteen bytes with marks, and room to read sixteen from any of them.
+    alignas(16) char chunk[32] = {};
+    while (end - p >= 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const unsigned blanks = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(x, blank)));
+        const unsigned markup = unsigned(_mm_movemask_epi8(
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, amp), _mm_cmpeq_epi8(x, lt)), _mm_cmpeq_epi8(x, gt))));
+        unsigned marked = markup | (blanks & ((blanks << 1) | unsigned(blankBefore)));
+        blankBefore = (blanks >> 15) != 0;
+        p += 16;
+        if (marked == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), x);
+            o += 16;
             continue;
         }
-        switch (c) {
-        case '&': o = put(o, "&amp;"); break;
-        case '<': o = put(o, "&lt;"); break;
-        case '>': o = put(o, "&gt;"); break;
-        default: // a blank
-            if (p > t.data() && p[-1] == ' ') o = put(o, "&nbsp;");
-            else *o++ = ' ';
-        }
+        _mm_store_si128(reinterpret_cast<__m128i*>(chunk), x);
+        int from = 0;
+        do {
+            const int at = __builtin_ctz(marked);
+            marked &= marked - 1;
+            // The plain bytes before the mark go out sixteen at a time; the entity follows.
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk + from)));
+            o = putEntity(o + (at - from), kEntityOf[static_cast<unsigned char>(chunk[at])]);
+            from = at + 1;
+        } while (marked);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk + from)));
+        o += 16 - from;
+    }
+    for (; p < end; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        const int entity = c == ' ' && !blankBefore ? kNoEntity : kEntityOf[c];
+        if (entity == kNoEntity) *o++ = char(c);
+        else o = putEntity(o, entity);
+        blankBefore = c == ' ';
     }
     return o;
 }
@@ -242,13 +263,19 @@ QString cellType(const QString& text, ExportValue value)
 // ---------------------------------------------------------------- SpreadsheetWriter
 
 SpreadsheetWriter::SpreadsheetWriter(const ExportSheet& sheet, QIODevice& file)
-    : sheet_(sheet), file_(file), buffer_(new char[size_t(kFlushBytes) * 2]), capacity_(size_t(kFlushBytes) * 2)
+    : file_(file), buffer_(new char[size_t(kFlushBytes) * 2]), capacity_(size_t(kFlushBytes) * 2)
 {
     // The opening of each column's cells, made once.
+    const auto opening = [](const std::string& text) {
+        Opening o{};
+        std::memcpy(o.text, text.data(), std::min(text.size(), sizeof o.text));
+        o.size = text.size();
+        return o;
+    };
     for (const ExportColumn& c : sheet.columns) {
         const std::string open = c.rightAligned ? "<td style=\"text-align: right;\"" : "<td style=\"text-align: left;\"";
-        numberOpen_.push_back(open);
-        textOpen_.push_back(open + std::string(kTextType.constData(), size_t(kTextType.size())) + '>');
+        columns_.push_back({opening(open + std::string(kTextType.constData(), size_t(kTextType.size())) + '>'),
+                            opening(open), c.value});
     }
     const QByteArray header = headerText(sheet);
     char* o = room(size_t(header.size()));
@@ -278,18 +305,19 @@ void SpreadsheetWriter::beginRow()
 
 void SpreadsheetWriter::cell(QByteArrayView cp1252)
 {
-    if (column_ >= sheet_.columns.size()) return;
-    const size_t column = size_t(column_++);
-    const ExportValue value = sheet_.columns[qsizetype(column)].value;
+    if (column_ >= qsizetype(columns_.size())) return;
+    const Column& column = columns_[size_t(column_++)];
     const QByteArrayView t = trimmedBytes(cp1252);
     const size_t size = size_t(t.size());
-    char* o = room(numberOpen_[column].size() + typeRoom(size) + 1 + escapedRoom(size) + 5);
-    const int decimals = value == ExportValue::Text ? -1 : plainNumberDecimals(t);
+    char* o = room(sizeof(Opening::text) + typeRoom(size) + 1 + escapedRoom(size) + 5);
+    const int decimals = column.value == ExportValue::Text ? -1 : plainNumberDecimals(t);
     if (decimals < 0) {
-        o = put(o, textOpen_[column].data(), textOpen_[column].size());
+        std::memcpy(o, column.text.text, sizeof column.text.text);
+        o += column.text.size;
     } else {
-        o = put(o, numberOpen_[column].data(), numberOpen_[column].size());
-        o = putCellType(o, t, value, decimals);
+        std::memcpy(o, column.number.text, sizeof column.number.text);
+        o += column.number.size;
+        o = putCellType(o, t, column.value, decimals);
         *o++ = '>';
     }
     o = putEscaped(o, t);
@@ -301,7 +329,7 @@ void SpreadsheetWriter::cell(const QString& text) { cell(QByteArrayView(cp1252::
 
 void SpreadsheetWriter::endRow()
 {
-    while (column_ < sheet_.columns.size()) cell(QByteArrayView());
+    while (column_ < qsizetype(columns_.size())) cell(QByteArrayView());
     used_ = size_t(put(room(5), "</tr>") - buffer_.get());
     if (used_ >= size_t(kFlushBytes)) flush();
 }
@@ -348,8 +376,9 @@ bool exportRows(const ExportSheet& sheet, const std::function<void(SpreadsheetWr
         if (messages.show(MessageKind::Confirmation, kExportQuestion) == MessageButton::No)
             return false;
         // Written beside the earlier file and put in its place only once complete: an
-        // export that fails on the way leaves the earlier file as it was.
-        ReplacingFile f(programFile(sheet.fileName));
+        // export that fails on the way leaves the earlier file as it was. An export is
+        // made again from its archive at any time: it is not waited for on the disk.
+        ReplacingFile f(programFile(sheet.fileName), ReplacingFile::Completion::Handed);
         if (!f.begin()) throw EFileError(f.errorString());
         {
             SpreadsheetWriter w(sheet, f);

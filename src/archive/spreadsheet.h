@@ -84,14 +84,22 @@ private:
     // Where `bytes` more can be written, the buffer handed to the device first when full.
     char* room(size_t bytes);
     void flush();
-    const ExportSheet& sheet_;
     QIODevice& file_;
     std::unique_ptr<char[]> buffer_;
     size_t used_ = 0, capacity_ = 0;
     qsizetype column_ = 0;
     // Per column, the opening of a text cell, whole, and of a number cell, before its
-    // type attributes.
-    std::vector<std::string> textOpen_, numberOpen_;
+    // type attributes, each in a block of fixed size copied whole: a copy of fixed size
+    // is a few stores where one of any size is a call.
+    struct Opening {
+        char text[64];
+        size_t size;
+    };
+    struct Column {
+        Opening text, number;
+        ExportValue value;
+    };
+    std::vector<Column> columns_;
 };
 
 // The whole file text of the rows, as Windows-1252 bytes (small exports and tests).

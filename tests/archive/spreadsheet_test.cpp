@@ -90,6 +90,36 @@ TEST(Spreadsheet, EscapingHoldsAtEveryPlaceOfACell)
 
 // Every cell says what it is for the programs that ignore the workbook's text marking:
 // text, or in a number column a number with its value and an Italian format.
+// Texts of every length over several chunks of what the writer looks at together, thick
+// with marks and runs of blanks: written as the rule says, read byte by byte.
+TEST(Spreadsheet, EscapingAgreesWithTheRuleAtEveryLength)
+{
+    const auto byRule = [](const QString& t) {
+        QString out;
+        for (qsizetype i = 0; i < t.size(); ++i) {
+            const QChar c = t[i];
+            if (c == u'&') out += u"&amp;"_qs;
+            else if (c == u'<') out += u"&lt;"_qs;
+            else if (c == u'>') out += u"&gt;"_qs;
+            else if (c == u' ' && i > 0 && t[i - 1] == u' ') out += u"&nbsp;"_qs;
+            else out += c;
+        }
+        return out;
+    };
+    const QString alphabet = u"a  &<>è  b"_qs;
+    quint32 seed = 7;
+    for (int length = 0; length <= 80; ++length) {
+        for (int sample = 0; sample < 40; ++sample) {
+            QString t;
+            for (int i = 0; i < length; ++i) {
+                seed = seed * 1103515245u + 12345u;
+                t += alphabet[int((seed >> 16) % quint32(alphabet.size()))];
+            }
+            ASSERT_EQ(escapeCell(t), byRule(t)) << t.toStdString();
+        }
+    }
+}
+
 TEST(Spreadsheet, CellsCarryTheirTypeForEverySpreadsheetProgram)
 {
     const QString text = u" sdnum=\"1040;0;@\""_qs;

@@ -11,6 +11,8 @@
 
 #include <cerrno>
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,9 +57,9 @@ const orv::platform::ReplaceCalls kFailing{
         if (gStep == 3) return errno = gError, -1;
         return rc;
     },
-    [](const char* from, const char* to) {
+    [](const char* from, const char* to, unsigned flags) {
         if (gStep == 4) return errno = gError, -1;
-        return ::rename(from, to);
+        return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, flags);
     },
 };
 
@@ -75,14 +77,18 @@ TEST(ReplacingFile, AFailureAtAnyStepKeepsTheEarlierFileAndSaysWhy)
         {1, EFBIG, "il file supera la dimensione massima consentita"},
     };
     orv::platform::setReplaceCalls(&kFailing);
+    for (const auto completion : {ReplacingFile::Completion::OnDevice, ReplacingFile::Completion::Handed})
     for (const auto& c : cases) {
+        // A file only handed to the system is not flushed.
+        if (completion == ReplacingFile::Completion::Handed && c.step == 2) continue;
         for (const qsizetype size : {10, 70000, 300000}) { // handed on at the end, at once, piece by piece
-            SCOPED_TRACE(testing::Message() << "step " << c.step << " errno " << c.error << ", " << size << " bytes");
+            SCOPED_TRACE(testing::Message() << "completion " << int(completion) << ", step " << c.step << " errno "
+                                            << c.error << ", " << size << " bytes");
             QTemporaryDir dir;
             const QString path = dir.filePath(QStringLiteral("Clienti.xls"));
             putContent(path, "earlier");
             gStep = 0;
-            ReplacingFile file(path);
+            ReplacingFile file(path, completion);
             ASSERT_TRUE(file.begin());
             gStep = c.step;
             gError = c.error;
@@ -136,13 +142,32 @@ TEST(ReplacingFile, TheFileTakesThePlaceOfTheEarlierOne)
     EXPECT_EQ(entries(dir.path()), (QStringList{QStringLiteral("DDT.pdf"), QStringLiteral("vero.pdf")}));
 
     const QString late = dir.filePath(QStringLiteral("Scheda.pdf"));
-    ReplacingFile file(late);
-    ASSERT_TRUE(file.begin());
-    file.write("new");
-    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Scheda.pdf/dentro")));
-    EXPECT_FALSE(file.commit());
-    EXPECT_EQ(file.errorString(), orv::platform::cannotWriteFile(late, QStringLiteral("con quel nome c'\u00e8 una cartella")));
-    EXPECT_EQ(entries(dir.path()), (QStringList{QStringLiteral("DDT.pdf"), QStringLiteral("Scheda.pdf"), QStringLiteral("vero.pdf")}));
+    for (const auto completion : {ReplacingFile::Completion::OnDevice, ReplacingFile::Completion::Handed}) {
+        SCOPED_TRACE(int(completion));
+        ReplacingFile file(late, completion);
+        ASSERT_TRUE(file.begin());
+        file.write("new");
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Scheda.pdf/dentro")));
+        EXPECT_FALSE(file.commit());
+        EXPECT_EQ(file.errorString(), orv::platform::cannotWriteFile(late, QStringLiteral("con quel nome c'\u00e8 una cartella")));
+        EXPECT_EQ(entries(dir.path()), (QStringList{QStringLiteral("DDT.pdf"), QStringLiteral("Scheda.pdf"), QStringLiteral("vero.pdf")}));
+        EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("Scheda.pdf/dentro"))).isDir());
+    }
+    // Handed to the system, the file takes the earlier one's place as well.
+    {
+        ReplacingFile file(link, ReplacingFile::Completion::Handed);
+        ASSERT_TRUE(file.begin());
+        file.write("newer");
+        ASSERT_TRUE(file.commit());
+        EXPECT_EQ(contentOf(link), QByteArray("newer"));
+        ReplacingFile fresh(dir.filePath(QStringLiteral("nuovo.xls")), ReplacingFile::Completion::Handed);
+        ASSERT_TRUE(fresh.begin());
+        fresh.write("first");
+        ASSERT_TRUE(fresh.commit());
+        EXPECT_EQ(contentOf(dir.filePath(QStringLiteral("nuovo.xls"))), QByteArray("first"));
+    }
+    EXPECT_EQ(entries(dir.path()), (QStringList{QStringLiteral("DDT.pdf"), QStringLiteral("Scheda.pdf"),
+                                                QStringLiteral("nuovo.xls"), QStringLiteral("vero.pdf")}));
 
     const QString missing = dir.filePath(QStringLiteral("manca/Cliente.pdf"));
     ReplacingFile none(missing);

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,7 +20,9 @@ namespace orv::platform {
 
 namespace {
 
-constexpr ReplaceCalls kSystemCalls{::write, ::fsync, ::close, ::rename};
+int systemRename(const char* from, const char* to, unsigned flags) { return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, flags); }
+
+constexpr ReplaceCalls kSystemCalls{::write, ::fsync, ::close, systemRename};
 std::atomic<const ReplaceCalls*> gCalls{&kSystemCalls};
 
 const ReplaceCalls& calls() { return *gCalls.load(); }
@@ -74,7 +77,7 @@ int makeTemporaryBeside(const QByteArray& target, QByteArray& name, mode_t mode)
 
 void setReplaceCalls(const ReplaceCalls* calls) { gCalls = calls ? calls : &kSystemCalls; }
 
-ReplacingFile::ReplacingFile(QString path) : path_(std::move(path))
+ReplacingFile::ReplacingFile(QString path, Completion completion) : path_(std::move(path)), completion_(completion)
 {
     // A link keeps pointing at the file it names: the file is replaced, not the link.
     const QFileInfo info(path_);
@@ -149,7 +152,7 @@ bool ReplacingFile::writeOut(const char* data, qint64 size)
     }
     // A large file goes to the device while the rest of it is being made, so that the
     // flush that completes it finds little left to do.
-    if (written_ - started_ >= kStartWriteBytes) {
+    if (completion_ == Completion::OnDevice && written_ - started_ >= kStartWriteBytes) {
         static_cast<void>(::sync_file_range(fd_, started_, written_ - started_, SYNC_FILE_RANGE_WRITE));
         started_ = written_;
     }
@@ -178,20 +181,39 @@ bool ReplacingFile::commit()
 {
     if (fd_ < 0) return false;
     if (!flushBuffer()) return fail(false, errno);
-    // Only a file on the device takes the earlier one's place: a disk that fills, or a
-    // share that refuses, may say so only now.
-    if (calls().fsync(fd_) != 0) return fail(false, errno);
+    // A disk that fills, or a share that refuses, may say so only when the file is
+    // flushed or closed.
+    if (completion_ == Completion::OnDevice && calls().fsync(fd_) != 0) return fail(false, errno);
     const int fd = fd_;
     fd_ = -1;
     if (calls().close(fd) != 0) return fail(false, errno);
-    if (calls().rename(temp_.constData(), QFile::encodeName(target_).constData()) != 0) return fail(false, errno);
+    const QByteArray target = QFile::encodeName(target_);
+    if (completion_ == Completion::Handed) {
+        // An exchange would take a folder at the name as readily as a file.
+        struct stat st {};
+        if (::lstat(target.constData(), &st) == 0 && S_ISDIR(st.st_mode)) return fail(false, EISDIR);
+        // Renamed over the earlier file, the new one would be written to the device at
+        // once while the program waits (file systems do so to keep a file renamed over
+        // another whole). Exchanged with it, it is not; the earlier file then goes.
+        if (calls().rename(temp_.constData(), target.constData(), RENAME_EXCHANGE) == 0) {
+            ::unlink(temp_.constData());
+            temp_.clear();
+            QIODevice::close();
+            return true;
+        }
+        // No earlier file, or a file system that exchanges nothing: a rename.
+        if (errno != ENOENT && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return fail(false, errno);
+    }
+    if (calls().rename(temp_.constData(), target.constData(), 0) != 0) return fail(false, errno);
     temp_.clear();
-    // The rename reaches the device with its folder.
-    const QByteArray folder = QFile::encodeName(QFileInfo(target_).absolutePath());
-    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        static_cast<void>(::fsync(dir));
-        ::close(dir);
+    if (completion_ == Completion::OnDevice) {
+        // The rename reaches the device with its folder.
+        const QByteArray folder = QFile::encodeName(QFileInfo(target_).absolutePath());
+        const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            static_cast<void>(::fsync(dir));
+            ::close(dir);
+        }
     }
     QIODevice::close();
     return true;

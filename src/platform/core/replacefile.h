@@ -18,7 +18,17 @@ namespace orv::platform {
 
 class ReplacingFile : public QIODevice {
 public:
-    explicit ReplacingFile(QString path);
+    // How far the file is completed before it takes the earlier one's place.
+    enum class Completion {
+        // On the device: the file survives a power cut as soon as it is in place.
+        OnDevice,
+        // Handed whole to the system, which writes it to the device in its own time: for
+        // a file the program makes again at will (a spreadsheet export of an archive),
+        // where waiting for the disk would take as long again as making it. Every other
+        // program sees the earlier file or the new one whole all the same.
+        Handed,
+    };
+    explicit ReplacingFile(QString path, Completion completion = Completion::OnDevice);
     // Drops the file when it was not committed.
     ~ReplacingFile() override;
     ReplacingFile(const ReplacingFile&) = delete;
@@ -31,9 +41,10 @@ public:
     // errorString() telling why, when no file can be made there or the earlier file may
     // not be written.
     bool begin();
-    // Hands on what is buffered, flushes the file to the device and puts it in the
-    // earlier file's place. False, with errorString() telling why, when any step fails;
-    // the earlier file is then as it was, and no temporary file is left.
+    // Hands on what is buffered, completes the file (flushed to the device, or closed,
+    // as asked) and puts it in the earlier file's place. False, with errorString()
+    // telling why, when any step fails; the earlier file is then as it was, and no
+    // temporary file is left.
     bool commit();
     // Gives the file up: the temporary file goes, the earlier file stays.
     void discard();
@@ -52,6 +63,7 @@ private:
     bool flushBuffer();
 
     QString path_, target_;
+    Completion completion_;
     QByteArray temp_;
     int fd_ = -1;
     int error_ = 0;
@@ -77,7 +89,8 @@ struct ReplaceCalls {
     ssize_t (*write)(int fd, const void* data, size_t size);
     int (*fsync)(int fd);
     int (*close)(int fd);
-    int (*rename)(const char* from, const char* to);
+    // renameat2 in the current folder: a rename, or with RENAME_EXCHANGE an exchange.
+    int (*rename)(const char* from, const char* to, unsigned flags);
 };
 void setReplaceCalls(const ReplaceCalls* calls);
 
