@@ -250,8 +250,8 @@ void scriptEdits(const QString& path, int rounds)
         [&] {
             return secondsPerCall([&] {
                 runScript(path, ++written, QStringLiteral(
-                    "var i: TIniFile; n: Integer; begin i := TIniFile.Create(Path); "
-                    "for n := 0 to 12 do i.WriteString('Scelte', 'Voce' + IntToStr(n), 'Valore ' + IntToStr(n) + ' ' + IntToStr(N)); "
+                    "var i: TIniFile; k: Integer; begin i := TIniFile.Create(Path); "
+                    "for k := 0 to 12 do i.WriteString('Scelte', 'Voce' + IntToStr(k), 'Valore ' + IntToStr(k) + ' ' + IntToStr(N)); "
                     "i.Free end."));
             }, kRound);
         },

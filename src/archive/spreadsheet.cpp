@@ -29,7 +29,7 @@ namespace {
 constexpr qsizetype kFlushBytes = qsizetype(1) << 18;
 // Records the grid reads at once, and records the file's pass holds at once.
 constexpr qint64 kGridBlockRecords = 64;
-constexpr qint64 kWriteBlockBytes = qint64(1) << 18;
+constexpr qint64 kWriteBlockBytes = qint64(1) << 20;
 
 const QByteArray kTextType = QByteArrayLiteral(" sdnum=\"1040;0;@\"");
 

@@ -243,8 +243,8 @@ Value TFunctions::InvokeMethod(TfsObject Instance, TfsClass ClassType, const QSt
                                  : is(m, "WRITESTRING");
     if (custom && is(m, "FREE")) {
         // The object goes whether or not its writes could go in; a failure of theirs is
-        // the Free's.
-        const std::unique_ptr<platform::rtti::Object> owned(Instance);
+        // the Free's. An object the host lent stays its own.
+        const std::unique_ptr<platform::rtti::Object> owned(isLent(Instance) ? nullptr : Instance);
         CustomIniFile::WriteGathered();
         return Value(0);
     }
