@@ -15,8 +15,24 @@ void upperOnKeyUp(platform::ui::Edit& e)
     };
 }
 
-void TidyOnLeave::add(platform::ui::Edit& field, Rule rule, QString caption)
+QString joinPrintedGroups(const QString& text)
 {
+    const QStringList groups = text.split(u' ', Qt::SkipEmptyParts);
+    if (groups.size() < 2) return text;
+    for (qsizetype i = 0; i < groups.size(); ++i)
+        if (groups[i].size() > 4 || (i + 1 < groups.size() && groups[i].size() != 4)) return text;
+    return groups.join(QString());
+}
+
+void ibanField(platform::ui::Edit& e)
+{
+    tidyWhileTyping(e, true, true);
+    e.setPasteRule(&joinPrintedGroups);
+}
+
+void TidyOnLeave::add(platform::ui::Edit& field, Rule rule, QString caption, bool decimals)
+{
+    field.setNumberInput({decimals, rule});
     fields_.push_back({&field, std::move(rule), std::move(caption)});
 }
 

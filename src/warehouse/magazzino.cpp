@@ -242,7 +242,7 @@ TfrmMagazzino::TfrmMagazzino(QWidget* owner)
         field.onKeyDown = [keys](Word& key, QChar& keyChar, ShiftState) { acceptOnly(key, keyChar, keys); };
         numbers_.add(
             field, [kind, decimals](const QString& t) { return NormalizzaImporto(t, kind, decimals); },
-            TArticolo::layout().titleOf(field.name()));
+            TArticolo::layout().titleOf(field.name()), kind != orv::archive::AmountKind::Whole);
         field.onExit = [this, &field] { numbers_.tidy(field); };
     };
     for (Edit* whole : {&txtGiacenza, &txtSottoscorta, &txtPercIva}) number(*whole, orv::archive::AmountKind::Whole, 0, u"");
