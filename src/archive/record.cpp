@@ -71,15 +71,28 @@ QString RecordLayout::fieldText(const QByteArray& record, int i) const
     return loadText(record.constData() + at, qMin(fields_[size_t(i)].width, int(record.size()) - at - 1));
 }
 
-int RecordLayout::firstOverlongNumber(const QStringList& values) const
+int RecordLayout::firstUnstorableNumber(const QStringList& values) const
 {
     for (int i = 0; i < fieldCount() && i < values.size(); ++i)
-        if (fields_[size_t(i)].kind == FieldKind::Number && !fitsWidth(values[i], fields_[size_t(i)].width))
+        if (fields_[size_t(i)].kind == FieldKind::Number && !storesNumber(values[i], fields_[size_t(i)].width))
             return i;
     return -1;
 }
 
 bool fitsWidth(const QString& text, int width) { return platform::cp1252::encode(trimmed(text)).size() <= width; }
+
+bool exponentForm(const QString& text)
+{
+    const QString t = trimmed(text);
+    for (qsizetype i = 1; i + 1 < t.size(); ++i) {
+        if (t[i] != u'E' && t[i] != u'e') continue;
+        const qsizetype exponent = (t[i + 1] == u'-' || t[i + 1] == u'+') ? i + 2 : i + 1;
+        if (t[i - 1].isDigit() && exponent < t.size() && t[exponent].isDigit()) return true;
+    }
+    return false;
+}
+
+bool storesNumber(const QString& text, int width) { return fitsWidth(text, width) && !exponentForm(text); }
 
 void storeText(char* dst, int width, const QString& text)
 {
