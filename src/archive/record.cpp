@@ -84,10 +84,10 @@ bool fitsWidth(const QString& text, int width) { return platform::cp1252::encode
 bool exponentForm(const QString& text)
 {
     const QString t = trimmed(text);
+    const auto digit = [&t](qsizetype i) { return i < t.size() && t[i] >= u'0' && t[i] <= u'9'; };
     for (qsizetype i = 1; i + 1 < t.size(); ++i) {
-        if (t[i] != u'E' && t[i] != u'e') continue;
-        const qsizetype exponent = (t[i + 1] == u'-' || t[i + 1] == u'+') ? i + 2 : i + 1;
-        if (t[i - 1].isDigit() && exponent < t.size() && t[exponent].isDigit()) return true;
+        if ((t[i] != u'E' && t[i] != u'e') || !digit(i - 1)) continue;
+        if (digit(t[i + 1] == u'-' || t[i + 1] == u'+' ? i + 2 : i + 1)) return true;
     }
     return false;
 }

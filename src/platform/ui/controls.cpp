@@ -175,13 +175,9 @@ public:
     bool insertPasted(const QString& brought)
     {
         if (edit && edit->numberInput()) return insertNumber(brought, *edit->numberInput());
-        QString line = pastedLine(brought);
-        if (edit && edit->pasteRule()) line = edit->pasteRule()(line);
-        if (owner) {
-            QPointer<LineEditWidget> self(this);
-            line = owner->typedThrough(line, room());
-            if (!self) return false;
-        }
+        QPointer<LineEditWidget> self(this);
+        QString line = typedLine(brought, room());
+        if (!self) return false;
         // A handler may have changed the text meanwhile.
         if (const qsizetype r = room(); r >= 0) line.truncate(r);
         if (line.isEmpty()) return false;
@@ -255,13 +251,9 @@ protected:
             e->accept();
             return;
         }
-        QString line = pastedLine(mime->text());
-        if (edit && edit->pasteRule()) line = edit->pasteRule()(line);
-        if (owner) {
-            QPointer<LineEditWidget> self(this);
-            line = owner->typedThrough(line, -1);
-            if (!self) return;
-        }
+        QPointer<LineEditWidget> self(this);
+        const QString line = typedLine(mime->text(), -1);
+        if (!self) return;
         if (line.isEmpty()) {
             e->ignore();
             return;
@@ -276,6 +268,16 @@ protected:
     }
 
 private:
+    // What a paste or a drop brings into a text: on one line and trimmed, tidied by the
+    // field's rule, and typed through the control, at most `room` characters (negative: no
+    // limit). The handlers it runs may close the window.
+    QString typedLine(const QString& brought, qsizetype room)
+    {
+        QString line = pastedLine(brought);
+        if (edit && edit->pasteRule()) line = edit->pasteRule()(line);
+        return owner ? owner->typedThrough(line, room) : line;
+    }
+
     // Characters a paste may add: the maximum length less what stays of the text; negative
     // without a maximum.
     qsizetype room() const
