@@ -565,7 +565,7 @@ TEST_F(TypingTest, APasteIsTakenOnOneLineAndUndoneAsOneStepAndAnAmountIsNeverFil
     EXPECT_EQ(storedValue(schedule, scadenzario, u"txtCosto"_qs), u"0,00"_qs);
 }
 
-// Each text of the issue pasted through the real clipboard with the context menu, into
+// Each text of kPastes pasted through the real clipboard with the context menu, into
 // the focused field and into one that shows its zero while the focus is elsewhere.
 TEST_F(TypingTest, APasteIntoANumberFieldIsTakenWholeOrRefusedWhole)
 {
