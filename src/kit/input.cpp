@@ -36,6 +36,12 @@ void TidyOnLeave::add(platform::ui::Edit& field, Rule rule, QString caption, boo
     fields_.push_back({&field, std::move(rule), std::move(caption)});
 }
 
+void TidyOnLeave::computedBySave(const platform::ui::Edit& field)
+{
+    for (Field& f : fields_)
+        if (f.edit == &field) f.computed = true;
+}
+
 const TidyOnLeave::Field* TidyOnLeave::find(const platform::ui::Control& c) const
 {
     for (const Field& f : fields_)
@@ -59,7 +65,7 @@ void TidyOnLeave::tidyFocused(const platform::ui::Form& form) const
 platform::ui::Edit* TidyOnLeave::notANumber(const platform::ui::Form& form, bool focusedOnly) const
 {
     for (const Field& f : fields_) {
-        if (focusedOnly && f.edit != form.focusedControl()) continue;
+        if (f.computed || (focusedOnly && f.edit != form.focusedControl())) continue;
         if (!archive::readsAsAmount(f.edit->text())) return f.edit;
     }
     return nullptr;

@@ -47,6 +47,10 @@ public:
     // paste as a number (Edit::setNumberInput) under the same rule; `decimals` when its
     // key filter lets the comma through.
     void add(platform::ui::Edit& field, Rule rule, QString caption = {}, bool decimals = true);
+    // A registered field whose value Save computes again from the others: what it shows
+    // is not the user's, so notANumber() passes it by (an old record may bring a text no
+    // field reads, and only Save can put it right).
+    void computedBySave(const platform::ui::Edit& field);
     // Applies the field's rule, when it has one; a text already tidy is not set again.
     void tidy(platform::ui::Control& field) const;
     // The same for the control holding the window's focus.
@@ -66,6 +70,7 @@ private:
         platform::ui::Edit* edit;
         Rule rule;
         QString caption;
+        bool computed = false;
     };
     const Field* find(const platform::ui::Control& c) const;
     std::vector<Field> fields_;  // in the order they were registered

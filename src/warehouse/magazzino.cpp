@@ -248,6 +248,7 @@ TfrmMagazzino::TfrmMagazzino(QWidget* owner)
     for (Edit* whole : {&txtGiacenza, &txtSottoscorta, &txtPercIva}) number(*whole, orv::archive::AmountKind::Whole, 0, u"");
     for (Edit* money : {&txtCosto, &txtValore, &txtPrezzo, &txtPrezzo_con_Iva})
         number(*money, orv::archive::AmountKind::Money, 4, u",");
+    numbers_.computedBySave(txtValore);
     chainEnter({&txtCodice, &txtTipologia, &txtMarca, &txtModello, &txtDescrizione, &txtAccessori, &txtFornitore,
                 &txtRecapiti, &txtData, &txtDocumento, &txtOrdine, &txtGiacenza, &txtSottoscorta, &txtCosto,
                 &txtValore, &txtPrezzo, &txtPercIva, &txtPrezzo_con_Iva, &txtCollocazione, &txtNote});

@@ -2,6 +2,7 @@
 // price including VAT or the stock value it computes itself is named in a warning, with
 // the focus on the price or the cost it comes from, and nothing reaches the archive until
 // it fits.
+#include "fixtures.h"
 #include "window_fixture.h"
 
 #include <QFile>
@@ -121,6 +122,25 @@ TEST_F(ArticleSaveRefusalTest, AComputedValueTooLargeToBeReadBackIsRefused)
         EXPECT_EQ(archiveBytes(), before) << value.toStdString();
         EXPECT_EQ(e.lblPosizione.text(), QString());
     }
+}
+
+// A card stored before such values were refused holds "1E15,00" as its value. Save
+// computes the value again from the cost and the stock, so once those are put right the
+// card saves; the text it brought is no reason to refuse it.
+TEST_F(ArticleSaveRefusalTest, AStoredValueNoFieldReadsIsComputedAgainBySave)
+{
+    writeArchive({orv::test::article({{&TArticolo::Codice, "A-1"}, {&TArticolo::Costo, "2,00"},
+                                      {&TArticolo::Giacenza, "500000000000000"}, {&TArticolo::Valore, "1E15,00"},
+                                      {&TArticolo::Prezzo, "3,00"}, {&TArticolo::PercIva, "22"}, {&TArticolo::Prezzo_con_Iva, "3,66"}})});
+    TfrmMagazzino& e = editor();
+    click(e.cmdPrimo);
+    ASSERT_EQ(e.txtValore.text(), u"1E15,00"_qs);
+    retype(e.txtGiacenza, u"5"_qs);
+    click(e.cmdSalva);
+    EXPECT_EQ(takeTexts(), QStringList{u"Le modifiche apportate alla scheda corrente sono state salvate in archivio."_qs});
+    ASSERT_EQ(stored().size(), 1);
+    EXPECT_EQ(stored()[0].Valore, u"10,00"_qs);
+    EXPECT_EQ(stored()[0].Prezzo_con_Iva, u"3,66"_qs);
 }
 
 } // namespace
