@@ -213,6 +213,8 @@ bool CupsPdfQueue::writeSettings(bool history)
     const QString settings =
         u"Listen %1\nLogLevel debug\nWebInterface No\nBrowsing No\nDefaultAuthType None\n"
         u"ErrorPolicy abort-job\nMaxJobs 0\nPreserveJobHistory %2\nJobRetryInterval 1\nJobRetryLimit 1\n"
+        // Queues and jobs reach the disk at once, so that a server killed keeps them.
+        u"DirtyCleanInterval 0\n"
         u"<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
         u"<Policy default>\n  <Limit All>\n    Order allow,deny\n    Allow all\n  </Limit>\n</Policy>\n"_qs
             .arg(socket_, history ? u"Yes"_qs : u"No"_qs);
@@ -381,21 +383,24 @@ void CupsPdfQueue::resetWaiting() { QFile::remove(QDir(base_.path()).filePath(u"
 
 bool CupsPdfQueue::removeQueue(const QString& queue) { return run({lpadmin_, u"-h"_qs, socket_, u"-x"_qs, queue}); }
 
-int CupsPdfQueue::activeJobs(const QString& queue) const
+// Asked on a connection of its own: the one libcups keeps for this thread may have been
+// dropped by a server that was stopped or frozen meanwhile.
+int CupsPdfQueue::jobsOn(const QString& queue, int which) const
 {
+    http_t* http = httpConnect2(socket_.toLocal8Bit().constData(), 0, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_IF_REQUESTED,
+                                1, 30000, nullptr);
+    if (!http)
+        return -1;
     cups_job_t* list = nullptr;
-    const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &list, queue.toLocal8Bit().constData(), 0, CUPS_WHICHJOBS_ACTIVE);
+    const int n = cupsGetJobs2(http, &list, queue.toLocal8Bit().constData(), 0, which);
     cupsFreeJobs(n, list);
-    return std::max(n, 0);
+    httpClose(http);
+    return n;
 }
 
-int CupsPdfQueue::jobCount() const
-{
-    cups_job_t* list = nullptr;
-    const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &list, name_.toLocal8Bit().constData(), 0, CUPS_WHICHJOBS_ALL);
-    cupsFreeJobs(n, list);
-    return std::max(n, 0);
-}
+int CupsPdfQueue::activeJobs(const QString& queue) const { return jobsOn(queue, CUPS_WHICHJOBS_ACTIVE); }
+
+int CupsPdfQueue::jobCount() const { return jobsOn(name_, CUPS_WHICHJOBS_ALL); }
 
 QStringList CupsPdfQueue::pdfs() const
 {

@@ -85,7 +85,8 @@ public:
     bool keepNoJobHistory();
     // Jobs the server has had on the queue, in any state, and the PDF files written so far.
     int jobCount() const;
-    // Jobs on a queue that are not over (pending, held, processing or stopped).
+    // Jobs on a queue that are not over (pending, held, processing or stopped); -1 when the
+    // server does not answer.
     int activeJobs(const QString& queue) const;
     QStringList pdfs() const;
 
@@ -94,6 +95,7 @@ private:
     bool writeSettings(bool history);
     bool launch();
     bool signalServer(const char* signal);
+    int jobsOn(const QString& queue, int which) const;
     bool run(const QStringList& command, const QByteArray& input = {});
     void stop();
     QString logTail() const;
