@@ -388,16 +388,47 @@ TEST_F(CupsPrintTest, QueueThatRefusesOrIsStoppedPrintsNothingAndSaysSo)
 namespace {
 
 // A wait that does what the test asks at each of its turns, without a window; a turn
-// returning false is the user's Cancel.
+// returning false is the user's Cancel. Turns count once the server has the job: how many
+// the hand-over takes depends on the machine's load.
 class ScriptedWait final : public JobWait {
 public:
     explicit ScriptedWait(std::function<bool(int)> Turn) : m_turn([Turn](int turn, const QString&) { return Turn(turn); }) {}
     explicit ScriptedWait(std::function<bool(int, const QString&)> Turn) : m_turn(std::move(Turn)) {}
-    bool Wait(const QString& Message, int) override { return m_turn(++m_turns, Message); }
+    bool Wait(const QString& Message, int) override
+    {
+        if (Message.startsWith(u"Invio del documento"_qs))
+            return true;
+        return m_turn(++m_turns, Message);
+    }
 
 private:
     std::function<bool(int, const QString&)> m_turn;
     int m_turns = 0;
+};
+
+// Clicks Annulla in the print's waiting window as a user does, once the window shows and
+// `ready` holds; keeps the message the window showed then.
+class CancelClicker {
+public:
+    explicit CancelClicker(std::function<bool()> ready = [] { return true; })
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, ready] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* button = w->findChild<QPushButton*>(u"btnAnnulla"_qs);
+                if (w->objectName() != u"frmAttesaStampa"_qs || !w->isVisible() || !button || !ready())
+                    continue;
+                auto* label = w->findChild<QLabel*>(u"lblMessaggio"_qs);
+                shown = label ? label->text() : QString();
+                m_timer.stop();
+                QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+            }
+        });
+        m_timer.start(50);
+    }
+    QString shown;
+
+private:
+    QTimer m_timer;
 };
 
 // Bounds short enough that a print gives up on its printer or its server within a few looks.
@@ -408,7 +439,8 @@ JobFollowBounds fewLooks(int looks, int silentLooks = 40)
     b.MaxLooks = looks;
     b.SilentInterval = 50;
     b.MaxSilentLooks = silentLooks;
-    b.RequestTimeout = 300;
+    // Long enough for a loaded machine to answer, short enough for a frozen server.
+    b.RequestTimeout = 1500;
     return b;
 }
 
@@ -535,23 +567,9 @@ TEST_F(CupsPrintTest, JobIsFollowedToItsEndAndAQueueRemovedMeanwhileIsTold)
 TEST_F(CupsPrintTest, CancelWhileWaitingWithdrawsTheJob)
 {
     choose = added(queue->addWaitingQueue());
-    QString shown;
-    QTimer cancel;
-    QObject::connect(&cancel, &QTimer::timeout, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == u"frmAttesaStampa"_qs && w->isVisible()) {
-                auto* label = w->findChild<QLabel*>(u"lblMessaggio"_qs);
-                shown = label ? label->text() : QString();
-                auto* button = w->findChild<QPushButton*>(u"btnAnnulla"_qs);
-                if (button && button->isVisible()) {
-                    cancel.stop();
-                    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
-                }
-            }
-    });
-    cancel.start(50);
+    const CancelClicker cancel;
     printList();
-    cancel.stop();
+    const QString shown = cancel.shown;
     EXPECT_FALSE(printed);
     EXPECT_TRUE(shown == u"Stampa su \"%1\" in corso..."_qs.arg(choose)
                 || shown == u"In attesa della stampante \"%1\"..."_qs.arg(choose))
@@ -674,7 +692,7 @@ TEST_F(CupsPrintTest, AServerThatStaysSilentLeavesTheJobAloneAndSaysTheOutcomeIs
          "Attenzione: la stampa su \"%1\" non si è potuta interrompere, perché il sistema di stampa non risponde: il "
          "documento potrebbe essere stampato."},
     };
-    setJobFollowBounds(fewLooks(400, 3));
+    setJobFollowBounds(fewLooks(400, 2));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         choose = added(queue->addWaitingQueue());
@@ -706,20 +724,8 @@ TEST_F(CupsPrintTest, CancelAfterThePrinterHasTheWholeDocumentSaysItMayHaveBeenP
 {
     choose = added(queue->addTakingQueue());
     setJobFollowBounds(fewLooks(400));
-    QTimer cancel;
-    QObject::connect(&cancel, &QTimer::timeout, [&] {
-        if (queue->bytesTaken() <= 0)
-            return;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == u"frmAttesaStampa"_qs && w->isVisible())
-                if (auto* button = w->findChild<QPushButton*>(u"btnAnnulla"_qs)) {
-                    cancel.stop();
-                    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
-                }
-    });
-    cancel.start(50);
+    const CancelClicker cancel([this] { return queue->bytesTaken() > 0; });
     printList();
-    cancel.stop();
     EXPECT_FALSE(printed);
     EXPECT_GT(queue->bytesTaken(), 0);
     EXPECT_EQ(engineErrors(), QStringList());

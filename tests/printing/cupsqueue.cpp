@@ -333,39 +333,28 @@ bool CupsPdfQueue::resume()
         && run(asRoot({tool(u"cupsenable"_qs), u"-h"_qs, socket_, name_}));
 }
 
-QString CupsPdfQueue::addFailingQueue(const QString& policy)
+QString CupsPdfQueue::addRawQueue(const QString& prefix, const QString& backend, const QStringList& options)
 {
-    const QString name = u"OrvantaGuasto%1"_qs.arg(++queues_);
-    if (!run({lpadmin_, u"-h"_qs, socket_, u"-p"_qs, name, u"-E"_qs, u"-v"_qs, u"orvantaguasto:/"_qs, u"-o"_qs,
-              u"printer-error-policy="_qs + policy}))
-        return {};
-    return name;
+    const QString name = prefix + QString::number(++queues_);
+    QStringList command{lpadmin_, u"-h"_qs, socket_, u"-p"_qs, name, u"-E"_qs, u"-v"_qs, backend + u":/"_qs};
+    for (const QString& option : options)
+        command << u"-o"_qs << option;
+    return run(command) ? name : QString();
 }
 
-QString CupsPdfQueue::addWaitingQueue()
+QString CupsPdfQueue::addFailingQueue(const QString& policy)
 {
-    const QString name = u"OrvantaAttesa%1"_qs.arg(++queues_);
-    if (!run({lpadmin_, u"-h"_qs, socket_, u"-p"_qs, name, u"-E"_qs, u"-v"_qs, u"orvantaattesa:/"_qs}))
-        return {};
-    return name;
+    return addRawQueue(u"OrvantaGuasto"_qs, u"orvantaguasto"_qs, {u"printer-error-policy="_qs + policy});
 }
+
+QString CupsPdfQueue::addWaitingQueue() { return addRawQueue(u"OrvantaAttesa"_qs, u"orvantaattesa"_qs); }
 
 QString CupsPdfQueue::addHeldQueue()
 {
-    const QString name = u"OrvantaRilascio%1"_qs.arg(++queues_);
-    if (!run({lpadmin_, u"-h"_qs, socket_, u"-p"_qs, name, u"-E"_qs, u"-v"_qs, u"orvantaattesa:/"_qs, u"-o"_qs,
-              u"job-hold-until-default=indefinite"_qs}))
-        return {};
-    return name;
+    return addRawQueue(u"OrvantaRilascio"_qs, u"orvantaattesa"_qs, {u"job-hold-until-default=indefinite"_qs});
 }
 
-QString CupsPdfQueue::addTakingQueue()
-{
-    const QString name = u"OrvantaConsegna%1"_qs.arg(++queues_);
-    if (!run({lpadmin_, u"-h"_qs, socket_, u"-p"_qs, name, u"-E"_qs, u"-v"_qs, u"orvantaconsegna:/"_qs}))
-        return {};
-    return name;
-}
+QString CupsPdfQueue::addTakingQueue() { return addRawQueue(u"OrvantaConsegna"_qs, u"orvantaconsegna"_qs); }
 
 qint64 CupsPdfQueue::bytesTaken() const
 {

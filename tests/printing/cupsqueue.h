@@ -96,6 +96,7 @@ private:
     bool launch();
     bool signalServer(const char* signal);
     int jobsOn(const QString& queue, int which) const;
+    QString addRawQueue(const QString& prefix, const QString& backend, const QStringList& options = {});
     bool run(const QStringList& command, const QByteArray& input = {});
     void stop();
     QString logTail() const;

@@ -178,26 +178,19 @@ QueueState queueState(http_t* Http, const QByteArray& Queue)
     return out;
 }
 
+// The server's job states, pending to completed, are numbered in the order of ours.
+static_assert(IPP_JSTATE_HELD - IPP_JSTATE_PENDING == JobStatus::Held &&
+              IPP_JSTATE_PROCESSING - IPP_JSTATE_PENDING == JobStatus::Processing &&
+              IPP_JSTATE_STOPPED - IPP_JSTATE_PENDING == JobStatus::Stopped &&
+              IPP_JSTATE_CANCELED - IPP_JSTATE_PENDING == JobStatus::Canceled &&
+              IPP_JSTATE_ABORTED - IPP_JSTATE_PENDING == JobStatus::Aborted &&
+              IPP_JSTATE_COMPLETED - IPP_JSTATE_PENDING == JobStatus::Completed && JobStatus::Pending == 0);
+
 JobStatus::State stateOf(int State)
 {
-    switch (State) {
-    case IPP_JSTATE_PENDING:
-        return JobStatus::Pending;
-    case IPP_JSTATE_HELD:
-        return JobStatus::Held;
-    case IPP_JSTATE_PROCESSING:
-        return JobStatus::Processing;
-    case IPP_JSTATE_STOPPED:
-        return JobStatus::Stopped;
-    case IPP_JSTATE_CANCELED:
-        return JobStatus::Canceled;
-    case IPP_JSTATE_ABORTED:
-        return JobStatus::Aborted;
-    case IPP_JSTATE_COMPLETED:
-        return JobStatus::Completed;
-    default:
+    if (State < IPP_JSTATE_PENDING || State > IPP_JSTATE_COMPLETED)
         return JobStatus::Unknown;
-    }
+    return JobStatus::State(State - IPP_JSTATE_PENDING);
 }
 
 bool hasKeyword(ipp_attribute_t* Attribute, const char* Keyword)

@@ -16,8 +16,8 @@ struct JobFollowBounds {
     int LookInterval = 250;              // milliseconds between two looks at the job
     int MaxLooks = 10 * 60 * 1000 / 250; // looks before the print stops waiting: about ten minutes
     int SilentInterval = 2000;           // milliseconds between two looks the server did not answer
-    int MaxSilentLooks = 30;             // looks in a row without an answer before the print gives up
-    int RequestTimeout = 10000;          // milliseconds a request waits for the server's answer
+    int MaxSilentLooks = 20;             // looks in a row without an answer before the print gives up
+    int RequestTimeout = 5000;           // milliseconds a request waits for the server's answer
 };
 // The bounds every print follows its job within (tests make them short).
 const JobFollowBounds& jobFollowBounds();

@@ -86,7 +86,8 @@ public:
     virtual void Abort() = 0;
     // Completes the document and hands it to the printer (or the file). Raises
     // orv::platform::Exception when the file cannot be written or the printing system refuses,
-    // cancels or loses the job: the document is then not printed.
+    // cancels or loses the job: the document is then not printed; PrintNotice when the
+    // print ended without being known to be printed.
     virtual void End() = 0;
 };
 
