@@ -4,10 +4,7 @@
 #include "platform/core/waitnotice.h"
 #include "report/base/errors.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QPageSize>
-#include <QTimer>
 
 #include <cerrno>
 #include <chrono>
@@ -92,16 +89,6 @@ auto aside(const std::function<void()>& Pump, Work&& work) -> decltype(work())
         std::rethrow_exception(failure);
     if constexpr (!std::is_void_v<Result>)
         return std::move(*result);
-}
-
-// Until a print has its waiting window, the windows go on painting and take no input.
-void paintAWhile()
-{
-    if (!QCoreApplication::instance())
-        return;
-    QEventLoop loop;
-    QTimer::singleShot(50, &loop, &QEventLoop::quit);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 // A connection to the server on which no wait for the server lasts longer than Timeout
@@ -435,7 +422,8 @@ QString spoolerReason(const QString& Printer)
 void checkQueue(const QString& Printer)
 {
     const int timeout = jobFollowBounds().RequestTimeout;
-    const QueueState queue = aside(paintAWhile, [&] {
+    // Before the print has its waiting window, the windows go on painting and take no input.
+    const QueueState queue = aside([] { letWindowsPaint(50); }, [&] {
         const Connection http(timeout);
         return http ? queueState(http.get(), queueOf(Printer)) : QueueState{};
     });

@@ -440,13 +440,7 @@ class PlainJobWait final : public JobWait {
 public:
     bool Wait(const QString&, int Milliseconds) override
     {
-        if (!QCoreApplication::instance()) {
-            QThread::msleep(std::max(0, Milliseconds));
-            return true;
-        }
-        QEventLoop loop;
-        QTimer::singleShot(std::max(0, Milliseconds), &loop, &QEventLoop::quit);
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        letWindowsPaint(Milliseconds);
         return true;
     }
 };
@@ -475,6 +469,17 @@ std::unique_ptr<PrintDocument> startQPrinterDocument(std::unique_ptr<QPrinter> P
 }
 
 void setPageWriterMaker(PageWriterMaker Maker) { pageWriterMaker() = std::move(Maker); }
+
+void letWindowsPaint(int Milliseconds)
+{
+    if (!QCoreApplication::instance()) {
+        QThread::msleep(std::max(0, Milliseconds));
+        return;
+    }
+    QEventLoop loop;
+    QTimer::singleShot(std::max(0, Milliseconds), &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
 
 void setJobWaitMaker(JobWaitMaker Maker) { jobWaitMaker() = std::move(Maker); }
 

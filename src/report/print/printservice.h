@@ -119,6 +119,9 @@ public:
     // Milliseconds; false once the user has stopped waiting.
     virtual bool Wait(const QString& Message, int Milliseconds) = 0;
 };
+// Lets the windows paint for about Milliseconds and takes none of the user's input: the
+// wait of a print without a window of its own.
+void letWindowsPaint(int Milliseconds);
 // Makes the wait of the print of the document named Title.
 using JobWaitMaker = std::function<std::unique_ptr<JobWait>(const QString& Title)>;
 // Registers the maker of waits (an empty one restores the plain wait).
