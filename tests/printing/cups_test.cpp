@@ -675,20 +675,21 @@ TEST_F(CupsPrintTest, ServerTroubleWhileTheJobWaitsIsNoRemovedPrinter)
 }
 
 // A server that stays silent past the bound leaves the outcome unknown: the user is told
-// so and the job is left alone; Cancel, while the server is silent, ends the wait at once
-// and says the print could not be withdrawn.
+// so and the job is left alone. While the server is silent the waiting window goes on
+// painting and takes Annulla, which ends the wait and says the print could not be
+// withdrawn.
 TEST_F(CupsPrintTest, AServerThatStaysSilentLeavesTheJobAloneAndSaysTheOutcomeIsUnknown)
 {
     struct Case {
         const char* what;
-        int cancelAt; // the user's Cancel at this turn of the wait; 0: never
+        bool cancel; // the user presses Annulla in the window once the server is frozen
         const char* told;
     };
     const Case cases[] = {
-        {"bound", 0,
+        {"bound", false,
          "Attenzione: non si sa se il documento sia stato stampato, perché il sistema di stampa non risponde. Il "
          "lavoro è rimasto nella coda della stampante \"%1\": controllarla prima di stampare di nuovo."},
-        {"cancel", 8,
+        {"cancel", true,
          "Attenzione: la stampa su \"%1\" non si è potuta interrompere, perché il sistema di stampa non risponde: il "
          "documento potrebbe essere stampato."},
     };
@@ -697,14 +698,29 @@ TEST_F(CupsPrintTest, AServerThatStaysSilentLeavesTheJobAloneAndSaysTheOutcomeIs
         SCOPED_TRACE(c.what);
         choose = added(queue->addWaitingQueue());
         const ThawGuard guard(*queue);
-        setJobWaitMaker([&](const QString&) {
-            return std::make_unique<ScriptedWait>([&](int turn) {
-                if (turn == 3) {
-                    EXPECT_TRUE(queue->freezeServer()) << queue->problem().toStdString();
-                }
-                return c.cancelAt == 0 || turn < c.cancelAt;
+        std::unique_ptr<CancelClicker> cancel;
+        if (c.cancel) {
+            // The server freezes once the window shows; at the window's next turn the user
+            // presses Annulla.
+            setJobWaitMaker(frxMakeJobWaitWindow);
+            bool frozen = false;
+            cancel = std::make_unique<CancelClicker>([this, frozen]() mutable {
+                if (frozen)
+                    return true;
+                frozen = true;
+                EXPECT_TRUE(queue->freezeServer()) << queue->problem().toStdString();
+                return false;
             });
-        });
+        } else {
+            setJobWaitMaker([&](const QString&) {
+                return std::make_unique<ScriptedWait>([&](int turn) {
+                    if (turn == 3) {
+                        EXPECT_TRUE(queue->freezeServer()) << queue->problem().toStdString();
+                    }
+                    return true;
+                });
+            });
+        }
         messages.calls.clear();
         printList();
         EXPECT_FALSE(guard.fired());
