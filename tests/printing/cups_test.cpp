@@ -2,7 +2,9 @@
 // prints them (the document window or the list's print command, then the print dialog's
 // OK), reach a cups-pdf printer as a PDF whose texts can be found, whose fonts travel
 // with it and whose words stand where the PDF export of the same pages puts them; a
-// queue that refuses jobs or is stopped gets nothing, and the user is told.
+// queue that refuses jobs or is stopped gets nothing, and the user is told. A job is
+// followed to its real end, told truthfully whatever the printer or the server does
+// meanwhile.
 #include "cupsqueue.h"
 #include "documents_quote_fixture.h"
 
