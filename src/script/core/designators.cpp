@@ -246,43 +246,28 @@ Value TfsDesignator::Enter(TfsDesignatorItem* step, Value* args, size_t argc)
             *param->PValue() = std::move(args[j]);
         anyReference = anyReference || param->IsVarParam();
     }
-    // A text passed by reference from a variable the routine never reaches is lent to the
-    // parameter for appending: a text built through the parameter grows where it is. It
-    // is given back when the call ends, as it was when the call failed.
-    struct Lending {
-        Value* lenders[4];
-        Value* params[4];
-        int n = 0;
-        void finish(bool failed)
-        {
-            // The parameter's last value may be the text lent: it is lent no more either.
-            for (int i = 0; i < n; ++i) {
-                lenders[i]->endLending(failed);
-                params[i]->endLending(false);
-            }
-            n = 0;
-        }
-        ~Lending() { finish(true); }
-    } lending;
+    // A text passed by reference from a variable or parameter that nothing the routine
+    // runs can reach is lent to the parameter for appending: a text built through the
+    // parameter grows where it is. It is given back when the call ends, as it was when
+    // the call failed.
+    orv::script::TextLendings lending;
     if (anyReference && !TfsScript::AnyRunLineHandler() && !TfsCustomVariable::AnyProvider()) [[unlikely]]
-        for (size_t j = 0; j < count && lending.n < 4; ++j) {
+        for (size_t j = 0; j < count && !lending.full(); ++j) {
             TfsParamItem* param = proc->Params(int(j));
             if (!param->IsVarParam() || param->IsReadOnly() || !param->PValue()->isText())
                 continue;
-            // A plain variable of the script read where it is kept.
+            // A plain variable of the script, or a parameter, read where it is kept.
             const orv::script::Operand& argument = step->Arguments()[j];
             TfsCustomVariable* var = argument.item;
-            Value* kept = var && argument.provided == var && argument.direct && var->IsVariable() && !var->IsReadOnly()
+            Value* kept = var && argument.direct && (argument.provided == var || var->ItemShape() == Shape::Param)
+                                  && (var->IsVariable() || var->ItemShape() == Shape::Param) && !var->IsReadOnly()
                               ? var->Storage()
                               : nullptr;
             const Value& given = *param->PValue();
-            if (!kept || kept->type() != given.type() || kept->asInt64() != given.asInt64() || !kept->shared()
+            if (!kept || argument.direct != kept || !kept->identical(given) || !kept->shared()
                 || !orv::script::vm::routineLeavesAlone(proc, var))
                 continue;
-            if (kept->lendForAppending()) {
-                lending.lenders[lending.n] = kept;
-                lending.params[lending.n++] = param->PValue();
-            }
+            lending.lend(*kept);
         }
     Value result = proc->TfsProcVariable::GetValue();
     lending.finish(false);
