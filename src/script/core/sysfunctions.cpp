@@ -460,11 +460,12 @@ TfsSysFunctions::TfsSysFunctions(TfsScript* AScript) : TfsRTTIModule(AScript)
         orv::script::checkTextLength(s.size() + size);
         if (!asItIs)
             target = Value(std::move(converted));
-        QString& text = target.mutableText();
+        // At the end, a text lent by the variable the routine's parameter came from grows
+        // where it is too.
         if (pos > size)
-            text.append(s);
+            target.appendText(s);
         else
-            text.insert(pos - 1, s);
+            target.mutableText().insert(pos - 1, s);
         return Value::null();
     });
     insert->SetInPlaceForm(TfsMethodHelper::InPlaceForm::Insert);

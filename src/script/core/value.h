@@ -365,14 +365,21 @@ public:
     ~TextLendings() { finish(true); }
     // A few texts a call: a routine rarely takes more by reference.
     bool full() const { return FCount == kMost; }
-    // Lends the lender's text, when it can be lent.
-    void lend(Value& lender)
+    // Lends the lender's text to the parameter of that number, when it can be lent.
+    void lend(Value& lender, int param)
     {
         if (FCount < kMost && lender.lendForAppending()) {
             FKept[FCount] = lender.text().size();
             FLenders[FCount++] = &lender;
+            if (param < 64)
+                FParams |= quint64(1) << param;
         }
     }
+    // Whether the parameter of that number was lent a text: its value goes back to the
+    // lender when the call ends, and the parameter lets go of it (kept there, the
+    // lender's text would be shared, and copied the next time it grows).
+    bool lentTo(int param) const { return param < 64 && (FParams >> param) & 1; }
+    quint64 lentParams() const { return FParams; }
     void finish(bool failed)
     {
         // Handed on from one routine to the next, the last lent is given back first.
@@ -387,6 +394,7 @@ private:
     Value* FLenders[kMost];
     qsizetype FKept[kMost];
     int FCount = 0;
+    quint64 FParams = 0;
 };
 
 // Binary operations with their value classes, overflow to floating values and errors.

@@ -135,8 +135,9 @@ enum class Op : unsigned char {
                      // instructions of the same assignment
     CompareJump, // R[dst] = the Boolean of the comparison <sub & 15> of A and B; it is
                  // (sub & 16 ? true : false): goto target
-    VariantElement, // R[dst] = element A of the array the Variant variable kept at ptr holds,
-                    // read by the path `item` when it is no such element or a value provider is there
+    VariantElement, // R[dst] = element A (and B, sub 1, for two dimensions) of the array the Variant
+                    // variable kept at ptr holds, read by the path `item` when it is no such
+                    // element or a value provider is there
     Xor,        // R[dst] = A xor B, and so on, Integers in place; and, or of values that are
     BitAnd,     // not both Booleans by their declarations
     BitOr,
@@ -1377,16 +1378,19 @@ private:
             at(el).ptr = array->RefItem()->Storage();
             return inRegister(at(el).dst);
         }
-        // An element of the array a Variant variable holds, by an index that runs no code.
+        // An element of the array a Variant variable holds, by indexes that run no code.
         if (auto* d = dynamic_cast<TfsDesignator*>(item);
             d && d->IsElementOfVariant() && !runsCode(d->VariantIndex()) && slotOf(d->VariantOf()->Storage()) < 0) {
             FCode.lists.emplace_back(d, d->Changes());
             const int base = FNextReg;
             const Source index = expression(d->VariantIndex());
+            const Source second = d->VariantIndex2() ? expression(d->VariantIndex2()) : Source();
             freeFrom(base);
             const int el = put(Op::VariantElement);
             at(el).dst = reg();
             at(el).a = index;
+            at(el).b = second;
+            at(el).sub = d->VariantIndex2() != nullptr;
             at(el).ptr = d->VariantOf()->Storage();
             at(el).item = d;
             return inRegister(at(el).dst);
@@ -2248,7 +2252,7 @@ inline void writeBackFromFrame(WriteBack& wb, const Value* F, quint64 varParams,
         if (item.identical(*kept))
             item.clear();
         if (kept->identical(F[j]) && routineLeavesAlone(proc, var))
-            lending.lend(*kept);
+            lending.lend(*kept, j);
     }
 }
 
@@ -2285,15 +2289,21 @@ inline void writeBackFromFrame(WriteBack& wb, const Value* F, quint64 varParams,
         Value* const* storages;
         size_t n;
         bool inner;
+        quint64 lent = 0; // the parameters lent a text
         // Every call ends here: kept in the caller's code.
         [[gnu::always_inline]] ~Leave()
         {
             // The item's old value goes into the frame, which drops it; an item that
             // holds the parameter's value already keeps it (a text passed again and
-            // again), and the frame drops its own reference now.
+            // again), and the frame drops its own reference now. A text lent to the
+            // parameter went back to its lender: the item keeps none of it.
             if (!inner)
                 for (size_t j = 0; j < n; ++j) {
                     Value& kept = *storages[j];
+                    if (j < 64 && ((lent >> j) & 1)) [[unlikely]] {
+                        kept.clear();
+                        continue;
+                    }
                     if (!kept.shared())
                         kept = std::move(F[j]);
                     else if (kept.identical(F[j]))
@@ -2307,8 +2317,10 @@ inline void writeBackFromFrame(WriteBack& wb, const Value* F, quint64 varParams,
     } leave{proc, F, code.storages.data(), n, proc->SetExecuting(true)};
     p->SetActivation(true);
     TextLendings lending;
-    if (wb && !leave.inner) [[unlikely]]
+    if (wb && !leave.inner) [[unlikely]] {
         lend(lending, code, proc, F, src, n);
+        leave.lent = lending.lentParams();
+    }
     // An error leaves without results, as it does from the statements' call.
     // The caller saw no line handler: the first statement's entry only asks whether the
     // script is terminated.
@@ -2459,9 +2471,9 @@ Value shiftRight(const Value& a, const Value& b)
 }
 
 // An element the instruction does not read by itself: the path reads it by its own rules.
-[[gnu::noinline]] void variantElementInto(Value& dst, const Instr& in, const Value& index)
+[[gnu::noinline]] void variantElementInto(Value& dst, const Instr& in, const Value& index, const Value* second)
 {
-    dst = static_cast<TfsDesignator*>(in.item)->ReadElementOfVariant(index);
+    dst = static_cast<TfsDesignator*>(in.item)->ReadElementOfVariant(index, second);
 }
 
 // An operation of a floating-store instruction whose operands are not both numbers of
@@ -3035,11 +3047,21 @@ Move:
 VariantElement: {
     const Value& v = read(in->a, R, sa);
     const Value* element;
-    if (v.type() == varInteger && !TfsCustomVariable::AnyProvider() && (element = in->ptr->at1(v.asInt()))) [[likely]] {
-        R[in->dst] = *element;
-        ORV_NEXT;
+    if (v.type() == varInteger && !TfsCustomVariable::AnyProvider()) [[likely]] {
+        if ((element = in->ptr->at1(v.asInt()))) [[likely]] {
+            R[in->dst] = *element;
+            ORV_NEXT;
+        }
+        // Of two dimensions: the second index, read where it is kept.
+        if (in->sub) {
+            const Value& w = read(in->b, R, sb);
+            if (w.type() == varInteger && (element = in->ptr->at2(v.asInt(), w.asInt()))) {
+                R[in->dst] = *element;
+                ORV_NEXT;
+            }
+        }
     }
-    variantElementInto(R[in->dst], *in, v);
+    variantElementInto(R[in->dst], *in, v, in->sub ? &read(in->b, R, sb) : nullptr);
     ORV_NEXT;
 }
 FloatExpression: {
