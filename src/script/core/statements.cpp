@@ -409,12 +409,8 @@ Value* TfsAssignmentStmt::InPlaceTarget() const
 
 void TfsAssignmentStmt::Append()
 {
-    if (FReadTargetFirst) {
-        AppendAfterReading();
-        return;
-    }
     // One text added to a text kept as it is: the common case, without gathering pieces.
-    if (FAppend.size() == 1 && !FAppend[0].join) {
+    if (FAppend.size() == 1 && !FAppend[0].join && !FReadTargetFirst) {
         Value piece = FAppend[0].item->GetValue();
         Value* target = InPlaceTarget();
         if (target && target->isText() && piece.isText()) {
@@ -435,7 +431,14 @@ void TfsAssignmentStmt::Append()
         Write(whole, whole);
         return;
     }
-    // The pieces first, left to right, as the operators would read them.
+    // A piece that may run code of the script, which may change the target: the target is
+    // read first, as the operators read it, and grows where it is only when the pieces
+    // left it as it was.
+    Value* target = InPlaceTarget();
+    Value before;
+    if (FReadTargetFirst)
+        before = target ? *target : FVar->GetValue();
+    // The pieces, left to right, as the operators would read them.
     const size_t n = FAppend.size();
     orv::script::ValueScratch<8> parts(n);
     bool texts = true;
@@ -447,8 +450,8 @@ void TfsAssignmentStmt::Append()
         texts = texts && v.isText();
         parts[i] = std::move(v);
     }
-    Value* target = InPlaceTarget();
-    if (target && target->isText() && texts) {
+    if (target && target->isText() && texts && (!FReadTargetFirst || target->identical(before))) {
+        before.clear();
         // The whole is measured before the target grows: a text too long leaves it as it was.
         qint64 length = target->text().size();
         for (size_t i = 0; i < n; ++i)
@@ -458,46 +461,7 @@ void TfsAssignmentStmt::Append()
             orv::script::addInPlace(*target, parts[i]);
         return;
     }
-    Value whole = target ? *target : FVar->GetValue();
-    for (size_t i = 0; i < n; ++i) {
-        if (FAppend[i].join) {
-            Value scratch = std::move(whole);
-            whole = orv::script::joinTexts(scratch, parts[i], scratch);
-        } else if (whole.isText() && parts[i].isText()) {
-            orv::script::addInPlace(whole, parts[i]);
-        } else {
-            whole = orv::script::add(whole, parts[i]);
-        }
-    }
-    Write(whole, whole);
-}
-
-// The pieces may run code of the script, which may change the target: its value is read
-// first, as the operators read it. When the pieces left it as it was, it grows where it is.
-void TfsAssignmentStmt::AppendAfterReading()
-{
-    Value* target = InPlaceTarget();
-    Value whole = target ? *target : FVar->GetValue();
-    const size_t n = FAppend.size();
-    orv::script::ValueScratch<8> parts(n);
-    bool texts = true;
-    for (size_t i = 0; i < n; ++i) {
-        Value v = FAppend[i].item->GetValue();
-        if (FAppend[i].join && !v.isText())
-            v = Value(v.isNull() ? QString() : v.toString());
-        texts = texts && v.isText();
-        parts[i] = std::move(v);
-    }
-    if (target && target->identical(whole) && whole.isText() && texts) {
-        whole.clear();
-        qint64 length = target->text().size();
-        for (size_t i = 0; i < n; ++i)
-            length += parts[i].text().size();
-        orv::script::checkTextLength(length);
-        for (size_t i = 0; i < n; ++i)
-            orv::script::addInPlace(*target, parts[i]);
-        return;
-    }
+    Value whole = FReadTargetFirst ? std::move(before) : target ? *target : FVar->GetValue();
     for (size_t i = 0; i < n; ++i) {
         if (FAppend[i].join) {
             Value scratch = std::move(whole);

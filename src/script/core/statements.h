@@ -99,7 +99,6 @@ protected:
     // Computes the pieces, then grows the target where it is when all of it is text;
     // otherwise computes the whole by the operators' rules and writes it.
     void Append();
-    void AppendAfterReading();
     void AppendElement();
 
     TfsDesignator* FDesignator = nullptr;

@@ -894,10 +894,35 @@ Value logicalNot(const Value& v)
     }
 }
 
+namespace {
+
+bool relationHolds(CompareOp op, int rel)
+{
+    switch (op) {
+    case CompareOp::Equal: return rel == 0;
+    case CompareOp::NotEqual: return rel != 0;
+    case CompareOp::Less: return rel < 0;
+    case CompareOp::LessOrEqual: return rel <= 0;
+    case CompareOp::Greater: return rel > 0;
+    case CompareOp::GreaterOrEqual: return rel >= 0;
+    }
+    return false;
+}
+
+} // namespace
+
 bool compare(CompareOp op, const Value& a, const Value& b)
 {
-    const VClass ca = classOf(a.type()), cb = classOf(b.type());
     int rel = 0;
+    // Two texts, the usual case of a text compared: by their code units where they are.
+    if (a.isText() && b.isText()) [[likely]] {
+        if (op == CompareOp::Equal || op == CompareOp::NotEqual)
+            return (a.text() == b.text()) == (op == CompareOp::Equal);
+        const int c = QStringView(a.text()).compare(QStringView(b.text()));
+        rel = c < 0 ? -1 : (c > 0 ? 1 : 0);
+        return relationHolds(op, rel);
+    }
+    const VClass ca = classOf(a.type()), cb = classOf(b.type());
     if (ca == VClass::Null || cb == VClass::Null) {
         // Null equals Null and orders before every other value.
         rel = ca == cb ? 0 : (ca == VClass::Null ? -1 : 1);
@@ -924,15 +949,7 @@ bool compare(CompareOp op, const Value& a, const Value& b)
         default: rel = 0; // both Empty
         }
     }
-    switch (op) {
-    case CompareOp::Equal: return rel == 0;
-    case CompareOp::NotEqual: return rel != 0;
-    case CompareOp::Less: return rel < 0;
-    case CompareOp::LessOrEqual: return rel <= 0;
-    case CompareOp::Greater: return rel > 0;
-    case CompareOp::GreaterOrEqual: return rel >= 0;
-    }
-    return false;
+    return relationHolds(op, rel);
 }
 
 } // namespace orv::script
