@@ -103,8 +103,11 @@ void TfsDesignator::Finalize()
     }
 
     TfsCustomVariable* first = Items(0)->Ref();
+    // A variable or a parameter, read and written where it keeps its array.
+    const bool kept = first->ItemShape() == TfsCustomVariable::Shape::Variable
+                      || (first->ItemShape() == TfsCustomVariable::Shape::Param && !first->IsReadOnly());
     FElementOfVariant = n == 2 && Items(0)->FRole == TfsDesignatorItem::Role::Plain && Items(0)->Count() == 0
-                        && first->ItemShape() == TfsCustomVariable::Shape::Variable && first->Storage()
+                        && kept && first->Storage()
                         && Items(1)->FRole == TfsDesignatorItem::Role::Helper
                         && dynamic_cast<TfsArrayHelper*>(Items(1)->Ref())
                         && Items(1)->Ref()->Name() == QLatin1String("__ArrayHelper");
@@ -125,8 +128,7 @@ void TfsDesignator::Finalize()
         FKind = dkStringArray;
         FRefItem = first;
         FRef1 = Items(1)->Items(0);
-    } else if (n == 2 && first->IsVariable() && first->Typ() == fvtArray
-               && Items(1)->Ref() == first->RefItem()) {
+    } else if (n == 2 && (first->IsVariable() || kept) && first->Typ() == fvtArray && Items(1)->Ref() == first->RefItem()) {
         FKind = dkArray;
         FRefItem = first;
         FRef1 = first->RefItem();
