@@ -336,6 +336,26 @@ Value TfsDesignator::MemberOfVariable(const Value* Write)
     return result;
 }
 
+namespace {
+
+// Whether computing an index runs no code: constants, values read where they are kept
+// and operators on them.
+bool computesOnly(TfsCustomVariable* item, int depth = 0)
+{
+    if (!item || depth > 32)
+        return false;
+    if (auto* e = dynamic_cast<TfsExpression*>(item))
+        return computesOnly(e->Root(), depth + 1);
+    if (typeid(*item) == typeid(TfsOperandNode))
+        return true;
+    if (auto* op = dynamic_cast<TfsOperatorNode*>(item))
+        return op->Op() != opIn && op->Op() != opIs && computesOnly(op->Left(), depth + 1)
+               && (!op->Right() || computesOnly(op->Right(), depth + 1));
+    return orv::script::Operand::of(item).direct != nullptr;
+}
+
+} // namespace
+
 bool TfsDesignator::IsElementOfVariant()
 {
     if (!FElementOfVariant || FLateBindingXmlSource || FItems.size() != 2)
@@ -347,11 +367,8 @@ bool TfsDesignator::IsElementOfVariant()
         // only those the array's dimensions take are read.
         FConstantsFrom = step->Count();
         FConstantIndexes = step->Count() >= 1;
-        for (int j = 1; j < step->Count() && FConstantIndexes; ++j) {
-            auto* e = dynamic_cast<TfsExpression*>(step->Items(j));
-            FConstantIndexes = e && e->Root()
-                               && (typeid(*e->Root()) == typeid(TfsOperandNode) || step->Arguments()[size_t(j)].plain());
-        }
+        for (int j = 1; j < step->Count() && FConstantIndexes; ++j)
+            FConstantIndexes = computesOnly(step->Items(j));
     }
     return FConstantIndexes;
 }
