@@ -95,9 +95,10 @@ char* putCellType(char* o, QByteArrayView t, ExportValue value, int decimals)
 // Room an escaped cell of `size` bytes may take, with what putEscaped() writes past it.
 constexpr size_t escapedRoom(size_t size) { return 6 * size + 16; }
 
-// What a marked byte is written as: &, < and > always, a blank when it follows a blank.
-// The entry past the four writes nothing. Each is stored eight bytes at a time, so that
-// choosing it takes no branch, which a text full of marks would mispredict at every one.
+// What a marked byte is written as: &, < and > always, a blank (or a character that
+// stands for one) when it follows a blank. The entry past the four writes nothing. Each is
+// stored eight bytes at a time, so that choosing it takes no branch, which a text full of
+// marks would mispredict at every one.
 struct Entity {
     char text[8];
     int size;
@@ -120,10 +121,12 @@ inline char* putEntity(char* o, int entity)
     return o + kEntities[entity].size;
 }
 
-// A trimmed cell's text with &, < and > as entities and every blank after a blank as a
-// non-breaking blank. Sixteen bytes are looked at a time: handed on whole when none asks
-// for more, else piece by piece between the marked ones. Writes up to sixteen bytes past
-// what it returns.
+// A trimmed cell's text with &, < and > as entities, each line break (CR LF, CR, LF), tab
+// or other control character as one blank, since a cell is one line of the file and a
+// break would split it, and every blank after a blank as a non-breaking blank. Sixteen
+// bytes are looked at a time: handed on whole when none asks for more, else piece by
+// piece between the marked ones; from sixteen that hold a control character on, byte by
+// byte. Writes up to sixteen bytes past what it returns.
 char* putEscaped(char* o, QByteArrayView t)
 {
     const char* p = t.data();
@@ -134,7 +137,11 @@ char* putEscaped(char* o, QByteArrayView t)
     alignas(16) char chunk[32] = {};
     while (end - p >= 16) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const unsigned blanks = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(x, blank)));
+        const __m128i isBlank = _mm_cmpeq_epi8(x, blank);
+        // Bytes up to the blank: the blank and the control characters.
+        const __m128i upToBlank = _mm_cmpeq_epi8(_mm_min_epu8(x, blank), x);
+        if (_mm_movemask_epi8(_mm_andnot_si128(isBlank, upToBlank)) != 0) break;
+        const unsigned blanks = unsigned(_mm_movemask_epi8(isBlank));
         const unsigned markup = unsigned(_mm_movemask_epi8(
             _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, amp), _mm_cmpeq_epi8(x, lt)), _mm_cmpeq_epi8(x, gt))));
         unsigned marked = markup | (blanks & ((blanks << 1) | unsigned(blankBefore)));
@@ -160,10 +167,18 @@ char* putEscaped(char* o, QByteArrayView t)
     }
     for (; p < end; ++p) {
         const unsigned char c = static_cast<unsigned char>(*p);
-        const int entity = c == ' ' && !blankBefore ? kNoEntity : kEntityOf[c];
-        if (entity == kNoEntity) *o++ = char(c);
-        else o = putEntity(o, entity);
-        blankBefore = c == ' ';
+        if (c > ' ') {
+            const int entity = kEntityOf[c];
+            if (entity == kNoEntity) *o++ = char(c);
+            else o = putEntity(o, entity);
+            blankBefore = false;
+            continue;
+        }
+        // A blank, or a control character that stands for one.
+        if (c == '\r' && end - p > 1 && p[1] == '\n') continue; // CR LF: the LF stands for both
+        if (blankBefore) o = putEntity(o, kEntityOf[' ']);
+        else *o++ = ' ';
+        blankBefore = true;
     }
     return o;
 }

@@ -88,38 +88,71 @@ TEST(Spreadsheet, EscapingHoldsAtEveryPlaceOfACell)
     }
 }
 
-// Every cell says what it is for the programs that ignore the workbook's text marking:
-// text, or in a number column a number with its value and an Italian format.
-// Texts of every length over several chunks of what the writer looks at together, thick
-// with marks and runs of blanks: written as the rule says, read byte by byte.
-TEST(Spreadsheet, EscapingAgreesWithTheRuleAtEveryLength)
+// A cell is one line of the file whatever its text holds: each line break (CR LF, a lone
+// CR or LF), tab or other control character becomes one blank, at any place of a cell,
+// and a blank beside it follows the rule of blanks.
+TEST(Spreadsheet, NoLineBreakOrTabAtAnyPlaceOfACell)
 {
-    const auto byRule = [](const QString& t) {
-        QString out;
-        for (qsizetype i = 0; i < t.size(); ++i) {
-            const QChar c = t[i];
-            if (c == u'&') out += u"&amp;"_qs;
-            else if (c == u'<') out += u"&lt;"_qs;
-            else if (c == u'>') out += u"&gt;"_qs;
-            else if (c == u' ' && i > 0 && t[i - 1] == u' ') out += u"&nbsp;"_qs;
-            else out += c;
-        }
-        return out;
+    const QString nul(QChar(0));
+    const std::pair<QString, QString> breaks[] = {
+        {u"\r\n"_qs, u" "_qs}, {u"\r"_qs, u" "_qs}, {u"\n"_qs, u" "_qs},          {u"\t"_qs, u" "_qs},
+        {nul, u" "_qs},        {u"\x0b"_qs, u" "_qs}, {u"\r\n\r\n"_qs, u" &nbsp;"_qs}, {u" \t"_qs, u" &nbsp;"_qs},
+        {u"\n\r"_qs, u" &nbsp;"_qs},
     };
-    const QString alphabet = u"a  &<>è  b"_qs;
-    quint32 seed = 7;
-    for (int length = 0; length <= 80; ++length) {
-        for (int sample = 0; sample < 40; ++sample) {
-            QString t;
-            for (int i = 0; i < length; ++i) {
-                seed = seed * 1103515245u + 12345u;
-                t += alphabet[int((seed >> 16) % quint32(alphabet.size()))];
+    for (int length : {1, 7, 8, 9, 15, 16, 17, 25}) {
+        for (int at = 1; at < length; ++at) {
+            const QString before(at, u'x'), after(length - at, u'y');
+            for (const auto& [brk, blank] : breaks) {
+                const QString cell = before + brk + after;
+                EXPECT_EQ(escapeCell(cell), before + blank + after) << length << " " << at << " " << brk.size();
+                const QByteArray text = spreadsheetText(sheet(), {{cell, cell}});
+                for (const char c : {'\r', '\n', '\t', '\0', '\x0b'})
+                    EXPECT_FALSE(text.contains(c)) << length << " " << at << " " << int(c);
             }
-            ASSERT_EQ(escapeCell(t), byRule(t)) << t.toStdString();
         }
     }
 }
 
+// Texts of every length over several chunks of what the writer looks at together, thick
+// with marks, runs of blanks and line breaks: written as the rule says, read byte by byte.
+TEST(Spreadsheet, EscapingAgreesWithTheRuleAtEveryLength)
+{
+    const auto byRule = [](const QString& t) {
+        QString out;
+        bool blankBefore = false;
+        for (qsizetype i = 0; i < t.size(); ++i) {
+            const QChar c = t[i];
+            if (c.unicode() <= 32) {
+                if (c == u'\r' && i + 1 < t.size() && t[i + 1] == u'\n') continue;
+                out += blankBefore ? u"&nbsp;"_qs : u" "_qs;
+                blankBefore = true;
+                continue;
+            }
+            blankBefore = false;
+            if (c == u'&') out += u"&amp;"_qs;
+            else if (c == u'<') out += u"&lt;"_qs;
+            else if (c == u'>') out += u"&gt;"_qs;
+            else out += c;
+        }
+        return out;
+    };
+    for (const QString& alphabet : {u"a  &<>è  b"_qs, u"a  &<>è  b\r\n\tx"_qs}) {
+        quint32 seed = 7;
+        for (int length = 0; length <= 80; ++length) {
+            for (int sample = 0; sample < 40; ++sample) {
+                QString t;
+                for (int i = 0; i < length; ++i) {
+                    seed = seed * 1103515245u + 12345u;
+                    t += alphabet[int((seed >> 16) % quint32(alphabet.size()))];
+                }
+                ASSERT_EQ(escapeCell(t), byRule(t)) << t.toStdString();
+            }
+        }
+    }
+}
+
+// Every cell says what it is for the programs that ignore the workbook's text marking:
+// text, or in a number column a number with its value and an Italian format.
 TEST(Spreadsheet, CellsCarryTheirTypeForEverySpreadsheetProgram)
 {
     const QString text = u" sdnum=\"1040;0;@\""_qs;
