@@ -9,7 +9,7 @@
 //   bench_export                 20,000, 200,000 and 1,000,000 cards, the last two sizes
 //                                also as rich cards (every field holding markup
 //                                characters, double blanks and accented letters, and
-//                                the free-text fields long notes)
+//                                the free-text fields long notes with line breaks)
 //   bench_export 200000 [rich]   one size
 //   bench_export --child DIR TIMES
 //                                TIMES exports of the archive in DIR
@@ -50,12 +50,13 @@ namespace {
 using namespace orv::bench;
 
 // What a rich card adds to every field of a plain one, as users type them: markup
-// characters, runs of blanks and accented letters; the free-text fields hold long notes.
+// characters, runs of blanks and accented letters; the free-text fields hold long notes
+// with the line breaks old cards keep.
 QString enriched(const QString& plain, int field, int i)
 {
     static const QString marks[] = {u" & <più>"_qs, u"  è & C."_qs, u" <già>  Società"_qs, u"   perché & <n>"_qs};
-    static const QString note = u"Caldaia a condensazione  controllata il lunedì & martedì; <urgente> richiamare "
-                                u"il cliente  perché la pressione è bassa & il bruciatore <fa rumore>, "
+    static const QString note = u"Caldaia a condensazione  controllata il lunedì & martedì;\r\n<urgente> richiamare "
+                                u"il cliente  perché la pressione è bassa & il bruciatore <fa rumore>,\r\n"
                                 u"verificare  anche lo scarico fumi e la valvola di sicurezza già sostituita"_qs;
     const int width = TCliente::layout().field(field).width;
     if (width >= 250) return note.left(width - 10);

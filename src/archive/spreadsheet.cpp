@@ -121,12 +121,35 @@ inline char* putEntity(char* o, int entity)
     return o + kEntities[entity].size;
 }
 
+// One byte of a cell by the rule below, byte by byte: `p` within the cell that ends at
+// `end`; `blankBefore` tells whether the byte before stood for a blank.
+inline char* putByte(char* o, const char* p, const char* end, bool& blankBefore)
+{
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c > ' ') {
+        const int entity = kEntityOf[c];
+        blankBefore = false;
+        if (entity == kNoEntity) {
+            *o = char(c);
+            return o + 1;
+        }
+        return putEntity(o, entity);
+    }
+    // A blank, or a control character that stands for one.
+    if (c == '\r' && end - p > 1 && p[1] == '\n') return o; // CR LF: the LF stands for both
+    const bool after = blankBefore;
+    blankBefore = true;
+    if (after) return putEntity(o, kEntityOf[' ']);
+    *o = ' ';
+    return o + 1;
+}
+
 // A trimmed cell's text with &, < and > as entities, each line break (CR LF, CR, LF), tab
 // or other control character as one blank, since a cell is one line of the file and a
 // break would split it, and every blank after a blank as a non-breaking blank. Sixteen
 // bytes are looked at a time: handed on whole when none asks for more, else piece by
-// piece between the marked ones; from sixteen that hold a control character on, byte by
-// byte. Writes up to sixteen bytes past what it returns.
+// piece between the marked ones; sixteen that hold a control character, byte by byte.
+// Writes up to sixteen bytes past what it returns.
 char* putEscaped(char* o, QByteArrayView t)
 {
     const char* p = t.data();
@@ -138,9 +161,12 @@ char* putEscaped(char* o, QByteArrayView t)
     while (end - p >= 16) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const __m128i isBlank = _mm_cmpeq_epi8(x, blank);
-        // Bytes up to the blank: the blank and the control characters.
+        // Bytes up to the blank, without it: the control characters.
         const __m128i upToBlank = _mm_cmpeq_epi8(_mm_min_epu8(x, blank), x);
-        if (_mm_movemask_epi8(_mm_andnot_si128(isBlank, upToBlank)) != 0) break;
+        if (_mm_movemask_epi8(_mm_andnot_si128(isBlank, upToBlank)) != 0) {
+            for (const char* const next = p + 16; p < next; ++p) o = putByte(o, p, end, blankBefore);
+            continue;
+        }
         const unsigned blanks = unsigned(_mm_movemask_epi8(isBlank));
         const unsigned markup = unsigned(_mm_movemask_epi8(
             _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, amp), _mm_cmpeq_epi8(x, lt)), _mm_cmpeq_epi8(x, gt))));
@@ -165,21 +191,7 @@ char* putEscaped(char* o, QByteArrayView t)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk + from)));
         o += 16 - from;
     }
-    for (; p < end; ++p) {
-        const unsigned char c = static_cast<unsigned char>(*p);
-        if (c > ' ') {
-            const int entity = kEntityOf[c];
-            if (entity == kNoEntity) *o++ = char(c);
-            else o = putEntity(o, entity);
-            blankBefore = false;
-            continue;
-        }
-        // A blank, or a control character that stands for one.
-        if (c == '\r' && end - p > 1 && p[1] == '\n') continue; // CR LF: the LF stands for both
-        if (blankBefore) o = putEntity(o, kEntityOf[' ']);
-        else *o++ = ' ';
-        blankBefore = true;
-    }
+    for (; p < end; ++p) o = putByte(o, p, end, blankBefore);
     return o;
 }
 
