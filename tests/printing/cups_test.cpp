@@ -27,6 +27,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <QRegularExpression>
 #include <QLineF>
@@ -797,8 +798,13 @@ TEST_F(CupsPrintTest, AServerWithoutJobHistoryTellsTheJobSentItsEndUnknown)
     choose = added(queue->addWaitingQueue());
     setJobWaitMaker([&](const QString&) {
         return std::make_unique<ScriptedWait>([&](int turn) {
-            if (turn == 2)
+            if (turn == 2) {
+                // The follower looks next only once the server has forgotten the job: a
+                // look in between would find it completed, which is a print, not this case.
                 queue->releaseWaiting();
+                for (int tries = 0; tries < 600 && queue->knownJobs(choose) != 0; ++tries)
+                    QThread::msleep(100);
+            }
             return true;
         });
     });

@@ -389,6 +389,8 @@ int CupsPdfQueue::jobsOn(const QString& queue, int which) const
 
 int CupsPdfQueue::activeJobs(const QString& queue) const { return jobsOn(queue, CUPS_WHICHJOBS_ACTIVE); }
 
+int CupsPdfQueue::knownJobs(const QString& queue) const { return jobsOn(queue, CUPS_WHICHJOBS_ALL); }
+
 int CupsPdfQueue::jobCount() const { return jobsOn(name_, CUPS_WHICHJOBS_ALL); }
 
 QStringList CupsPdfQueue::pdfs() const

@@ -88,6 +88,8 @@ public:
     // Jobs on a queue that are not over (pending, held, processing or stopped); -1 when the
     // server does not answer.
     int activeJobs(const QString& queue) const;
+    // Jobs on a queue in any state, those over included while the server keeps them.
+    int knownJobs(const QString& queue) const;
     QStringList pdfs() const;
 
 private:
