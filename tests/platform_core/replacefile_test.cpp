@@ -144,6 +144,7 @@ TEST(ReplacingFile, TheFileTakesThePlaceOfTheEarlierOne)
     const QString late = dir.filePath(QStringLiteral("Scheda.pdf"));
     for (const auto completion : {ReplacingFile::Completion::OnDevice, ReplacingFile::Completion::Handed}) {
         SCOPED_TRACE(int(completion));
+        QDir(late).removeRecursively();
         ReplacingFile file(late, completion);
         ASSERT_TRUE(file.begin());
         file.write("new");
