@@ -225,7 +225,8 @@ void runScript(const QString& path, int number, const QString& source)
 }
 
 // A script keeping its settings in the file of 100 MB: a run of thirteen writes, as a
-// window's script stores its choices; a key deleted; a section erased. Each call deletes
+// window's script stores its choices, into one section and spread over four (one of them
+// before the end of the file); a key deleted; a section erased. Each call deletes
 // or erases one that is there. The peer is one durable replacement, as above.
 void scriptEdits(const QString& path, int rounds)
 {
@@ -241,7 +242,7 @@ void scriptEdits(const QString& path, int rounds)
         for (int i = 0; i < kSpare; ++i) tail += "[Da cancellare " + QByteArray::number(i) + "]\r\nk=1\r\nj=2\r\n";
         f.write(tail);
     }
-    int written = 0, deleted = 0, erased = 0;
+    int written = 0, spread = 0, deleted = 0, erased = 0;
     const auto next = [&](int& used) {
         if (used == kSpare) qFatal("the benchmark ran out of keys and sections to delete");
         return used++;
@@ -252,6 +253,17 @@ void scriptEdits(const QString& path, int rounds)
                 runScript(path, ++written, QStringLiteral(
                     "var i: TIniFile; k: Integer; begin i := TIniFile.Create(Path); "
                     "for k := 0 to 12 do i.WriteString('Scelte', 'Voce' + IntToStr(k), 'Valore ' + IntToStr(k) + ' ' + IntToStr(N)); "
+                    "i.Free end."));
+            }, kRound);
+        },
+        [&] {
+            return secondsPerCall([&] {
+                runScript(path, ++spread, QStringLiteral(
+                    "var i: TIniFile; k: Integer; s: String; begin i := TIniFile.Create(Path); "
+                    "for k := 0 to 12 do begin "
+                    "if k mod 4 = 0 then s := 'Finestra' else if k mod 4 = 1 then s := 'Chiavi' "
+                    "else if k mod 4 = 2 then s := 'Stampa' else s := 'Scelte'; "
+                    "i.WriteString(s, 'Sparsa' + IntToStr(k), 'Valore ' + IntToStr(N)) end; "
                     "i.Free end."));
             }, kRound);
         },
@@ -274,15 +286,17 @@ void scriptEdits(const QString& path, int rounds)
     });
     QFile::remove(path + QStringLiteral(".copy"));
     const orv::platform::IniFile ini(path);
-    bool readBack = ini.readString(QStringLiteral("Scelte"), QStringLiteral("Voce12"), QString()) == QStringLiteral("Valore 12 %1").arg(written);
+    bool readBack = ini.readString(QStringLiteral("Scelte"), QStringLiteral("Voce12"), QString()) == QStringLiteral("Valore 12 %1").arg(written)
+        && ini.readString(QStringLiteral("Chiavi"), QStringLiteral("Sparsa9"), QString()) == QStringLiteral("Valore %1").arg(spread);
     for (int i = 0; i < kSpare; ++i) {
         readBack = readBack && ini.valueExists(QStringLiteral("Chiavi"), QStringLiteral("Chiave%1").arg(i)) == (i >= deleted)
             && ini.sectionExists(QStringLiteral("Da cancellare %1").arg(i)) == (i >= erased);
     }
     figure(kBench, "script edits, 100 MB file, done as asked (1 yes, 0 no)", readBack ? 1 : 0, "1", readBack, "%.0f");
-    const char* names[] = {"script run of 13 writes", "script DeleteKey", "script EraseSection"};
-    for (int c = 0; c < 3; ++c) {
-        const auto r = ratioOf(samples[size_t(c)], samples[3]);
+    const char* names[] = {"script run of 13 writes", "script run of 13 writes into 4 sections", "script DeleteKey",
+                           "script EraseSection"};
+    for (int c = 0; c < 4; ++c) {
+        const auto r = ratioOf(samples[size_t(c)], samples[4]);
         figure(kBench, std::string(names[c]) + ", 100 MB file (x peer)", r, "<= 1.5 x one durable replacement", r.median <= 1.5);
     }
     orv::script::fsUnregisterBridges();

@@ -203,3 +203,38 @@ TEST_F(IniFileTest, DeletingAKeyOrErasingASectionLeavesEveryOtherByte)
     IniFile(path()).deleteKey(QStringLiteral("S"), QStringLiteral("k"));
     EXPECT_FALSE(QFile::exists(path()));
 }
+
+// Keys of several sections written together leave what writing them one by one leaves:
+// edited sections, sections added at the end, a file whose last line has no line feed, a
+// section named again in another case, and names the file cannot hold as given.
+TEST_F(IniFileTest, KeysOfSeveralSectionsWrittenTogetherLeaveWhatWritingThemOneByOneLeaves)
+{
+    using V = orv::platform::IniValue;
+    const QByteArray files[] = {
+        "",
+        "[A]\r\nx=1\r\n; nota\r\n\r\n[B]\r\ny=2\r\n[C]\r\nz=3",
+        "[C]\r\nz=3\r\n[A]\r\nx=1\r\n[B]",
+        "; solo un commento",
+        "[ A ]\nx=1\n[B]\ny=2\n",
+    };
+    const QList<V> runs[] = {
+        {{"B", "y", "nuovo"}, {"A", "x", "9"}, {"Nuova", "k", "1"}, {"a", "w", "8"}, {"C", "z", "4"}, {"Altra", "j", "2"}},
+        {{"Nuova", "k", "1"}, {"NUOVA", "k", "2"}, {"B", "b", "3"}, {"nuova", "j", "4"}},
+        {{"C", "z", "4"}, {"Zeta", "k", "1"}},
+        {{"A", "x", "riga\r\nspezzata"}, {" A", "x", "2"}, {"A ", "y", "3"}, {QString::fromUtf8("Città €"), "k", "4"},
+         {QString::fromUtf8("名前"), "k", "5"}, {QString::fromUtf8("名前"), "j", "6"}},
+    };
+    for (const QByteArray& file : files) {
+        for (const QList<V>& run : runs) {
+            SCOPED_TRACE(file.toStdString() + " / " + run.first().section.toStdString());
+            put(file);
+            for (const V& v : run)
+                IniFile(path()).writeString(v.section, v.key, v.value);
+            const QByteArray oneByOne = bytes();
+            QFile::remove(path());
+            put(file);
+            IniFile(path()).writeValues(run);
+            EXPECT_EQ(bytes().toStdString(), oneByOne.toStdString());
+        }
+    }
+}

@@ -962,11 +962,12 @@ SectionPlace findSection(const QByteArray& old, const std::optional<QByteArray>&
 // The keys written into one section of the file's bytes, in order: a key's first line in
 // the section is replaced, a new key goes after the section's last non-blank line, a
 // missing section is added at the end. Only the section's own lines are rebuilt; the
-// bytes before and after it are kept as they are.
-bool writeKeys(const QByteArray& old, Replacement& r, const QString& section, const QList<std::pair<QString, QByteArray>>& entries)
+// bytes before and after it are kept as they are. `place` is where findSection() found
+// the section.
+bool writeKeysAt(const QByteArray& old, Replacement& r, const QString& section, const SectionPlace& place,
+                 const QList<std::pair<QString, QByteArray>>& entries)
 {
     const char* d = old.constData();
-    const std::optional<QByteArray> wanted = nameBytes(section);
     // The section's header line and the lines after it up to the next section.
     qsizetype headerEnd = -1, bodyEnd = old.size();
     struct BodyLine {
@@ -977,7 +978,6 @@ bool writeKeys(const QByteArray& old, Replacement& r, const QString& section, co
     };
     std::vector<BodyLine> body;
     const qsizetype size = old.size();
-    const SectionPlace place = findSection(old, wanted);
     headerEnd = place.headerEnd;
     if (headerEnd >= 0) {
         bodyEnd = place.bodyEnd;
@@ -1046,6 +1046,11 @@ bool writeKeys(const QByteArray& old, Replacement& r, const QString& section, co
     }
     r.keepTail = bodyEnd;
     return true;
+}
+
+bool writeKeys(const QByteArray& old, Replacement& r, const QString& section, const QList<std::pair<QString, QByteArray>>& entries)
+{
+    return writeKeysAt(old, r, section, findSection(old, nameBytes(section)), entries);
 }
 
 // The values as the file holds them. A line break in a value would start a line of its
@@ -1124,28 +1129,73 @@ void IniFile::writeValues(const QList<IniValue>& values)
 {
     // The keys of each section in the order given, the sections in the order they are first
     // named: what writing them one after the other leaves.
-    QList<std::pair<QString, QList<std::pair<QString, QString>>>> sections;
+    QList<std::pair<QString, QList<std::pair<QString, QByteArray>>>> sections;
     for (const IniValue& v : values) {
-        auto it = std::find_if(sections.begin(), sections.end(), [&](const auto& s) { return sameTextAZ(s.first, v.section); });
+        // A name the file cannot hold is never found again: each of its writes adds a section.
+        auto it = !nameBytes(v.section) ? sections.end() : std::find_if(sections.begin(), sections.end(), [&](const auto& s) {
+            return sameTextAZ(s.first, v.section);
+        });
         if (it == sections.end()) it = sections.insert(sections.end(), {v.section, {}});
-        it->second.append({v.key, v.value});
+        it->second.append(oneLineEntries({{v.key, v.value}}));
     }
     if (sections.isEmpty()) return;
-    if (sections.size() == 1) {
-        writeStrings(sections[0].first, sections[0].second);
-        return;
-    }
+    // The sections' edits all fall on the bytes as they were, each within its own section,
+    // when a section added at the end is found again under its own name alone (a name the
+    // file holds as given); else each edit goes on the text the one before left.
+    const bool apart = std::all_of(sections.cbegin(), sections.cend(), [](const auto& s) {
+        const std::optional<QByteArray> name = nameBytes(s.first);
+        if (!name) return false;
+        const QByteArray header = '[' + *name + ']';
+        const Classified c = classify(header.constData(), 0, header.size());
+        return c.kind == Classified::Section && QByteArrayView(header.constData() + c.name.at, c.name.size) == *name;
+    });
     modify(path_, true, [&](const QByteArray& old, Replacement& r) {
-        QByteArray text(old.constData(), old.size());
-        for (const auto& [section, keys] : sections) {
-            Replacement step;
-            step.keepTail = text.size();
-            writeKeys(text, step, section, oneLineEntries(keys));
-            text = text.left(step.keepHead) + step.middle + text.mid(step.keepTail) + step.after;
+        if (!apart) {
+            QByteArray text(old.constData(), old.size());
+            for (const auto& [section, entries] : sections) {
+                Replacement step;
+                step.keepTail = text.size();
+                writeKeys(text, step, section, entries);
+                text = text.left(step.keepHead) + step.middle + text.mid(step.keepTail) + step.after;
+            }
+            r.keepHead = 0;
+            r.middle = text;
+            r.keepTail = old.size();
+            return true;
         }
-        r.keepHead = 0;
-        r.middle = text;
-        r.keepTail = old.size();
+        // One pass: the edits of the sections there in file order with the bytes between
+        // them, the new sections after the end.
+        std::vector<Replacement> edits;
+        QByteArray added;
+        for (const auto& [section, entries] : sections) {
+            Replacement step;
+            const SectionPlace place = findSection(old, nameBytes(section));
+            if (place.start < 0) {
+                writeKeysAt(QByteArray(), step, section, place, entries);
+                added += step.middle;
+                continue;
+            }
+            step.keepTail = old.size();
+            writeKeysAt(old, step, section, place, entries);
+            edits.push_back(std::move(step));
+        }
+        std::sort(edits.begin(), edits.end(), [](const Replacement& a, const Replacement& b) { return a.keepHead < b.keepHead; });
+        r.keepHead = r.keepTail = old.size();
+        if (!edits.empty()) {
+            r.keepHead = edits.front().keepHead;
+            for (size_t i = 0; i < edits.size(); ++i) {
+                if (i > 0) r.middle.append(old.constData() + edits[i - 1].keepTail, edits[i].keepHead - edits[i - 1].keepTail);
+                r.middle += edits[i].middle;
+            }
+            r.keepTail = edits.back().keepTail;
+        }
+        if (!added.isEmpty()) {
+            // The text so far ends where the old bytes end, or else with the last edit.
+            const bool lineEnded = r.keepTail < old.size() || r.middle.isEmpty()
+                                       ? old.isEmpty() || old.endsWith('\n')
+                                       : r.middle.endsWith('\n');
+            r.after = (lineEnded ? QByteArray() : QByteArray("\r\n")) + added;
+        }
         return true;
     });
 }
