@@ -13,10 +13,14 @@
 #include "doubles.h"
 #include "platform/core/cp1252.h"
 #include "platform/core/systemreason.h"
+#include "filebytes.h"
 #include "smalldisk.h"
 
 using namespace orv::archive;
+using orv::test::entriesOf;
+using orv::test::readBytes;
 using orv::test::RecordingMessages;
+using orv::test::writeBytes;
 
 namespace {
 const ExportSheet& sheet()
@@ -28,23 +32,6 @@ const ExportSheet& sheet()
 // The export's failure box with the sentence that says why.
 QString failureWith(const QString& why) { return kExportFailure + u"\n\r\n\r"_qs + why; }
 
-QByteArray readBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(bytes);
-}
-
-// Every entry of a folder, hidden ones included.
-QStringList entriesOf(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
 } // namespace
 
 TEST(Spreadsheet, CellsAreEscapedTrimmedAndKeepTheirBlanksOnOneLine)

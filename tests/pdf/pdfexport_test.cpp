@@ -19,6 +19,7 @@
 
 #include <sys/stat.h>
 
+#include "filebytes.h"
 #include "smalldisk.h"
 #include "unprivileged.h"
 
@@ -26,27 +27,11 @@ using namespace orv::pdf;
 using namespace orv::report;
 
 using namespace orv::pdf::test;
+using orv::test::entriesOf;
+using orv::test::readBytes;
+using orv::test::writeBytes;
 
 namespace {
-
-QByteArray readBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        f.write(bytes);
-}
-
-// Every entry of a folder, hidden ones included.
-QStringList entriesOf(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
 
 const QString kErrors = QStringLiteral("The following error(s) have occured:\r\n");
 

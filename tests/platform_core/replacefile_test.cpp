@@ -16,29 +16,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "filebytes.h"
 #include "qstring_printer.h"
 
 using orv::platform::ReplacingFile;
 
 namespace replacing_file {
-
-QByteArray contentOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void putContent(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
-QStringList entries(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
 
 // The step that fails (0 none, 1 write, 2 flush to the device, 3 close, 4 rename) and how.
 int gStep = 0, gError = 0;
@@ -86,7 +69,7 @@ TEST(ReplacingFile, AFailureAtAnyStepKeepsTheEarlierFileAndSaysWhy)
                                             << c.error << ", " << size << " bytes");
             QTemporaryDir dir;
             const QString path = dir.filePath(QStringLiteral("Clienti.xls"));
-            putContent(path, "earlier");
+            ASSERT_TRUE(orv::test::writeBytes(path, "earlier"));
             gStep = 0;
             ReplacingFile file(path, completion);
             ASSERT_TRUE(file.begin());
@@ -100,8 +83,8 @@ TEST(ReplacingFile, AFailureAtAnyStepKeepsTheEarlierFileAndSaysWhy)
             EXPECT_FALSE(ok);
             EXPECT_EQ(file.error(), c.error);
             EXPECT_EQ(file.errorString(), orv::platform::cannotWriteFile(path, QString::fromUtf8(c.reason)));
-            EXPECT_EQ(contentOf(path), QByteArray("earlier"));
-            EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("Clienti.xls")});
+            EXPECT_EQ(orv::test::readBytes(path), QByteArray("earlier"));
+            EXPECT_EQ(orv::test::entriesOf(dir.path()), QStringList{QStringLiteral("Clienti.xls")});
         }
     }
     orv::platform::setReplaceCalls(nullptr);
@@ -115,7 +98,7 @@ TEST(ReplacingFile, TheFileTakesThePlaceOfTheEarlierOne)
     QTemporaryDir dir;
     const QString real = dir.filePath(QStringLiteral("vero.pdf"));
     const QString link = dir.filePath(QStringLiteral("DDT.pdf"));
-    putContent(real, "earlier");
+    ASSERT_TRUE(orv::test::writeBytes(real, "earlier"));
     ASSERT_EQ(::chmod(QFile::encodeName(real).constData(), 0604), 0);
     ASSERT_TRUE(QFile::link(real, link));
     {
@@ -123,15 +106,15 @@ TEST(ReplacingFile, TheFileTakesThePlaceOfTheEarlierOne)
         ASSERT_TRUE(file.begin());
         file.write("new");
         // Nothing shows at the name until the file is complete.
-        EXPECT_EQ(contentOf(real), QByteArray("earlier"));
+        EXPECT_EQ(orv::test::readBytes(real), QByteArray("earlier"));
         ASSERT_TRUE(file.commit());
     }
     EXPECT_TRUE(QFileInfo(link).isSymLink());
-    EXPECT_EQ(contentOf(link), QByteArray("new"));
+    EXPECT_EQ(orv::test::readBytes(link), QByteArray("new"));
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(real).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0604u);
-    EXPECT_EQ(entries(dir.path()), (QStringList{QStringLiteral("DDT.pdf"), QStringLiteral("vero.pdf")}));
+    EXPECT_EQ(orv::test::entriesOf(dir.path()), (QStringList{QStringLiteral("DDT.pdf"), QStringLiteral("vero.pdf")}));
 
     // A file given up leaves nothing.
     {
@@ -139,7 +122,7 @@ TEST(ReplacingFile, TheFileTakesThePlaceOfTheEarlierOne)
         ASSERT_TRUE(file.begin());
         file.write("partial");
     }
-    EXPECT_EQ(entries(dir.path()), (QStringList{QStringLiteral("DDT.pdf"), QStringLiteral("vero.pdf")}));
+    EXPECT_EQ(orv::test::entriesOf(dir.path()), (QStringList{QStringLiteral("DDT.pdf"), QStringLiteral("vero.pdf")}));
 
     const QString late = dir.filePath(QStringLiteral("Scheda.pdf"));
     for (const auto completion : {ReplacingFile::Completion::OnDevice, ReplacingFile::Completion::Handed}) {
@@ -151,7 +134,7 @@ TEST(ReplacingFile, TheFileTakesThePlaceOfTheEarlierOne)
         ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Scheda.pdf/dentro")));
         EXPECT_FALSE(file.commit());
         EXPECT_EQ(file.errorString(), orv::platform::cannotWriteFile(late, QStringLiteral("con quel nome c'\u00e8 una cartella")));
-        EXPECT_EQ(entries(dir.path()), (QStringList{QStringLiteral("DDT.pdf"), QStringLiteral("Scheda.pdf"), QStringLiteral("vero.pdf")}));
+        EXPECT_EQ(orv::test::entriesOf(dir.path()), (QStringList{QStringLiteral("DDT.pdf"), QStringLiteral("Scheda.pdf"), QStringLiteral("vero.pdf")}));
         EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("Scheda.pdf/dentro"))).isDir());
     }
     // Handed to the system, the file takes the earlier one's place as well.
@@ -160,14 +143,14 @@ TEST(ReplacingFile, TheFileTakesThePlaceOfTheEarlierOne)
         ASSERT_TRUE(file.begin());
         file.write("newer");
         ASSERT_TRUE(file.commit());
-        EXPECT_EQ(contentOf(link), QByteArray("newer"));
+        EXPECT_EQ(orv::test::readBytes(link), QByteArray("newer"));
         ReplacingFile fresh(dir.filePath(QStringLiteral("nuovo.xls")), ReplacingFile::Completion::Handed);
         ASSERT_TRUE(fresh.begin());
         fresh.write("first");
         ASSERT_TRUE(fresh.commit());
-        EXPECT_EQ(contentOf(dir.filePath(QStringLiteral("nuovo.xls"))), QByteArray("first"));
+        EXPECT_EQ(orv::test::readBytes(dir.filePath(QStringLiteral("nuovo.xls"))), QByteArray("first"));
     }
-    EXPECT_EQ(entries(dir.path()), (QStringList{QStringLiteral("DDT.pdf"), QStringLiteral("Scheda.pdf"),
+    EXPECT_EQ(orv::test::entriesOf(dir.path()), (QStringList{QStringLiteral("DDT.pdf"), QStringLiteral("Scheda.pdf"),
                                                 QStringLiteral("nuovo.xls"), QStringLiteral("vero.pdf")}));
 
     const QString missing = dir.filePath(QStringLiteral("manca/Cliente.pdf"));
