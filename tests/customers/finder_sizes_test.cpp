@@ -11,6 +11,9 @@
 #include <QListView>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/resource.h>
 
 using namespace orv::customers;
 using namespace orv::platform::ui;
@@ -247,6 +250,46 @@ TEST_F(FinderSizesTest, LongNotesKeptAsideListFindPrintAndLoadAsTheirCards)
     EXPECT_EQ(editor().lblPosizione.text(), QString::number(expected[row].position));
     EXPECT_EQ(editor().txtNote.text(), cards[expected[row].position - 1].Note);
     EXPECT_TRUE(messages.calls.empty());
+}
+
+// A file-size limit below what the temporary file of a long list needs: the program goes
+// on where the write is refused (the signal the system sends for it would end the
+// process), the lines the file refused stay in memory, and the list and its count are
+// whole. Run in a process of its own, started as the program starts, so that the limit and
+// the signal's handling are the program's own.
+TEST_F(FinderSizesTest, ALongListUnderAFileSizeLimitIsListedWhole)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    QList<TCliente> cards = cardsFor(6000);
+    for (int i = 0; i < cards.size(); ++i)
+        cards[i].Note = QString(180 + i % 50, QChar(u'a' + i % 26)) + QString::number(i);
+    writeArchive(cards);
+    const QList<Listed> expected = expectedLines(cards, QString());
+    QStringList lines;
+    for (const Listed& l : expected) lines << l.line;
+    // Nothing at all, and less than the first megabyte written at once.
+    for (const rlim_t limit : {rlim_t(0), rlim_t(300000)}) {
+        SCOPED_TRACE(limit);
+        EXPECT_EXIT(
+            {
+                orv::platform::PackedLines::setAsideFrom(1);
+                rlimit small{};
+                ::getrlimit(RLIMIT_FSIZE, &small);
+                small.rlim_cur = limit;
+                ::setrlimit(RLIMIT_FSIZE, &small);
+                bool whole = false;
+                inFinder([&](TfrmTrovaClienti& f) {
+                    search(f, QString());
+                    whole = f.lstRecords.itemsText() == lines
+                            && f.lblTrovate.text() == u"Il presente riepilogo contiene 6000 schede."_qs
+                            && f.lstRecords.listWidget()->lineModel()->lines().bytesAside() <= qint64(limit);
+                    f.close();
+                });
+                std::fflush(stdout);
+                std::_Exit(whole && messages.calls.empty() ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
 }
 
 } // namespace
