@@ -1221,6 +1221,37 @@ void ComboEdit::setItems(const QStringList& items)
     limitOf(le)->last = keep;
 }
 
+void ComboEdit::insertItem(int index, const QString& item)
+{
+    if (!realized()) {
+        items_.insert(qBound(0, index, int(items_.size())), item);
+        return;
+    }
+    auto* le = comboBox()->lineEdit();
+    const QString keep = le->text();
+    const bool chosen = comboBox()->currentIndex() >= 0;
+    QSignalBlocker block(le);
+    comboBox()->insertItem(index, item);
+    // Qt chooses the first item put into an empty combo, and writes it over the text.
+    if (!chosen) comboBox()->setCurrentIndex(-1);
+    le->setText(keep);
+}
+
+void ComboEdit::removeItem(int index)
+{
+    if (!realized()) {
+        if (index >= 0 && index < items_.size()) items_.removeAt(index);
+        return;
+    }
+    // Qt would choose a neighbour of the item chosen when it goes, and show its text.
+    if (index == comboBox()->currentIndex()) setItemIndex(-1);
+    auto* le = comboBox()->lineEdit();
+    const QString keep = le->text();
+    QSignalBlocker block(le);
+    comboBox()->removeItem(index);
+    le->setText(keep);
+}
+
 // A combo that waits has no item chosen: its items were set with none.
 int ComboEdit::itemIndex() const { return realized() ? comboBox()->currentIndex() : -1; }
 
@@ -1740,6 +1771,15 @@ void ListBox::addLines(PackedLines lines)
         for (size_t i = 0; i < order.size(); ++i) order[i] = quint32(i);
     }
     m->setLines(std::move(lines), std::move(order));
+}
+
+void ListBox::insert(int i, const QString& line) { lineModel(*this)->insertLine(i, line, -1); }
+
+void ListBox::remove(int i)
+{
+    if (i < 0 || i >= count()) return;
+    if (i == itemIndex()) setItemIndex(-1);
+    lineModel(*this)->removeLine(i);
 }
 
 qint64 ListBox::tag(int i) const

@@ -27,6 +27,7 @@ public:
 
     // Inserts a line at `row`; `tag` is the caller's number for it.
     void insertLine(int row, QStringView text, qint64 tag);
+    void removeLine(int row);
     // Puts `lines` in place of every line, shown in the given order of their indices.
     void setLines(PackedLines lines, std::vector<quint32> order);
     void clear();
@@ -45,6 +46,7 @@ public:
 private:
     PackedLines lines_;
     std::vector<quint32> order_;
+    qsizetype removed_ = 0; // lines of lines_ no row shows any more
     QSize lineSize_;
 };
 
