@@ -422,34 +422,36 @@ void search(ArchiveFile& file, const RecordLayout& layout, const QStringList& cr
 
 namespace orv::archive {
 
-std::optional<qsizetype> TrovaInLista(qsizetype count, const std::function<QString(qsizetype)>& line,
-                                      qsizetype selected, const QString& typed, QString& ultimaRicerca)
+std::optional<qsizetype> TrovaInLista(qsizetype count, qsizetype selected, const QString& typed,
+                                      QString& ultimaRicerca,
+                                      const std::function<qsizetype(const QString& t, qsizetype from)>& next)
 {
     if (count <= 0)
         return std::nullopt;
     if (selected < 0 || selected >= count)
         selected = 0;
     const QString t = orv::platform::lowerAZ(typed);
-    const auto matches = [&](qsizetype i) { return !t.isEmpty() && orv::platform::containsAZ(line(i), t); };
-
     const bool newText = t != ultimaRicerca;
     ultimaRicerca = t;
-    qsizetype index = newText ? 0 : selected;
-    if (newText && matches(0))
-        return 0;
-    const qsizetype start = index;
-    do {
-        index = (index + 1) % count;
-        if (matches(index))
-            return index;
-    } while (index != start);
-    return selected;
+    if (t.isEmpty())
+        return selected;
+    // A new text is looked for from the first line, the same text again from the line after
+    // the one selected, which comes last.
+    const qsizetype found = next(t, newText ? 0 : (selected + 1) % count);
+    return found >= 0 ? found : selected;
 }
 
 std::optional<qsizetype> TrovaInLista(const QStringList& lines, qsizetype selected, const QString& typed,
                                       QString& ultimaRicerca)
 {
-    return TrovaInLista(lines.size(), [&](qsizetype i) { return lines[i]; }, selected, typed, ultimaRicerca);
+    return TrovaInLista(lines.size(), selected, typed, ultimaRicerca, [&](const QString& t, qsizetype from) {
+        for (qsizetype k = 0; k < lines.size(); ++k) {
+            const qsizetype i = (from + k) % lines.size();
+            if (orv::platform::containsAZ(lines[i], t))
+                return i;
+        }
+        return qsizetype(-1);
+    });
 }
 
 std::optional<orv::archive::FoundRecord> CercaPerRiga(orv::platform::ArchiveFile& file,

@@ -210,9 +210,12 @@ namespace orv::archive {
 // search wraps around once. An empty text never matches and the selection stays.
 std::optional<qsizetype> TrovaInLista(const QStringList& lines, qsizetype selected, const QString& typed,
                                       QString& ultimaRicerca);
-// The same over `count` lines read one at a time, for a list too long to copy whole.
-std::optional<qsizetype> TrovaInLista(qsizetype count, const std::function<QString(qsizetype)>& line,
-                                      qsizetype selected, const QString& typed, QString& ultimaRicerca);
+// The same over a list that looks through its lines itself: `next`(t, from) gives the
+// first line from `from` on, round past the last, that holds t (lower-cased A-Z, not
+// empty) ignoring the case of A-Z, or -1.
+std::optional<qsizetype> TrovaInLista(qsizetype count, qsizetype selected, const QString& typed,
+                                      QString& ultimaRicerca,
+                                      const std::function<qsizetype(const QString& t, qsizetype from)>& next);
 
 // The record a double-clicked line was built from. The line remembers its record; when
 // that record still gives the same line it is the one. Otherwise (the archive changed

@@ -46,6 +46,9 @@ private:
 // The line at `index` of the box with the record it was built from (-1 when unknown).
 archive::ResultLine lineAt(const platform::ui::ListBox& box, int index);
 
+// Find-in-list (archive::TrovaInLista) over the lines of a box, for the typed text.
+std::optional<qsizetype> findInList(const platform::ui::ListBox& box, const QString& typed, QString& ultimaRicerca);
+
 struct ListSpec {
     // The archive of the program folder and its record size.
     QString archiveFile;

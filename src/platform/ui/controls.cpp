@@ -1763,7 +1763,7 @@ void ListBox::addLines(PackedLines lines)
         for (qsizetype i = 0; i < lines.size(); ++i) add(lines.text(i), lines.tag(i));
         return;
     }
-    std::vector<quint32> order;
+    PackedLines::Order order;
     if (sorted_) {
         order = lines.sortedOrder();
     } else {
@@ -1799,6 +1799,8 @@ QStringList ListBox::itemsText() const
     for (int i = 0; i < count(); ++i) out << item(i);
     return out;
 }
+
+int ListBox::find(const QString& text, int from) const { return lineModel(*this)->findRow(text, from); }
 
 int ListBox::itemIndex() const { return listWidget()->currentRow(); }
 void ListBox::setItemIndex(int i) { listWidget()->setCurrentRow(i); }

@@ -517,6 +517,9 @@ public:
     int count() const;
     QString item(int i) const;
     QStringList itemsText() const;
+    // The first line from `from` on, round past the last, that holds `text` ignoring the
+    // case of A-Z; -1 for none (an empty text is held by none).
+    int find(const QString& text, int from) const;
     int itemIndex() const;
     void setItemIndex(int i);
     // The list's view; its rows are the list's lines.

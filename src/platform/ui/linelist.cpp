@@ -61,7 +61,7 @@ void LineModel::removeLine(int row)
     }
 }
 
-void LineModel::setLines(PackedLines lines, std::vector<quint32> order)
+void LineModel::setLines(PackedLines lines, PackedLines::Order order)
 {
     Q_ASSERT(order.size() == size_t(lines.size()));
     // One notice for the whole list: the view lays out only what it shows, whatever the
