@@ -30,6 +30,8 @@ public:
     void clear() override;
     void add(const QString& line, qint64 record) override;
     void addStored(QByteArrayView line, qint64 record) override { pending_.appendStored(line, record); }
+    char* lineRoom(qsizetype bytes, qsizetype kept) override { return pending_.room(bytes, kept); }
+    void addWritten(qsizetype length, qint64 record) override { pending_.appendWritten(length, record); }
     // The lines not yet flushed.
     qsizetype size() const override { return pending_.size(); }
     void truncate(qsizetype lines) override { pending_.truncate(lines); }

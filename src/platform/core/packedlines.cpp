@@ -401,8 +401,9 @@ void PackedLines::store(const char* bytes, qsizetype length, bool wide, qint64 t
     const bool split = asideAt >= 0;
     const qsizetype inMemory = split ? kHeldBytes + kAsideAt : n;
     char* out = roomIn(blocks_, inMemory);
-    // An empty line may come with no bytes at all (a null view): nothing to copy.
-    if (const qsizetype held = split ? kHeldBytes : n)
+    // An empty line may come with no bytes at all (a null view), and a line written in
+    // place is where it goes: nothing to copy.
+    if (const qsizetype held = split ? kHeldBytes : n; held > 0 && out != bytes)
         std::memcpy(out, bytes, size_t(held));
     if (split)
         std::memcpy(out + kHeldBytes, &asideAt, sizeof asideAt);
@@ -464,6 +465,20 @@ void PackedLines::append(QStringView text, qint64 tag)
 }
 
 void PackedLines::appendStored(QByteArrayView bytes, qint64 tag) { store(bytes.data(), bytes.size(), false, tag); }
+
+char* PackedLines::room(qsizetype bytes, qsizetype kept)
+{
+    const char* before = blocks_.empty() ? nullptr : blocks_.back().data.get() + blocks_.back().used;
+    char* at = roomIn(blocks_, std::max(bytes, kept));
+    if (at != before && kept > 0)
+        std::memcpy(at, before, size_t(kept)); // a new block: what was written moves along
+    return at;
+}
+
+void PackedLines::appendWritten(qsizetype length, qint64 tag)
+{
+    store(blocks_.back().data.get() + blocks_.back().used, length, false, tag);
+}
 
 void PackedLines::clear()
 {

@@ -34,6 +34,11 @@ public:
     void append(QStringView text, qint64 tag = -1);
     // A line of Windows-1252 bytes, the archives' own code page: kept as it is.
     void appendStored(QByteArrayView bytes, qint64 tag = -1);
+    // Room for a line of Windows-1252 bytes written in place, at the end of the lines: at
+    // least `bytes`, with the first `kept` bytes of the room given before at its start.
+    // appendWritten() adds the line written there; a room not added is given again.
+    char* room(qsizetype bytes, qsizetype kept = 0);
+    void appendWritten(qsizetype length, qint64 tag = -1);
     void clear();
     // Keeps the first `lines` lines.
     void truncate(qsizetype lines);
