@@ -17,6 +17,8 @@ constexpr qsizetype kLeast = 256 << 10;
 // Pieces are made in whole steps of this, so that a piece given back fits the next
 // taker of about the same size.
 constexpr qsizetype kStep = 1 << 20;
+// The size of the system's large pages on the machines the program runs on.
+constexpr qsizetype kLargePage = 2 << 20;
 // What is kept at most: the memory of a search over two million cards.
 constexpr qsizetype kDefaultKeep = qsizetype(512) << 20;
 
@@ -76,6 +78,11 @@ char* takeMemory(qsizetype bytes)
     void* p = ::mmap(nullptr, size_t(size), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED)
         throw std::bad_alloc();
+    // Large pages where the system lends them: a megabyte of lines then costs one fault
+    // instead of hundreds, which is most of what a list's first search waits for. A refusal
+    // only leaves the small pages.
+    if (size >= kLargePage)
+        (void)::madvise(p, size_t(size), MADV_HUGEPAGE);
     const std::lock_guard<std::mutex> hold(k.lock);
     k.taken.insert(static_cast<char*>(p), {static_cast<char*>(p), size, 0});
     return static_cast<char*>(p);
