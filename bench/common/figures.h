@@ -13,6 +13,20 @@
 
 namespace orv::bench {
 
+// The system's load averages over 1, 5 and 15 minutes, as /proc/loadavg gives them: printed
+// with each table, since the figures move with what else the machine is doing.
+inline std::string loadAverage()
+{
+    char text[64] = {};
+    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+        double a = 0, b = 0, c = 0;
+        if (std::fscanf(f, "%lf %lf %lf", &a, &b, &c) == 3)
+            std::snprintf(text, sizeof text, "%.2f %.2f %.2f", a, b, c);
+        std::fclose(f);
+    }
+    return text;
+}
+
 // Seconds taken by one call of `work`.
 inline double seconds(const std::function<void()>& work)
 {

@@ -917,38 +917,72 @@ void compileSpeed()
 }
 
 // A script fills a list box line by line: the time at a count and at twice that count, the
-// box built anew each time as a script builds it. Run in a process of its own, with
-// windows (off the screen when no display is set).
+// box built anew each time as a script builds it. Then the other ways a script changes the
+// lines of a list box and of a combo box: Add, Insert at the front and in the middle, and
+// Delete of the first line until none is left (after filling the box with Add). Run in a
+// process of its own, with windows (off the screen when no display is set).
 bool listBoxFill()
 {
-    TfsScript script;
-    script.AddRTTI();
-    compile(script,
-            "var f: TForm; l: TListBox; n, i, r: Integer; "
-            "procedure Fill; begin f := TForm.CreateNew(nil); l := TListBox.Create(f); l.Parent := f; "
-            "for i := 1 to n do l.Items.Add('Riga numero ' + IntToStr(i)); r := l.Count; f.Free; end; "
-            "begin end.");
+    std::printf("list and combo boxes; load average %s\n", orv::bench::loadAverage().c_str());
+    struct Shape {
+        const char* name;
+        const char* control;
+        const char* body; // changes the box's lines; i runs from 1 to n
+        std::vector<int> counts;
+    };
+    const Shape shapes[] = {
+        {"list box Items.Add", "TListBox", "for i := 1 to n do l.Items.Add('Riga numero ' + IntToStr(i));",
+         {4000, 16000, 64000}},
+        {"list box Items.Insert(0)", "TListBox", "for i := 1 to n do l.Items.Insert(0, 'Riga numero ' + IntToStr(i));",
+         {2000, 4000, 8000}},
+        {"list box Items.Insert(middle)", "TListBox",
+         "for i := 1 to n do l.Items.Insert(l.Items.Count div 2, 'Riga numero ' + IntToStr(i));", {2000, 4000, 8000}},
+        {"list box Items.Delete(0)", "TListBox",
+         "for i := 1 to n do l.Items.Add('Riga numero ' + IntToStr(i)); for i := 1 to n do l.Items.Delete(0);",
+         {2000, 4000, 8000}},
+        {"combo box Items.Add", "TComboBox", "for i := 1 to n do l.Items.Add('Riga numero ' + IntToStr(i));",
+         {2000, 4000, 8000}},
+        {"combo box Items.Insert(0)", "TComboBox",
+         "for i := 1 to n do l.Items.Insert(0, 'Riga numero ' + IntToStr(i));", {2000, 4000, 8000}},
+        {"combo box Items.Delete(0)", "TComboBox",
+         "for i := 1 to n do l.Items.Add('Riga numero ' + IntToStr(i)); for i := 1 to n do l.Items.Delete(0);",
+         {2000, 4000, 8000}},
+    };
     bool right = true;
-    for (const int n : {4000, 16000, 64000}) {
-        std::vector<std::function<double()>> contenders;
-        for (const int count : {n, 2 * n})
-            contenders.push_back([&script, &right, count] {
-                script.SetVariables(QStringLiteral("n"), Value(count));
-                return orv::bench::secondsPerCall(
-                    [&] {
-                        script.CallFunction(QStringLiteral("Fill"), Value());
-                        right = right && script.Variables(QStringLiteral("r")).toInt() == count;
-                    },
-                    kLeast);
-            });
-        const auto samples = orv::bench::interleave(kRounds, contenders);
-        std::printf("%-40s %d lines %.4f s, %d lines %.4f s%s\n", "list box Items.Add", n,
-                    orv::bench::spreadOf(samples[0]).median, 2 * n, orv::bench::spreadOf(samples[1]).median,
-                    right ? "" : " (WRONG count of lines)");
-        const orv::bench::Spread growth = orv::bench::ratioOf(samples[1], samples[0]);
-        orv::bench::figure("script", "list box Items.Add " + std::to_string(2 * n) + " / " + std::to_string(n) + " lines",
-                           growth, "<= 2.6", orv::bench::atMost(growth, 2.6));
+    for (const Shape& shape : shapes) {
+        TfsScript script;
+        script.AddRTTI();
+        // The count left in the box: n, or 0 after the deletes.
+        const bool empties = QByteArray(shape.body).contains("Delete");
+        const std::string source = std::string("var f: TForm; l: ") + shape.control + "; n, i, r: Integer; "
+                                   + "procedure Fill; begin f := TForm.CreateNew(nil); l := " + shape.control
+                                   + ".Create(f); l.Parent := f; " + shape.body + " r := l.Count; f.Free; end; "
+                                   + "begin end.";
+        compile(script, source.c_str());
+        for (const int n : shape.counts) {
+            std::vector<std::function<double()>> contenders;
+            for (const int count : {n, 2 * n})
+                contenders.push_back([&script, &right, count, empties] {
+                    script.SetVariables(QStringLiteral("n"), Value(count));
+                    return orv::bench::secondsPerCall(
+                        [&] {
+                            script.CallFunction(QStringLiteral("Fill"), Value());
+                            right = right && script.Variables(QStringLiteral("r")).toInt() == (empties ? 0 : count);
+                        },
+                        kLeast);
+                });
+            const auto samples = orv::bench::interleave(kRounds, contenders);
+            std::printf("%-40s %d lines %.4f s, %d lines %.4f s%s\n", shape.name, n,
+                        orv::bench::spreadOf(samples[0]).median, 2 * n, orv::bench::spreadOf(samples[1]).median,
+                        right ? "" : " (WRONG count of lines)");
+            const orv::bench::Spread growth = orv::bench::ratioOf(samples[1], samples[0]);
+            orv::bench::figure("script",
+                               std::string(shape.name) + " " + std::to_string(2 * n) + " / " + std::to_string(n)
+                                   + " lines",
+                               growth, "<= 2.6", orv::bench::atMost(growth, 2.6));
+        }
     }
+    std::printf("list and combo boxes: load average after %s\n", orv::bench::loadAverage().c_str());
     return right;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <vector>
 
 #include "archive/helpers.h"
@@ -67,13 +68,33 @@ const std::array<char16_t, 256>& unicodeOf()
 
 } // namespace
 
-void StoredLineBuilder::start(const char* record, qsizetype size)
+void StoredLineBuilder::start(const char* record, qsizetype size, ResultSink* into)
 {
     record_ = record;
     size_ = size;
+    into_ = into;
     wide_ = false;
-    line_.clear();
+    length_ = room_ = 0;
+    line_ = nullptr;
     wideLine_.clear();
+}
+
+char* StoredLineBuilder::more(qsizetype more)
+{
+    if (length_ + more > room_) {
+        // Room for the longest line a card makes, so that a line seldom moves.
+        const qsizetype want = std::max<qsizetype>(2 * (length_ + more), 1024);
+        if (into_) {
+            line_ = into_->lineRoom(want, length_);
+        } else {
+            own_.resize(want);
+            line_ = own_.data();
+        }
+        room_ = want;
+    }
+    char* at = line_ + length_;
+    length_ += more;
+    return at;
 }
 
 std::pair<const unsigned char*, qsizetype> StoredLineBuilder::stored(int field)
@@ -99,8 +120,8 @@ void StoredLineBuilder::widen()
 {
     wide_ = true;
     const auto& unicode = unicodeOf();
-    wideLine_.resize(line_.size());
-    for (qsizetype i = 0; i < line_.size(); ++i)
+    wideLine_.resize(length_);
+    for (qsizetype i = 0; i < length_; ++i)
         wideLine_[i] = unicode[static_cast<unsigned char>(line_[i])];
 }
 
@@ -108,7 +129,8 @@ void StoredLineBuilder::append(const unsigned char* text, qsizetype length)
 {
     if (!wide_) {
         // The stored bytes are the line's own: the list keeps the code page too.
-        line_.append(reinterpret_cast<const char*>(text), length);
+        if (length > 0)
+            std::memcpy(more(length), text, size_t(length));
         return;
     }
     const auto& unicode = unicodeOf();
@@ -129,10 +151,8 @@ StoredLineBuilder& StoredLineBuilder::col(int field, int width)
         const qsizetype at = wideLine_.size();
         wideLine_.resize(at + pad);
         std::fill(wideLine_.begin() + at, wideLine_.end(), u' ');
-    } else {
-        static const QByteArray blanks(256, ' ');
-        for (qsizetype left = pad; left > 0; left -= blanks.size())
-            line_.append(blanks.constData(), qMin<qsizetype>(left, blanks.size()));
+    } else if (pad > 0) {
+        std::memset(more(pad), ' ', size_t(pad));
     }
     return *this;
 }
@@ -149,14 +169,14 @@ StoredLineBuilder& StoredLineBuilder::lit(QStringView text)
                 if (b < 0) {
                     // A character the code page has no byte for: the line goes on two
                     // bytes a character.
-                    line_.append(part, i);
+                    std::memcpy(more(i), part, size_t(i));
                     widen();
                     wideLine_.append(text.utf16() + from + i, text.size() - from - i);
                     return *this;
                 }
                 part[i] = char(b);
             }
-            line_.append(part, n);
+            std::memcpy(more(n), part, size_t(n));
         }
         return *this;
     }
@@ -179,11 +199,10 @@ StoredLineBuilder& StoredLineBuilder::fit(qsizetype from, int width)
         wideLine_.resize(end);
         if (end > at)
             std::fill(wideLine_.begin() + at, wideLine_.end(), u' ');
+    } else if (end > length_) {
+        std::memset(more(end - length_), ' ', size_t(end - length_));
     } else {
-        const qsizetype at = line_.size();
-        line_.resize(end);
-        if (end > at)
-            std::fill(line_.begin() + at, line_.end(), ' ');
+        length_ = end;
     }
     return *this;
 }
@@ -192,21 +211,33 @@ QString StoredLineBuilder::str() const
 {
     if (wide_)
         return QString(reinterpret_cast<const QChar*>(wideLine_.constData()), wideLine_.size());
-    return platform::cp1252::decode(line_.constData(), line_.size());
+    return platform::cp1252::decode(line_, length_);
 }
 
 void StoredLineBuilder::addTo(ResultSink& out, qint64 record) const
 {
     if (wide_)
         out.add(str(), record);
+    else if (into_ == &out)
+        out.addWritten(length_, record);
     else
-        out.addStored(QByteArrayView(line_.constData(), line_.size()), record);
+        out.addStored(QByteArrayView(line_, length_), record);
 }
 
 void ResultSink::addStored(QByteArrayView line, qint64 record)
 {
     add(platform::cp1252::decode(line.data(), line.size()), record);
 }
+
+char* ResultSink::lineRoom(qsizetype bytes, qsizetype kept)
+{
+    // A QByteArray keeps its bytes when it grows.
+    Q_ASSERT(kept <= room_.size());
+    room_.resize(std::max(bytes, kept));
+    return room_.data();
+}
+
+void ResultSink::addWritten(qsizetype length, qint64 record) { addStored(QByteArrayView(room_.constData(), length), record); }
 
 bool listLineLess(const QString& a, const QString& b) { return compareTextAZ(a, b) < 0; }
 
@@ -261,9 +292,12 @@ QString countText(qsizetype lines)
 
 namespace {
 
-// A block's worth of records read at a time: small enough that the buffer every block
-// reuses stays in the processor's cache while its records are looked at.
-constexpr qint64 kWalkBytes = 256 << 10;
+// A block's worth of records read at a time. Each block costs a lock, a look at the
+// file's size, a read and an unlock, and on a virtual machine each of those calls costs
+// more than reading many records: a megabyte a block reads a search through a large
+// archive a fifth faster than a quarter of one, while the buffer every block reuses
+// still stays in the processor's cache.
+constexpr qint64 kWalkBytes = 1 << 20;
 qint64 gWalkBytes = kWalkBytes;
 
 // Reads the records counted when the walk starts, from the first to the last, a block at
@@ -412,7 +446,7 @@ void search(ArchiveFile& file, const RecordLayout& layout, const QStringList& cr
     StoredLineBuilder b(layout);
     walk(file, out, storedCriteria(layout, criteria, criterionFields),
          [&](const QByteArray& rec, qint64 i) {
-             b.start(rec.constData(), rec.size());
+             b.start(rec.constData(), rec.size(), &out);
              line(b);
              b.addTo(out, i);
          });
@@ -422,34 +456,36 @@ void search(ArchiveFile& file, const RecordLayout& layout, const QStringList& cr
 
 namespace orv::archive {
 
-std::optional<qsizetype> TrovaInLista(qsizetype count, const std::function<QString(qsizetype)>& line,
-                                      qsizetype selected, const QString& typed, QString& ultimaRicerca)
+std::optional<qsizetype> TrovaInLista(qsizetype count, qsizetype selected, const QString& typed,
+                                      QString& ultimaRicerca,
+                                      const std::function<qsizetype(const QString& t, qsizetype from)>& next)
 {
     if (count <= 0)
         return std::nullopt;
     if (selected < 0 || selected >= count)
         selected = 0;
     const QString t = orv::platform::lowerAZ(typed);
-    const auto matches = [&](qsizetype i) { return !t.isEmpty() && orv::platform::containsAZ(line(i), t); };
-
     const bool newText = t != ultimaRicerca;
     ultimaRicerca = t;
-    qsizetype index = newText ? 0 : selected;
-    if (newText && matches(0))
-        return 0;
-    const qsizetype start = index;
-    do {
-        index = (index + 1) % count;
-        if (matches(index))
-            return index;
-    } while (index != start);
-    return selected;
+    if (t.isEmpty())
+        return selected;
+    // A new text is looked for from the first line, the same text again from the line after
+    // the one selected, which comes last.
+    const qsizetype found = next(t, newText ? 0 : (selected + 1) % count);
+    return found >= 0 ? found : selected;
 }
 
 std::optional<qsizetype> TrovaInLista(const QStringList& lines, qsizetype selected, const QString& typed,
                                       QString& ultimaRicerca)
 {
-    return TrovaInLista(lines.size(), [&](qsizetype i) { return lines[i]; }, selected, typed, ultimaRicerca);
+    return TrovaInLista(lines.size(), selected, typed, ultimaRicerca, [&](const QString& t, qsizetype from) {
+        for (qsizetype k = 0; k < lines.size(); ++k) {
+            const qsizetype i = (from + k) % lines.size();
+            if (orv::platform::containsAZ(lines[i], t))
+                return i;
+        }
+        return qsizetype(-1);
+    });
 }
 
 std::optional<orv::archive::FoundRecord> CercaPerRiga(orv::platform::ArchiveFile& file,

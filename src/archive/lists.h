@@ -66,8 +66,8 @@ public:
     }
     explicit StoredLineBuilder(const RecordLayout& layout) : layout_(layout) {}
     // Starts a new line from the `size` bytes of a record (a short record's missing
-    // fields are empty).
-    void start(const char* record, qsizetype size);
+    // fields are empty); with `into`, the line is written where that sink keeps it.
+    void start(const char* record, qsizetype size, ResultSink* into = nullptr);
     StoredLineBuilder& col(int field, int width);
     StoredLineBuilder& lit(QStringView text);
     // The last element: trimmed, neither padded nor cut.
@@ -76,7 +76,7 @@ public:
     StoredLineBuilder& text(int field) { return last(field); }
     QString rest(int field) { return last(field).str(); }
     // The characters of the line so far.
-    qsizetype length() const { return wide_ ? wideLine_.size() : line_.size(); }
+    qsizetype length() const { return wide_ ? wideLine_.size() : length_; }
     // Pads with blanks or cuts what was added since `from` (a length()) to `width`
     // characters: several fields and literals as one fixed-width column.
     StoredLineBuilder& fit(qsizetype from, int width);
@@ -88,12 +88,18 @@ private:
     // The field's stored characters, trimmed: a pointer and a length.
     std::pair<const unsigned char*, qsizetype> stored(int field);
     void append(const unsigned char* text, qsizetype length);
+    // Room for `more` bytes after the line's.
+    char* more(qsizetype more);
     void widen();
     const RecordLayout& layout_;
     const char* record_ = nullptr;
     qsizetype size_ = 0;
+    ResultSink* into_ = nullptr;
     bool wide_ = false; // a literal has no byte of the code page: the line is in wideLine_
-    QVarLengthArray<char, 512> line_;
+    // The line's bytes: in the sink's room, or in own_.
+    char* line_ = nullptr;
+    qsizetype length_ = 0, room_ = 0;
+    QVarLengthArray<char, 512> own_;
     QVarLengthArray<char16_t, 512> wideLine_;
 };
 
@@ -119,11 +125,21 @@ public:
     virtual void add(const QString& line, qint64 record) = 0;
     // A line of Windows-1252 bytes, as records store their text.
     virtual void addStored(QByteArrayView line, qint64 record);
+    // A line of Windows-1252 bytes written in place: room for at least `bytes` of it, with
+    // the first `kept` bytes of the room given before at its start; the line written there
+    // is added by addWritten(), and a room not added is given again. Here a buffer of the
+    // sink's own, whose line goes to addStored(); a sink that keeps lines packed gives
+    // the place where the line stays.
+    virtual char* lineRoom(qsizetype bytes, qsizetype kept);
+    virtual void addWritten(qsizetype length, qint64 record);
     // Lines added since clear().
     virtual qsizetype size() const = 0;
     // Takes back the lines added after the first `lines` (what was read from a stretch
     // of the archive that turned out not to be the file's).
     virtual void truncate(qsizetype lines) = 0;
+
+private:
+    QByteArray room_;
 };
 
 // The lines of a list in list order. A sorted list keeps them in listLineLess order;
@@ -210,9 +226,12 @@ namespace orv::archive {
 // search wraps around once. An empty text never matches and the selection stays.
 std::optional<qsizetype> TrovaInLista(const QStringList& lines, qsizetype selected, const QString& typed,
                                       QString& ultimaRicerca);
-// The same over `count` lines read one at a time, for a list too long to copy whole.
-std::optional<qsizetype> TrovaInLista(qsizetype count, const std::function<QString(qsizetype)>& line,
-                                      qsizetype selected, const QString& typed, QString& ultimaRicerca);
+// The same over a list that looks through its lines itself: `next`(t, from) gives the
+// first line from `from` on, round past the last, that holds t (lower-cased A-Z, not
+// empty) ignoring the case of A-Z, or -1.
+std::optional<qsizetype> TrovaInLista(qsizetype count, qsizetype selected, const QString& typed,
+                                      QString& ultimaRicerca,
+                                      const std::function<qsizetype(const QString& t, qsizetype from)>& next);
 
 // The record a double-clicked line was built from. The line remembers its record; when
 // that record still gives the same line it is the one. Otherwise (the archive changed

@@ -141,7 +141,7 @@ void TfrmRiepCosti::CalcolaRiepilogoCosti()
 void TfrmRiepCosti::btnTrovaClick()
 {
     try {
-        const auto found = TrovaInLista(lstRecords.itemsText(), lstRecords.itemIndex(), txtTrova.text(), UltimaRicerca);
+        const auto found = orv::kit::findInList(lstRecords, txtTrova.text(), UltimaRicerca);
         if (!found) {
             showMessage(orv::archive::kEmptyListMessage);
             return;

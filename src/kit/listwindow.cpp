@@ -50,6 +50,12 @@ archive::ResultLine lineAt(const ListBox& box, int index)
     return {box.item(index), box.tag(index)};
 }
 
+std::optional<qsizetype> findInList(const ListBox& box, const QString& typed, QString& ultimaRicerca)
+{
+    return TrovaInLista(box.count(), box.itemIndex(), typed, ultimaRicerca,
+                        [&box](const QString& t, qsizetype from) { return qsizetype(box.find(t, int(from))); });
+}
+
 // ---------------------------------------------------------------- results panel
 
 ListWindow::ListWindow(QWidget* owner, const FormSpec& spec, const Layout& layout, ListSpec list)
@@ -79,8 +85,7 @@ QString ListWindow::archivePath() const
 void ListWindow::btnTrovaClick()
 {
     try {
-        const auto found = TrovaInLista(lstRecords.count(), [this](qsizetype i) { return lstRecords.item(int(i)); },
-                                        lstRecords.itemIndex(), txtTrova.text(), UltimaRicerca);
+        const auto found = findInList(lstRecords, txtTrova.text(), UltimaRicerca);
         if (!found) {
             showMessage(archive::kEmptyListMessage);
             return;

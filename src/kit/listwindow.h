@@ -30,6 +30,8 @@ public:
     void clear() override;
     void add(const QString& line, qint64 record) override;
     void addStored(QByteArrayView line, qint64 record) override { pending_.appendStored(line, record); }
+    char* lineRoom(qsizetype bytes, qsizetype kept) override { return pending_.room(bytes, kept); }
+    void addWritten(qsizetype length, qint64 record) override { pending_.appendWritten(length, record); }
     // The lines not yet flushed.
     qsizetype size() const override { return pending_.size(); }
     void truncate(qsizetype lines) override { pending_.truncate(lines); }
@@ -45,6 +47,9 @@ private:
 
 // The line at `index` of the box with the record it was built from (-1 when unknown).
 archive::ResultLine lineAt(const platform::ui::ListBox& box, int index);
+
+// Find-in-list (archive::TrovaInLista) over the lines of a box, for the typed text.
+std::optional<qsizetype> findInList(const platform::ui::ListBox& box, const QString& typed, QString& ultimaRicerca);
 
 struct ListSpec {
     // The archive of the program folder and its record size.

@@ -133,7 +133,7 @@ void TfrmRiepilogo::FormClose(CloseAction&)
 void TfrmRiepilogo::btnTrovaClick()
 {
     try {
-        const auto found = TrovaInLista(lstRecords.itemsText(), lstRecords.itemIndex(), txtTrova.text(), UltimaRicerca);
+        const auto found = orv::kit::findInList(lstRecords, txtTrova.text(), UltimaRicerca);
         if (!found) {
             informationBox(orv::archive::kEmptyListMessage);
             return;

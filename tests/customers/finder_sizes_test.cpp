@@ -7,10 +7,14 @@
 
 #include "customers/trovaclienti.h"
 #include "platform/core/text.h"
+#include "systemcounts.h"
 
 #include <QListView>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/resource.h>
 
 using namespace orv::customers;
 using namespace orv::platform::ui;
@@ -247,6 +251,114 @@ TEST_F(FinderSizesTest, LongNotesKeptAsideListFindPrintAndLoadAsTheirCards)
     EXPECT_EQ(editor().lblPosizione.text(), QString::number(expected[row].position));
     EXPECT_EQ(editor().txtNote.text(), cards[expected[row].position - 1].Note);
     EXPECT_TRUE(messages.calls.empty());
+}
+
+// Condominium cards: the same name, no phone and no serial number, one boiler make, notes
+// that begin alike: their lines agree past their first 128 characters, which is what a
+// long list keeps of a line in memory. The notes end in a number of the card's own.
+QList<TCliente> condominiumCards(int count)
+{
+    QList<TCliente> cards;
+    for (int i = 0; i < count; ++i) {
+        TCliente c;
+        c.Cliente = u"Condominio %1"_qs.arg(QChar(u'A' + i % 7));
+        c.Marca = u"Termo Plus"_qs;
+        c.Note = u"Amministratore: Studio Tecnico Associato, scala %1, "_qs.arg(i % 3)
+                 + QString(130 + i % 60, QChar(u'a' + i % 5)) + u" n. %1"_qs.arg((i * 7919) % count);
+        cards.append(c);
+    }
+    return cards;
+}
+
+// A long list of such cards sorts and finds through its lines reading the temporary file
+// a large piece at a time: the search reads the archive and the file's parts in passes,
+// and a press of Trova for a text no line holds goes through the file once, where a line
+// at a time took a read for every line (thousands here).
+TEST_F(FinderSizesTest, LinesAgreeingPastWhatIsHeldSortAndFindReadingTheFileInPieces)
+{
+    orv::platform::PackedLines::setAsideFrom(1);
+    const QList<TCliente> cards = condominiumCards(6000);
+    writeArchive(cards);
+    const QList<Listed> expected = expectedLines(cards, QString());
+    QStringList lines;
+    for (const Listed& l : expected) lines << l.line;
+    // The archive is read a quarter of a megabyte at a time.
+    const qint64 archiveReads = qint64(cards.size()) * TCliente::kSize / (256 << 10) + 1;
+    inFinder([&](TfrmTrovaClienti& f) {
+        qint64 before = orv::test::readCalls();
+        ASSERT_GE(before, 0);
+        search(f, QString());
+        const qint64 searchReads = orv::test::readCalls() - before;
+        ASSERT_EQ(f.lstRecords.itemsText(), lines);
+        const qint64 aside = f.lstRecords.listWidget()->lineModel()->lines().bytesAside();
+        ASSERT_GT(aside, qint64(1) << 20);
+        const qint64 pieces = aside / (1 << 20) + 2;
+        // A pass for each level of sixteen characters the lines agree in past what is held.
+        EXPECT_LE(searchReads, archiveReads + 8 * pieces + 64);
+        // The rows drawn read their lines, one read each.
+        auto* w = f.lstRecords.listWidget();
+        const qint64 inSight = w->viewport()->height() / std::max(1, w->sizeHintForRow(0)) + 2;
+        f.txtTrova.setFocus();
+        keys(f, u"nessuna nota"_qs);
+        before = orv::test::readCalls();
+        click(f.btnTrova);
+        EXPECT_LE(orv::test::readCalls() - before, pieces + inSight);
+        EXPECT_EQ(f.lstRecords.itemIndex(), 0);
+        // A text at the end of one note, in the part kept aside.
+        const int row = int(lines.size()) / 3;
+        const QString wanted = lines[row].right(12);
+        f.txtTrova.setText(QString());
+        f.txtTrova.setFocus();
+        keys(f, wanted);
+        click(f.btnTrova);
+        int first = 0;
+        while (!orv::platform::containsAZ(lines[first], wanted))
+            ++first;
+        EXPECT_EQ(f.lstRecords.itemIndex(), first);
+        f.close();
+    });
+    orv::platform::PackedLines::setAsideFrom(0);
+    EXPECT_TRUE(messages.calls.empty());
+}
+
+// A file-size limit below what the temporary file of a long list needs: the program goes
+// on where the write is refused (the signal the system sends for it would end the
+// process), the lines the file refused stay in memory, and the list and its count are
+// whole. Run in a process of its own, started as the program starts, so that the limit and
+// the signal's handling are the program's own.
+TEST_F(FinderSizesTest, ALongListUnderAFileSizeLimitIsListedWhole)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    QList<TCliente> cards = cardsFor(6000);
+    for (int i = 0; i < cards.size(); ++i)
+        cards[i].Note = QString(180 + i % 50, QChar(u'a' + i % 26)) + QString::number(i);
+    writeArchive(cards);
+    const QList<Listed> expected = expectedLines(cards, QString());
+    QStringList lines;
+    for (const Listed& l : expected) lines << l.line;
+    // Nothing at all, and less than the first megabyte written at once.
+    for (const rlim_t limit : {rlim_t(0), rlim_t(300000)}) {
+        SCOPED_TRACE(limit);
+        EXPECT_EXIT(
+            {
+                orv::platform::PackedLines::setAsideFrom(1);
+                rlimit small{};
+                ::getrlimit(RLIMIT_FSIZE, &small);
+                small.rlim_cur = limit;
+                ::setrlimit(RLIMIT_FSIZE, &small);
+                bool whole = false;
+                inFinder([&](TfrmTrovaClienti& f) {
+                    search(f, QString());
+                    whole = f.lstRecords.itemsText() == lines
+                            && f.lblTrovate.text() == u"Il presente riepilogo contiene 6000 schede."_qs
+                            && f.lstRecords.listWidget()->lineModel()->lines().bytesAside() <= qint64(limit);
+                    f.close();
+                });
+                std::fflush(stdout);
+                std::_Exit(whole && messages.calls.empty() ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "platform/core/cp1252.h"
 #include "platform/core/packedlines.h"
 #include "platform/core/text.h"
+#include "systemcounts.h"
 
 using orv::platform::PackedLines;
 
@@ -75,7 +76,7 @@ TEST(PackedLines, ReadCompareSearchAndSortAsTheirTexts)
             const QString needle = texts[j].left(2);
             ASSERT_EQ(lines.containsAZ(i, needle), orv::platform::containsAZ(texts[i], needle));
         }
-        std::vector<quint32> expected(static_cast<size_t>(count));
+        PackedLines::Order expected(static_cast<size_t>(count));
         std::iota(expected.begin(), expected.end(), 0u);
         std::stable_sort(expected.begin(), expected.end(),
                          [&](quint32 a, quint32 b) { return orv::platform::compareTextAZ(texts[a], texts[b]) < 0; });
@@ -138,7 +139,7 @@ TEST(PackedLines, SortsTrickyKeysAsTheListsComparison)
                     texts << t;
                     lines.append(t, texts.size());
                 }
-            std::vector<quint32> expected(size_t(texts.size()));
+            PackedLines::Order expected(size_t(texts.size()));
             std::iota(expected.begin(), expected.end(), 0u);
             std::stable_sort(expected.begin(), expected.end(),
                              [&](quint32 a, quint32 b) { return orv::platform::compareTextAZ(texts[a], texts[b]) < 0; });
@@ -173,7 +174,7 @@ TEST(PackedLines, LinesTakenBackAndStoredLines)
         ASSERT_EQ(lines.size(), keep);
         for (qsizetype i = 0; i < keep; i += 97)
             ASSERT_EQ(lines.text(i), texts[i]);
-        std::vector<quint32> expected(static_cast<size_t>(keep));
+        PackedLines::Order expected(static_cast<size_t>(keep));
         std::iota(expected.begin(), expected.end(), 0u);
         std::stable_sort(expected.begin(), expected.end(),
                          [&](quint32 a, quint32 b) { return orv::platform::compareTextAZ(texts[a], texts[b]) < 0; });
@@ -194,9 +195,9 @@ struct AsideFrom {
     ~AsideFrom() { PackedLines::setAsideFrom(0); }
 };
 
-std::vector<quint32> expectedOrder(const QStringList& texts)
+PackedLines::Order expectedOrder(const QStringList& texts)
 {
-    std::vector<quint32> expected(static_cast<size_t>(texts.size()));
+    PackedLines::Order expected(static_cast<size_t>(texts.size()));
     std::iota(expected.begin(), expected.end(), 0u);
     std::stable_sort(expected.begin(), expected.end(),
                      [&](quint32 a, quint32 b) { return orv::platform::compareTextAZ(texts[a], texts[b]) < 0; });
@@ -328,4 +329,103 @@ TEST(PackedLines, ADeviceThatFillsUpKeepsEveryLine)
         EXPECT_EQ(lines.sortedOrder(), expectedOrder(texts));
     }
     std::signal(SIGXFSZ, previous);
+}
+
+using orv::test::pagesEntered;
+using orv::test::readCalls;
+
+TEST(PackedLines, FindsTheFirstRowHoldingATextAsTheirTexts)
+{
+    // Texts at the beginning of lines, across the edge of what a line kept aside holds in
+    // memory (128 bytes: 128 characters of one byte, 64 of two) and at their end, in lines
+    // of one and of two bytes a character, other case, a character the code page lacks,
+    // a text no line holds; looked for from the first row, from the row of a line that
+    // holds it, past it and from the last; rows in the sorted order and reversed; lines all
+    // in memory and lines kept aside.
+    for (const bool aside : {false, true}) {
+        SCOPED_TRACE(aside);
+        const AsideFrom from(aside ? 1 : 0);
+        quint32 seed = 11;
+        QStringList texts;
+        PackedLines lines;
+        for (int i = 0; i < 2000; ++i) {
+            texts << randomLine(seed, 30, i % 4 != 0) + QString(i % 3 ? 110 : 0, u'.') + randomLine(seed, 60, i % 4 != 0);
+            lines.append(texts.last(), i);
+        }
+        if (aside) {
+            ASSERT_GT(lines.bytesAside(), 0);
+        }
+        QStringList needles = {u"zzzz nessuna"_qs, u"\u0100b"_qs, u"AB"_qs, u"b\u20ACa"_qs};
+        for (int i = 1; i < texts.size(); i += 97)
+            for (qsizetype at : {qsizetype(0), qsizetype(60), qsizetype(125), qsizetype(127), texts[i].size() - 4})
+                needles << texts[i].mid(std::max<qsizetype>(at, 0), 1 + i % 6).toUpper();
+        PackedLines::Order sorted = lines.sortedOrder(), reversed(sorted.rbegin(), sorted.rend());
+        for (const PackedLines::Order* rows : {&sorted, &reversed}) {
+            for (const QString& needle : needles) {
+                if (needle.isEmpty())
+                    continue;
+                QList<qsizetype> holding; // rows whose line holds the needle
+                for (qsizetype r = 0; r < qsizetype(rows->size()); ++r)
+                    if (orv::platform::containsAZ(texts[int((*rows)[size_t(r)])], needle))
+                        holding << r;
+                QList<qsizetype> starts = {0, qsizetype(rows->size()) - 1};
+                if (!holding.isEmpty())
+                    starts << holding.first() << holding.first() + 1 << holding.last();
+                for (const qsizetype start : starts) {
+                    qsizetype expected = -1;
+                    for (qsizetype k = 0; k < qsizetype(rows->size()) && expected < 0; ++k)
+                        if (holding.contains((start + k) % qsizetype(rows->size())))
+                            expected = (start + k) % qsizetype(rows->size());
+                    ASSERT_EQ(lines.findAZ(*rows, start, needle), expected) << needle.toStdString() << " " << start;
+                }
+            }
+        }
+    }
+}
+
+TEST(PackedLines, ThePartsKeptAsideAreReadInLargePieces)
+{
+    // Find-in-list goes through every line of a long list, and the sort reaches past
+    // what stays in memory of lines that agree for long (a building's cards with the same
+    // beginning of their note, their lines among those of other buildings): both read the
+    // temporary file forward a large piece at a time, never a line at a time.
+    const AsideFrom from(1);
+    PackedLines lines;
+    QStringList texts;
+    for (int i = 0; i < 20000; ++i) {
+        texts << u"Condominio %1"_qs.arg(i % 20, 2, 10, QChar(u'0')) + QString(140, u' ')
+                     + u"nota %1 "_qs.arg((i * 7919) % 20000) + QString(100, QChar(u'a' + i % 26));
+        lines.append(texts.last(), i);
+    }
+    const qint64 aside = lines.bytesAside();
+    ASSERT_GT(aside, qint64(2) << 20);
+    const qint64 pieces = aside / (1 << 20) + 1;
+    qint64 before = readCalls();
+    ASSERT_GE(before, 0);
+    const PackedLines::Order order = lines.sortedOrder();
+    // A pass over the file for each of the levels past what is held, as far as the lines
+    // agree.
+    EXPECT_LE(readCalls() - before, pieces * 4);
+    EXPECT_EQ(order, expectedOrder(texts));
+    before = readCalls();
+    EXPECT_EQ(lines.findAZ(order, 0, u"nessuna riga"_qs), -1);
+    EXPECT_LE(readCalls() - before, pieces + 2);
+}
+
+TEST(PackedLines, ALaterListReusesTheMemoryOfAnEarlierOne)
+{
+    // Entering a page for the first time is what a long list costs most: a list filled and
+    // sorted after an earlier one is done takes its memory again rather than new pages.
+    const auto fill = [] {
+        PackedLines lines;
+        for (int i = 0; i < 100000; ++i)
+            lines.append(u"Rossi Mario %1 "_qs.arg((i * 7919) % 100000) + QString(100, QChar(u'a' + i % 26)), i);
+        const PackedLines::Order order = lines.sortedOrder();
+        return order.size();
+    };
+    ASSERT_EQ(fill(), 100000u);
+    const qint64 before = pagesEntered();
+    ASSERT_EQ(fill(), 100000u);
+    // The lines alone take some 3,000 pages, their sort 800 more.
+    EXPECT_LE(pagesEntered() - before, 300);
 }

@@ -3,7 +3,10 @@
 #include "fixture.h"
 
 #include <QAbstractItemModel>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QListView>
+#include <QTest>
 
 namespace {
 
@@ -67,5 +70,109 @@ TEST_F(ScriptWindows, LinesAddedKeepTheChoiceAndTheItemsTaken)
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->list().itemsText(),
               (QStringList{"z", "a", "b", "c", "x1", "x2", "x3", "x4", "x5", "y"}));
+    delete object<FormObject>(*s, "f");
+}
+
+namespace {
+
+// The rows a list box's or a combo box's model took in and gave up, one at a time or all
+// at once after a reset.
+struct RowChanges {
+    qint64 inserted = 0, removed = 0;
+    int resets = 0;
+};
+
+std::unique_ptr<RowChanges> watchRows(QAbstractItemModel* model)
+{
+    auto count = std::make_unique<RowChanges>();
+    RowChanges* c = count.get();
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, model,
+                     [c](const QModelIndex&, int first, int last) { c->inserted += last - first + 1; });
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved, model,
+                     [c](const QModelIndex&, int first, int last) { c->removed += last - first + 1; });
+    QObject::connect(model, &QAbstractItemModel::modelReset, model, [c] { ++c->resets; });
+    return count;
+}
+
+QAbstractItemModel* modelOf(ListControl& l)
+{
+    if (auto* box = dynamic_cast<ListBoxObject*>(&l)) return box->list().listWidget()->model();
+    return static_cast<CustomComboBoxObject&>(l).combo().comboBox()->model();
+}
+
+QStringList shownLines(ListControl& l)
+{
+    if (auto* box = dynamic_cast<ListBoxObject*>(&l)) return box->list().itemsText();
+    return static_cast<CustomComboBoxObject&>(l).combo().items();
+}
+
+} // namespace
+
+// Lines put in anywhere and taken out reach the box one at a time, in list and combo
+// boxes alike: the line chosen stays chosen (moving with its line) until it is taken out,
+// the item objects a script took stay with their lines, and the control shows what Items
+// holds.
+TEST_F(ScriptWindows, InsertAndDeleteKeepTheChoiceAndTheItemsTaken)
+{
+    for (const char* kind : {"TListBox", "TComboBox"}) {
+        SCOPED_TRACE(kind);
+        auto s = compile(QStringLiteral(
+                             "var f: TForm; l: %1; it: TListBoxItem; r: String; "
+                             "procedure Build; begin f := TForm.CreateNew(nil); l := %1.Create(f); l.Parent := f; "
+                             "l.SetBounds(0, 0, 100, 100); l.Items.CommaText := 'a,b,c,d,e'; end; "
+                             "procedure Say; begin r := r + IntToStr(l.ItemIndex) + ':' + IntToStr(it.Index) + it.Text + ' ' end; "
+                             "procedure Change; begin l.ItemIndex := 2; it := l.ListItems[4]; r := ''; "
+                             "l.Items.Insert(0, 'z'); Say; l.Items.Insert(5, 'y'); Say; l.Items.Insert(7, 'x'); Say; "
+                             "l.Items.Delete(0); Say; l.Items.Delete(3); Say; l.Items.Add('w'); Say; "
+                             "l.Items.Delete(l.ItemIndex); Say; l.Items.Insert(0, 'v'); Say; end; "
+                             "procedure Empty; begin l.Items.Clear; l.Items.Insert(0, 'q'); l.Items.Insert(0, 'p'); "
+                             "r := IntToStr(l.ItemIndex) end; "
+                             "begin end.")
+                             .arg(QLatin1String(kind))
+                             .toUtf8()
+                             .constData());
+        s->CallFunction(QStringLiteral("Build"), Value());
+        auto* list = object<ListControl>(*s, "l");
+        ASSERT_NE(list, nullptr);
+        const auto rows = watchRows(modelOf(*list));
+        s->CallFunction(QStringLiteral("Change"), Value());
+        // a b [c] d e, the item on e: z a b [c] d e; z a b [c] d y e; z a b [c] d y e x;
+        // a b [c] d y e x; a b [c] y e x; a b [c] y e x w; a b y e x w (none chosen);
+        // v a b y e x w.
+        EXPECT_EQ(text(*s, "r"), QStringLiteral("3:5e 3:6e 3:6e 2:5e 2:4e 2:4e -1:3e -1:4e "));
+        EXPECT_EQ(shownLines(*list), (QStringList{"v", "a", "b", "y", "e", "x", "w"}));
+        EXPECT_EQ(shownLines(*list), list->items().lines());
+        EXPECT_EQ(rows->inserted, 5);
+        EXPECT_EQ(rows->removed, 3);
+        EXPECT_EQ(rows->resets, 0);
+        if (auto* combo = dynamic_cast<CustomComboBoxObject*>(list)) {
+            // The combo's text is the line chosen last, also once that line is gone; lines
+            // put into an empty combo choose none and leave what the user typed.
+            EXPECT_EQ(combo->combo().text(), QStringLiteral("c"));
+            QLineEdit* edit = combo->combo().comboBox()->lineEdit();
+            edit->selectAll();
+            QTest::keyClicks(edit, QStringLiteral("scritto"));
+            s->CallFunction(QStringLiteral("Empty"), Value());
+            EXPECT_EQ(text(*s, "r"), QStringLiteral("-1"));
+            EXPECT_EQ(combo->combo().text(), QStringLiteral("scritto"));
+            EXPECT_EQ(shownLines(*list), (QStringList{"p", "q"}));
+        }
+        delete object<FormObject>(*s, "f");
+    }
+}
+
+// A list box whose lines are put in and taken out over and over keeps in memory about
+// what it shows, not every line it ever showed.
+TEST_F(ScriptWindows, LinesTakenOutLeaveTheirMemory)
+{
+    auto s = compile("var f: TForm; l: TListBox; i: Integer; "
+                     "begin f := TForm.CreateNew(nil); l := TListBox.Create(f); l.Parent := f; "
+                     "l.Items.CommaText := 'a,b,c'; "
+                     "for i := 1 to 20000 do begin l.Items.Insert(1, 'riga ' + IntToStr(i)); l.Items.Delete(2) end; end.");
+    s->Execute();
+    auto* box = object<ListBoxObject>(*s, "l");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->list().itemsText(), (QStringList{"a", "riga 20000", "c"}));
+    EXPECT_LE(box->list().listWidget()->lineModel()->lines().size(), 100);
     delete object<FormObject>(*s, "f");
 }

@@ -27,17 +27,6 @@ namespace {
 constexpr qsizetype kBlockSize = 1 << 20;
 constexpr qsizetype kLargeBlockSize = 8 << 20;
 
-// `size` bytes, not zeroed: every byte of a block is written before it is read. Ordinary
-// pages, not pages of two megabytes: on a virtual machine a large page is often memory
-// the host has taken back and must find again, and entering one costs many times what
-// its small pages cost together.
-char* newBytes(qsizetype size)
-{
-    void* p = std::malloc(size_t(size));
-    if (!p)
-        throw std::bad_alloc();
-    return static_cast<char*>(p);
-}
 
 inline char16_t upper(char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c; }
 
@@ -202,12 +191,12 @@ struct PackedLines::Aside {
     int fd = -1;
     bool usable = true; // false once no file could be made or a write failed
     qint64 bufferStart = 0; // the place of buffer[0]
-    std::unique_ptr<char[]> buffer;
+    PackedLines::Bytes buffer;
     qsizetype used = 0;
     struct Kept {
         qint64 start;
         qsizetype size;
-        std::unique_ptr<char[]> data;
+        PackedLines::Bytes data;
     };
     std::vector<Kept> kept; // in the order of their places
 
@@ -274,7 +263,7 @@ struct PackedLines::Aside {
         if (!usable)
             return -1;
         if (!buffer)
-            buffer.reset(new char[size_t(kAsideBuffer)]);
+            buffer = PackedLines::Bytes(kAsideBuffer);
         if (used + n > kAsideBuffer) {
             flush();
             if (!usable)
@@ -343,27 +332,32 @@ struct PackedLines::Aside {
     }
 };
 
-// A window over the temporary file for the sort, which reads a few characters of many
-// lines in the order the lines were added.
+// A window over the temporary file that moves forward: for the passes that read the parts
+// of many lines in the order the lines went aside (the sort, find-in-list), so that the
+// file is read a large piece at a time and never a line at a time.
 class PackedLines::AsideReader {
 public:
-    explicit AsideReader(const Aside* aside) : aside_(aside) {}
+    explicit AsideReader(const Aside* aside) : aside_(aside), window_(kAsideBuffer) {}
+    // `n` bytes from place `at`, valid until the next call.
     const char* get(qint64 at, qsizetype n)
     {
         if (at < start_ || at + n > start_ + length_) {
-            constexpr qsizetype kWindow = 64 << 10;
-            length_ = std::max(n, std::min<qsizetype>(kWindow, aside_->end() - at));
-            if (qsizetype(window_.size()) < length_)
-                window_.resize(size_t(length_));
-            aside_->read(at, length_, window_.data());
+            if (n > kAsideBuffer) { // longer than the window: read on its own
+                large_.resize(size_t(n));
+                aside_->read(at, n, large_.data());
+                return large_.data();
+            }
+            length_ = std::min<qsizetype>(kAsideBuffer, aside_->end() - at);
+            aside_->read(at, length_, window_.get());
             start_ = at;
         }
-        return window_.data() + (at - start_);
+        return window_.get() + (at - start_);
     }
 
 private:
     const Aside* aside_;
-    std::vector<char> window_;
+    Bytes window_;
+    std::vector<char> large_;
     qint64 start_ = 0;
     qsizetype length_ = 0;
 };
@@ -384,7 +378,7 @@ char* roomIn(Blocks& blocks, qsizetype bytes)
     if (blocks.empty() || blocks.back().size - blocks.back().used < bytes) {
         const bool large = !blocks.empty();
         const qsizetype size = std::max(large ? kLargeBlockSize : kBlockSize, bytes);
-        blocks.push_back({PackedLines::Bytes(newBytes(size)), size, 0});
+        blocks.emplace_back(PackedLines::Bytes(size), size);
     }
     return blocks.back().data.get() + blocks.back().used;
 }
@@ -407,15 +401,16 @@ void PackedLines::store(const char* bytes, qsizetype length, bool wide, qint64 t
     const bool split = asideAt >= 0;
     const qsizetype inMemory = split ? kHeldBytes + kAsideAt : n;
     char* out = roomIn(blocks_, inMemory);
-    // An empty line may come with no bytes at all (a null view): nothing to copy.
-    if (const qsizetype held = split ? kHeldBytes : n)
+    // An empty line may come with no bytes at all (a null view), and a line written in
+    // place is where it goes: nothing to copy.
+    if (const qsizetype held = split ? kHeldBytes : n; held > 0 && out != bytes)
         std::memcpy(out, bytes, size_t(held));
     if (split)
         std::memcpy(out + kHeldBytes, &asideAt, sizeof asideAt);
     Block& b = blocks_.back();
     if (slot(size_) == 0 && qsizetype(chunks_.size()) <= (size_ >> kChunkBits))
-        chunks_.push_back(std::unique_ptr<Chunk>(new Chunk)); // not zeroed: each line's place is written before it is read
-    Chunk& c = *chunks_[size_t(size_ >> kChunkBits)];
+        chunks_.emplace_back(qsizetype(sizeof(Chunk))); // not zeroed: each line's place is written before it is read
+    Chunk& c = *reinterpret_cast<Chunk*>(chunks_[size_t(size_ >> kChunkBits)].get());
     c.entry[slot(size_)] = {quint32(blocks_.size() - 1), quint32(b.used), quint32(length), wide ? 1u : 0u,
                             split ? 1u : 0u};
     c.tag[slot(size_)] = tag;
@@ -470,6 +465,20 @@ void PackedLines::append(QStringView text, qint64 tag)
 }
 
 void PackedLines::appendStored(QByteArrayView bytes, qint64 tag) { store(bytes.data(), bytes.size(), false, tag); }
+
+char* PackedLines::room(qsizetype bytes, qsizetype kept)
+{
+    const char* before = blocks_.empty() ? nullptr : blocks_.back().data.get() + blocks_.back().used;
+    char* at = roomIn(blocks_, std::max(bytes, kept));
+    if (at != before && kept > 0)
+        std::memcpy(at, before, size_t(kept)); // a new block: what was written moves along
+    return at;
+}
+
+void PackedLines::appendWritten(qsizetype length, qint64 tag)
+{
+    store(blocks_.back().data.get() + blocks_.back().used, length, false, tag);
+}
 
 void PackedLines::clear()
 {
@@ -620,6 +629,109 @@ bool PackedLines::containsAZ(qsizetype i, QStringView needle) const
     if (v.wide)
         return containsIn(Wide{v.data}, v.length, needle);
     return containsIn(Narrow{reinterpret_cast<const unsigned char*>(v.data)}, v.length, needle);
+}
+
+namespace {
+
+inline unsigned char upperByte(unsigned char b) { return (b >= 'a' && b <= 'z') ? b - 32 : b; }
+
+// Whether `needle` (Windows-1252 bytes, A-Z upper-cased) is in the `n` bytes at `hay`, A-Z
+// folded. The first byte of the needle is looked for sixteen bytes at a time, in both
+// cases where it is a letter; only where it is found are the others compared.
+bool holdsNarrow(const unsigned char* hay, qsizetype n, const QByteArray& needle)
+{
+    const qsizetype m = needle.size();
+    if (m == 0 || m > n)
+        return m == 0;
+    const auto* want = reinterpret_cast<const unsigned char*>(needle.constData());
+    const unsigned char first = want[0];
+    const unsigned char other = (first >= 'A' && first <= 'Z') ? first + 32 : first;
+    const auto rest = [&](qsizetype at) {
+        qsizetype k = 1;
+        while (k < m && upperByte(hay[at + k]) == want[k])
+            ++k;
+        return k == m;
+    };
+    const qsizetype last = n - m; // the last place the needle may start
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i a = _mm_set1_epi8(char(first)), b = _mm_set1_epi8(char(other));
+    for (; i + 16 <= last + 1; i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i));
+        unsigned mask = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, a), _mm_cmpeq_epi8(x, b))));
+        while (mask) {
+            const int bit = __builtin_ctz(mask);
+            if (rest(i + bit))
+                return true;
+            mask &= mask - 1;
+        }
+    }
+#endif
+    for (; i <= last; ++i)
+        if ((hay[i] == first || hay[i] == other) && rest(i))
+            return true;
+    return false;
+}
+
+} // namespace
+
+qsizetype PackedLines::findAZ(const Order& rows, qsizetype from, QStringView needle) const
+{
+    const qsizetype count = qsizetype(rows.size());
+    if (needle.isEmpty() || count == 0)
+        return -1;
+    from = ((from % count) + count) % count;
+    // The needle as the lines keep it: A-Z upper-cased, in the code page for the lines of
+    // one byte a character (none of which can hold a character the code page lacks).
+    QString wide(needle.size(), Qt::Uninitialized);
+    QByteArray narrow(needle.size(), Qt::Uninitialized);
+    bool narrowPossible = true;
+    for (qsizetype k = 0; k < needle.size(); ++k) {
+        const char16_t c = upper(needle[k].unicode());
+        wide[k] = QChar(c);
+        const int b = c < 0x80 ? int(c) : cp1252::fromUnicode(c);
+        narrowPossible = narrowPossible && b >= 0;
+        narrow[k] = char(b);
+    }
+    const auto holds = [&](const View& v) {
+        if (!v.wide)
+            return narrowPossible && holdsNarrow(reinterpret_cast<const unsigned char*>(v.data), v.length, narrow);
+        return containsIn(Wide{v.data}, v.length, wide);
+    };
+    // The row of each line (none for a line no row shows).
+    constexpr quint32 kNoRow = ~quint32(0);
+    const Bytes rowMemory(size_ * qsizetype(sizeof(quint32)));
+    auto* rowOf = reinterpret_cast<quint32*>(rowMemory.get());
+    std::fill(rowOf, rowOf + size_, kNoRow);
+    for (qsizetype r = 0; r < count; ++r)
+        rowOf[rows[size_t(r)]] = quint32(r);
+
+    std::unique_ptr<AsideReader> reader;
+    std::vector<char> whole; // a line kept partly aside, put together
+    qsizetype best = -1, bestDistance = count;
+    for (qsizetype i = 0; i < size_ && bestDistance > 0; ++i) {
+        if (rowOf[i] == kNoRow)
+            continue;
+        View v = view(i);
+        if (v.held < v.length) {
+            if (!reader)
+                reader = std::make_unique<AsideReader>(aside_.get());
+            const qsizetype width = v.wide ? 2 : 1;
+            whole.resize(size_t(v.length * width));
+            std::memcpy(whole.data(), v.data, size_t(v.held * width));
+            const qsizetype rest = (v.length - v.held) * width;
+            std::memcpy(whole.data() + v.held * width, reader->get(v.asideAt, rest), size_t(rest));
+            v = {whole.data(), v.length, v.wide, v.length, -1};
+        }
+        if (!holds(v))
+            continue;
+        const qsizetype distance = (qsizetype(rowOf[i]) - from + count) % count;
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = rowOf[i];
+        }
+    }
+    return best;
 }
 
 // ---------------------------------------------------------------- sorting
@@ -804,26 +916,21 @@ void PackedLines::fillKey(SortKey& k, qsizetype depth, qsizetype step, AsideRead
     }
 }
 
-void PackedLines::sortWhole(SortKey* first, SortKey* last) const
+void PackedLines::sortWhole(SortKey* first, SortKey* last, const View* views) const
 {
-    // Lines with characters aside are read back whole once each, not once a comparison.
-    std::vector<std::vector<char>> read;
-    read.reserve(size_t(last - first));
-    std::vector<View> views;
-    views.reserve(size_t(last - first));
-    for (SortKey* k = first; k != last; ++k) {
-        View v = view(k->line);
-        if (v.held < v.length) {
-            read.emplace_back();
-            v = whole(v, read.back());
-        }
-        views.push_back(v);
+    // The lines' views in the keys' order: given, or of lines all in memory.
+    std::vector<View> own;
+    if (!views) {
+        own.reserve(size_t(last - first));
+        for (SortKey* k = first; k != last; ++k)
+            own.push_back(view(k->line));
+        views = own.data();
     }
-    std::vector<qsizetype> order(views.size());
+    std::vector<qsizetype> order(size_t(last - first));
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = qsizetype(i);
     std::sort(order.begin(), order.end(), [&](qsizetype x, qsizetype y) {
-        const View &a = views[size_t(x)], &b = views[size_t(y)];
+        const View &a = views[x], &b = views[y];
         const int c = compareViews(a.data, a.length, a.wide, b.data, b.length, b.wide);
         return c != 0 ? c < 0 : first[x].line < first[y].line;
     });
@@ -834,11 +941,21 @@ void PackedLines::sortWhole(SortKey* first, SortKey* last) const
     std::copy(sorted.begin(), sorted.end(), first);
 }
 
+namespace {
+constexpr qsizetype kShortRun = 24; // a run shorter than this is finished by comparing whole lines
+} // namespace
+
+struct PackedLines::SortRun {
+    SortKey *first, *last;
+    qsizetype depth;
+    bool filled; // its keys hold the characters at its depth
+    int passes;  // passes over the file it has waited for
+};
+
 void PackedLines::sortKeys(SortKey* first, SortKey* last) const
 {
     // Equal keys with rest up to a key's length are equal lines (a line that ends is a
     // prefix of the longer ones with the same key); line numbers keep equal lines in order.
-    constexpr qsizetype kShortRun = 24;
     const qsizetype step = anyWide_ ? kKeyBytes / 2 : kKeyBytes;
     constexpr qsizetype kAhead = 32;
     const auto less = [step](qsizetype depth) {
@@ -852,43 +969,49 @@ void PackedLines::sortKeys(SortKey* first, SortKey* last) const
             return a.line < b.line;
         };
     };
-    std::unique_ptr<AsideReader> reader;
-    struct Run {
-        SortKey *first, *last;
-        qsizetype depth;
+    // Whether a key's characters at `depth` reach past what its line holds in memory.
+    const auto inFile = [step](const SortKey& k, qsizetype depth) {
+        return k.split && std::min<qsizetype>(k.length, depth + step) > kHeldBytes / (k.wide ? 2 : 1);
     };
     // The runs still to sort: a list rather than recursion, since lines may agree for
-    // many levels.
-    std::vector<Run> runs{{first, last, 0}};
-    while (!runs.empty()) {
-        const Run run = runs.back();
-        runs.pop_back();
-        if (run.last - run.first < kShortRun) {
-            sortWhole(run.first, run.last);
+    // many levels. A run whose next characters lie partly in the temporary file waits
+    // until every run that needs no file is done; then the file is read once, forward,
+    // for all the runs waiting, whatever their depth.
+    std::vector<SortRun> runs{{first, last, 0, false, 0}};
+    std::vector<SortRun> waiting;
+    while (!runs.empty() || !waiting.empty()) {
+        if (runs.empty()) {
+            passOverFile(first, waiting, runs, step);
             continue;
         }
+        const SortRun run = runs.back();
+        runs.pop_back();
         const qsizetype depth = run.depth;
-        // A level that reaches past what some line holds in memory reads its lines in the
-        // order they went aside, so that the file is read forward.
-        bool aside = false;
-        // (A line put aside holds at least this many characters in memory.)
-        if (aside_ && depth + step > kHeldBytes / 2)
-            for (SortKey* k = run.first; k != run.last && !aside; ++k)
-                aside = k->split && depth + step > kHeldBytes / (k->wide ? 2 : 1);
-        if (aside) {
-            std::sort(run.first, run.last, [](const SortKey& a, const SortKey& b) { return a.line < b.line; });
-            if (!reader)
-                reader = std::make_unique<AsideReader>(aside_.get());
+        // A short run is finished by comparing its lines whole where they are all in
+        // memory; one with a line partly aside goes on by keys, which read only the
+        // characters they need, until it has waited long (see passOverFile).
+        if (run.last - run.first < kShortRun
+            && std::none_of(run.first, run.last, [](const SortKey& k) { return k.split; })) {
+            sortWhole(run.first, run.last, nullptr);
+            continue;
         }
-        for (SortKey* k = run.first; k != run.last; ++k) {
-            // The lines are all over the buffer: ask for the ones a few keys ahead early.
-            if (run.last - k > kAhead && !aside) {
-                // Both ends of the characters a key takes: they may lie in two cache lines.
-                const char* at = k[kAhead].data + (k[kAhead].wide ? 2 : 1) * depth;
-                __builtin_prefetch(at);
-                __builtin_prefetch(at + kKeyBytes - 1);
+        if (!run.filled) {
+            // (A line put aside holds at least this many characters in memory.)
+            if (aside_ && depth + step > kHeldBytes / 2
+                && std::any_of(run.first, run.last, [&](const SortKey& k) { return inFile(k, depth); })) {
+                waiting.push_back(run);
+                continue;
             }
-            fillKey(*k, depth, step, aside ? reader.get() : nullptr);
+            for (SortKey* k = run.first; k != run.last; ++k) {
+                // The lines are all over the buffer: ask for the ones a few keys ahead early.
+                if (run.last - k > kAhead) {
+                    // Both ends of the characters a key takes: they may lie in two cache lines.
+                    const char* at = k[kAhead].data + (k[kAhead].wide ? 2 : 1) * depth;
+                    __builtin_prefetch(at);
+                    __builtin_prefetch(at + kKeyBytes - 1);
+                }
+                fillKey(*k, depth, step, nullptr);
+            }
         }
         const auto lessHere = less(depth);
         // A run often comes out of the level above in line order; when its lines also
@@ -905,7 +1028,7 @@ void PackedLines::sortKeys(SortKey* first, SortKey* last) const
                 ++end;
             if (end - from > 1) {
                 if (restOf(from->length, depth, step) == quint32(step + 1))
-                    runs.push_back({from, end, depth + step});
+                    runs.push_back({from, end, depth + step, false, run.passes});
                 else // equal lines, in the order they were added
                     std::sort(from, end, [](const SortKey& a, const SortKey& b) { return a.line < b.line; });
             }
@@ -914,11 +1037,102 @@ void PackedLines::sortKeys(SortKey* first, SortKey* last) const
     }
 }
 
-std::vector<quint32> PackedLines::sortedOrder() const
+void PackedLines::passOverFile(SortKey* keys, std::vector<SortRun>& waiting, std::vector<SortRun>& runs,
+                               qsizetype step) const
+{
+    // A short run that has waited for this many passes holds lines that agree for long
+    // (equal lines among them): rather than a pass for every sixteen characters, its
+    // lines are read whole, up to this many bytes a pass, and compared.
+    constexpr int kPassesByKey = 2;
+    constexpr qsizetype kWholeBytes = 8 << 20;
+    std::sort(waiting.begin(), waiting.end(), [](const SortRun& a, const SortRun& b) { return a.first < b.first; });
+    enum Way : char { ByKey, Whole, Later };
+    std::vector<Way> way(waiting.size(), ByKey);
+    std::vector<qsizetype> viewAt(waiting.size(), 0); // a whole run's first view in `views`
+    qsizetype wholeBytes = 0, viewCount = 0;
+    for (size_t r = 0; r < waiting.size(); ++r) {
+        const SortRun& run = waiting[r];
+        if (run.last - run.first >= kShortRun || run.passes < kPassesByKey)
+            continue;
+        qsizetype bytes = 0;
+        for (const SortKey* k = run.first; k != run.last; ++k)
+            bytes += k->split ? qsizetype(k->length) * (k->wide ? 2 : 1) : 0;
+        if (wholeBytes > 0 && wholeBytes + bytes > kWholeBytes) {
+            way[r] = Later;
+            continue;
+        }
+        way[r] = Whole;
+        wholeBytes += bytes;
+        viewAt[r] = viewCount;
+        viewCount += run.last - run.first;
+    }
+    const Bytes arena(wholeBytes);
+    qsizetype arenaUsed = 0;
+    std::vector<View> views(static_cast<size_t>(viewCount));
+    const auto runOf = [&](const SortKey* k) {
+        return size_t(std::upper_bound(waiting.begin(), waiting.end(), k,
+                                       [](const SortKey* key, const SortRun& run) { return key < run.first; })
+                      - waiting.begin() - 1);
+    };
+
+    // Each line that needs the file is marked with its key's place; the lines are then
+    // taken in the order they were added, which is the order their parts lie in the file,
+    // so that the reader goes forward through it a large piece at a time.
+    constexpr quint32 kNone = ~quint32(0);
+    const Bytes memory(size_ * qsizetype(sizeof(quint32)));
+    auto* keyOf = reinterpret_cast<quint32*>(memory.get());
+    std::fill(keyOf, keyOf + size_, kNone);
+    for (size_t r = 0; r < waiting.size(); ++r) {
+        const SortRun& run = waiting[r];
+        if (way[r] == Later)
+            continue;
+        for (SortKey* k = run.first; k != run.last; ++k) {
+            if (k->split)
+                keyOf[k->line] = quint32(k - keys);
+            else if (way[r] == ByKey)
+                fillKey(*k, run.depth, step, nullptr);
+            else
+                views[size_t(viewAt[r] + (k - run.first))] = view(k->line);
+        }
+    }
+    AsideReader reader(aside_.get());
+    for (qsizetype line = 0; line < size_; ++line) {
+        if (keyOf[line] == kNone)
+            continue;
+        SortKey* k = keys + keyOf[line];
+        const size_t r = runOf(k);
+        if (way[r] == ByKey) {
+            fillKey(*k, waiting[r].depth, step, &reader);
+            continue;
+        }
+        const View v = view(line);
+        const qsizetype width = v.wide ? 2 : 1;
+        char* into = arena.get() + arenaUsed;
+        std::memcpy(into, v.data, size_t(v.held * width));
+        const qsizetype rest = (v.length - v.held) * width;
+        std::memcpy(into + v.held * width, reader.get(v.asideAt, rest), size_t(rest));
+        arenaUsed += v.length * width;
+        views[size_t(viewAt[r] + (k - waiting[r].first))] = {into, v.length, v.wide, v.length, -1};
+    }
+
+    std::vector<SortRun> later;
+    for (size_t r = 0; r < waiting.size(); ++r) {
+        const SortRun& run = waiting[r];
+        if (way[r] == ByKey)
+            runs.push_back({run.first, run.last, run.depth, true, run.passes + 1});
+        else if (way[r] == Whole)
+            sortWhole(run.first, run.last, views.data() + viewAt[r]);
+        else
+            later.push_back(run);
+    }
+    waiting = std::move(later);
+}
+
+PackedLines::Order PackedLines::sortedOrder() const
 {
     // Not zeroed: every key is filled before it is read.
     const qsizetype keyBytes = size_ * qsizetype(sizeof(SortKey));
-    const Bytes memory(newBytes(keyBytes));
+    const Bytes memory(keyBytes);
     auto* keys = reinterpret_cast<SortKey*>(memory.get());
     for (qsizetype i = 0; i < size_; ++i) {
         const Entry& e = entry(i);
@@ -930,7 +1144,7 @@ std::vector<quint32> PackedLines::sortedOrder() const
         k.split = e.split;
     }
     sortKeys(keys, keys + size_);
-    std::vector<quint32> order(static_cast<size_t>(size_));
+    Order order(static_cast<size_t>(size_));
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = keys[i].line;
     return order;

@@ -17,10 +17,15 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/reusedmemory.h"
+
 namespace orv::platform {
 
 class PackedLines {
 public:
+    // Lines in an order of the caller's: indices of lines.
+    using Order = std::vector<quint32, ReusedAllocator<quint32>>;
+
     PackedLines();
     ~PackedLines();
     PackedLines(PackedLines&&) noexcept;
@@ -29,6 +34,11 @@ public:
     void append(QStringView text, qint64 tag = -1);
     // A line of Windows-1252 bytes, the archives' own code page: kept as it is.
     void appendStored(QByteArrayView bytes, qint64 tag = -1);
+    // Room for a line of Windows-1252 bytes written in place, at the end of the lines: at
+    // least `bytes`, with the first `kept` bytes of the room given before at its start.
+    // appendWritten() adds the line written there; a room not added is given again.
+    char* room(qsizetype bytes, qsizetype kept = 0);
+    void appendWritten(qsizetype length, qint64 tag = -1);
     void clear();
     // Keeps the first `lines` lines.
     void truncate(qsizetype lines);
@@ -46,9 +56,14 @@ public:
     int compare(qsizetype i, QStringView text) const;
     // Whether the line holds `needle`, ignoring the case of A-Z only.
     bool containsAZ(qsizetype i, QStringView needle) const;
+    // The first of `rows` (lines in the caller's order), from row `from` on and round past
+    // the last, whose line holds `needle` ignoring the case of A-Z only; -1 when none does
+    // (an empty needle is held by none). The lines are gone through in the order they were
+    // appended, so that the parts kept aside are read back in one pass over the file.
+    qsizetype findAZ(const Order& rows, qsizetype from, QStringView needle) const;
     // The lines' indices in ascending order by compare(); equal lines in the order
     // they were appended.
-    std::vector<quint32> sortedOrder() const;
+    Order sortedOrder() const;
 
     // Bytes held in memory, for the callers that watch their memory.
     qsizetype bytes() const;
@@ -61,11 +76,29 @@ public:
     static void setAsideFrom(qsizetype bytes);
 
     struct Aside;
-    // Memory of malloc().
-    struct Free {
-        void operator()(char* p) const { std::free(p); }
+    // Memory of takeMemory(), with its size.
+    struct Bytes {
+        Bytes() = default;
+        explicit Bytes(qsizetype size) : data_(takeMemory(size)), size_(size) {}
+        Bytes(Bytes&& o) noexcept : data_(o.data_), size_(o.size_), written_(o.written_) { o.data_ = nullptr; }
+        Bytes& operator=(Bytes&& o) noexcept
+        {
+            std::swap(data_, o.data_);
+            std::swap(size_, o.size_);
+            std::swap(written_, o.written_);
+            return *this;
+        }
+        ~Bytes() { giveBackMemory(data_, size_, written_); }
+        char* get() const { return data_; }
+        explicit operator bool() const { return data_ != nullptr; }
+        // How far it was written, when not to the end.
+        void setWritten(qsizetype bytes) { written_ = bytes; }
+
+    private:
+        char* data_ = nullptr;
+        qsizetype size_ = 0;
+        qsizetype written_ = -1;
     };
-    using Bytes = std::unique_ptr<char[], Free>;
 
 private:
     // Where a line's characters are: `held` of them in memory at `data`, the rest (up to
@@ -89,7 +122,7 @@ private:
         Entry entry[kChunkLines];
         qint64 tag[kChunkLines];
     };
-    const Chunk& chunk(qsizetype i) const { return *chunks_[size_t(i >> kChunkBits)]; }
+    const Chunk& chunk(qsizetype i) const { return *reinterpret_cast<const Chunk*>(chunks_[size_t(i >> kChunkBits)].get()); }
     static size_t slot(qsizetype i) { return size_t(i & (kChunkLines - 1)); }
     const Entry& entry(qsizetype i) const { return chunk(i).entry[slot(i)]; }
     View view(qsizetype i) const;
@@ -101,17 +134,26 @@ private:
     struct SortKey;
     class AsideReader;
     void fillKey(SortKey& k, qsizetype depth, qsizetype step, AsideReader* aside) const;
+    struct SortRun;
     void sortKeys(SortKey* first, SortKey* last) const;
-    void sortWhole(SortKey* first, SortKey* last) const;
+    void passOverFile(SortKey* keys, std::vector<SortRun>& waiting, std::vector<SortRun>& runs, qsizetype step) const;
+    // Sorts keys by their whole lines, whose views (in the keys' order) are given, or taken
+    // from memory where none are.
+    void sortWhole(SortKey* first, SortKey* last, const View* views) const;
 
     // Lines go into blocks that are never moved once filled, so that the list grows
     // without ever holding two copies of its text.
     struct Block {
         Bytes data;
         qsizetype size = 0, used = 0;
+        Block() = default;
+        Block(Bytes d, qsizetype s) : data(std::move(d)), size(s) {}
+        Block(Block&&) noexcept = default;
+        Block& operator=(Block&&) noexcept = default;
+        ~Block() { data.setWritten(used); }
     };
     std::vector<Block> blocks_;
-    std::vector<std::unique_ptr<Chunk>> chunks_;
+    std::vector<Bytes> chunks_;
     qsizetype size_ = 0;
     qsizetype heldBytes_ = 0; // bytes of lines in memory
     std::unique_ptr<Aside> aside_;

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <csignal>
 #include <exception>
 
 namespace orv::platform::ui {
@@ -158,6 +159,9 @@ bool Application::notify(QObject* receiver, QEvent* e)
 
 void setupApplication()
 {
+    // A write past a file-size limit (ulimit -f) must fail as the write it is, told to the
+    // user by whoever wrote; by default the system ends the whole process for it instead.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication::setQuitOnLastWindowClosed(false);
     QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
     QFont::insertSubstitution(QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"));

@@ -19,7 +19,8 @@ public:
 
 // What the program needs of any QApplication (the test mains call it too): the fonts the
 // windows name mapped to the installed metric-compatible ones, the default font, and no
-// quit when the last visible window closes, and Qt's own Italian texts.
+// quit when the last visible window closes, and Qt's own Italian texts; a write past a
+// file-size limit fails as a write instead of ending the process.
 void setupApplication();
 
 // Qt's own Italian texts for the standard dialogs (file, print, colour, the buttons of

@@ -1325,6 +1325,37 @@ void ComboEdit::setItems(const QStringList& items)
     limitOf(le)->last = keep;
 }
 
+void ComboEdit::insertItem(int index, const QString& item)
+{
+    if (!realized()) {
+        items_.insert(qBound(0, index, int(items_.size())), item);
+        return;
+    }
+    auto* le = comboBox()->lineEdit();
+    const QString keep = le->text();
+    const bool chosen = comboBox()->currentIndex() >= 0;
+    QSignalBlocker block(le);
+    comboBox()->insertItem(index, item);
+    // Qt chooses the first item put into an empty combo, and writes it over the text.
+    if (!chosen) comboBox()->setCurrentIndex(-1);
+    le->setText(keep);
+}
+
+void ComboEdit::removeItem(int index)
+{
+    if (!realized()) {
+        if (index >= 0 && index < items_.size()) items_.removeAt(index);
+        return;
+    }
+    // Qt would choose a neighbour of the item chosen when it goes, and show its text.
+    if (index == comboBox()->currentIndex()) setItemIndex(-1);
+    auto* le = comboBox()->lineEdit();
+    const QString keep = le->text();
+    QSignalBlocker block(le);
+    comboBox()->removeItem(index);
+    le->setText(keep);
+}
+
 // A combo that waits has no item chosen: its items were set with none.
 int ComboEdit::itemIndex() const { return realized() ? comboBox()->currentIndex() : -1; }
 
@@ -1836,7 +1867,7 @@ void ListBox::addLines(PackedLines lines)
         for (qsizetype i = 0; i < lines.size(); ++i) add(lines.text(i), lines.tag(i));
         return;
     }
-    std::vector<quint32> order;
+    PackedLines::Order order;
     if (sorted_) {
         order = lines.sortedOrder();
     } else {
@@ -1844,6 +1875,15 @@ void ListBox::addLines(PackedLines lines)
         for (size_t i = 0; i < order.size(); ++i) order[i] = quint32(i);
     }
     m->setLines(std::move(lines), std::move(order));
+}
+
+void ListBox::insert(int i, const QString& line) { lineModel(*this)->insertLine(i, line, -1); }
+
+void ListBox::remove(int i)
+{
+    if (i < 0 || i >= count()) return;
+    if (i == itemIndex()) setItemIndex(-1);
+    lineModel(*this)->removeLine(i);
 }
 
 qint64 ListBox::tag(int i) const
@@ -1863,6 +1903,8 @@ QStringList ListBox::itemsText() const
     for (int i = 0; i < count(); ++i) out << item(i);
     return out;
 }
+
+int ListBox::find(const QString& text, int from) const { return lineModel(*this)->findRow(text, from); }
 
 int ListBox::itemIndex() const { return listWidget()->currentRow(); }
 void ListBox::setItemIndex(int i) { listWidget()->setCurrentRow(i); }

@@ -353,6 +353,10 @@ public:
     void setText(const QString& t);
     QStringList items() const;
     void setItems(const QStringList& items);
+    // One item put in at `index` or taken out: the text stays, and so does the item chosen
+    // unless it is the one taken out (then none is).
+    void insertItem(int index, const QString& item);
+    void removeItem(int index);
     int itemIndex() const;
     void setItemIndex(int i);
     int maxLength() const { return maxLength_; }
@@ -532,6 +536,10 @@ public:
     // list this costs the lines' bytes and a row number each, no item and no string (a
     // result list of a whole archive).
     void addLines(PackedLines lines);
+    // A line put in at `i` whether or not the list sorts, or the line at `i` taken out; the
+    // line chosen stays chosen unless it is the one taken out (then none is).
+    void insert(int i, const QString& line);
+    void remove(int i);
     // The caller's number of the line at `i`; -1 for a line added without one.
     qint64 tag(int i) const;
     // Every line is this size, not measured one by one (an invalid size: measured).
@@ -540,6 +548,9 @@ public:
     int count() const;
     QString item(int i) const;
     QStringList itemsText() const;
+    // The first line from `from` on, round past the last, that holds `text` ignoring the
+    // case of A-Z; -1 for none (an empty text is held by none).
+    int find(const QString& text, int from) const;
     int itemIndex() const;
     void setItemIndex(int i);
     // The list's view; its rows are the list's lines.

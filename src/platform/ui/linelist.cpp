@@ -42,7 +42,26 @@ void LineModel::insertLine(int row, QStringView text, qint64 tag)
     endInsertRows();
 }
 
-void LineModel::setLines(PackedLines lines, std::vector<quint32> order)
+void LineModel::removeLine(int row)
+{
+    if (row < 0 || row >= rowCount()) return;
+    beginRemoveRows(QModelIndex(), row, row);
+    order_.erase(order_.begin() + row);
+    endRemoveRows();
+    // The lines keep what they hold; once most of it is no row's, what the rows show is
+    // packed again, so that taking out and putting in lines for ever stays in its memory.
+    if (++removed_ > qsizetype(order_.size()) + 64) {
+        PackedLines kept;
+        for (quint32& line : order_) {
+            kept.append(lines_.text(line), lines_.tag(line));
+            line = quint32(kept.size() - 1);
+        }
+        lines_ = std::move(kept);
+        removed_ = 0;
+    }
+}
+
+void LineModel::setLines(PackedLines lines, PackedLines::Order order)
 {
     Q_ASSERT(order.size() == size_t(lines.size()));
     // One notice for the whole list: the view lays out only what it shows, whatever the
@@ -50,6 +69,7 @@ void LineModel::setLines(PackedLines lines, std::vector<quint32> order)
     beginResetModel();
     lines_ = std::move(lines);
     order_ = std::move(order);
+    removed_ = 0;
     endResetModel();
 }
 
@@ -59,6 +79,7 @@ void LineModel::clear()
     lines_.clear();
     order_.clear();
     order_.shrink_to_fit();
+    removed_ = 0;
     endResetModel();
 }
 

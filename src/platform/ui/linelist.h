@@ -27,14 +27,18 @@ public:
 
     // Inserts a line at `row`; `tag` is the caller's number for it.
     void insertLine(int row, QStringView text, qint64 tag);
+    void removeLine(int row);
     // Puts `lines` in place of every line, shown in the given order of their indices.
-    void setLines(PackedLines lines, std::vector<quint32> order);
+    void setLines(PackedLines lines, PackedLines::Order order);
     void clear();
 
     QString text(int row) const { return lines_.text(order_[size_t(row)]); }
     qint64 tag(int row) const { return lines_.tag(order_[size_t(row)]); }
     // The line at `row` compared with `text` by the lists' comparison.
     int compareLine(int row, QStringView text) const { return lines_.compare(order_[size_t(row)], text); }
+    // The first row from `from` on, round past the last, whose line holds `text` with A-Z
+    // folded; -1 for none.
+    int findRow(QStringView text, int from) const { return int(lines_.findAZ(order_, from, text)); }
 
     // Every line is this size (an invalid size: as the line's text measures).
     void setLineSize(QSize size) { lineSize_ = size; }
@@ -44,7 +48,8 @@ public:
 
 private:
     PackedLines lines_;
-    std::vector<quint32> order_;
+    PackedLines::Order order_;
+    qsizetype removed_ = 0; // lines of lines_ no row shows any more
     QSize lineSize_;
 };
 

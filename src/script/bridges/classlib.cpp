@@ -217,7 +217,7 @@ void Strings::Delete(int index)
     m_lines.removeAt(index);
     if (!m_objects.empty())
         m_objects.erase(m_objects.begin() + index);
-    changed();
+    removed(index);
 }
 
 int Strings::IndexOf(const QString& s) const

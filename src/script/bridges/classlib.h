@@ -95,6 +95,12 @@ protected:
         (void)index;
         changed();
     }
+    // After the line at index was taken out, the rest as it was: likewise.
+    virtual void removed(int index)
+    {
+        (void)index;
+        changed();
+    }
 
 private:
     void check(int index) const;
@@ -115,10 +121,11 @@ class StringList : public Strings {
 // The lines a control shows: each change reaches the control.
 class ShownStrings : public StringList {
 public:
-    // onAdded, when given, hears of a line put in by itself (the control may show just
-    // that line instead of all of them again).
-    explicit ShownStrings(std::function<void()> onChange, std::function<void(int)> onAdded = {})
-        : m_onChange(std::move(onChange)), m_onAdded(std::move(onAdded))
+    // onAdded and onRemoved, when given, hear of a line put in or taken out by itself (the
+    // control may change just that line instead of showing all of them again).
+    explicit ShownStrings(std::function<void()> onChange, std::function<void(int)> onAdded = {},
+                          std::function<void(int)> onRemoved = {})
+        : m_onChange(std::move(onChange)), m_onAdded(std::move(onAdded)), m_onRemoved(std::move(onRemoved))
     {
     }
 
@@ -135,10 +142,18 @@ protected:
         else
             changed();
     }
+    void removed(int index) override
+    {
+        if (m_onRemoved)
+            m_onRemoved(index);
+        else
+            changed();
+    }
 
 private:
     std::function<void()> m_onChange;
     std::function<void(int)> m_onAdded;
+    std::function<void(int)> m_onRemoved;
 };
 
 // A stream of bytes with a position.

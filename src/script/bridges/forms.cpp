@@ -1332,30 +1332,50 @@ void ListControl::resetItems()
     showLines(m_items.lines());
 }
 
-// A line added at the end leaves every line shown and every item object as it is: the
-// box grows by that line, so filling it line by line costs each line once.
+// A line put in or taken out leaves every other line shown and every other item object as
+// it is, the line chosen included: the control changes by that line, so a script filling
+// or emptying a list line by line costs each line once.
 void ListControl::lineAdded(int index)
 {
-    if (index == m_items.Count() - 1 && showAddedLine(m_items.Get(index)))
-        return;
-    resetItems();
+    showInsertedLine(index, m_items.Get(index));
+    if (size_t(index) < m_itemObjects.size())
+        m_itemObjects.insert(m_itemObjects.begin() + index, nullptr);
+}
+
+void ListControl::lineRemoved(int index)
+{
+    showRemovedLine(index);
+    if (size_t(index) < m_itemObjects.size())
+        m_itemObjects.erase(m_itemObjects.begin() + index);
 }
 
 ListBoxItemObject* ListControl::item(int index)
 {
     if (index < 0 || index >= m_items.Count())
         return nullptr;
-    m_itemObjects.resize(size_t(m_items.Count()));
+    if (m_itemObjects.size() < size_t(m_items.Count()))
+        m_itemObjects.resize(size_t(m_items.Count()));
     auto& slot = m_itemObjects[size_t(index)];
     if (!slot) {
         slot = std::make_unique<ListBoxItemObject>();
         lendToScripts(slot.get());
     }
     slot->m_text = m_items.Get(index);
-    slot->m_index = index;
     slot->m_list = this;
     return slot.get();
 }
+
+int ListControl::indexOf(const ListBoxItemObject* item) const
+{
+    for (size_t i = 0; i < m_itemObjects.size(); ++i)
+        if (m_itemObjects[i].get() == item)
+            return int(i);
+    return -1;
+}
+
+ListBoxItemObject::~ListBoxItemObject() { takeBackFromScripts(this); }
+
+int ListBoxItemObject::Index() const { return m_list ? m_list->indexOf(this) : -1; }
 
 ListBoxObject::ListBoxObject(Component* AOwner) : ListControl(new platform::ui::ListBox(nullptr), false, AOwner)
 {
@@ -1370,13 +1390,9 @@ void ListBoxObject::showLines(const QStringList& lines)
         list().add(l);
 }
 
-// The box shows the lines as added one by one in their order (at their sorted place when
-// it sorts): one more added is what showing all of them again would give.
-bool ListBoxObject::showAddedLine(const QString& line)
-{
-    list().add(line);
-    return true;
-}
+void ListBoxObject::showInsertedLine(int index, const QString& line) { list().insert(index, line); }
+
+void ListBoxObject::showRemovedLine(int index) { list().remove(index); }
 
 void ListBoxObject::clearLines() { items().Clear(); }
 
@@ -1389,6 +1405,10 @@ CustomComboBoxObject::CustomComboBoxObject(Component* AOwner) : ListControl(new 
 }
 
 void CustomComboBoxObject::showLines(const QStringList& lines) { combo().setItems(lines); }
+
+void CustomComboBoxObject::showInsertedLine(int index, const QString& line) { combo().insertItem(index, line); }
+
+void CustomComboBoxObject::showRemovedLine(int index) { combo().removeItem(index); }
 
 void CustomComboBoxObject::clearLines() { items().Clear(); }
 
@@ -1605,7 +1625,7 @@ bool listMember(ListControl& l, const QString& m, TfsMethodHelper* c, Value& res
     Strings& items = l.items();
     const auto indexOf = [&](int arg) {
         auto* item = argAs<ListBoxItemObject>(c, arg);
-        return item && item->list() == &l && item->Index() < items.Count() ? item->Index() : -1;
+        return item && item->list() == &l ? item->Index() : -1;
     };
     const auto textOf = [&](int arg) {
         auto* item = argAs<ListBoxItemObject>(c, arg);
@@ -2227,7 +2247,7 @@ void TFunctions::WriteProperty(TfsObject Instance, TfsClass ClassType, const QSt
         auto& item = self<ListBoxItemObject>(Instance);
         if (is(p, "DATA"))
             item.data = v;
-        else if (is(p, "INDEX") && item.list() && item.Index() < item.list()->items().Count()) {
+        else if (is(p, "INDEX") && item.Index() >= 0) {
             ListControl* list = item.list();
             list->items().Move(item.Index(), std::clamp(v.toInt(), 0, list->items().Count() - 1));
         }

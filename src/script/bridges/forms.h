@@ -533,19 +533,20 @@ public:
 
 class ListControl;
 
-// An item of a list box, as Selected and ListItems give it.
+// An item of a list box, as Selected and ListItems give it. It stays with its line while
+// lines are put in or taken out before it.
 class ListBoxItemObject : public platform::rtti::Object {
     ORV_RTTI_CLASS(ListBoxItemObject)
 public:
+    ~ListBoxItemObject() override;
     QString Text() const { return m_text; }
-    int Index() const { return m_index; }
+    int Index() const;
     Value data = Value(0);
     ListControl* list() const { return m_list; }
 
 private:
     friend class ListControl;
     QString m_text;
-    int m_index = 0;
     ListControl* m_list = nullptr;
 };
 
@@ -561,6 +562,8 @@ public:
     virtual void SetItemIndex(int i) = 0;
     // The item object of a line (made when first asked for); nullptr outside the list.
     ListBoxItemObject* item(int index);
+    // The line of an item object of this list; -1 for none.
+    int indexOf(const ListBoxItemObject* item) const;
     virtual void clearLines() = 0;
     QVariant OnChange() const { return handler(QStringLiteral("OnChange")); }
     void SetOnChange(const QVariant& h) { bind(QStringLiteral("OnChange"), h); }
@@ -568,18 +571,17 @@ public:
 protected:
     using ScrollBoxObject::ScrollBoxObject;
     virtual void showLines(const QStringList& lines) = 0;
-    // Shows one more line behind those shown; false when the control can only show all
-    // of them again.
-    virtual bool showAddedLine(const QString& line)
-    {
-        (void)line;
-        return false;
-    }
+    // Shows one more line at `index` of those shown, or one less: the others, the line
+    // chosen among them included, stay as they are.
+    virtual void showInsertedLine(int index, const QString& line) = 0;
+    virtual void showRemovedLine(int index) = 0;
     void resetItems();
     void lineAdded(int index);
+    void lineRemoved(int index);
 
 private:
-    ShownStrings m_items{[this] { resetItems(); }, [this](int index) { lineAdded(index); }};
+    ShownStrings m_items{[this] { resetItems(); }, [this](int index) { lineAdded(index); },
+                         [this](int index) { lineRemoved(index); }};
     std::vector<std::unique_ptr<ListBoxItemObject>> m_itemObjects;
 };
 
@@ -594,7 +596,8 @@ public:
 
 protected:
     void showLines(const QStringList& lines) override;
-    bool showAddedLine(const QString& line) override;
+    void showInsertedLine(int index, const QString& line) override;
+    void showRemovedLine(int index) override;
 };
 
 class CustomComboBoxObject : public ListControl {
@@ -610,6 +613,8 @@ public:
 
 protected:
     void showLines(const QStringList& lines) override;
+    void showInsertedLine(int index, const QString& line) override;
+    void showRemovedLine(int index) override;
 };
 
 class ComboBoxObject : public CustomComboBoxObject {

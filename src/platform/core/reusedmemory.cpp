@@ -1,0 +1,138 @@
+#include "platform/core/reusedmemory.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <cstdlib>
+#include <mutex>
+#include <sys/mman.h>
+#include <vector>
+
+namespace orv::platform {
+
+namespace {
+
+// Smaller pieces come from malloc(), which reuses its own.
+constexpr qsizetype kLeast = 256 << 10;
+// Pieces are made in whole steps of this, so that a piece given back fits the next
+// taker of about the same size.
+constexpr qsizetype kStep = 1 << 20;
+// The size of the system's large pages on the machines the program runs on.
+constexpr qsizetype kLargePage = 2 << 20;
+// What is kept at most: the memory of a search over two million cards.
+constexpr qsizetype kDefaultKeep = qsizetype(512) << 20;
+
+struct Piece {
+    char* data;
+    qsizetype size;
+    qsizetype entered; // bytes from the start that have been written: their pages are in
+};
+
+struct Kept {
+    std::mutex lock;
+    QHash<char*, Piece> taken; // every piece handed out
+    std::vector<Piece> spare;  // pieces given back
+    qsizetype spareBytes = 0;
+    qsizetype bound = kDefaultKeep;
+};
+
+Kept& kept()
+{
+    static Kept* k = new Kept; // never destroyed: lists may be freed after main() returns
+    return *k;
+}
+
+qsizetype stepsFor(qsizetype bytes) { return (bytes + kStep - 1) / kStep * kStep; }
+
+} // namespace
+
+char* takeMemory(qsizetype bytes)
+{
+    if (bytes < kLeast) {
+        void* p = std::malloc(size_t(std::max<qsizetype>(bytes, 1)));
+        if (!p)
+            throw std::bad_alloc();
+        return static_cast<char*>(p);
+    }
+    Kept& k = kept();
+    {
+        const std::lock_guard<std::mutex> hold(k.lock);
+        // The smallest spare piece that is large enough (a search asks for the same sizes
+        // as the search before it), and of those the one with the most bytes entered.
+        auto best = k.spare.end();
+        for (auto s = k.spare.begin(); s != k.spare.end(); ++s)
+            if (s->size >= bytes
+                && (best == k.spare.end() || s->size < best->size
+                    || (s->size == best->size && s->entered > best->entered)))
+                best = s;
+        if (best != k.spare.end()) {
+            const Piece piece = *best;
+            *best = k.spare.back();
+            k.spare.pop_back();
+            k.spareBytes -= piece.size;
+            k.taken.insert(piece.data, piece);
+            return piece.data;
+        }
+    }
+    const qsizetype size = stepsFor(bytes);
+    void* p = ::mmap(nullptr, size_t(size), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        throw std::bad_alloc();
+    // Large pages where the system lends them: a megabyte of lines then costs one fault
+    // instead of hundreds, which is most of what a list's first search waits for. A refusal
+    // only leaves the small pages.
+    if (size >= kLargePage)
+        (void)::madvise(p, size_t(size), MADV_HUGEPAGE);
+    const std::lock_guard<std::mutex> hold(k.lock);
+    k.taken.insert(static_cast<char*>(p), {static_cast<char*>(p), size, 0});
+    return static_cast<char*>(p);
+}
+
+void giveBackMemory(char* memory, qsizetype bytes, qsizetype written)
+{
+    if (!memory)
+        return;
+    if (bytes < kLeast) {
+        std::free(memory);
+        return;
+    }
+    Kept& k = kept();
+    Piece piece{};
+    {
+        const std::lock_guard<std::mutex> hold(k.lock);
+        piece = k.taken.take(memory);
+        piece.entered = std::max(piece.entered, std::min(written < 0 ? bytes : written, piece.size));
+        if (k.spareBytes + piece.size <= k.bound) {
+            k.spare.push_back(piece);
+            k.spareBytes += piece.size;
+            return;
+        }
+    }
+    ::munmap(piece.data, size_t(piece.size));
+}
+
+qsizetype memoryKept()
+{
+    Kept& k = kept();
+    const std::lock_guard<std::mutex> hold(k.lock);
+    return k.spareBytes;
+}
+
+void setMemoryKeptAtMost(qsizetype bytes)
+{
+    Kept& k = kept();
+    std::vector<Piece> drop;
+    {
+        const std::lock_guard<std::mutex> hold(k.lock);
+        k.bound = bytes > 0 ? bytes : kDefaultKeep;
+        while (k.spareBytes > k.bound) {
+            drop.push_back(k.spare.back());
+            k.spareBytes -= k.spare.back().size;
+            k.spare.pop_back();
+        }
+    }
+    for (const Piece& p : drop)
+        ::munmap(p.data, size_t(p.size));
+}
+
+} // namespace orv::platform
