@@ -106,26 +106,6 @@ inline bool figure(const char* bench, const std::string& name, double value, con
     return figure(bench, name, Spread{value, value, value}, goal, met, format);
 }
 
-// The machine's load averages over 1, 5 and 15 minutes as /proc/loadavg gives them, for
-// the head of a table: other work on the machine changes every figure.
-inline std::string loadAverage()
-{
-    std::string text;
-    if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
-        char line[128] = {};
-        if (std::fgets(line, sizeof line, f)) {
-            text = line;
-            // The first three fields only.
-            size_t end = 0;
-            for (int field = 0; field < 3 && end != std::string::npos; ++field)
-                end = text.find(' ', end + (field > 0 ? 1 : 0));
-            text = text.substr(0, end);
-        }
-        std::fclose(f);
-    }
-    return text.empty() ? "unknown" : text;
-}
-
 // Goals of the common shapes.
 inline bool atMost(const Spread& s, double goal) { return s.median <= goal; }
 
