@@ -7,12 +7,16 @@
 #include "report/model/pages.h"
 #include "report/model/views.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <future>
+#include <map>
+#include <random>
 #include <ostream>
 
 using namespace orv::report;
@@ -329,6 +333,21 @@ Drawn drawnPages(TfrxReport& report, const QString& name)
                     out.problems << QStringLiteral("page %1: \"%2\" drawn at %3-%4, its room is %5-%6")
                                         .arg(i + 1).arg(t.text).arg(y).arg(y + lineHeight).arg(room.top())
                                         .arg(room.bottom());
+                // Across too: what is drawn stands inside the text room.
+                double left = -1e6, right = 1e6;
+                for (const QRectF& clip : canvas.clips) {
+                    left = std::max(left, clip.left());
+                    right = std::min(right, clip.right());
+                }
+                QString ink = t.text;
+                while (!ink.isEmpty() && ink.back().isSpace())
+                    ink.chop(1);
+                measuring.font.size = t.size;
+                measuring.font.bold = t.bold;
+                const double x = t.topLeft.x(), width = measuring.textWidth(ink);
+                if (x < left - 0.01 || x + width > right + 0.01)
+                    out.problems << QStringLiteral("page %1: \"%2\" drawn from %3 to %4, its room is %5-%6")
+                                        .arg(i + 1).arg(t.text).arg(x).arg(x + width).arg(left).arg(right);
                 words += t.text.split(u' ', Qt::SkipEmptyParts);
             }
         }
@@ -536,4 +555,157 @@ TEST(PaginationTest, NoPageIsAddedThatHoldsNothing)
                 const std::vector<Placed> placed = placedIn(*report, QStringLiteral("Corpo"));
                 EXPECT_EQ(placed.size(), 1u);
             }
+}
+
+// ---------------------------------------------------------------- growing side by side
+
+namespace {
+
+// Growing memos side by side at the top of a band that may split, each with its own
+// number of lines, and objects under them: the first across the whole band, a shape
+// under the first memo only, then again across the band.
+std::unique_ptr<TfrxReport> sideBySide(double paperMm, const std::vector<int>& counts, int below)
+{
+    auto report = memoReport({32.0 / 3, 2, paperMm, MemoCase::Stretched}, 1);
+    auto* band = report->FindObjectAs<TfrxMasterData>(QStringLiteral("Corpo"));
+    delete report->FindObject(QStringLiteral("C"));
+    const double width = 718.0 / double(counts.size());
+    for (size_t i = 0; i < counts.size(); ++i) {
+        auto* m = new TfrxMemoView(band);
+        m->SetName(QStringLiteral("C%1").arg(i + 1));
+        m->Font()->SetHeight(-32.0 / 3);
+        m->SetBounds(double(i) * width, 0, width - 4, 20);
+        m->SetStretchMode(smActualHeight);
+        QStringList lines;
+        for (int l = 1; l <= counts[i]; ++l)
+            lines << QStringLiteral("RIGA %1 C%2").arg(l, 5, 10, QChar(u'0')).arg(i + 1);
+        m->SetText(lines.join(QStringLiteral("\r\n")));
+    }
+    double top = 25;
+    for (int i = 1; i <= below; ++i) {
+        TfrxView* v = nullptr;
+        if (i == 2) {
+            v = new TfrxShapeView(band);
+            v->SetBounds(0, top, width - 4, 17);
+        } else {
+            auto* m = new TfrxMemoView(band);
+            m->SetText(QStringLiteral("SOTTO%1").arg(i));
+            v = m;
+            v->SetBounds(0, top, 718, 17);
+        }
+        v->SetName(QStringLiteral("SOTTO%1").arg(i));
+        top += 22;
+    }
+    return report;
+}
+
+} // namespace
+
+TEST(PaginationTest, ObjectsUnderGrowingObjectsSideBySideMoveByTheLargestGrowthAndNoPageIsLeftBlank)
+{
+    for (const double paper : {100.0, 123.4, 297.0}) {
+        // The lines the first two pages hold, to end the tallest memo near their bottoms.
+        auto probe = sideBySide(paper, {400}, 0);
+        ASSERT_TRUE(prepareBounded(*probe));
+        const Drawn probed = drawnPages(*probe, QStringLiteral("C1"));
+        ASSERT_GE(probed.words.size(), 3u);
+        const int first = int(probed.words[0].size() / 3), second = int(probed.words[1].size() / 3);
+        for (const int side : {2, 3})
+            for (const int below : {1, 2, 3})
+                for (const int end : {first, first + second})
+                    for (int tallest = end - 2; tallest <= end + 1; ++tallest) {
+                        std::vector<int> counts;
+                        for (int i = 0; i < side; ++i)
+                            counts.push_back(i == side - 1 ? tallest : std::max(1, tallest - 5 - 9 * i));
+                        SCOPED_TRACE(testing::Message() << "paper " << paper << " mm, " << side << " side by side, "
+                                                        << below << " below, tallest " << tallest << " lines");
+                        auto report = sideBySide(paper, counts, below);
+                        ASSERT_TRUE(prepareBounded(*report)) << report->Errors()->Text().toStdString();
+                        const Drawn drawn = drawnPages(*report, QStringLiteral("C1"));
+                        ASSERT_TRUE(drawn.problems.isEmpty()) << drawn.problems.join(u'\n').toStdString();
+                        const std::vector<Placed> placed = placedIn(*report, QStringLiteral("Corpo"));
+                        for (size_t a = 0; a < placed.size(); ++a)
+                            for (size_t b = a + 1; b < placed.size(); ++b) {
+                                const QRectF both = placed[a].box & placed[b].box;
+                                EXPECT_FALSE(placed[a].page == placed[b].page && both.height() > 1e-6 &&
+                                             both.width() > 1e-6)
+                                    << placed[a].name.toStdString() << " and " << placed[b].name.toStdString()
+                                    << " overlap on page " << placed[a].page + 1;
+                            }
+                        // Where the memos end: the lowest bottom of their last parts.
+                        int lastPage = 0;
+                        double lastBottom = 0;
+                        for (const Placed& p : placed)
+                            if (p.name.startsWith(u'C') && (p.page > lastPage || (p.page == lastPage && p.box.bottom() > lastBottom))) {
+                                lastPage = p.page;
+                                lastBottom = p.box.bottom();
+                            }
+                        for (int i = 1; i <= below; ++i) {
+                            const QString name = QStringLiteral("SOTTO%1").arg(i);
+                            ASSERT_EQ(std::count_if(placed.begin(), placed.end(),
+                                                    [&](const Placed& p) { return p.name == name; }),
+                                      1)
+                                << name.toStdString();
+                            const Placed& p = *std::find_if(placed.begin(), placed.end(),
+                                                            [&](const Placed& x) { return x.name == name; });
+                            EXPECT_LE(p.page, lastPage + 1)
+                                << name.toStdString() << " on page " << p.page + 1 << ", the memos end on page "
+                                << lastPage + 1;
+                            if (i == 1 && p.page == lastPage) {
+                                EXPECT_NEAR(p.box.top(), lastBottom + 5, 1e-6) << "5 pixels under the tallest memo";
+                            }
+                        }
+                    }
+    }
+}
+
+
+TEST(PaginationTest, BandsOfAnyShapeThatSplitPrintNoBlankPage)
+{
+    // Bands made by chance: growing and designed memos and shapes, under and beside
+    // each other, with gaps of any size between them (some wider than the paper).
+    std::mt19937 rng(48);
+    auto between = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); };
+    for (int run = 0; run < 300; ++run) {
+        const double paper = between(70, 300);
+        SCOPED_TRACE(testing::Message() << "band " << run << ", paper " << paper << " mm");
+        auto report = memoReport({32.0 / 3, 2, paper, MemoCase::Stretched}, 1);
+        auto* band = report->FindObjectAs<TfrxMasterData>(QStringLiteral("Corpo"));
+        delete report->FindObject(QStringLiteral("C"));
+        const int objects = between(1, 7);
+        double top = 0;
+        for (int i = 0; i < objects; ++i) {
+            const double left = between(0, 400), width = between(50, 300);
+            const int kind = between(0, 2);
+            TfrxView* v = nullptr;
+            if (kind == 0) {
+                v = new TfrxShapeView(band);
+                v->SetBounds(left, top, width, between(5, 200));
+            } else {
+                auto* m = new TfrxMemoView(band);
+                const int count = between(1, 120);
+                QStringList lines;
+                for (int l = 1; l <= count; ++l)
+                    lines << QStringLiteral("RIGA %1 M%2").arg(l).arg(i);
+                m->SetText(lines.join(QStringLiteral("\r\n")));
+                m->SetBounds(left, top, width, kind == 1 ? 20 : count * 13.0);
+                if (kind == 1)
+                    m->SetStretchMode(smActualHeight);
+                v = m;
+            }
+            v->SetName(QStringLiteral("O%1").arg(i));
+            // The next one under this one or beside it.
+            top = between(0, 2) == 0 ? std::max(0.0, top - between(0, 30)) : top + v->Height() + between(0, 1500);
+        }
+        band->SetHeight(top + 10);
+        ASSERT_TRUE(prepareBounded(*report)) << report->Errors()->Text().toStdString();
+        QStringList problems = drawnPages(*report, QStringLiteral("C")).problems;
+        problems.removeIf([](const QString& p) { return !p.endsWith(QStringLiteral("holds nothing")); });
+        EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+        const std::vector<Placed> placed = placedIn(*report, QStringLiteral("Corpo"));
+        for (int i = 0; i < objects; ++i)
+            EXPECT_TRUE(std::any_of(placed.begin(), placed.end(),
+                                    [&](const Placed& p) { return p.name == QStringLiteral("O%1").arg(i); }))
+                << "O" << i << " never went out";
+    }
 }
