@@ -2,6 +2,7 @@
 // order, each word of it inside the part of the memo that holds it, at the font sizes
 // where the face's own line height is the taller and the shorter one.
 #include "pdftools.h"
+#include "pdf/memotext.h"
 #include "reports.h"
 
 #include "report/base/utils.h"
@@ -138,4 +139,112 @@ TEST_F(SplitPdfTest, EveryLineOfASplitMemoIsInThePdfOnceAndWholeInsideItsPart)
                     ASSERT_EQ(seen, numbered(count));
                 }
             }
+}
+
+namespace {
+
+// Draws nothing and keeps each line of text drawn, with its top-left corner: a preview's
+// canvas as the memo sees it.
+class LineRecorder final : public orv::platform::Canvas {
+public:
+    std::vector<std::pair<QPointF, QString>> lines;
+    void drawTextLine(const QPointF& topLeft, const QString& text, double) override
+    {
+        if (!text.isEmpty())
+            lines.emplace_back(m_matrix.map(topLeft), text);
+    }
+    void saveState() override { m_stack.push_back(m_matrix); }
+    void restoreState() override
+    {
+        if (!m_stack.empty()) {
+            m_matrix = m_stack.back();
+            m_stack.pop_back();
+        }
+    }
+    void intersectClipRect(const QRectF&) override {}
+    QTransform matrix() const override { return m_matrix; }
+    void setMatrix(const QTransform& m) override { m_matrix = m; }
+
+private:
+    QTransform m_matrix;
+    std::vector<QTransform> m_stack;
+};
+
+const QString kSpacedText = QStringLiteral(
+    "Il tecnico sostituisce la resistenza del forno e verifica il termostato della caldaia murale");
+
+} // namespace
+
+TEST_F(SplitPdfTest, SpacedWrappedTextKeepsEveryWordInItsMemoAndThePreviewBreaksItAlike)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "qpdf and poppler-utils are not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("spaced.pdf"));
+    const QStringList words = kSpacedText.split(u' ');
+    for (const double px : {32.0 / 3, 24.0, 32.0})
+        for (const double spacing : {1.0, 3.0, 7.0})
+            for (const TfrxHAlign align : {haLeft, haCenter, haBlock})
+                for (const double paper : {297.0, 80.0})
+                for (const bool stretched : {true, false}) {
+                    SCOPED_TRACE(testing::Message() << px << " px, spacing " << spacing << ", align " << align
+                                                    << ", paper " << paper << " mm"
+                                                    << (stretched ? ", stretched" : ", as high as its text"));
+                    auto report = makeReport();
+                    TfrxReportPage* page = firstPage(*report);
+                    page->SetPaperHeight(paper);
+                    auto* band = new TfrxMasterData(page);
+                    band->SetName(QStringLiteral("Corpo"));
+                    band->SetRowCount(1);
+                    band->SetAllowSplit(true);
+                    band->SetStretched(true);
+                    band->SetBounds(0, 20, 718, 30);
+                    TfrxMemoView* memo = addMemo(band, QStringLiteral("C"), 0, 0, 13 * px, 20, kSpacedText);
+                    memo->Font()->SetHeight(-px);
+                    memo->SetCharSpacing(spacing);
+                    memo->SetHAlign(align);
+                    if (stretched)
+                        memo->SetStretchMode(smActualHeight);
+                    else
+                        memo->SetHeight(memo->CalcHeight());
+                    QFile out(file);
+                    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+                    out.write(exportToMemory(*report));
+                    out.close();
+                    auto& prepared = *static_cast<TfrxPreviewPages*>(report->PreviewPages());
+                    const std::vector<std::vector<Word>> pages = wordBoxes(file);
+                    ASSERT_EQ(int(pages.size()), prepared.Count());
+                    QStringList seen;
+                    for (int p = 0; p < prepared.Count(); ++p) {
+                        TfrxReportPage* shown = prepared.GetPage(p);
+                        const double margin = shown->TopMargin() * fr01cm - shown->AbsTop();
+                        for (TfrxComponent* c : shown->AllObjects()) {
+                            auto* part = dynamic_cast<TfrxCustomMemoView*>(c);
+                            if (!part || part->Name() != QStringLiteral("C"))
+                                continue;
+                            // The preview draws the lines the PDF writes, at the same places.
+                            LineRecorder preview;
+                            part->Draw(&preview, 1, 1, 0, 0);
+                            std::vector<std::pair<QPointF, QString>> written;
+                            for (const TextRun& run : layOutMemoText(*part).runs)
+                                written.emplace_back(run.matrix.map(QPointF(run.origin.x(), run.origin.y())), run.text);
+                            EXPECT_EQ(preview.lines.size(), written.size());
+                            for (size_t l = 0; l < std::min(written.size(), preview.lines.size()); ++l)
+                                EXPECT_EQ(preview.lines[l].second, written[l].second);
+                            const double top = (margin + part->AbsTop()) * 0.75,
+                                         bottom = (margin + part->AbsTop() + part->Height()) * 0.75;
+                            for (const Word& w : pages[size_t(p)]) {
+                                if (w.box.top() < top - 0.01 || w.box.bottom() > bottom + 0.01)
+                                    ADD_FAILURE() << "page " << p + 1 << ": \"" << w.text.toStdString() << "\" at "
+                                                  << w.box.top() << "-" << w.box.bottom() << " pt, its memo "
+                                                  << top << "-" << bottom;
+                            }
+                        }
+                        for (const Word& w : pages[size_t(p)])
+                            seen << w.text;
+                    }
+                    // Widely spaced letters may read back as words of their own.
+                    ASSERT_EQ(seen.join(QString()), words.join(QString()));
+                }
 }

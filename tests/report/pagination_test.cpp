@@ -557,6 +557,76 @@ TEST(PaginationTest, NoPageIsAddedThatHoldsNothing)
             }
 }
 
+// ---------------------------------------------------------------- what a line holds
+
+namespace {
+
+// The characters a stored line may carry besides its words.
+struct OddCharacter {
+    const char* name;
+    QString text;
+};
+
+const std::vector<OddCharacter>& oddCharacters()
+{
+    static const std::vector<OddCharacter> all = {
+        {"NUL", QString(QChar(0))},          {"CR", QStringLiteral("\r")},      {"LF", QStringLiteral("\n")},
+        {"CR LF", QStringLiteral("\r\n")},  {"U+2028", QString(QChar(0x2028))}, {"U+2029", QString(QChar(0x2029))},
+        {"tab", QStringLiteral("\t")},      {"U+0085", QString(QChar(0x85))},
+    };
+    return all;
+}
+
+// Words as a reader sees them: blanks, tabs, line and paragraph breaks and NUL part them.
+QStringList readerWords(const QString& text)
+{
+    static const QRegularExpression parts(QStringLiteral("[ \\t\\r\\n\\x{0}\\x{85}\\x{2028}\\x{2029}]+"));
+    return text.split(parts, Qt::SkipEmptyParts);
+}
+
+QStringList readerWords(const QStringList& texts)
+{
+    QStringList words;
+    for (const QString& t : texts)
+        words += readerWords(t);
+    return words;
+}
+
+} // namespace
+
+TEST(PaginationTest, EveryWordOfALineHoldingABreakOrAControlCharacterIsDrawnOnceAndWhole)
+{
+    // A line of the memo holding a NUL, a lone CR, U+2028 or the like (lines as a list
+    // hands them over, not split by the text setter), first, in the middle and last on
+    // the second page, at counts around its end: what the split counts is what each
+    // part draws, and nothing ends the text early.
+    for (const MemoCase::Kind kind : {MemoCase::Designed, MemoCase::Stretched, MemoCase::Justified}) {
+        const MemoCase c{32.0 / 3, 2, 123.4, kind};
+        auto probe = memoReport(c, 100);
+        ASSERT_TRUE(prepareBounded(*probe));
+        const Drawn probed = drawnPages(*probe, QStringLiteral("C"));
+        ASSERT_GE(probed.words.size(), 3u) << c;
+        const int first = int(probed.words[0].size() / 3), second = int(probed.words[1].size() / 3);
+        for (const OddCharacter& odd : oddCharacters())
+            for (const int count : {first + second - 1, first + second, first + second + 1})
+                for (const int at : {first + 1, first + second / 2, std::min(count, first + second)}) {
+                    SCOPED_TRACE(testing::Message() << c << ", " << odd.name << " in line " << at << " of " << count);
+                    auto report = memoReport(c, count);
+                    auto* m = report->FindObjectAs<TfrxMemoView>(QStringLiteral("C"));
+                    QStringList lines = memoLines(count);
+                    lines[at - 1] = QStringLiteral("RIGA %1 ROSSI").arg(at, 5, 10, QChar(u'0')) + odd.text +
+                                    QStringLiteral("BIANCHI");
+                    m->Memo()->Clear();
+                    for (const QString& line : lines)
+                        m->Memo()->Add(line);
+                    ASSERT_TRUE(prepareBounded(*report)) << report->Errors()->Text().toStdString();
+                    const Drawn drawn = drawnPages(*report, QStringLiteral("C"));
+                    ASSERT_TRUE(drawn.problems.isEmpty()) << drawn.problems.join(u'\n').toStdString();
+                    ASSERT_EQ(readerWords(joined(drawn.words)).join(u' '), readerWords(lines).join(u' '));
+                }
+    }
+}
+
 // ---------------------------------------------------------------- growing side by side
 
 namespace {
@@ -659,6 +729,144 @@ TEST(PaginationTest, ObjectsUnderGrowingObjectsSideBySideMoveByTheLargestGrowthA
     }
 }
 
+// ---------------------------------------------------------------- wrapped text
+
+namespace {
+
+// `count` paragraphs of numbered words, parted by blanks and, where `tabs`, by tabs too.
+QString numberedParagraphs(int count, bool tabs)
+{
+    QStringList out;
+    for (int p = 1; p <= count; ++p) {
+        QString para;
+        // With tabs, a run of words joined by them is wider than any memo here.
+        for (int w = 1; w <= 12; ++w) {
+            if (w > 1)
+                para += tabs && w > 3 ? QStringLiteral("\t") : QStringLiteral(" ");
+            para += QStringLiteral("P%1-%2").arg(p, 3, 10, QChar(u'0')).arg(QString(w % 4 + 1, QChar(u'X')));
+        }
+        out << para;
+    }
+    return out.join(QStringLiteral("\r\n"));
+}
+
+// A wrapped memo "C" in the band of memoReport, as wide as `width`, with `text`.
+std::unique_ptr<TfrxReport> wrapped(const MemoCase& c, double width, const QString& text)
+{
+    auto report = memoReport(c, 1);
+    auto* m = report->FindObjectAs<TfrxMemoView>(QStringLiteral("C"));
+    m->SetText(text);
+    m->SetWordWrap(true);
+    if (c.kind != MemoCase::Stretched) {
+        orv::platform::Canvas measuring;
+        m->Font()->AssignToCanvas(measuring);
+        const double lines = std::ceil(measuring.textWidth(text) / width) + text.count(u'\n') + 2;
+        m->SetHeight(lines * (c.px + 2) * 1.3 + 4);
+        report->FindObjectAs<TfrxMasterData>(QStringLiteral("Corpo"))->SetHeight(m->Height() + 10);
+    }
+    m->SetWidth(width);
+    return report;
+}
+
+} // namespace
+
+TEST(PaginationTest, WrappedTextHoldingTabsKeepsEveryWordWhenSplit)
+{
+    for (const double px : {14.0, 56.0 / 3})
+        for (const MemoCase::Kind kind : {MemoCase::Stretched, MemoCase::Designed})
+            for (double width = 250; width < 420; width += 23)
+            for (int count = 6; count <= 28; count += 2) {
+                const MemoCase c{px, 2, 123.4, kind};
+                SCOPED_TRACE(testing::Message() << c << ", " << width << " px wide, " << count << " paragraphs");
+                const QString text = numberedParagraphs(count, true);
+                auto report = wrapped(c, width, text);
+                ASSERT_TRUE(prepareBounded(*report)) << report->Errors()->Text().toStdString();
+                const Drawn drawn = drawnPages(*report, QStringLiteral("C"));
+                ASSERT_TRUE(drawn.problems.isEmpty()) << drawn.problems.join(u'\n').toStdString();
+                ASSERT_EQ(readerWords(joined(drawn.words)).join(u' '), readerWords(text).join(u' '));
+            }
+}
+
+namespace {
+
+// The lines the parts of memo `name` draw, page after page: the runs drawn at one height
+// make one line, their words parted by single blanks.
+QStringList drawnLines(TfrxReport& report, const QString& name)
+{
+    QStringList out;
+    auto& pages = *static_cast<TfrxPreviewPages*>(report.PreviewPages());
+    for (int i = 0; i < pages.Count(); ++i)
+        for (TfrxComponent* c : pages.GetPage(i)->AllObjects()) {
+            auto* m = dynamic_cast<TfrxCustomMemoView*>(c);
+            if (!m || m->Name() != name)
+                continue;
+            RecordingCanvas canvas;
+            m->Draw(&canvas, 1, 1, 0, 0);
+            std::map<double, QStringList> byHeight;
+            for (const RecordingCanvas::Text& t : canvas.texts)
+                byHeight[t.topLeft.y()] += readerWords(t.text);
+            for (const auto& [y, words] : byHeight)
+                out << words.join(u' ');
+        }
+    return out;
+}
+
+} // namespace
+
+TEST(PaginationTest, AJustifiedPartEndingInsideAParagraphDrawsTheLinesItWasGiven)
+{
+    // Widths a pixel apart, so that some part's last line is as wide as its room but
+    // for less than a blank: counted with the blank it wrapped at, it would take one
+    // more line when drawn. The parts together draw the lines of the whole text.
+    for (const double px : {56.0 / 3, 24.0, 48.0})
+        for (double width = 260; width < 300; width += 1.7) {
+            const MemoCase c{px, 2, 100, MemoCase::Justified};
+            SCOPED_TRACE(testing::Message() << c << ", " << width << " px wide");
+            // Long paragraphs of words of many lengths, so that parts end inside them.
+            QStringList paras;
+            for (int p = 1; p <= 3; ++p) {
+                QStringList words;
+                for (int w = 1; w <= 40; ++w)
+                    words << QStringLiteral("%1%2").arg(p).arg(QString((p * 7 + w * 5) % 9 + 1, QChar(u'x')));
+                paras << words.join(u' ');
+            }
+            const QString text = paras.join(QStringLiteral("\r\n"));
+            auto report = wrapped(c, width, text);
+            QStringList whole;
+            {
+                auto* m = report->FindObjectAs<TfrxMemoView>(QStringLiteral("C"));
+                for (const QString& line : m->WrapText(false).split(QStringLiteral("\r\n")))
+                    whole << readerWords(line).join(u' ');
+            }
+            ASSERT_TRUE(prepareBounded(*report)) << report->Errors()->Text().toStdString();
+            const Drawn drawn = drawnPages(*report, QStringLiteral("C"));
+            ASSERT_TRUE(drawn.problems.isEmpty()) << drawn.problems.join(u'\n').toStdString();
+            ASSERT_EQ(drawnLines(*report, QStringLiteral("C")).join(u'|'), whole.join(u'|'));
+        }
+}
+
+TEST(PaginationTest, AStretchedJustifiedOrTaggedMemoLowerThanALineGrowsToShowEveryLine)
+{
+    for (const double px : {40.0 / 3 * 4 / 3, 56.0 / 3, 24.0, 32.0})
+        for (const bool tags : {false, true})
+            for (const double paper : {297.0, 100.0})
+                for (const int count : {1, 2, 9, 25}) {
+                    MemoCase c{px, 2, paper, MemoCase::Stretched};
+                    SCOPED_TRACE(testing::Message() << c << (tags ? ", tags" : ", justified") << ", " << count
+                                                    << " lines");
+                    auto report = memoReport(c, count);
+                    auto* m = report->FindObjectAs<TfrxMemoView>(QStringLiteral("C"));
+                    m->SetHeight(px / 2);
+                    if (tags)
+                        m->SetAllowHTMLTags(true);
+                    else
+                        m->SetHAlign(haBlock);
+                    ASSERT_TRUE(prepareBounded(*report)) << report->Errors()->Text().toStdString();
+                    const Drawn drawn = drawnPages(*report, QStringLiteral("C"));
+                    ASSERT_TRUE(drawn.problems.isEmpty()) << drawn.problems.join(u'\n').toStdString();
+                    ASSERT_EQ(joined(drawn.words), wordsOf(memoLines(count)));
+                }
+}
 
 TEST(PaginationTest, BandsOfAnyShapeThatSplitPrintNoBlankPage)
 {

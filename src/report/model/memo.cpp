@@ -53,6 +53,49 @@ QString TfrxCustomMemoView::textWithoutLastBreak() const
     return t;
 }
 
+namespace {
+
+// Lines handed over as they are may hold what the text setter would have split at or
+// stopped at. Measured, split, drawn and kept in the prepared pages alike: a CR, LF, CR
+// LF or U+2028 (and any run of them the setter takes as one) is a line break, a NUL a
+// blank, so nothing ends the text early and every part, read back through the setter,
+// holds the very lines it was counted with.
+QString withPlainBreaks(const QString& t)
+{
+    QString out;
+    out.reserve(t.size() + 16);
+    const qsizetype n = t.size();
+    for (qsizetype i = 0; i < n;) {
+        const char16_t c = t[i].unicode();
+        if (c == 13 || c == 10 || c == 0x2028) {
+            if (t[i].unicode() == 13)
+                ++i;
+            if (i < n && t[i].unicode() == 10)
+                ++i;
+            if (i < n && t[i].unicode() == 0x2028)
+                ++i;
+            out += u"\r\n";
+            continue;
+        }
+        out += c == 0 ? QChar(u' ') : t[i];
+        ++i;
+    }
+    return out;
+}
+
+} // namespace
+
+QString TfrxCustomMemoView::layoutText() const
+{
+    return m_memo->SplitAlike() ? textWithoutLastBreak() : withPlainBreaks(textWithoutLastBreak());
+}
+
+orv::platform::Canvas* TfrxCustomMemoView::measuringCanvas() const
+{
+    m_bmpCanvas->letterSpacing = CharSpacing();
+    return m_bmpCanvas.get();
+}
+
 void TfrxCustomMemoView::ExpressionBrackets(QString& Open, QString& Close) const
 {
     const QString delimiters = ExpressionDelimiters();
@@ -90,7 +133,14 @@ void TfrxCustomMemoView::Draw(orv::platform::Canvas* Canvas, double ScaleX, doub
     ExtractMacros();
     if (!Canvas)
         return;
-    const QString T = textWithoutLastBreak();
+    const QString T = layoutText();
+    // Spaced as it was measured and split, on the screen as on paper and in the PDF.
+    struct RestoreSpacing {
+        orv::platform::Canvas* canvas;
+        double spacing;
+        ~RestoreSpacing() { canvas->letterSpacing = spacing; }
+    } restoreSpacing{Canvas, Canvas->letterSpacing};
+    Canvas->letterSpacing = CharSpacing();
 
     if (Underlines() && Rotation() == 0) {
         Canvas->strokeDash = orv::platform::StrokeDash::Solid;
@@ -153,21 +203,22 @@ double TfrxCustomMemoView::textExtra(bool Height) const
 
 double TfrxCustomMemoView::measure(bool Height)
 {
-    const QString T = textWithoutLastBreak();
+    const QString T = layoutText();
     if (T.isEmpty())
         return 0;
     TfrxFont* F = drawFont();
-    ComputeDrawRect(m_bmpCanvas.get(), 1, 1, 0, 0);
+    orv::platform::Canvas* canvas = measuringCanvas();
+    ComputeDrawRect(canvas, 1, 1, 0, 0);
     const double extra = textExtra(Height);
     if (usesRenderer()) {
-        TAdvancedTextRenderer renderer(m_bmpCanvas.get(), T, F, TextRect, HAlign(), VAlign(), 0, Rotation(),
-                                       WordWrap(), false, AllowHTMLTags(), false);
+        TAdvancedTextRenderer renderer(canvas, T, F, TextRect, HAlign(), VAlign(), 0, Rotation(), WordWrap(), false,
+                                       AllowHTMLTags(), false);
         return (Height ? renderer.CalcHeight() : renderer.CalcWidth()) + 4 + extra;
     }
-    F->AssignToCanvas(*m_bmpCanvas);
+    F->AssignToCanvas(*canvas);
     const QRectF room(0, 0, Height ? TextRect.width() : 10000, 10000);
-    const QRectF measured = m_bmpCanvas->measureText(room, T, WordWrap(), frxHorzAlignToTextAlign(HAlign()),
-                                                     frxVertAlignToTextAlign(VAlign()));
+    const QRectF measured = canvas->measureText(room, T, WordWrap(), frxHorzAlignToTextAlign(HAlign()),
+                                                frxVertAlignToTextAlign(VAlign()));
     return Height ? measured.height() + 4 + extra : measured.width() + 12 + extra;
 }
 
@@ -180,7 +231,7 @@ double TfrxCustomMemoView::RulePitch()
     TfrxFont* F = drawFont();
     if (usesRenderer())
         return F->GetHeight();
-    F->AssignToCanvas(*m_bmpCanvas);
+    F->AssignToCanvas(*measuringCanvas());
     return m_bmpCanvas->lineHeight();
 }
 
@@ -203,7 +254,8 @@ void TfrxCustomMemoView::InitPart()
             --m_partEnd;
     } else {
         m_partSource.Clear();
-        m_partText = Text();
+        // With the final break: the last part takes the empty lines at the end too.
+        m_partText = m_memo->SplitAlike() ? Text() : withPlainBreaks(Text());
     }
     SetFirstParaBreak(false);
     SetLastParaBreak(false);
@@ -221,7 +273,8 @@ QString TfrxCustomMemoView::PartMemo() const
 
 void TfrxCustomMemoView::layOutPart()
 {
-    ComputeDrawRect(m_bmpCanvas.get(), 1, 1, 0, 0);
+    orv::platform::Canvas* canvas = measuringCanvas();
+    ComputeDrawRect(canvas, 1, 1, 0, 0);
     if (m_partByLines)
         return;
     // A turned text breaks its lines along the rectangle's other side.
@@ -230,11 +283,21 @@ void TfrxCustomMemoView::layOutPart()
     const double width = across ? TextRect.height() : TextRect.width();
     if (m_partWidth == width)
         return;
-    // The lines of what is left; broken at another width they start anew from there.
-    m_partLines = TAdvancedTextRenderer::LineStarts(m_bmpCanvas.get(), m_partText.mid(m_partStart), drawFont(), width,
-                                                    WordWrap(), AllowHTMLTags());
-    for (int& start : m_partLines)
-        start += int(m_partStart);
+    // The lines of what is left, broken as the memo draws them: through the text layout
+    // when it justifies or reads tags, through the canvas's own text drawing otherwise.
+    // Broken at another width they start anew from there.
+    const QString rest = m_partText.mid(m_partStart);
+    if (usesRenderer()) {
+        m_partLines = TAdvancedTextRenderer::LineSpans(canvas, rest, drawFont(), width, WordWrap(), AllowHTMLTags());
+    } else {
+        drawFont()->AssignToCanvas(*canvas);
+        m_partLines = canvas->layoutSpans(rest, width, WordWrap());
+        // Empty lines at the end make none, as in the text layout: the last part takes them.
+        while (!m_partLines.empty() && m_partLines.back().length == 0)
+            m_partLines.pop_back();
+    }
+    for (orv::platform::TextSpan& line : m_partLines)
+        line.start += m_partStart;
     m_partLine = 0;
     m_partWidth = width;
 }
@@ -245,7 +308,7 @@ double TfrxCustomMemoView::SplitPitch()
     // with the face's own line height, the greater of the two from about 12 points on:
     // counted at the greater, every line a part takes is drawn whole inside it.
     TfrxFont* F = drawFont();
-    F->AssignToCanvas(*m_bmpCanvas);
+    F->AssignToCanvas(*measuringCanvas());
     return std::max(F->GetHeight() + 2, m_bmpCanvas->lineHeight());
 }
 
@@ -286,14 +349,15 @@ void TfrxCustomMemoView::TakeLines(int Count)
         m_partLine = size_t(to);
         return;
     }
-    qsizetype end =
-        next < m_partLines.size() ? std::min<qsizetype>(m_partLines[next], m_partText.size()) : m_partText.size();
-    // A part ends with the line break of its last paragraph or with the blank at which
-    // its last line was wrapped; the last part takes everything left.
-    if (end > m_partStart && end < m_partText.size() && m_partText[end - 1] != u'\n')
-        --end;
-    SetText(m_partText.mid(m_partStart, end - m_partStart));
-    m_partStart = end;
+    // A part holds its lines from the first one's start to the last one's end: what
+    // stands between two lines (a line break, the blank a line was wrapped at) goes to
+    // neither part, so each part, laid out on its own, breaks where the whole did. The
+    // last part takes everything left.
+    const orv::platform::TextSpan& first = m_partLines[m_partLine];
+    const bool last = next >= m_partLines.size();
+    const qsizetype end = last ? m_partText.size() : m_partLines[next - 1].start + m_partLines[next - 1].length;
+    SetText(m_partText.mid(first.start, end - first.start));
+    m_partStart = last ? m_partText.size() : m_partLines[next].start;
     m_partLine = next;
 }
 
@@ -307,8 +371,9 @@ double TfrxCustomMemoView::DrawPart()
 
 QString TfrxCustomMemoView::WrapText(bool WrapWords)
 {
-    ComputeDrawRect(m_bmpCanvas.get(), 1, 1, 0, 0);
-    TAdvancedTextRenderer renderer(m_bmpCanvas.get(), Text(), Font(), TextRect, HAlign(), VAlign(), 0, Rotation(),
+    orv::platform::Canvas* canvas = measuringCanvas();
+    ComputeDrawRect(canvas, 1, 1, 0, 0);
+    TAdvancedTextRenderer renderer(canvas, layoutText(), Font(), TextRect, HAlign(), VAlign(), 0, Rotation(),
                                    WordWrap(), false, AllowHTMLTags(), false);
     return renderer.LineTexts().join(QStringLiteral("\r\n"));
 }
