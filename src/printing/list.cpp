@@ -35,6 +35,29 @@ void whiteOnGrey(TfrxMemoView* m, double fontHeight)
     m->SetHAlign(haCenter);
 }
 
+// Control characters and the line and paragraph separators.
+bool printsAsBlank(char16_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029; }
+
+// A list line prints on one line whatever its record holds: a control character (the
+// line break of an old note, the NUL of a damaged card) prints as a blank, as the list
+// box shows it, so one card never changes what the rest of the list prints. A clean
+// line, nearly every one, is handed on as it is.
+QString printable(const QString& line)
+{
+    const auto* chars = reinterpret_cast<const char16_t*>(line.constData());
+    const qsizetype n = line.size();
+    qsizetype i = 0;
+    while (i < n && !printsAsBlank(chars[i]))
+        ++i;
+    if (i == n)
+        return line;
+    QString out = line;
+    for (QChar& c : out)
+        if (printsAsBlank(c.unicode()))
+            c = u' ';
+    return out;
+}
+
 } // namespace
 
 std::unique_ptr<TfrxReport> makeSummaryLayout()
@@ -106,7 +129,7 @@ bool SummaryReport::setMemoLines(const QString& memo, const QStringList& lines)
     if (!m) return false;
     m->Memo()->Clear();
     m->Memo()->Reserve(int(lines.size()));
-    for (const QString& line : lines) m->Memo()->Add(line);
+    for (const QString& line : lines) m->Memo()->Add(printable(line));
     return true;
 }
 
