@@ -243,7 +243,24 @@ void TfrxPreviewPages::clearCaches()
     m_sourcePageTexts.clear();
 }
 
-void TfrxPreviewPages::ClearPageCache() { m_pageCache.clear(); }
+void TfrxPreviewPages::ClearPageCache()
+{
+    for (const CachedPage& c : m_pageCache)
+        releaseElement(c.index);
+    m_pageCache.clear();
+}
+
+void TfrxPreviewPages::releaseElement(int Index)
+{
+    if (!Report() || !Report()->EngineOptions()->UseFileCache() || Index < 0 || Index >= Count())
+        return;
+    // While the engine runs, an element read back may have changed since.
+    TfrxXMLItem* element = pagesItem()->Items(Index);
+    if (engineRunning())
+        m_xmlDoc->UnloadItem(element);
+    else
+        m_xmlDoc->ReleaseItem(element);
+}
 
 void TfrxPreviewPages::Clear()
 {
@@ -1013,9 +1030,7 @@ TfrxReportPage* TfrxPreviewPages::GetPage(int Index)
     if (m_pageCache.size() > 1 && int(m_pageCache.size()) > limit) {
         const int dropped = m_pageCache.back().index;
         m_pageCache.pop_back();
-        TfrxXMLItem* element = pagesItem()->Items(dropped);
-        if (Report() && Report()->EngineOptions()->UseFileCache() && element->Unloadable && element->Loaded)
-            m_xmlDoc->UnloadItem(element);
+        releaseElement(dropped);
     }
     return m_pageCache.front().page.get();
 }
@@ -1639,6 +1654,7 @@ bool TfrxPreviewPages::Export(TfrxCustomExportFilter* Filter)
                 exportPage(Filter, page, i, total);
                 kept.single.reset();
                 ClearPageCache();
+                releaseElement(i);
             }
         } catch (...) {
             r->InternalOnProgressStop(ptExporting);
