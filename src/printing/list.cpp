@@ -68,6 +68,11 @@ std::unique_ptr<TfrxReport> makeSummaryLayout()
     r->ScriptText()->SetText(QStringLiteral("begin\r\n\r\nend."));
     r->SetShowProgress(false);
     r->PrintOptions()->SetPrinter(QStringLiteral("Default"));
+    // A list of many thousand lines makes hundreds of pages: they wait for the printer in
+    // a temporary file, a few megabytes of them at a time in memory, rather than beside
+    // the list itself.
+    r->EngineOptions()->SetUseFileCache(true);
+    r->EngineOptions()->SetMaxMemSize(2);
 
     auto* data = new TfrxDataPage(r.get());
     data->SetName(QStringLiteral("Data"));
