@@ -35,13 +35,20 @@ void whiteOnGrey(TfrxMemoView* m, double fontHeight)
     m->SetHAlign(haCenter);
 }
 
-// Control characters and the line and paragraph separators.
-bool printsAsBlank(char16_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029; }
+// A control character or a paragraph separator that the memo would not show as a
+// blank: a line of the memo shows a tab as one, and a CR, LF, U+2028 or NUL inside it as
+// one too (a line of the memo is one line), so an old note's line breaks cost no copy.
+bool printsAsBlank(char16_t c)
+{
+    if (c == 0 || c == 9 || c == 10 || c == 13)
+        return false;
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2029;
+}
 
 // A list line prints on one line whatever its record holds: a control character (the
 // line break of an old note, the NUL of a damaged card) prints as a blank, as the list
-// box shows it, so one card never changes what the rest of the list prints. A clean
-// line, nearly every one, is handed on as it is.
+// box shows it, so one card never changes what the rest of the list prints. A line that
+// needs nothing changed, nearly every one, is handed on as it is.
 QString printable(const QString& line)
 {
     const auto* chars = reinterpret_cast<const char16_t*>(line.constData());

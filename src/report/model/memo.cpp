@@ -55,30 +55,21 @@ QString TfrxCustomMemoView::textWithoutLastBreak() const
 
 namespace {
 
-// Lines handed over as they are may hold what the text setter would have split at or
-// stopped at. Measured, split, drawn and kept in the prepared pages alike: a CR, LF, CR
-// LF or U+2028 (and any run of them the setter takes as one) is a line break, a NUL a
-// blank, so nothing ends the text early and every part, read back through the setter,
-// holds the very lines it was counted with.
-QString withPlainBreaks(const QString& t)
+// The lines joined by CR LF. A memo's lines are its lines: a character inside one that
+// would break it or end it (a CR, LF, U+2028 or NUL, in lines handed over as they are,
+// as a list's are) stands as a blank, measured, split, drawn and kept in the prepared
+// pages alike, so that nothing ends the text early and a line never becomes two.
+QString joinedWithBlanks(const TfrxWideStrings& lines, bool finalBreak)
 {
     QString out;
-    out.reserve(t.size() + 16);
-    const qsizetype n = t.size();
-    for (qsizetype i = 0; i < n;) {
-        const char16_t c = t[i].unicode();
-        if (c == 13 || c == 10 || c == 0x2028) {
-            if (t[i].unicode() == 13)
-                ++i;
-            if (i < n && t[i].unicode() == 10)
-                ++i;
-            if (i < n && t[i].unicode() == 0x2028)
-                ++i;
+    for (int i = 0; i < lines.Count(); ++i) {
+        const qsizetype at = out.size();
+        out += lines.Get(i);
+        for (QChar* c = out.data() + at, *end = out.data() + out.size(); c != end; ++c)
+            if (c->unicode() == 13 || c->unicode() == 10 || c->unicode() == 0x2028 || c->unicode() == 0)
+                *c = u' ';
+        if (finalBreak || i + 1 < lines.Count())
             out += u"\r\n";
-            continue;
-        }
-        out += c == 0 ? QChar(u' ') : t[i];
-        ++i;
     }
     return out;
 }
@@ -87,7 +78,7 @@ QString withPlainBreaks(const QString& t)
 
 QString TfrxCustomMemoView::layoutText() const
 {
-    return m_memo->SplitAlike() ? textWithoutLastBreak() : withPlainBreaks(textWithoutLastBreak());
+    return m_memo->SplitAlike() ? textWithoutLastBreak() : joinedWithBlanks(*m_memo, false);
 }
 
 orv::platform::Canvas* TfrxCustomMemoView::measuringCanvas() const
@@ -243,9 +234,9 @@ void TfrxCustomMemoView::InitPart()
     m_partLines.clear();
     m_partLine = 0;
     m_partWidth = -1;
-    // Laid out without wrapping and without tags, every line that holds no break is one
-    // paragraph and one line of the layout; empty lines at the end make no line.
-    m_partByLines = !WordWrap() && !AllowHTMLTags() && m_memo->SplitAlike();
+    // Laid out without wrapping and without tags, every line is one paragraph and one
+    // line of the layout; empty lines at the end make no line.
+    m_partByLines = !WordWrap() && !AllowHTMLTags();
     if (m_partByLines) {
         m_partText.clear();
         m_partSource.Assign(m_memo.get());
@@ -255,7 +246,7 @@ void TfrxCustomMemoView::InitPart()
     } else {
         m_partSource.Clear();
         // With the final break: the last part takes the empty lines at the end too.
-        m_partText = m_memo->SplitAlike() ? Text() : withPlainBreaks(Text());
+        m_partText = m_memo->SplitAlike() ? Text() : joinedWithBlanks(*m_memo, true);
     }
     SetFirstParaBreak(false);
     SetLastParaBreak(false);
@@ -386,16 +377,12 @@ void TfrxCustomMemoView::BeforePrint()
     m_printLines.reset();
     if (IsDataField())
         return;
-    // A list memo holds every line of the list: when its text would split back into the
-    // same lines, the lines themselves are kept (sharing their characters) rather than
-    // joined into one text now and split into new strings afterwards.
-    if (m_memo->SplitAlike()) {
-        m_printLines = std::make_unique<TfrxWideStrings>();
-        m_printLines->Assign(m_memo.get());
-        TempMemo.clear();
-    } else {
-        TempMemo = Text();
-    }
+    // The lines themselves are kept, sharing their characters, and given back as they
+    // were: a list memo holds every line of the list, which joined into one text and
+    // split again would be copied whole, and split anew where a line holds a break.
+    m_printLines = std::make_unique<TfrxWideStrings>();
+    m_printLines->Assign(m_memo.get());
+    TempMemo.clear();
 }
 
 void TfrxCustomMemoView::AfterPrint()

@@ -420,8 +420,8 @@ private:
     double textExtra(bool Height) const;
     // The text without its final line break.
     QString textWithoutLastBreak() const;
-    // The text as it is measured, split and drawn: the text without its final line
-    // break, every line break in it a CR LF and every NUL a blank.
+    // The text as it is measured, split and drawn: the lines joined by CR LF, a line
+    // break or a NUL inside a line standing as a blank.
     QString layoutText() const;
     // The measuring canvas, spaced as the memo's text is.
     orv::platform::Canvas* measuringCanvas() const;

@@ -314,19 +314,12 @@ void TfrxPreviewPages::describe(TfrxComponent* Copy)
         Copy->SetBaseName(serializer.WriteComponentStr(Copy));
         return;
     }
-    if (memo->Memo()->SplitAlike()) {
-        // Set aside and put back as they are: splitting the joined text again would only
-        // give the same lines in new strings.
-        TfrxWideStrings lines;
-        lines.Swap(*memo->Memo());
-        Copy->SetBaseName(serializer.WriteComponentStr(Copy));
-        memo->Memo()->Swap(lines);
-        return;
-    }
-    const QString text = memo->Text();
-    memo->Memo()->Clear();
+    // Set aside and put back as they are: joined and split again, the lines would only
+    // come back in new strings, or split where one holds a break.
+    TfrxWideStrings lines;
+    lines.Swap(*memo->Memo());
     Copy->SetBaseName(serializer.WriteComponentStr(Copy));
-    memo->SetText(text);
+    memo->Memo()->Swap(lines);
 }
 
 void TfrxPreviewPages::copySourceTree(TfrxComponent* Template, TfrxComponent* Copy, int SourceIndex)
