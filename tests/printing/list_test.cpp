@@ -16,9 +16,8 @@
 #include "report/model/views.h"
 #include "report/pages/previewpages.h"
 #include "pdf/pdfexport.h"
+#include "../pdf/pdfwords.h"
 
-#include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -187,35 +186,6 @@ struct DamagedChar {
     QString text;
 };
 
-// One word of a PDF page and its box in points from the page's top-left corner.
-struct ListPdfWord {
-    QString text;
-    QRectF box;
-};
-
-// The words of every page of a PDF file, as pdftotext reads them.
-std::vector<std::vector<ListPdfWord>> listPdfWords(const QString& file)
-{
-    QProcess tool;
-    tool.start(u"pdftotext"_qs, {u"-bbox"_qs, file, u"-"_qs});
-    tool.waitForFinished(60000);
-    const QString html = QString::fromUtf8(tool.readAllStandardOutput());
-    static const QRegularExpression word(
-        u"<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"_qs);
-    std::vector<std::vector<ListPdfWord>> pages;
-    const QStringList parts = html.split(u"</page>"_qs);
-    for (qsizetype p = 0; p + 1 < parts.size(); ++p) {
-        std::vector<ListPdfWord> words;
-        for (auto it = word.globalMatch(parts[p]); it.hasNext();) {
-            const QRegularExpressionMatch w = it.next();
-            words.push_back({w.captured(5), QRectF(QPointF(w.captured(1).toDouble(), w.captured(2).toDouble()),
-                                                   QPointF(w.captured(3).toDouble(), w.captured(4).toDouble()))});
-        }
-        pages.push_back(words);
-    }
-    return pages;
-}
-
 QStringList listWords(const QStringList& lines)
 {
     static const QRegularExpression parts(u"[ \\t\\r\\n\\x{0}\\x{85}\\x{2028}\\x{2029}]+"_qs);
@@ -301,11 +271,11 @@ TEST_F(ListPrintTest, OneDamagedLineChangesNothingElseThePrintedListHolds)
                 pdf.SetShowDialog(false);
                 pdf.SetFileName(file);
                 ASSERT_TRUE(r.Export(&pdf)) << r.Errors()->Text().toStdString();
-                const std::vector<std::vector<ListPdfWord>> pages = listPdfWords(file);
+                const std::vector<std::vector<orv::test::PdfWord>> pages = orv::test::pdfWords(file);
                 ASSERT_EQ(pages.size(), parts.size());
                 QStringList printed;
                 for (size_t p = 0; p < pages.size(); ++p)
-                    for (const ListPdfWord& w : pages[p]) {
+                    for (const orv::test::PdfWord& w : pages[p]) {
                         // The title and the footer's date are not the list's.
                         static const QStringList others = {u"Riepilogo"_qs, u"Stampa"_qs, u"eseguita"_qs, u"in"_qs,
                                                            u"data"_qs};

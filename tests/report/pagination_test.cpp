@@ -415,6 +415,19 @@ std::vector<Placed> placedIn(TfrxReport& report, const QString& bandName)
     return out;
 }
 
+// The objects that overlap another on the same page, told as "A and B on page n".
+QStringList overlapsOf(const std::vector<Placed>& placed)
+{
+    QStringList out;
+    for (size_t a = 0; a < placed.size(); ++a)
+        for (size_t b = a + 1; b < placed.size(); ++b) {
+            const QRectF both = placed[a].box & placed[b].box;
+            if (placed[a].page == placed[b].page && both.height() > 1e-6 && both.width() > 1e-6)
+                out << QStringLiteral("%1 and %2 on page %3").arg(placed[a].name, placed[b].name).arg(placed[a].page + 1);
+        }
+    return out;
+}
+
 // "C" grows with its lines; under it `chain` objects, each `gap` pixels under the one
 // before: one-line memos, shapes and growing one-line memos in turn.
 std::unique_ptr<TfrxReport> chainUnder(double px, double paperMm, int count, int chain, double gap)
@@ -474,14 +487,7 @@ TEST(PaginationTest, ObjectsUnderASplitMemoKeepTheirPlacesUnderEachOther)
                             const std::vector<Placed> placed = placedIn(*report, QStringLiteral("Corpo"));
                             // No two overlap; each of the chain goes out once, below the
                             // one before it (C's last part first).
-                            for (size_t a = 0; a < placed.size(); ++a)
-                                for (size_t b = a + 1; b < placed.size(); ++b) {
-                                    const QRectF both = placed[a].box & placed[b].box;
-                                    EXPECT_FALSE(placed[a].page == placed[b].page && both.height() > 1e-6 &&
-                                                 both.width() > 1e-6)
-                                        << placed[a].name.toStdString() << " and " << placed[b].name.toStdString()
-                                        << " overlap on page " << placed[a].page + 1;
-                                }
+                            EXPECT_TRUE(overlapsOf(placed).isEmpty()) << overlapsOf(placed).join(u'\n').toStdString();
                             const Placed* previous = nullptr;
                             for (const Placed& p : placed)
                                 if (p.name == QStringLiteral("C"))
@@ -694,14 +700,7 @@ TEST(PaginationTest, ObjectsUnderGrowingObjectsSideBySideMoveByTheLargestGrowthA
                         const Drawn drawn = drawnPages(*report, QStringLiteral("C1"));
                         ASSERT_TRUE(drawn.problems.isEmpty()) << drawn.problems.join(u'\n').toStdString();
                         const std::vector<Placed> placed = placedIn(*report, QStringLiteral("Corpo"));
-                        for (size_t a = 0; a < placed.size(); ++a)
-                            for (size_t b = a + 1; b < placed.size(); ++b) {
-                                const QRectF both = placed[a].box & placed[b].box;
-                                EXPECT_FALSE(placed[a].page == placed[b].page && both.height() > 1e-6 &&
-                                             both.width() > 1e-6)
-                                    << placed[a].name.toStdString() << " and " << placed[b].name.toStdString()
-                                    << " overlap on page " << placed[a].page + 1;
-                            }
+                        EXPECT_TRUE(overlapsOf(placed).isEmpty()) << overlapsOf(placed).join(u'\n').toStdString();
                         // Where the memos end: the lowest bottom of their last parts.
                         int lastPage = 0;
                         double lastBottom = 0;
