@@ -62,43 +62,64 @@ const std::vector<Shape>& shapes()
     return all;
 }
 
-// A text padded with blanks or cut to `width`, as the finder's columns are.
-QString column(const QString& text, int width) { return (text + QString(width, u' ')).left(width); }
-
-// Line i of a shape. The benchmark's own: code, name, address, town, telephone. The
-// others as the customer finder builds them from a card: name, telephone, brand, serial
-// number, and the notes in full at the end.
-QString lineOf(int i, const QString& shape)
+// Adds a text padded with blanks or cut to `width`, as the finder's columns are.
+void addColumn(QString& line, const QString& text, int width)
 {
+    line += QStringView(text).left(width);
+    for (qsizetype n = text.size(); n < width; ++n)
+        line += u' ';
+}
+
+// Line i of a shape, built in `line`. The benchmark's own: code, name, address, town,
+// telephone. The others as the customer finder builds them from a card: name,
+// telephone, brand, serial number, and the notes in full at the end.
+void buildLine(int i, const QString& shape, QString& line)
+{
+    line.resize(0);
     if (shape == u"bench") {
-        QString line = QStringLiteral("%1  CLIENTE DI PROVA %2  VIA DEI MILLE %3, 00100 ROMA  06 5551%4")
-                           .arg(i, 6, 10, QChar(u'0'))
-                           .arg(i)
-                           .arg(i % 200)
-                           .arg(i % 10000, 4, 10, QChar(u'0'));
-        line.squeeze();
-        return line;
+        line += QStringLiteral("%1  CLIENTE DI PROVA %2  VIA DEI MILLE %3, 00100 ROMA  06 5551%4")
+                    .arg(i, 6, 10, QChar(u'0'))
+                    .arg(i)
+                    .arg(i % 200)
+                    .arg(i % 10000, 4, 10, QChar(u'0'));
+        return;
     }
-    QString note = QStringLiteral("caldaia murale, controllo fumi %1").arg(i % 977);
-    if (shape == u"notes")
-        note = QStringLiteral("Cliente %1: la caldaia perde acqua dal circuito sanitario, sostituita la valvola a tre "
-                              "vie e il pressostato; da ricontrollare in autunno con l'analisi dei fumi, il "
-                              "libretto d'impianto è nel cassetto della cucina, chiamare prima delle 9,30.")
-                   .arg(i, 6, 10, QChar(u'0'));
-    else if ((shape == u"one CR LF" && i == 7) || shape == u"every CR LF")
-        note.replace(u',', QStringLiteral("\r\n"));
-    else if (shape == u"every CR")
-        note.replace(u',', u'\r');
-    else if (shape == u"every LF")
-        note.replace(u',', u'\n');
-    QString line = column(QStringLiteral("SOCIETÀ IDRAULICA PERÙ %1 S.N.C.").arg(i), 30) + QStringLiteral("  Tel. ") +
-                   column(QStringLiteral("0171 5551%1").arg(i % 10000, 4, 10, QChar(u'0')), 20) +
-                   QStringLiteral("  ") + column(QStringLiteral("RIELLO RESIDENCE KIS"), 20) +
-                   QStringLiteral("  Matr. n. ") + column(QStringLiteral("RL%1-24KW").arg(i, 8, 10, QChar(u'0')), 20) +
-                   QStringLiteral("  ") + note;
-    // As a list box hands its lines over: each as long as it is, no room to grow.
-    line.squeeze();
-    return line;
+    addColumn(line, QStringLiteral("SOCIETÀ IDRAULICA PERÙ %1 S.N.C.").arg(i), 30);
+    line += u"  Tel. ";
+    addColumn(line, QStringLiteral("0171 5551%1").arg(i % 10000, 4, 10, QChar(u'0')), 20);
+    line += u"  ";
+    addColumn(line, QStringLiteral("RIELLO RESIDENCE KIS"), 20);
+    line += u"  Matr. n. ";
+    addColumn(line, QStringLiteral("RL%1-24KW").arg(i, 8, 10, QChar(u'0')), 20);
+    line += u"  ";
+    if (shape == u"notes") {
+        line += QStringLiteral("Cliente %1: la caldaia perde acqua dal circuito sanitario, sostituita la valvola a tre "
+                               "vie e il pressostato; da ricontrollare in autunno con l'analisi dei fumi, il "
+                               "libretto d'impianto è nel cassetto della cucina, chiamare prima delle 9,30.")
+                    .arg(i, 6, 10, QChar(u'0'));
+        return;
+    }
+    // An old note's line break where its comma is.
+    const QString breaks = (shape == u"one CR LF" && i == 7) || shape == u"every CR LF" ? QStringLiteral("\r\n")
+                           : shape == u"every CR"                                    ? QStringLiteral("\r")
+                           : shape == u"every LF"                                    ? QStringLiteral("\n")
+                                                                                     : QStringLiteral(",");
+    line += QStringLiteral("caldaia murale") + breaks + QStringLiteral(" controllo fumi ") + QString::number(i % 977);
+}
+
+// The lines of a shape as a list box hands them over: each a string of its own, as long
+// as it is, made one after the other.
+QStringList linesOf(int count, const QString& shape)
+{
+    QStringList lines;
+    lines.reserve(count);
+    QString line;
+    line.reserve(512);
+    for (int i = 1; i <= count; ++i) {
+        buildLine(i, shape, line);
+        lines << QString(line.constData(), line.size());
+    }
+    return lines;
 }
 
 // The 1, 5 and 15 minute load averages of the machine.
@@ -205,18 +226,10 @@ int runOne(int count, const QString& shape)
     const QString temp = dir.filePath(QStringLiteral("temp"));
     QDir().mkpath(temp);
     // Fonts, resources and the printer are made ready by a short list first.
-    {
-        QStringList warm;
-        for (int i = 1; i <= 1000; ++i)
-            warm << lineOf(i, shape);
-        printList(warm, pdf);
-    }
+    printList(linesOf(1000, shape), pdf);
 
     const long base = statusKb("VmRSS:");
-    QStringList lines;
-    lines.reserve(count);
-    for (int i = 1; i <= count; ++i)
-        lines << lineOf(i, shape);
+    const QStringList lines = linesOf(count, shape);
     int pages = 0;
     const PerCall prepare = perCall([&] {
         const Printed p = printList(lines, QString());
@@ -306,7 +319,7 @@ int main(int argc, char** argv)
         auto at = [&](int size) { return size_t(std::find(sizes.begin(), sizes.end(), size) - sizes.begin()); };
         std::printf("printlist_scale, %s lines (%d characters for line 1): load average %s at the first run, %s at "
                     "the last\n",
-                    shape.name, int(lineOf(1, QString::fromUtf8(shape.name)).size()),
+                    shape.name, int(linesOf(1, QString::fromUtf8(shape.name)).front().size()),
                     qPrintable(loads[k].front()), qPrintable(loads[k].back()));
         for (size_t s = 0; s < sizes.size(); ++s) {
             const orv::bench::Spread prepare = orv::bench::spreadOf(perLine(s, &Sample::prepare));
