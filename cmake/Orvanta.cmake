@@ -153,6 +153,10 @@ function(orv_tests folder)
       target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
     endif()
   endif()
+  # The generated file that gathers the folder's moc output is empty unless a test header
+  # declares a QObject; loading the precompiled headers would be all its compile costs.
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   # The gui main brings Qt Test, whose definitions name the test folder; a core main that
   # links window code sees Widgets without Qt Test.
   orv_sees_widgets(gui ${ARG_LIBS})

@@ -1,5 +1,6 @@
-// Compiles arbitrary script text with the built-in functions, in VoriroVoreva or in the
-// language its "#language" line names, and runs what compiles,
+// Compiles arbitrary script text with the built-in functions and a host procedure Notify
+// that runs a routine of the script by name (as an event fired by a host call), in
+// VoriroVoreva or in the language its "#language" line names, and runs what compiles,
 // twice: through the compiled form of its statement lists and through the statement
 // objects. Both runs must end the same way with the same values. Runs are bounded: a
 // budget of executed lines and of text and array sizes ends them, numbers have at most
@@ -126,6 +127,18 @@ Outcome run(const QString& source, bool compiled, bool watched = true)
     orv::script::vm::setEnabled(compiled);
     TfsScript script;
     script.AddRTTI();
+    // A host procedure that runs a routine of the script named by its argument, as an
+    // event a host call fires does: what that code sees of the variables (a text passed
+    // by reference meanwhile, a target being assigned) must be the same on every way. A
+    // routine already running is not run again, as a bound event is not.
+    TfsScript* self = &script;
+    script.AddMethod(QStringLiteral("procedure Notify(Name: String)"),
+                     TfsCallMethodNewEvent([self](TfsObject, TfsClass, const QString&, TfsMethodHelper* c) {
+                         auto* proc = dynamic_cast<TfsProcVariable*>(self->Find(c->GetVParam(0).toString()));
+                         if (proc && proc->Count() == 0 && !proc->Executing())
+                             self->CallFunction(proc->Name(), Value());
+                         return Value::null();
+                     }));
     script.SetLines(fsTextToLines(source));
     try {
         if (!script.Compile())

@@ -516,6 +516,38 @@ const Part kShapes[] = {
      "l.Move(i Mod 1000, (i * 7) Mod 1000)\ns = s + Length(l[i Mod l.Count])\nNext\nl.Free\nr = s",
      "ListClear() for i = 0, 999 do ListAdd(tostring(i)) end local r = 0 "
      "for i = 1, 1000000 do ListMove(i % 1000, (i * 7) % 1000) r = r + #ListGet(i % ListCount()) end return r"},
+    // The shapes still measured against their twins one by one: a Variant element read by
+    // two indexes, texts compared, Format of five arguments of four kinds, a number passed
+    // by reference down a recursion, Copy and & in RadivEdurav, FormatFloat.
+    {"variant element 2d", "VoriroVoreva",
+     "var i, s, r: Integer; a: Variant; begin a := VarArrayCreate([0, 999, 0, 1], 12); for i := 0 to 999 do "
+     "begin a[i, 0] := i; a[i, 1] := 2 * i end; s := 0; for i := 1 to 3000000 do "
+     "s := (s + a[i mod 1000, i mod 2] * 3) mod 1000003; r := s; end.",
+     "local s local a = {} for i = 0, 999 do a[i] = {[0] = i, [1] = 2 * i} end s = 0 "
+     "for i = 1, 3000000 do s = (s + a[i % 1000][i % 2] * 3) % 1000003 end return s"},
+    {"string compare", "VoriroVoreva",
+     "var i, r: Integer; t: String; begin r := 0; for i := 1 to 2000000 do begin t := Chr(65 + i mod 26); "
+     "if t < 'M' then r := r + 1 else if t = 'M' then r := r + 5 else r := r + 2; end; end.",
+     "local r = 0 for i = 1, 2000000 do local t = string.char(65 + i % 26) if t < 'M' then r = r + 1 "
+     "elseif t == 'M' then r = r + 5 else r = r + 2 end end return r"},
+    {"format five", "VoriroVoreva",
+     "var i, r: Integer; t: String; begin r := 0; for i := 1 to 200000 do begin "
+     "t := Format('%s;%d;%.3f;%x;%8.2f', ['ab', i, i / 7, i, i / 3]); r := r + Length(t); end; end.",
+     "local r = 0 for i = 1, 200000 do local t = string.format('%s;%d;%.3f;%X;%8.2f', 'ab', i, i / 7, i, i / 3) "
+     "r = r + #t end return r"},
+    {"var integer recursion", "VoriroVoreva",
+     "var r: Integer; procedure Count(var n: Integer; k: Integer); begin n := n + 1; if k > 0 then begin "
+     "Count(n, k - 1); Count(n, k - 1); end; end; begin r := 0; Count(r, 20); end.",
+     "local function count(n, k) n = n + 1 if k > 0 then n = count(n, k - 1) n = count(n, k - 1) end return n end "
+     "return count(0, 20)"},
+    {"copy and join", "RadivEdurav",
+     "Dim i, s, t\ns = 0\nFor i = 1 To 500000\nt = Copy(\"abcdefgh\", 1 + i Mod 4, 3) & i\ns = s + Length(t)\nNext\nr = s",
+     "local r = 0 for i = 1, 500000 do local k = 1 + i % 4 local t = string.sub('abcdefgh', k, k + 2) .. i "
+     "r = r + #t end return r"},
+    {"formatfloat", "VoriroVoreva",
+     "var i, r: Integer; t: String; begin r := 0; for i := 1 to 500000 do begin t := FormatFloat('0.00', i / 7); "
+     "r := r + Length(t); end; end.",
+     "local r = 0 for i = 1, 500000 do local t = string.format('%.2f', i / 7) r = r + #t end return r"},
     {"string list move", "Z++Ovuvir",
      "int i, r; TStringList l; { l = TStringList.Create; for (i = 0; i < 1000; i++) l.Add(IntToStr(i)); r = 0; "
      "for (i = 1; i <= 1000000; i++) { l.Move(i % 1000, (i * 7) % 1000); r = r + Length(l[i % l.Count]); } l.Free; }",
@@ -555,6 +587,44 @@ const Part kGrowthParts[] = {
     {"grow insert", "VoriroVoreva",
      "var i: Integer; r: String; begin r := ''; for i := 1 to 200000 do Insert('ab', r, Length(r) + 1); end.",
      "local p = {} for i = 1, 200000 do p[#p + 1] = 'ab' end return table.concat(p)"},
+    {"grow array parameter", "VoriroVoreva",
+     "var i, r: Integer; a: array of Integer; procedure Fill(var x: array of Integer; n: Integer); var k: Integer; "
+     "begin for k := 0 to n - 1 do x[k] := k mod 7 end; "
+     "begin SetLength(a, 200000); Fill(a, 200000); r := 0; for i := 0 to 200000 - 1 do r := r + a[i]; end.",
+     "local a = {} local function fill(x, n) for k = 0, n - 1 do x[k] = k % 7 end end fill(a, 200000) "
+     "local r = 0 for i = 0, 200000 - 1 do r = r + a[i] end return r"},
+    {"grow array parameter", "JScript",
+     "function Fill(&x, n) { for (var k = 0; k < n; k++) x[k] = k % 7; } var a = VarArrayCreate([0, 200000 - 1], 12); "
+     "Fill(a, 200000); var s = 0; for (var i = 0; i < 200000; i++) s = s + a[i]; r = s;",
+     "local a = {} local function fill(x, n) for k = 0, n - 1 do x[k] = k % 7 end end fill(a, 200000) "
+     "local r = 0 for i = 0, 200000 - 1 do r = r + a[i] end return r"},
+    {"grow array by value", "VoriroVoreva",
+     "var r: Integer; a: array of Integer; function Sum(x: array of Integer; n: Integer): Integer; var k: Integer; "
+     "begin for k := 0 to n - 1 do x[k] := k mod 7; Result := 0; for k := 0 to n - 1 do Result := Result + x[k] end; "
+     "begin SetLength(a, 200000); r := Sum(a, 200000); end.",
+     "local a = {} local function sum(y, n) local x = {} for k = 0, n - 1 do x[k] = y[k] end "
+     "for k = 0, n - 1 do x[k] = k % 7 end local s = 0 for k = 0, n - 1 do s = s + x[k] end return s end "
+     "for k = 0, 200000 - 1 do a[k] = 0 end return sum(a, 200000)"},
+    {"grow variant 2d element", "VoriroVoreva",
+     "var i, r: Integer; a: Variant; begin a := VarArrayCreate([0, 200000 - 1, 0, 1], 12); "
+     "for i := 0 to 200000 - 1 do begin a[i, 0] := i mod 7; a[i, 1] := 1 end; r := 0; "
+     "for i := 0 to 200000 - 1 do r := r + a[i, 0] + a[i, 1]; end.",
+     "local a = {} for i = 0, 200000 - 1 do a[i] = {[0] = i % 7, [1] = 1} end local r = 0 "
+     "for i = 0, 200000 - 1 do r = r + a[i][0] + a[i][1] end return r"},
+    {"grow insert var parameter", "VoriroVoreva",
+     "var i: Integer; r: String; procedure Add(var s: String); begin Insert('ab', s, Length(s) + 1) end; "
+     "begin r := ''; for i := 1 to 200000 do Add(r); end.",
+     "local p = {} local function add(t) t[#t + 1] = 'ab' end for i = 1, 200000 do add(p) end return table.concat(p)"},
+    {"grow var handed on", "VoriroVoreva",
+     "var i: Integer; r: String; procedure B(var s: String); begin s := s + 'y' end; "
+     "procedure A(var s: String); begin s := s + 'x'; B(s) end; begin r := ''; for i := 1 to 200000 do A(r); end.",
+     "local p = {} local function b(t) t[#t + 1] = 'y' end local function a(t) t[#t + 1] = 'x' b(t) end "
+     "for i = 1, 200000 do a(p) end return table.concat(p)"},
+    {"grow var handed on", "Z++Ovuvir",
+     "string r; int i; void B(string &s) { s = s + \"y\"; } void A(string &s) { s = s + \"x\"; B(s); } "
+     "{ r = \"\"; for (i = 1; i <= 200000; i++) A(r); }",
+     "local p = {} local function b(t) t[#t + 1] = 'y' end local function a(t) t[#t + 1] = 'x' b(t) end "
+     "for i = 1, 200000 do a(p) end return table.concat(p)"},
     {"grow setlength", "VoriroVoreva",
      "var i, r: Integer; a: array of Integer; begin for i := 1 to 200000 do begin SetLength(a, i); "
      "a[i - 1] := i mod 7; end; r := 0; for i := 1 to 200000 do r := r + a[i - 1]; end.",

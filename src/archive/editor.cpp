@@ -48,8 +48,13 @@ QStringList readControls(const EditorView& view, const RecordLayout& layout)
     return values;
 }
 
-QString overlongNumberMessage(const FieldDef& field, const QString& value)
+QString unstorableNumberMessage(const FieldDef& field, const QString& value)
 {
+    if (exponentForm(value))
+        return QStringLiteral("Attenzione: il valore \"%1\" del campo \"%2\" \u00e8 troppo grande per essere "
+                              "archiviato.\n\r\n\rLa scheda non \u00e8 stata salvata. Correggere il valore e premere "
+                              "di nuovo Salva.")
+            .arg(trimmed(value), field.title());
     return QStringLiteral("Attenzione: il valore \"%1\" del campo \"%2\" \u00e8 troppo lungo: l'archivio ne pu\u00f2 "
                           "contenere al massimo %3 caratteri.\n\r\n\rLa scheda non \u00e8 stata salvata. Correggere il "
                           "valore e premere di nuovo Salva.")
@@ -340,9 +345,9 @@ void ArchiveEditor::save()
     // A number cut to its field would be stored as another value without a word: refused
     // before the archive is opened.
     const QStringList values = readControls(view_, *config_.layout);
-    if (const int i = config_.layout->firstOverlongNumber(values); i >= 0) {
+    if (const int i = config_.layout->firstUnstorableNumber(values); i >= 0) {
         const FieldDef& f = config_.layout->field(i);
-        messages_.show(MessageKind::Warning, overlongNumberMessage(f, values[i]));
+        messages_.show(MessageKind::Warning, unstorableNumberMessage(f, values[i]));
         view_.setFocus(f.control);
         return;
     }

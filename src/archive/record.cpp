@@ -71,15 +71,28 @@ QString RecordLayout::fieldText(const QByteArray& record, int i) const
     return loadText(record.constData() + at, qMin(fields_[size_t(i)].width, int(record.size()) - at - 1));
 }
 
-int RecordLayout::firstOverlongNumber(const QStringList& values) const
+int RecordLayout::firstUnstorableNumber(const QStringList& values) const
 {
     for (int i = 0; i < fieldCount() && i < values.size(); ++i)
-        if (fields_[size_t(i)].kind == FieldKind::Number && !fitsWidth(values[i], fields_[size_t(i)].width))
+        if (fields_[size_t(i)].kind == FieldKind::Number && !storesNumber(values[i], fields_[size_t(i)].width))
             return i;
     return -1;
 }
 
 bool fitsWidth(const QString& text, int width) { return platform::cp1252::encode(trimmed(text)).size() <= width; }
+
+bool exponentForm(const QString& text)
+{
+    const QString t = trimmed(text);
+    const auto digit = [&t](qsizetype i) { return i < t.size() && t[i] >= u'0' && t[i] <= u'9'; };
+    for (qsizetype i = 1; i + 1 < t.size(); ++i) {
+        if ((t[i] != u'E' && t[i] != u'e') || !digit(i - 1)) continue;
+        if (digit(t[i + 1] == u'-' || t[i + 1] == u'+' ? i + 2 : i + 1)) return true;
+    }
+    return false;
+}
+
+bool storesNumber(const QString& text, int width) { return fitsWidth(text, width) && !exponentForm(text); }
 
 void storeText(char* dst, int width, const QString& text)
 {

@@ -56,8 +56,9 @@ public:
     QStringList decode(const QByteArray& record) const;
     // One field of a record, converted and trimmed (a finder reads only what it tests).
     QString fieldText(const QByteArray& record, int i) const;
-    // The first number field whose value would be cut by encode(), or -1.
-    int firstOverlongNumber(const QStringList& values) const;
+    // The first number field whose value encode() could not store as it reads back
+    // (storesNumber()), or -1.
+    int firstUnstorableNumber(const QStringList& values) const;
 
 private:
     std::vector<FieldDef> fields_;
@@ -68,6 +69,13 @@ private:
 // Whether a text is stored whole in a field of `width` characters: trimmed and in
 // Windows-1252, as storeText() writes it.
 bool fitsWidth(const QString& text, int width);
+// Whether a number's text is written with an exponent ("1E15", "1E15,00"): the written
+// form of a computed number too large for fifteen digits, which no number field reads
+// back as the amount it was.
+bool exponentForm(const QString& text);
+// Whether a number field of `width` stores the text as it reads back: whole, and not in
+// the exponent form.
+bool storesNumber(const QString& text, int width);
 
 // One text field: stores `text` into the width + 1 bytes at `dst`.
 void storeText(char* dst, int width, const QString& text);

@@ -91,10 +91,12 @@ char* putCellType(char* o, QByteArrayView t, ExportValue value, int decimals)
 // Room an escaped cell of `size` bytes may take.
 constexpr size_t escapedRoom(size_t size) { return 6 * size; }
 
-// Bytes that may not stand for themselves in a cell.
+// Bytes that may not stand for themselves in a cell: the markup, the blank, and the
+// control characters (line breaks and tabs among them).
 constexpr std::array<bool, 256> kMarked = [] {
     std::array<bool, 256> m{};
     m['&'] = m['<'] = m['>'] = m[' '] = true;
+    for (int c = 0; c < 32; ++c) m[size_t(c)] = true;
     return m;
 }();
 
@@ -107,8 +109,14 @@ inline quint64 bytesEqual(quint64 x, quint64 pattern)
     return (t - 0x0101010101010101ull) & ~t & 0x8080808080808080ull;
 }
 
-// A trimmed cell's text with &, < and > as entities and every blank after a blank as a
-// non-breaking blank. Eight bytes at a time while none of them asks for more.
+// The bytes of `x` below a blank (control characters), each as its top bit; as above, a
+// byte just above one may show too.
+inline quint64 bytesControl(quint64 x) { return (x - 0x2020202020202020ull) & ~x & 0x8080808080808080ull; }
+
+// A trimmed cell's text with &, < and > as entities, each line break (CR LF, CR, LF), tab
+// or other control character as one blank, since a cell is one line of the file and a
+// break would split it, and every blank after a blank as a non-breaking blank. Eight
+// bytes at a time while none of them asks for more.
 char* putEscaped(char* o, QByteArrayView t)
 {
     const char* p = t.data();
@@ -120,7 +128,7 @@ char* putEscaped(char* o, QByteArrayView t)
         const quint64 blanks = bytesEqual(x, 0x2020202020202020ull);
         const quint64 marked = bytesEqual(x, 0x2626262626262626ull) | bytesEqual(x, 0x3C3C3C3C3C3C3C3Cull)
                                | bytesEqual(x, 0x3E3E3E3E3E3E3E3Eull) | (blanks & (blanks << 8))
-                               | (blankBefore ? blanks & 0x80u : 0u);
+                               | (blankBefore ? blanks & 0x80u : 0u) | bytesControl(x);
         if (marked) break;
         std::memcpy(o, &x, 8);
         o += 8;
@@ -131,16 +139,20 @@ char* putEscaped(char* o, QByteArrayView t)
         const char c = *p;
         if (!kMarked[static_cast<unsigned char>(c)]) {
             *o++ = c;
+            blankBefore = false;
             continue;
         }
         switch (c) {
         case '&': o = put(o, "&amp;"); break;
         case '<': o = put(o, "&lt;"); break;
         case '>': o = put(o, "&gt;"); break;
-        default: // a blank
-            if (p > t.data() && p[-1] == ' ') o = put(o, "&nbsp;");
-            else *o++ = ' ';
+        default: // a blank, or a control character that stands for one
+            if (c == '\r' && end - p > 1 && p[1] == '\n') continue; // CR LF: the LF stands for both
+            o = blankBefore ? put(o, "&nbsp;") : put(o, " ");
+            blankBefore = true;
+            continue;
         }
+        blankBefore = false;
     }
     return o;
 }

@@ -235,8 +235,10 @@ TfrmClienti::TfrmClienti(QWidget* owner)
 
     // Enter walks the card to the due date, where it opens the date picker; the notice
     // days lead on to the notes and back to the name. The number fields filter first.
-    for (Edit* digits : {&txtCarta, &txtPartitaIva, &txtPreavviso})
+    for (Edit* digits : {&txtCarta, &txtPartitaIva, &txtPreavviso}) {
         digits->onKeyDown = [](Word& key, QChar& keyChar, ShiftState) { acceptOnly(key, keyChar); };
+        digits->setNumberInput({});
+    }
     chainEnter({&txtCliente, &txtDataNasc, &txtComuneNasc, &txtProvNasc, &txtSesso, &txtRecapito, &txtIndirizzoRes,
                 &txtProvRes, &txtComuneRes, &txtCapRes, &txtEstremi, &txtTelCasa, &txtTelUff, &txtTelCel, &txtFax,
                 &txtEmail, &txtCodFisc, &txtCarta, &txtScadeCarta, &txtPartitaIva, &txtIban, &txtTipoImpianto,
@@ -248,7 +250,7 @@ TfrmClienti::TfrmClienti(QWidget* owner)
 
     // Codes are upper-cased as they are typed; the e-mail address loses its blanks.
     orv::kit::tidyWhileTyping(txtCodFisc, true, true);
-    orv::kit::tidyWhileTyping(txtIban, true, true);
+    orv::kit::ibanField(txtIban);
     orv::kit::tidyWhileTyping(txtProvNasc, true, true);
     orv::kit::tidyWhileTyping(txtProvRes, true, true);
     orv::kit::tidyWhileTyping(txtEmail, false, true);

@@ -328,8 +328,10 @@ TfrmContratto::TfrmContratto(QWidget* owner)
     for (const auto& [c, handler] : clicks) c->onClick = [this, h = handler] { (this->*h)(); };
 
     // The key filters come before the Enter chain, which hands every other key on to them.
-    for (Edit* vat : {&txtPartitaIva, &txtPartitaIvaCli})
+    for (Edit* vat : {&txtPartitaIva, &txtPartitaIvaCli}) {
         vat->onKeyDown = [](Word& key, QChar& keyChar, ShiftState) { acceptOnly(key, keyChar); };
+        vat->setNumberInput({});
+    }
     const std::pair<Edit*, QString> amounts[] = {{&txtTotale, u"Totale corrispettivo"_qs},
                                                  {&txtImpCanone, u"Importo canone"_qs}};
     for (const auto& [amount, caption] : amounts) {

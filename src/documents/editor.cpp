@@ -488,8 +488,10 @@ void DocumentEditor::bindRow(Row& r)
 
 void DocumentEditor::bindHeader()
 {
-    for (Edit* vat : {&txtIvaDitta, &txtIvaCliente})
+    for (Edit* vat : {&txtIvaDitta, &txtIvaCliente}) {
         vat->onKeyDown = [](Word& key, QChar& keyChar, ShiftState) { numberKey(key, keyChar, false); };
+        vat->setNumberInput({});
+    }
     chainEnter({&txtDitta,       &txtViaDitta,       &txtCapDitta,    &txtCittaDitta, &txtProvDitta,  &txtIvaDitta,
                 &txtCodFiscDitta, &txtLibero01,      &txtLibero02,    &txtCliente,    &txtViaCliente, &txtCapCliente,
                 &txtCittaCliente, &txtProvCliente,   &txtIvaCliente,  &txtCodFiscCliente, &txtRiferimenti,
@@ -507,7 +509,7 @@ void DocumentEditor::bindHeader()
     };
     txtPercIva.onExit = [this] { numberFields_.tidy(txtPercIva); };
 
-    kit::tidyWhileTyping(txtIban, true, true);
+    kit::ibanField(txtIban);
     kit::tidyWhileTyping(txtCodFiscDitta, true, true);
     kit::tidyWhileTyping(txtCodFiscCliente, true, true);
     kit::tidyWhileTyping(txtProvDitta, true, true);

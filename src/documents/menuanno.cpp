@@ -63,6 +63,7 @@ YearMenu::YearMenu(QWidget* owner, YearMenuSpec spec)
     onCreate = [this] { FormCreate(); };
     onShow = [this] { FormShow(); };
     onClose = [this](CloseAction& a) { FormClose(a); };
+    txtAnnoPreventivi.setNumberInput({});
     txtAnnoPreventivi.onKeyDown = [this](Word& key, QChar& keyChar, ShiftState s) {
         txtAnnoPreventiviKeyDown(key, keyChar, s);
     };

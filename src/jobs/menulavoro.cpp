@@ -85,8 +85,10 @@ TfrmMenuLavoro::TfrmMenuLavoro(QWidget* owner)
     onCreate = [this] { FormCreate(); };
     onShow = [this] { FormShow(); };
     onClose = [this](CloseAction& a) { FormClose(a); };
-    for (Edit* year : {&txtAnnoLavoro, &txtAnnoRiepLavoro})
+    for (Edit* year : {&txtAnnoLavoro, &txtAnnoRiepLavoro}) {
         year->onKeyDown = [](Word& key, QChar& keyChar, ShiftState) { acceptOnly(key, keyChar); };
+        year->setNumberInput({});
+    }
     chainEnter({&txtAnnoLavoro, &btnApriLavoro}, false);
     chainEnter({&txtAnnoRiepLavoro, &btnApriRiepLavoro}, false);
     btnApriLavoro.onClick = [this] { btnApriLavoroClick(); };

@@ -95,6 +95,7 @@ TfrmMenuRiepCosti::TfrmMenuRiepCosti(QWidget* owner)
     onClose = [this](CloseAction& a) { FormClose(a); };
 
     txtAnno.onKeyDown = [](Word& key, QChar& keyChar, ShiftState) { acceptOnly(key, keyChar); };
+    txtAnno.setNumberInput({});
     txtAnno.onKeyUp = [this](Word&, QChar&, ShiftState) { txtAnnoChanged(); };
     txtAnno.onExit = [this] { txtAnnoChanged(); };
     // Days and months are picked from their lists: typing does nothing, Backspace and

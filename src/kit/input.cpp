@@ -15,9 +15,31 @@ void upperOnKeyUp(platform::ui::Edit& e)
     };
 }
 
-void TidyOnLeave::add(platform::ui::Edit& field, Rule rule, QString caption)
+QString joinPrintedGroups(const QString& text)
 {
+    const QStringList groups = text.split(u' ', Qt::SkipEmptyParts);
+    if (groups.size() < 2) return text;
+    for (qsizetype i = 0; i < groups.size(); ++i)
+        if (groups[i].size() > 4 || (i + 1 < groups.size() && groups[i].size() != 4)) return text;
+    return groups.join(QString());
+}
+
+void ibanField(platform::ui::Edit& e)
+{
+    tidyWhileTyping(e, true, true);
+    e.setPasteRule(&joinPrintedGroups);
+}
+
+void TidyOnLeave::add(platform::ui::Edit& field, Rule rule, QString caption, bool decimals)
+{
+    field.setNumberInput({decimals, rule});
     fields_.push_back({&field, std::move(rule), std::move(caption)});
+}
+
+void TidyOnLeave::computedBySave(const platform::ui::Edit& field)
+{
+    for (Field& f : fields_)
+        if (f.edit == &field) f.computed = true;
 }
 
 const TidyOnLeave::Field* TidyOnLeave::find(const platform::ui::Control& c) const
@@ -43,7 +65,7 @@ void TidyOnLeave::tidyFocused(const platform::ui::Form& form) const
 platform::ui::Edit* TidyOnLeave::notANumber(const platform::ui::Form& form, bool focusedOnly) const
 {
     for (const Field& f : fields_) {
-        if (focusedOnly && f.edit != form.focusedControl()) continue;
+        if (f.computed || (focusedOnly && f.edit != form.focusedControl())) continue;
         if (!archive::readsAsAmount(f.edit->text())) return f.edit;
     }
     return nullptr;

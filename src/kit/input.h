@@ -27,6 +27,14 @@ void tidyWhileTyping(Field& f, bool upper, bool trim)
 // On key release the text becomes its upper-case form, not trimmed, the caret kept.
 void upperOnKeyUp(platform::ui::Edit& e);
 
+// An IBAN as it is printed, in groups of four characters with blanks between them
+// ("IT60 X054 2811 1010 0000 0123 456"), without those blanks; any other text as it is.
+QString joinPrintedGroups(const QString& text);
+
+// An IBAN field: trimmed and upper-cased while typing; a printed IBAN pasted or dropped
+// there loses the blanks between its groups before the field's length takes it whole.
+void ibanField(platform::ui::Edit& e);
+
 // The rules that leaving a field applies to its text (amounts, quantities, rates). The
 // commands that read such a field are pictures, which never take the focus, so the field
 // being typed is not left before they read it: they first tidy the focused field as
@@ -35,8 +43,14 @@ class TidyOnLeave {
 public:
     using Rule = std::function<QString(const QString&)>;
     // Registers the rule; the field's OnExit is the caller's, which calls tidy(). The
-    // caption names the field when readyToSave() refuses its text.
-    void add(platform::ui::Edit& field, Rule rule, QString caption = {});
+    // caption names the field when readyToSave() refuses its text. The field takes a
+    // paste as a number (Edit::setNumberInput) under the same rule; `decimals` when its
+    // key filter lets the comma through.
+    void add(platform::ui::Edit& field, Rule rule, QString caption = {}, bool decimals = true);
+    // A registered field whose value Save computes again from the others: what it shows
+    // is not the user's, so notANumber() passes it by (an old record may bring a text no
+    // field reads, and only Save can put it right).
+    void computedBySave(const platform::ui::Edit& field);
     // Applies the field's rule, when it has one; a text already tidy is not set again.
     void tidy(platform::ui::Control& field) const;
     // The same for the control holding the window's focus.
@@ -56,6 +70,7 @@ private:
         platform::ui::Edit* edit;
         Rule rule;
         QString caption;
+        bool computed = false;
     };
     const Field* find(const platform::ui::Control& c) const;
     std::vector<Field> fields_;  // in the order they were registered

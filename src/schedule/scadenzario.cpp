@@ -423,6 +423,7 @@ TfrmScadenzario::TfrmScadenzario(QWidget* owner)
 
     // The year: digits only; Enter goes to Apri without pressing it.
     txtAnno.onKeyDown = [this](Word& k, QChar& c, ShiftState s) { txtAnnoKeyDown(k, c, s); };
+    txtAnno.setNumberInput({});
 
     // Values of the list fields come from their lists only: Backspace and Delete empty the
     // field, the arrows move the caret, every other key does nothing. A text that is no
@@ -437,6 +438,7 @@ TfrmScadenzario::TfrmScadenzario(QWidget* owner)
         f->onCanFocus = [f](bool&) { f->setItemIndex(-1); };
     }
     txtAvviso.onKeyDown = [](Word& key, QChar& keyChar, ShiftState) { acceptOnly(key, keyChar); };
+    txtAvviso.setNumberInput({});
     txtCosto.onKeyDown = [](Word& key, QChar& keyChar, ShiftState) { acceptOnly(key, keyChar, u","); };
     amounts_.add(
         txtCosto, [](const QString& t) { return NormalizzaImporto(t, orv::archive::AmountKind::Money, 4); },

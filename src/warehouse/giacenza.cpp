@@ -43,6 +43,9 @@ const Layout& windowLayout()
     return l;
 }
 
+// What leaving either edit makes of its text.
+QString wholeNumber(const QString& text) { return NormalizzaImporto(text, orv::archive::AmountKind::Whole, 0); }
+
 } // namespace
 
 TfrmGiacenza::TfrmGiacenza(QWidget* owner)
@@ -55,6 +58,9 @@ TfrmGiacenza::TfrmGiacenza(QWidget* owner)
     txtGiacenza.onKeyDown = [this](Word& k, QChar& c, ShiftState s) { txtGiacenzaKeyDown(k, c, s); };
     txtAggiunta.onKeyDown = [this](Word& k, QChar& c, ShiftState s) { txtAggiuntaKeyDown(k, c, s); };
     txtGiacenza.onExit = [this] { txtGiacenzaExit(); };
+    // A quantity pasted there is a number taken whole: a decimal one rounded as leaving
+    // the field rounds it, and no more than the sixteen digits typing allows.
+    for (Edit* e : {&txtGiacenza, &txtAggiunta}) e->setNumberInput({false, &wholeNumber, 16});
     txtAggiunta.onExit = [this] { txtAggiuntaExit(); };
     btnTotale.onClick = [this] { btnTotaleClick(); };
     btnAggiorna.onClick = [this] { btnAggiornaClick(); };
@@ -85,12 +91,12 @@ void TfrmGiacenza::txtAggiuntaKeyDown(Word& key, QChar& keyChar, ShiftState)
 
 void TfrmGiacenza::txtGiacenzaExit()
 {
-    txtGiacenza.setText(NormalizzaImporto(txtGiacenza.text(), orv::archive::AmountKind::Whole, 0));
+    txtGiacenza.setText(wholeNumber(txtGiacenza.text()));
 }
 
 void TfrmGiacenza::txtAggiuntaExit()
 {
-    txtAggiunta.setText(NormalizzaImporto(txtAggiunta.text(), orv::archive::AmountKind::Whole, 0));
+    txtAggiunta.setText(wholeNumber(txtAggiunta.text()));
 }
 
 void TfrmGiacenza::btnTotaleClick()

@@ -88,6 +88,13 @@ std::optional<orv::archive::ResultLine> chosenLine(const ListBox& box)
     return orv::kit::lineAt(box, selected);
 }
 
+// What leaving the quantity makes of it: a number of up to four decimals, "0" for a text
+// that is none.
+QString quantityOnExit(const QString& text)
+{
+    return NormalizzaImporto(text, orv::archive::AmountKind::Short, 4, u"0"_qs);
+}
+
 } // namespace
 
 TfrmImportaMagazzino::TfrmImportaMagazzino(QWidget* owner)
@@ -109,6 +116,7 @@ TfrmImportaMagazzino::TfrmImportaMagazzino(QWidget* owner)
     lstRecords.onClick = [this] { lstRecordsClick(); };
     txtQuant.onKeyDown = [this](Word& k, QChar& c, ShiftState s) { txtQuantKeyDown(k, c, s); };
     txtQuant.onExit = [this] { txtQuantExit(); };
+    txtQuant.setNumberInput({true, &quantityOnExit});
     btnNonAggiornare.onClick = [this] { btnNonAggiornareClick(); };
     btnAggiorna.onClick = [this] { btnAggiornaClick(); };
     btnValore.onClick = [this] { btnValoreClick(); };
@@ -162,7 +170,7 @@ void TfrmImportaMagazzino::txtQuantKeyDown(Word& key, QChar& keyChar, ShiftState
 
 void TfrmImportaMagazzino::txtQuantExit()
 {
-    txtQuant.setText(NormalizzaImporto(txtQuant.text(), orv::archive::AmountKind::Short, 4, u"0"_qs));
+    txtQuant.setText(quantityOnExit(txtQuant.text()));
 }
 
 void TfrmImportaMagazzino::btnNonAggiornareClick()

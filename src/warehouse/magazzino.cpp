@@ -242,12 +242,13 @@ TfrmMagazzino::TfrmMagazzino(QWidget* owner)
         field.onKeyDown = [keys](Word& key, QChar& keyChar, ShiftState) { acceptOnly(key, keyChar, keys); };
         numbers_.add(
             field, [kind, decimals](const QString& t) { return NormalizzaImporto(t, kind, decimals); },
-            TArticolo::layout().titleOf(field.name()));
+            TArticolo::layout().titleOf(field.name()), kind != orv::archive::AmountKind::Whole);
         field.onExit = [this, &field] { numbers_.tidy(field); };
     };
     for (Edit* whole : {&txtGiacenza, &txtSottoscorta, &txtPercIva}) number(*whole, orv::archive::AmountKind::Whole, 0, u"");
     for (Edit* money : {&txtCosto, &txtValore, &txtPrezzo, &txtPrezzo_con_Iva})
         number(*money, orv::archive::AmountKind::Money, 4, u",");
+    numbers_.computedBySave(txtValore);
     chainEnter({&txtCodice, &txtTipologia, &txtMarca, &txtModello, &txtDescrizione, &txtAccessori, &txtFornitore,
                 &txtRecapiti, &txtData, &txtDocumento, &txtOrdine, &txtGiacenza, &txtSottoscorta, &txtCosto,
                 &txtValore, &txtPrezzo, &txtPercIva, &txtPrezzo_con_Iva, &txtCollocazione, &txtNote});

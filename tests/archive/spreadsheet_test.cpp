@@ -64,6 +64,31 @@ TEST(Spreadsheet, EscapingHoldsAtEveryPlaceOfACell)
 
 // Every cell says what it is for the programs that ignore the workbook's text marking:
 // text, or in a number column a number with its value and an Italian format.
+// A cell is one line of the file whatever its text holds: each line break (CR LF, a lone
+// CR or LF), tab or other control character becomes one blank, at any place of a cell,
+// and a blank beside it follows the rule of blanks.
+TEST(Spreadsheet, NoLineBreakOrTabAtAnyPlaceOfACell)
+{
+    const QString nul(QChar(0));
+    const std::pair<QString, QString> breaks[] = {
+        {u"\r\n"_qs, u" "_qs}, {u"\r"_qs, u" "_qs}, {u"\n"_qs, u" "_qs},          {u"\t"_qs, u" "_qs},
+        {nul, u" "_qs},        {u"\x0b"_qs, u" "_qs}, {u"\r\n\r\n"_qs, u" &nbsp;"_qs}, {u" \t"_qs, u" &nbsp;"_qs},
+        {u"\n\r"_qs, u" &nbsp;"_qs},
+    };
+    for (int length : {1, 7, 8, 9, 15, 16, 17, 25}) {
+        for (int at = 1; at < length; ++at) {
+            const QString before(at, u'x'), after(length - at, u'y');
+            for (const auto& [brk, blank] : breaks) {
+                const QString cell = before + brk + after;
+                EXPECT_EQ(escapeCell(cell), before + blank + after) << length << " " << at << " " << brk.size();
+                const QByteArray text = spreadsheetText(sheet(), {{cell, cell}});
+                for (const char c : {'\r', '\n', '\t', '\0', '\x0b'})
+                    EXPECT_FALSE(text.contains(c)) << length << " " << at << " " << int(c);
+            }
+        }
+    }
+}
+
 TEST(Spreadsheet, CellsCarryTheirTypeForEverySpreadsheetProgram)
 {
     const QString text = u" sdnum=\"1040;0;@\""_qs;

@@ -656,6 +656,63 @@ TEST_F(EditorTest, ClosingShowsTheMainMenuAndDropsUnsavedValues)
     EXPECT_TRUE(frmAvvio->isVisible());
 }
 
+// A paste loses the blanks and line breaks around it before the field's length takes it,
+// and a printed IBAN the blanks between its groups: the codes arrive whole, are stored
+// whole, and the IBAN passes its check.
+TEST_F(EditorTest, ACodePastedWithBlanksAroundItArrivesWhole)
+{
+    const QString iban = u"IT60X0542811101000000123456"_qs;
+    const struct {
+        Edit* field;
+        const char* pasted;
+        QString kept;
+    } cases[] = {
+        {&editor().txtCodFisc, " RSSMRA80A01H501U", u"RSSMRA80A01H501U"_qs},
+        {&editor().txtCodFisc, "\r\nrssmra80a01h501u \r\n", u"RSSMRA80A01H501U"_qs},
+        {&editor().txtCapRes, "\t00184 ", u"00184"_qs},
+        {&editor().txtIban, "IT60X0542811101000000123456", iban},
+        {&editor().txtIban, " it60 x054 2811 1010 0000 0123 456\r\n", iban},
+        {&editor().txtIban, "IT60 X054 2811 1010 0000 0123 456", iban},
+    };
+    for (const auto& c : cases) {
+        c.field->setText(QString());
+        c.field->setFocus();
+        pasteByMenu(*c.field, QString::fromLatin1(c.pasted));
+        EXPECT_EQ(c.field->text(), c.kept) << c.pasted;
+    }
+    // A text grouped otherwise keeps its blanks: it is no printed IBAN.
+    editor().txtIban.setText(QString());
+    pasteByMenu(editor().txtIban, u"IT 60 X05"_qs);
+    EXPECT_EQ(editor().txtIban.text(), u"IT 60 X05"_qs);
+    editor().txtIban.setText(QString());
+    pasteByMenu(editor().txtIban, u"IT60 X054 2811 1010 0000 0123 456"_qs);
+
+    typeInto(editor().txtCliente, u"Rossi Mario"_qs);
+    editor().txtDataScade.setText(u"31/12/2026"_qs);
+    click(editor().cmdSalva);
+    EXPECT_EQ(takeTexts(), QStringList{u"La scheda corrente è stata inserita in archivio."_qs});
+    EXPECT_EQ(TCliente::decode(archiveBytes()).Iban, iban);
+    EXPECT_EQ(TCliente::decode(archiveBytes()).CodFisc, u"RSSMRA80A01H501U"_qs);
+
+    // The checker finds it valid, and takes a printed IBAN pasted into it whole too.
+    modal.scripts[u"frmIban"_qs] = [&](Form& f) {
+        auto& checker = static_cast<orv::kit::TfrmIban&>(f);
+        EXPECT_EQ(checker.txtIban.text(), iban);
+        click(checker.btnControlla);
+    };
+    click(editor().btnIban);
+    EXPECT_EQ(takeTexts(), QStringList{u"L'IBAN digitato è VALIDO."_qs});
+    modal.scripts[u"frmIban"_qs] = [&](Form& f) {
+        auto& checker = static_cast<orv::kit::TfrmIban&>(f);
+        checker.txtIban.setText(QString());
+        pasteByMenu(checker.txtIban, u"\r\nIT60 X054 2811 1010 0000 0123 456 "_qs);
+        EXPECT_EQ(checker.txtIban.text(), iban);
+        click(checker.btnControlla);
+    };
+    click(editor().btnIban);
+    EXPECT_EQ(takeTexts(), QStringList{u"L'IBAN digitato è VALIDO."_qs});
+}
+
 TEST_F(EditorTest, CheckersOpenWithTheFieldsValue)
 {
     QMap<QString, QString> seen;

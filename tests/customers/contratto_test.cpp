@@ -508,6 +508,21 @@ TEST_F(ContractTest, AmountFieldsTakeDigitsAndACommaAndAreNormalisedOnLeaving)
     EXPECT_EQ(w.txtTotale.text(), u"0,00"_qs);
 }
 
+// A paste loses the blanks and line breaks around it before the province's two
+// characters take it.
+TEST_F(ContractTest, AProvincePastedWithBlanksAroundItKeepsBothLetters)
+{
+    TfrmContratto& w = window();
+    for (ComboEdit* province : {&w.txtProvRes, &w.txtProvCli}) {
+        for (const char* pasted : {" rm", "\r\nmi", "to \r\n", "\t\tcn\t"}) {
+            province->setText(QString());
+            province->setFocus();
+            pasteByMenu(*province, QString::fromLatin1(pasted));
+            EXPECT_EQ(province->text(), QString::fromLatin1(pasted).trimmed().toUpper()) << pasted;
+        }
+    }
+}
+
 TEST_F(ContractTest, CodeFieldsAreUpperCasedAsTypedAndVatNumbersTakeDigitsOnly)
 {
     TfrmContratto& w = window();

@@ -6,7 +6,9 @@
 #include "customers/expclienti.h"
 #include "gui/calc.h"
 
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QTableView>
 
@@ -120,6 +122,60 @@ TEST_F(ExportTest, WhatIsTypedInTheGridGoesIntoTheFileNeverIntoTheArchive)
     orv::test::expectAsWritten(read->at(0), orv::customers::exportSheet(), calcRows);
     EXPECT_TRUE(orv::test::hasTextCell(read->at(0), u"Rossi  Mario"_qs));
     EXPECT_TRUE(orv::test::hasTextCell(read->at(0), u"Nuova   nota"_qs));
+}
+
+// No cell carries a line break or a tab into the file: a cell edited in the grid takes a
+// paste on one line, and what old records still hold (CR LF, a lone CR or LF, tabs, a
+// NUL) becomes one blank each. LibreOffice shows every cell on one line.
+TEST_F(ExportTest, NoLineBreakOrTabReachesTheFile)
+{
+    writeArchive({card({{&TCliente::Cliente, "Bianchi\r\nAnna"},
+                        {&TCliente::IndirizzoRes, "Via Roma 1\rscala B"},
+                        {&TCliente::Recapito, "ufficio\nsera"},
+                        {&TCliente::Estremi, "bonifico\t30 gg"},
+                        {&TCliente::Marca, "Riello\r\n\r\nResidence"},
+                        {&TCliente::Questioni, "\r\nda sentire\t"}}),
+                  card({{&TCliente::Cliente, "Rossi Mario"}})});
+    writeFile(TCliente::kFileName, [&] {
+        // One note holds a NUL, as no key types it.
+        QByteArray bytes = archiveBytes();
+        const int note = TCliente::layout().offset(TCliente::layout().indexOf(u"Note"_qs));
+        bytes[note] = 3;
+        bytes.replace(note + 1, 3, QByteArray("a\0b", 3));
+        return bytes;
+    }());
+    QList<QStringList> calcRows;
+    inExport([&](TfrmExpClienti& f) {
+        QTableView* t = f.grdRecords.tableView();
+        t->setCurrentIndex(t->model()->index(1, 25));
+        QTest::keyClick(t, Qt::Key_F2);
+        auto* cellEditor = t->viewport()->findChild<QLineEdit*>();
+        ASSERT_TRUE(cellEditor);
+        QGuiApplication::clipboard()->setText(u"Roma\r\nFrazione Ostia\tlido\r\n"_qs);
+        QTest::keyClick(cellEditor, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(cellEditor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(f.grdRecords.cell(25, 1), u"Roma Frazione Ostia lido"_qs);
+        calcRows = orv::test::exportedRows(f.grdRecords);
+        messages.answers = {mrYes, mrNo};
+        click(f.cmdEsporta);
+    });
+    const QByteArray file = readFile(u"Clienti.xls"_qs);
+    ASSERT_FALSE(file.isEmpty());
+    for (const char c : {'\r', '\n', '\t', '\0'}) EXPECT_FALSE(file.contains(c)) << int(c);
+    for (const char* cell : {">Bianchi Anna<", ">Via Roma 1 scala B<", ">ufficio sera<", ">bonifico 30 gg<",
+                             ">Riello &nbsp;Residence<", ">da sentire<", ">a b<", ">Roma Frazione Ostia lido<"})
+        EXPECT_TRUE(file.contains(cell)) << cell;
+    if (orv::test::calcProgram().isEmpty()) GTEST_SKIP() << "soffice is not installed";
+    QString why;
+    const auto read = orv::test::openInCalc({xls()}, &why);
+    ASSERT_TRUE(read) << why.toStdString();
+    ASSERT_EQ(read->at(0).rows.size(), 3); // the headings and the two records
+    for (const auto& row : read->at(0).rows)
+        for (const auto& cell : row) EXPECT_FALSE(cell.text.contains(u'\n') || cell.text.contains(u'\t')) << cell.text.toStdString();
+    EXPECT_TRUE(orv::test::hasTextCell(read->at(0), u"Bianchi Anna"_qs));
+    EXPECT_TRUE(orv::test::hasTextCell(read->at(0), u"Riello  Residence"_qs));
+    EXPECT_TRUE(orv::test::hasTextCell(read->at(0), u"Roma Frazione Ostia lido"_qs));
 }
 
 TEST_F(ExportTest, AnEmptyArchiveExportsTheTenDesignedRows)

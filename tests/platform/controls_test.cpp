@@ -14,6 +14,8 @@
 #include <QtTest/qtestspontaneevent.h>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QListView>
 #include <QLabel>
 #include <QLineEdit>
@@ -427,7 +429,8 @@ TEST_F(ControlsTest, TextSetByTheProgramShowsItsBeginning)
 }
 
 // A paste is typed: each character goes through the field's key handler, line breaks of
-// every kind and tabs become one blank in a one-line field, and what fits is kept.
+// every kind and tabs become one blank in a one-line field, the blanks and breaks around
+// it go before the length is applied, and what fits is kept.
 TEST_F(ControlsTest, APasteKeepsWhatTypingWouldOnOneLineAndWhatFits)
 {
     form->txtNumero.setMaxLength(0);
@@ -440,11 +443,7 @@ TEST_F(ControlsTest, APasteKeepsWhatTypingWouldOnOneLineAndWhatFits)
         {&form->txtNome, "riga uno\r\nriga due", "riga uno riga due"},
         {&form->txtNome, "uno\rdue\nrtre\n\nquattro\tcinque", "uno due rtre  quattro cinque"},
         {&form->txtNome, "a\x01" "b\x7f" "c", "abc"},
-        {&form->txtNumero, "1E16", "116"},
-        {&form->txtNumero, "9E15", "915"},
-        {&form->txtNumero, "12abc", "12"},
-        {&form->txtNumero, "1.234,5\r\n", "1234,5"},
-        {&form->txtNumero, "-7 %", "7"},
+        {&form->txtNome, "\r\n  parola \r\n", "parola"},
         {&form->txtProv, "m\r\ni", "m i"},
     };
     for (const auto& c : cases) {
@@ -473,6 +472,18 @@ TEST_F(ControlsTest, APasteKeepsWhatTypingWouldOnOneLineAndWhatFits)
         pasteByMenu(form->txtNumero, "a1b2c3d4e5f6");
         EXPECT_EQ(form->txtNumero.text(), before + QStringLiteral("123456").left(room)) << room;
     }
+    // The blanks and line breaks around a paste take no room: " rm" fills two places.
+    form->txtNumero.setText("");
+    form->txtNumero.setMaxLength(2);
+    for (const char* around : {" rm", "\r\nrm", "rm\r\n", "\trm ", "\r\n\r\nrm\r"}) {
+        form->txtNumero.onKeyDown = nullptr;
+        form->txtNumero.setText("");
+        form->txtNumero.setFocus();
+        pasteByMenu(form->txtNumero, QString::fromLatin1(around));
+        EXPECT_EQ(form->txtNumero.text(), "rm") << around;
+    }
+    form->txtNumero.onKeyDown = [](Word& key, QChar& ch, ShiftState) { acceptOnly(key, ch, u","); };
+    form->txtNumero.setMaxLength(5);
     // Over a selection: the selection goes and its room with it.
     form->txtNumero.setText("12345");
     form->txtNumero.setFocus();
@@ -490,6 +501,158 @@ TEST_F(ControlsTest, APasteKeepsWhatTypingWouldOnOneLineAndWhatFits)
     pasteByKeys(form->txtNome, "altro");
     EXPECT_EQ(form->txtNome.text(), "fisso");
     for (QChar c : QStringLiteral("altro")) EXPECT_FALSE(heard.contains(c)) << heard.toStdString();
+}
+
+namespace {
+// An amount's leaving rule as the windows give one: two decimals at least.
+QString twoDecimals(const QString& t)
+{
+    if (!t.contains(u',')) return t + u",00"_qs;
+    return t.endsWith(u',') ? t + u"00"_qs : t;
+}
+// A whole number's: decimals rounded half up.
+QString rounded(const QString& t)
+{
+    const qsizetype comma = t.indexOf(u',');
+    if (comma < 0) return t;
+    const qint64 whole = t.left(comma).toLongLong();
+    return QString::number(t.mid(comma + 1, 1) >= u"5"_qs ? whole + 1 : whole);
+}
+} // namespace
+
+// A number field takes a paste whole or not at all: over the selection or over the field's
+// zero, in the program's own form, within its length; a refusal leaves the text, beeps and
+// says so in the hint line. Ctrl+V stays a key the filter swallows there.
+TEST_F(ControlsTest, ANumberFieldTakesAPasteWholeOrNotAtAll)
+{
+    QString heard;
+    bool refuseFive = false;
+    form->txtNumero.onKeyDown = [&](Word& key, QChar& ch, ShiftState) {
+        heard += ch;
+        if (refuseFive && ch == u'5') ch = QChar();
+        acceptOnly(key, ch, u",");
+    };
+    form->txtNumero.setNumberInput({true, &twoDecimals});
+    const struct {
+        const char* before; // selected by the program's focus
+        const char* pasted;
+        const char* after;  // nullptr: refused
+    } focused[] = {
+        {"0,00", "12,5", "12,5"},
+        {"0,00", "1.234", "1234"},
+        {"99", "\r\n\u20ac 7,5 ", "7,5"},
+        {"0,00", "12.50", nullptr},
+        {"0,00", "-5", nullptr},
+        {"0,00", "123456", nullptr}, // longer than the field: refused, not cut
+        {"0,00", "12345", "12345"},
+        {"", "1E16", nullptr},
+    };
+    for (const auto& c : focused) {
+        form->txtNumero.setText(QString::fromUtf8(c.before));
+        form->txtNumero.setFocus();
+        form->panInfo.setText("Pronto...");
+        const int beeps = sound.beeps;
+        pasteByMenu(form->txtNumero, QString::fromUtf8(c.pasted));
+        EXPECT_EQ(form->txtNumero.text(), QString::fromUtf8(c.after ? c.after : c.before)) << c.pasted;
+        EXPECT_EQ(sound.beeps - beeps, c.after ? 0 : 1) << c.pasted;
+        EXPECT_EQ(form->panInfo.text().startsWith(u"Attenzione: il testo incollato non è un numero"_qs), !c.after) << c.pasted;
+    }
+    // At the caret, the whole must still be one number within the length.
+    const struct {
+        const char* before;
+        int caret;
+        const char* pasted;
+        const char* after;
+    } atCaret[] = {{"3", 1, "1,5", "31,5"}, {"3,5", 3, "1,5", nullptr}, {"12", 1, "3456", nullptr}, {"12", 1, "34", "1342"}};
+    for (const auto& c : atCaret) {
+        form->txtNumero.setText(QString::fromLatin1(c.before));
+        form->txtNumero.setFocus();
+        form->txtNumero.setCaretPosition(c.caret);
+        pasteByMenu(form->txtNumero, QString::fromLatin1(c.pasted));
+        EXPECT_EQ(form->txtNumero.text(), QString::fromLatin1(c.after ? c.after : c.before)) << c.before << " + " << c.pasted;
+    }
+    // The key handler hears each character, and one it would not type refuses the paste.
+    form->txtNumero.setText("0,00");
+    form->txtNumero.setFocus();
+    heard.clear();
+    refuseFive = true;
+    pasteByMenu(form->txtNumero, "152");
+    EXPECT_EQ(form->txtNumero.text(), "0,00");
+    pasteByMenu(form->txtNumero, "12");
+    EXPECT_EQ(form->txtNumero.text(), "12");
+    EXPECT_EQ(heard, "15212");
+    refuseFive = false;
+    // Not focused: over the zero, and the leaving rule at once, as nobody will leave it.
+    form->txtNome.setFocus();
+    for (const char* zero : {"0,00", "0", ""}) {
+        form->txtNumero.setText(QString::fromLatin1(zero));
+        pasteByMenu(form->txtNumero, "150");
+        EXPECT_EQ(form->txtNumero.text(), "150,00") << zero;
+    }
+    // Ctrl+V is a key the filter swallows.
+    form->txtNumero.setText("0,00");
+    form->txtNumero.setFocus();
+    pasteByKeys(form->txtNumero, "7");
+    EXPECT_EQ(form->txtNumero.text(), "0,00");
+    // A drop is a paste where it lands.
+    const auto drop = [&](const QString& text) {
+        QMimeData dropped;
+        dropped.setText(text);
+        QWidget* w = form->txtNumero.widget();
+        QDragEnterEvent enter(QPoint(2, 5), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &enter);
+        QDropEvent drop(QPointF(2, 5), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &drop);
+        return drop.isAccepted();
+    };
+    EXPECT_TRUE(drop("1.234"));
+    EXPECT_EQ(form->txtNumero.text(), "1234");
+    EXPECT_FALSE(drop("1/2"));
+    EXPECT_EQ(form->txtNumero.text(), "1234");
+
+    // Whole numbers: a decimal goes through the leaving rule; digits alone take none.
+    form->txtNumero.onKeyDown = [](Word& key, QChar& ch, ShiftState) { acceptOnly(key, ch); };
+    form->txtNumero.setNumberInput({false, &rounded});
+    const std::pair<const char*, const char*> wholes[] = {{"3,6", "4"}, {"0,5", "1"}, {"7,", "7"}, {"1.234,4", "1234"}, {"123456,1", nullptr}};
+    for (const auto& [pasted, after] : wholes) {
+        form->txtNumero.setText("0");
+        form->txtNumero.setFocus();
+        pasteByMenu(form->txtNumero, QString::fromLatin1(pasted));
+        EXPECT_EQ(form->txtNumero.text(), QString::fromLatin1(after ? after : "0")) << pasted;
+    }
+    form->txtNumero.setNumberInput({});
+    form->txtNumero.setText("0");
+    pasteByMenu(form->txtNumero, "3,6");
+    EXPECT_EQ(form->txtNumero.text(), "0");
+    pasteByMenu(form->txtNumero, " 36 ");
+    EXPECT_EQ(form->txtNumero.text(), "36");
+}
+
+// A window opening with the focus in a filled edit selects its text, as the Tab key does;
+// coming back to the window later keeps the caret where the user left it.
+TEST_F(FormsTest, AWindowOpeningInAFilledEditSelectsIt)
+{
+    TestForm f;
+    f.txtNome.setText("abcdef");
+    showAndActivate(f);
+    ASSERT_EQ(f.focusedControl(), &f.txtNome);
+    EXPECT_EQ(f.txtNome.lineEdit()->selectedText(), "abcdef");
+    keys(f, "X");
+    EXPECT_EQ(f.txtNome.text(), "X");
+    f.txtNome.setText("abcdef");
+    QTest::mouseClick(f.txtNome.widget(), Qt::LeftButton, Qt::NoModifier, QPoint(2, 5));
+    TestForm other;
+    showAndActivate(other);
+    showAndActivate(f);
+    ASSERT_EQ(f.focusedControl(), &f.txtNome);
+    keys(f, "Y");
+    EXPECT_EQ(f.txtNome.text(), "Yabcdef");
+    // Shown again: it opens anew.
+    f.hide();
+    other.hide();
+    showAndActivate(f);
+    keys(f, "Z");
+    EXPECT_EQ(f.txtNome.text(), "Z");
 }
 
 // Ctrl+Z takes back the paste, all of it, whether it was cut or not, and nothing typed

@@ -2,7 +2,9 @@
 // prints them (the document window or the list's print command, then the print dialog's
 // OK), reach a cups-pdf printer as a PDF whose texts can be found, whose fonts travel
 // with it and whose words stand where the PDF export of the same pages puts them; a
-// queue that refuses jobs or is stopped gets nothing, and the user is told.
+// queue that refuses jobs or is stopped gets nothing, and the user is told. A job is
+// followed to its real end, told truthfully whatever the printer or the server does
+// meanwhile.
 #include "cupsqueue.h"
 #include "documents_quote_fixture.h"
 
@@ -14,6 +16,7 @@
 #include "printing/printwriter.h"
 #include "report/pages/previewpages.h"
 #include "report/preview/jobwait.h"
+#include "report/print/cupsjob.h"
 #include "report/print/printers.h"
 #include "report/print/printloop.h"
 #include "report/print/printservice.h"
@@ -24,6 +27,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <QRegularExpression>
 #include <QLineF>
@@ -31,7 +35,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include <cups/cups.h>
 
@@ -208,6 +216,7 @@ protected:
 
     void TearDown() override
     {
+        orv::report::setJobFollowBounds({});
         orv::report::setJobWaitMaker(orv::report::frxMakeJobWaitWindow);
         orv::report::setPageWriterMaker({});
         queue.reset();
@@ -260,6 +269,17 @@ protected:
     {
         orv::printing::SummaryReport layout;
         ASSERT_TRUE(StampaRiepilogo(layout, u"Riepilogo Clienti da ricontattare"_qs, listLines()));
+    }
+
+    // The texts of the warnings shown so far: what became of a print that is not known to
+    // have failed.
+    QStringList warnings() const
+    {
+        QStringList out;
+        for (const MessageCall& call : messages.calls)
+            if (call.kind == MessageCall::Warning)
+                out << call.text;
+        return out;
     }
 
     // Adds a queue to the server and has the printer list read it.
@@ -370,16 +390,102 @@ TEST_F(CupsPrintTest, QueueThatRefusesOrIsStoppedPrintsNothingAndSaysSo)
 
 namespace {
 
-// A wait that does what the test asks at each of its turns, without a window.
+// A wait that does what the test asks at each of its turns, without a window; a turn
+// returning false is the user's Cancel. Turns count once the server has the job: how many
+// the hand-over takes depends on the machine's load.
 class ScriptedWait final : public JobWait {
 public:
-    explicit ScriptedWait(std::function<bool(int)> Turn) : m_turn(std::move(Turn)) {}
-    bool Wait(const QString&, int) override { return m_turn(++m_turns); }
+    explicit ScriptedWait(std::function<bool(int)> Turn) : m_turn([Turn](int turn, const QString&) { return Turn(turn); }) {}
+    explicit ScriptedWait(std::function<bool(int, const QString&)> Turn) : m_turn(std::move(Turn)) {}
+    bool Wait(const QString& Message, int) override
+    {
+        if (Message.startsWith(u"Invio del documento"_qs))
+            return true;
+        return m_turn(++m_turns, Message);
+    }
 
 private:
-    std::function<bool(int)> m_turn;
+    std::function<bool(int, const QString&)> m_turn;
     int m_turns = 0;
 };
+
+// Clicks Annulla in the print's waiting window as a user does, once the window shows and
+// `ready` holds; keeps the message the window showed then.
+class CancelClicker {
+public:
+    explicit CancelClicker(std::function<bool()> ready = [] { return true; })
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, ready] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* button = w->findChild<QPushButton*>(u"btnAnnulla"_qs);
+                if (w->objectName() != u"frmAttesaStampa"_qs || !w->isVisible() || !button || !ready())
+                    continue;
+                auto* label = w->findChild<QLabel*>(u"lblMessaggio"_qs);
+                shown = label ? label->text() : QString();
+                m_timer.stop();
+                QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+            }
+        });
+        m_timer.start(50);
+    }
+    QString shown;
+
+private:
+    QTimer m_timer;
+};
+
+// Bounds short enough that a print gives up on its printer or its server within a few looks.
+JobFollowBounds fewLooks(int looks, int silentLooks = 40)
+{
+    JobFollowBounds b;
+    b.LookInterval = 50;
+    b.MaxLooks = looks;
+    b.SilentInterval = 50;
+    b.MaxSilentLooks = silentLooks;
+    // Long enough for a loaded machine to answer, short enough for a frozen server.
+    b.RequestTimeout = 1500;
+    return b;
+}
+
+// A hang guard: a frozen server that the print never lets go on is let go after two
+// minutes, so that a print stuck inside a request ends (and the test fails) rather than
+// hanging the run.
+class ThawGuard {
+public:
+    explicit ThawGuard(CupsPdfQueue& Queue)
+        : m_thread([this, &Queue] {
+              std::unique_lock<std::mutex> lock(m_mutex);
+              if (!m_done.wait_for(lock, std::chrono::minutes(2), [this] { return m_over; })) {
+                  m_fired = true;
+                  Queue.thawServer();
+              }
+          })
+    {
+    }
+    ~ThawGuard()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_over = true;
+        }
+        m_done.notify_one();
+        m_thread.join();
+    }
+    bool fired() const { return m_fired; }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_over = false;
+    std::atomic<bool> m_fired{false};
+    std::thread m_thread;
+};
+
+QString stillQueued(const QString& printer)
+{
+    return u"Attenzione: la stampante \"%1\" non ha ancora stampato il documento, che resta nella sua coda e sarà "
+           u"stampato appena possibile."_qs.arg(printer);
+}
 
 } // namespace
 
@@ -393,9 +499,10 @@ TEST_F(CupsPrintTest, PrinterThatFailsTheJobIsToldUnderEveryErrorPolicy)
         const char* policy;
         const char* told;
     };
-    const Case cases[] = {{"abort-job", "la stampante \"%1\" ha interrotto il lavoro per un errore"},
-                          {"stop-printer", "la stampante \"%1\" si è fermata"},
-                          {"retry-job", "il lavoro su \"%1\" è trattenuto in coda"}};
+    const Case cases[] = {
+        {"abort-job", "la stampante \"%1\" ha interrotto il lavoro per un errore (la stampante dice: \"guasto di prova\")"},
+        {"stop-printer", "la stampante \"%1\" si è fermata (la stampante dice: \"guasto di prova\")"},
+        {"retry-job", "il lavoro su \"%1\" è trattenuto in coda (la stampante dice: \"guasto di prova\")"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.policy);
         choose = added(queue->addFailingQueue(QString::fromLatin1(c.policy)));
@@ -424,7 +531,7 @@ TEST_F(CupsPrintTest, JobIsFollowedToItsEndAndAQueueRemovedMeanwhileIsTold)
 {
     choose = added(queue->addWaitingQueue());
     int waits = 0;
-    setJobWaitMaker([&] {
+    setJobWaitMaker([&](const QString&) {
         return std::make_unique<ScriptedWait>([&](int turn) {
             waits = turn;
             if (turn == 3) {
@@ -442,7 +549,7 @@ TEST_F(CupsPrintTest, JobIsFollowedToItsEndAndAQueueRemovedMeanwhileIsTold)
     // A printer that takes its time prints once it has finished, not before.
     choose = added(queue->addWaitingQueue());
     waits = 0;
-    setJobWaitMaker([&] {
+    setJobWaitMaker([&](const QString&) {
         return std::make_unique<ScriptedWait>([&](int turn) {
             waits = turn;
             if (turn == 3)
@@ -463,23 +570,9 @@ TEST_F(CupsPrintTest, JobIsFollowedToItsEndAndAQueueRemovedMeanwhileIsTold)
 TEST_F(CupsPrintTest, CancelWhileWaitingWithdrawsTheJob)
 {
     choose = added(queue->addWaitingQueue());
-    QString shown;
-    QTimer cancel;
-    QObject::connect(&cancel, &QTimer::timeout, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == u"frxProgress"_qs && w->isVisible()) {
-                auto* label = w->findChild<QLabel*>(u"LMessage"_qs);
-                shown = label ? label->text() : QString();
-                auto* button = w->findChild<QPushButton*>(u"CancelB"_qs);
-                if (button && button->isVisible()) {
-                    cancel.stop();
-                    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
-                }
-            }
-    });
-    cancel.start(50);
+    const CancelClicker cancel;
     printList();
-    cancel.stop();
+    const QString shown = cancel.shown;
     EXPECT_FALSE(printed);
     EXPECT_TRUE(shown == u"Stampa su \"%1\" in corso..."_qs.arg(choose)
                 || shown == u"In attesa della stampante \"%1\"..."_qs.arg(choose))
@@ -510,4 +603,241 @@ TEST_F(CupsPrintTest, SpoolerRefusalsAreToldInItalian)
     cupsSetServer(server.constData());
     EXPECT_EQ(unreachable, u"Il documento non è stato stampato: la stampante \"%1\" ha rifiutato il lavoro (il "
                            u"sistema di stampa non risponde)."_qs.arg(queue->name()));
+}
+
+// A printer slower than the print is willing to wait: the print stops waiting and says the
+// document is still queued; the job is left to print, never withdrawn by the program.
+TEST_F(CupsPrintTest, AJobOutlastingTheWaitIsLeftQueuedAndToldSo)
+{
+    choose = added(queue->addWaitingQueue());
+    setJobFollowBounds(fewLooks(4));
+    setJobWaitMaker([](const QString&) { return std::make_unique<ScriptedWait>([](int) { return true; }); });
+    printList();
+    EXPECT_FALSE(printed);
+    EXPECT_EQ(engineErrors(), QStringList());
+    EXPECT_EQ(warnings(), QStringList{stillQueued(choose)});
+    EXPECT_EQ(queue->activeJobs(choose), 1);
+    queue->releaseWaiting();
+}
+
+// The server reloads, restarts, dies with its backend going on, or stops answering while
+// the job waits: none of it is a removed printer. The print keeps asking, the wait goes
+// on turning while the server is silent, and once the server is back the job's real end
+// is told: here, printed.
+TEST_F(CupsPrintTest, ServerTroubleWhileTheJobWaitsIsNoRemovedPrinter)
+{
+    struct Trouble {
+        const char* what;
+        bool (CupsPdfQueue::*hit)();
+        bool (CupsPdfQueue::*heal)(); // nullptr: it heals by itself
+        int healAfter;                // turns of the wait between the two
+    };
+    const Trouble troubles[] = {
+        {"reloaded", &CupsPdfQueue::reloadServer, nullptr, 0},
+        {"stopped and started again later", &CupsPdfQueue::stopServer, &CupsPdfQueue::startServer, 20},
+        {"stopped and started again at once", &CupsPdfQueue::stopServer, &CupsPdfQueue::startServer, 1},
+        {"killed, its backend going on", &CupsPdfQueue::killServer, &CupsPdfQueue::startServer, 10},
+        {"frozen, then going on", &CupsPdfQueue::freezeServer, &CupsPdfQueue::thawServer, 10},
+    };
+    setJobFollowBounds(fewLooks(400));
+    for (const Trouble& t : troubles) {
+        SCOPED_TRACE(t.what);
+        choose = added(queue->addWaitingQueue());
+        constexpr int hitAt = 3;
+        const int healAt = hitAt + t.healAfter, releaseAt = healAt + 5;
+        int last = 0;
+        const ThawGuard guard(*queue);
+        setJobWaitMaker([&](const QString&) {
+            return std::make_unique<ScriptedWait>([&](int turn) {
+                last = turn;
+                if (turn == hitAt) {
+                    EXPECT_TRUE(((*queue).*t.hit)()) << queue->problem().toStdString();
+                }
+                if (turn == healAt && t.heal) {
+                    EXPECT_TRUE(((*queue).*t.heal)()) << queue->problem().toStdString();
+                }
+                if (turn == releaseAt)
+                    queue->releaseWaiting();
+                return true;
+            });
+        });
+        messages.calls.clear();
+        printList();
+        // A print that ended before the server was back leaves it running for the next case.
+        if (t.heal && last < healAt) {
+            EXPECT_TRUE(((*queue).*t.heal)()) << queue->problem().toStdString();
+        }
+        EXPECT_FALSE(guard.fired());
+        EXPECT_TRUE(printed);
+        EXPECT_GE(last, releaseAt);
+        EXPECT_EQ(engineErrors(), QStringList());
+        EXPECT_EQ(warnings(), QStringList());
+        EXPECT_EQ(queue->activeJobs(choose), 0);
+        queue->resetWaiting();
+    }
+}
+
+// A server that stays silent past the bound leaves the outcome unknown: the user is told
+// so and the job is left alone. While the server is silent the waiting window goes on
+// painting and takes Annulla, which ends the wait and says the print could not be
+// withdrawn.
+TEST_F(CupsPrintTest, AServerThatStaysSilentLeavesTheJobAloneAndSaysTheOutcomeIsUnknown)
+{
+    struct Case {
+        const char* what;
+        bool cancel; // the user presses Annulla in the window once the server is frozen
+        const char* told;
+    };
+    const Case cases[] = {
+        {"bound", false,
+         "Attenzione: non si sa se il documento sia stato stampato, perché il sistema di stampa non risponde. Il "
+         "lavoro è rimasto nella coda della stampante \"%1\": controllarla prima di stampare di nuovo."},
+        {"cancel", true,
+         "Attenzione: la stampa su \"%1\" non si è potuta interrompere, perché il sistema di stampa non risponde: il "
+         "documento potrebbe essere stampato."},
+    };
+    setJobFollowBounds(fewLooks(400, 2));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        choose = added(queue->addWaitingQueue());
+        const ThawGuard guard(*queue);
+        std::unique_ptr<CancelClicker> cancel;
+        if (c.cancel) {
+            // The server freezes once the window shows; at the window's next turn the user
+            // presses Annulla.
+            setJobWaitMaker(frxMakeJobWaitWindow);
+            bool frozen = false;
+            cancel = std::make_unique<CancelClicker>([this, frozen]() mutable {
+                if (frozen)
+                    return true;
+                frozen = true;
+                EXPECT_TRUE(queue->freezeServer()) << queue->problem().toStdString();
+                return false;
+            });
+        } else {
+            setJobWaitMaker([&](const QString&) {
+                return std::make_unique<ScriptedWait>([&](int turn) {
+                    if (turn == 3) {
+                        EXPECT_TRUE(queue->freezeServer()) << queue->problem().toStdString();
+                    }
+                    return true;
+                });
+            });
+        }
+        messages.calls.clear();
+        printList();
+        EXPECT_FALSE(guard.fired());
+        EXPECT_FALSE(printed);
+        EXPECT_EQ(engineErrors(), QStringList());
+        EXPECT_EQ(warnings(), QStringList{QString::fromUtf8(c.told).arg(choose)});
+        ASSERT_TRUE(queue->thawServer()) << queue->problem().toStdString();
+        EXPECT_EQ(queue->activeJobs(choose), 1);
+        queue->releaseWaiting();
+        queue->resetWaiting();
+    }
+}
+
+// Cancel once the printer has the whole document cannot stop it: the user reads that the
+// document may have been printed, and the job is left to the printer.
+TEST_F(CupsPrintTest, CancelAfterThePrinterHasTheWholeDocumentSaysItMayHaveBeenPrinted)
+{
+    choose = added(queue->addTakingQueue());
+    setJobFollowBounds(fewLooks(400));
+    const CancelClicker cancel([this] { return queue->bytesTaken() > 0; });
+    printList();
+    EXPECT_FALSE(printed);
+    EXPECT_GT(queue->bytesTaken(), 0);
+    EXPECT_EQ(engineErrors(), QStringList());
+    EXPECT_EQ(warnings(), QStringList{u"Attenzione: la stampante \"%1\" aveva già ricevuto tutto il documento quando la "
+                                      u"stampa è stata interrotta: il documento potrebbe essere stato stampato."_qs.arg(choose)});
+    EXPECT_EQ(queue->activeJobs(choose), 1);
+    queue->releaseWaiting();
+}
+
+// A printer failing each try, retried at once: the wait shows what the printer says of
+// itself, and the user who reads it and cancels gets the job withdrawn.
+TEST_F(CupsPrintTest, ARetriedJobShowsThePrintersOwnMessage)
+{
+    choose = added(queue->addFailingQueue(u"retry-current-job"_qs));
+    setJobFollowBounds(fewLooks(400));
+    QStringList shown;
+    setJobWaitMaker([&](const QString&) {
+        return std::make_unique<ScriptedWait>([&](int, const QString& message) {
+            shown << message;
+            return !message.contains(u"guasto di prova"_qs);
+        });
+    });
+    printList();
+    EXPECT_FALSE(printed);
+    EXPECT_TRUE(shown.contains(u"Stampa su \"%1\" in corso...\nLa stampante dice: \"guasto di prova\""_qs.arg(choose))
+                || shown.contains(u"In attesa della stampante \"%1\"...\nLa stampante dice: \"guasto di prova\""_qs.arg(choose)))
+        << shown.join(u" | "_qs).toStdString();
+    EXPECT_EQ(engineErrors(), QStringList{u"Il documento non è stato stampato: la stampa su \"%1\" è stata "
+                                          u"interrotta."_qs.arg(choose)});
+    EXPECT_EQ(queue->activeJobs(choose), 0);
+}
+
+// A queue that holds every job until it is released at the printer: the user is told the
+// document waits there, and the job stays.
+TEST_F(CupsPrintTest, AJobHeldForReleaseIsToldAndLeftInTheQueue)
+{
+    choose = added(queue->addHeldQueue());
+    printList();
+    EXPECT_FALSE(printed);
+    EXPECT_EQ(engineErrors(), QStringList());
+    EXPECT_EQ(warnings(), QStringList{u"Attenzione: il documento è nella coda della stampante \"%1\" in attesa di essere "
+                                      u"rilasciato: sarà stampato quando verrà rilasciato alla stampante."_qs.arg(choose)});
+    EXPECT_EQ(queue->activeJobs(choose), 1);
+}
+
+// A server that forgets its jobs once they are over cannot say how one ended: the print
+// was sent, and that is what the user reads, never that it was lost.
+TEST_F(CupsPrintTest, AServerWithoutJobHistoryTellsTheJobSentItsEndUnknown)
+{
+    ASSERT_TRUE(queue->keepNoJobHistory()) << queue->problem().toStdString();
+    choose = added(queue->addWaitingQueue());
+    setJobWaitMaker([&](const QString&) {
+        return std::make_unique<ScriptedWait>([&](int turn) {
+            if (turn == 2) {
+                // The follower looks next only once the server has forgotten the job: a
+                // look in between would find it completed, which is a print, not this case.
+                queue->releaseWaiting();
+                for (int tries = 0; tries < 600 && queue->knownJobs(choose) != 0; ++tries)
+                    QThread::msleep(100);
+            }
+            return true;
+        });
+    });
+    printList();
+    EXPECT_FALSE(printed);
+    EXPECT_EQ(engineErrors(), QStringList());
+    EXPECT_EQ(warnings(), QStringList{u"Attenzione: il documento è stato inviato alla stampante \"%1\", ma il sistema di "
+                                      u"stampa non conserva i lavori conclusi e non dice se la stampa è andata a buon "
+                                      u"fine."_qs.arg(choose)});
+}
+
+// A print file that cannot be written whole, at natural size and scaled (drawn through the
+// printer's engine), is never sent: the user reads why, naming the printer.
+TEST_F(CupsPrintTest, APrintFileThatCannotBeWrittenWholeIsNeverSent)
+{
+    const QString full = queue->fullFolder();
+    if (full.isEmpty())
+        GTEST_SKIP() << "no small file system can be mounted here: " << queue->problem().toStdString();
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", full.toLocal8Bit());
+    for (const TfrxPrintMode mode : {pmDefault, pmScale}) {
+        SCOPED_TRACE(mode == pmDefault ? "natural size" : "scaled");
+        messages.calls.clear();
+        orv::printing::SummaryReport layout;
+        layout.report().PrintOptions()->SetPrintMode(mode);
+        ASSERT_TRUE(StampaRiepilogo(layout, u"Riepilogo Clienti da ricontattare"_qs, listLines()));
+        EXPECT_FALSE(printed);
+        EXPECT_EQ(engineErrors(), QStringList{u"Il documento non è stato stampato: il file di stampa per \"%1\" non si può "
+                                              u"scrivere (il disco è pieno)."_qs.arg(queue->name())});
+        EXPECT_EQ(queue->jobCount(), 0);
+    }
+    if (oldTemp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", oldTemp);
 }

@@ -111,8 +111,9 @@ CupsPdfQueue::State CupsPdfQueue::start()
         dir.mkpath(QString::fromLatin1(sub));
     QProcess::execute(u"chmod"_qs, {u"1777"_qs, dir.filePath(u"tmp"_qs)});
 
-    // The server's programs are the system's, and its backends too, with two of the test's
-    // own: a printer that fails every job, and one that keeps its jobs until released.
+    // The server's programs are the system's, and its backends too, with three of the
+    // test's own: a printer that fails every job, one that keeps its jobs until released,
+    // and one that takes the whole job at once and then keeps it until released.
     const QString ownBin = dir.filePath(u"serverbin"_qs);
     for (const QFileInfo& entry : QDir(serverBin).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
         if (entry.fileName() != u"backend"_qs)
@@ -120,15 +121,24 @@ CupsPdfQueue::State CupsPdfQueue::start()
     for (const QFileInfo& entry : QDir(serverBin + u"/backend"_qs).entryInfoList(QDir::Files))
         QFile::link(entry.absoluteFilePath(), ownBin + u"/backend/"_qs + entry.fileName());
     const QString waitFlag = dir.filePath(u"tmp/rilascia"_qs);
+    // The taking printer reads the whole document, tells the server it has it, and then
+    // prints until released; what it received is told in a file written in one step.
+    const QString taken = dir.filePath(u"tmp/ricevuti"_qs);
+    const QString waitLoop = u"n=0\nwhile [ ! -e %1 ] && [ $n -lt 600 ]; do sleep 0.1; n=$((n+1)); done\n"_qs.arg(waitFlag);
     const bool backends =
         writeText(ownBin + u"/backend/orvantaguasto"_qs,
                   u"#!/bin/sh\n[ $# -eq 0 ] && { echo 'direct orvantaguasto \"Unknown\" \"Guasto di prova\"'; exit 0; }\n"
                   u"echo 'ERROR: guasto di prova' >&2\nexit 1\n"_qs)
         && writeText(ownBin + u"/backend/orvantaattesa"_qs,
-                     u"#!/bin/sh\n[ $# -eq 0 ] && { echo 'direct orvantaattesa \"Unknown\" \"Attesa di prova\"'; exit 0; }\n"
-                     u"n=0\nwhile [ ! -e %1 ] && [ $n -lt 600 ]; do sleep 0.1; n=$((n+1)); done\n"
-                     u"[ $# -ge 6 ] || cat > /dev/null\nexit 0\n"_qs.arg(waitFlag));
-    for (const char* name : {"orvantaguasto", "orvantaattesa"})
+                     u"#!/bin/sh\n[ $# -eq 0 ] && { echo 'direct orvantaattesa \"Unknown\" \"Attesa di prova\"'; exit 0; }\n"_qs
+                         + waitLoop + u"[ $# -ge 6 ] || cat > /dev/null\nexit 0\n"_qs)
+        && writeText(ownBin + u"/backend/orvantaconsegna"_qs,
+                     u"#!/bin/sh\n[ $# -eq 0 ] && { echo 'direct orvantaconsegna \"Unknown\" \"Consegna di prova\"'; exit 0; }\n"
+                     u"if [ $# -ge 6 ]; then c=$(wc -c < \"$6\"); else c=$(wc -c); fi\n"
+                     u"echo 'STATE: +cups-waiting-for-job-completed' >&2\n"
+                     u"echo $c > %1.new && mv %1.new %1\n"_qs.arg(taken)
+                         + waitLoop + u"exit 0\n"_qs);
+    for (const char* name : {"orvantaguasto", "orvantaattesa", "orvantaconsegna"})
         QFile::setPermissions(ownBin + u"/backend/"_qs + QString::fromLatin1(name),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
                                   | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
@@ -142,12 +152,7 @@ CupsPdfQueue::State CupsPdfQueue::start()
     const QString conf = dir.filePath(u"conf"_qs);
     const QString log = dir.filePath(u"log"_qs);
     const bool written =
-        writeText(conf + u"/cupsd.conf"_qs,
-                  u"Listen %1\nLogLevel debug\nWebInterface No\nBrowsing No\nDefaultAuthType None\n"
-                  u"ErrorPolicy abort-job\nMaxJobs 0\nPreserveJobHistory Yes\nJobRetryInterval 1\nJobRetryLimit 1\n"
-                  u"<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                  u"<Policy default>\n  <Limit All>\n    Order allow,deny\n    Allow all\n  </Limit>\n</Policy>\n"_qs
-                      .arg(socket_))
+        writeSettings(true)
         && writeText(conf + u"/cups-files.conf"_qs,
                      u"ServerRoot %1\nRequestRoot %2\nCacheDir %3\nStateDir %4\nTempDir %5\n"
                      u"ErrorLog %6/error_log\nAccessLog %6/access_log\nPageLog %6/page_log\n"
@@ -179,35 +184,10 @@ CupsPdfQueue::State CupsPdfQueue::start()
         return State::Failed;
     }
 
-    server_.setProcessChannelMode(QProcess::MergedChannels);
-    const QStringList command = asRoot({cupsd, u"-f"_qs, u"-c"_qs, conf + u"/cupsd.conf"_qs, u"-s"_qs,
-                                        conf + u"/cups-files.conf"_qs});
-    server_.start(command.first(), command.mid(1));
-    if (!server_.waitForStarted(10000)) {
-        problem_ = u"cupsd does not start"_qs;
-        return State::Unavailable;
-    }
-    running_ = true;
-    QElapsedTimer waited;
-    waited.start();
-    for (;;) {
-        if (server_.state() == QProcess::NotRunning) {
-            problem_ = u"cupsd stopped at once: "_qs + QString::fromLocal8Bit(server_.readAll()) + logTail();
-            running_ = false;
-            return State::Unavailable;
-        }
-        QProcess probe;
-        probe.start(lpstat, {u"-h"_qs, socket_, u"-r"_qs});
-        probe.waitForFinished(10000);
-        if (probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0
-            && probe.readAllStandardOutput().contains("is running"))
-            break;
-        if (waited.elapsed() > 60000) {
-            problem_ = u"cupsd does not answer on its socket: "_qs + logTail();
-            return State::Failed;
-        }
-        QThread::msleep(100);
-    }
+    cupsd_ = cupsd;
+    lpstat_ = lpstat;
+    if (!launch())
+        return running_ ? State::Failed : State::Unavailable;
 
     // cups-pdf takes PostScript. CUPS's default conversion (Ghostscript at the level 2 that
     // cups-pdf's description asks for) turns each composite TrueType font, which is all Qt's
@@ -228,6 +208,121 @@ CupsPdfQueue::State CupsPdfQueue::start()
     return State::Running;
 }
 
+bool CupsPdfQueue::writeSettings(bool history)
+{
+    const QString settings =
+        u"Listen %1\nLogLevel debug\nWebInterface No\nBrowsing No\nDefaultAuthType None\n"
+        u"ErrorPolicy abort-job\nMaxJobs 0\nPreserveJobHistory %2\nJobRetryInterval 1\nJobRetryLimit 1\n"
+        // Queues and jobs reach the disk at once, so that a server killed keeps them.
+        u"DirtyCleanInterval 0\n"
+        u"<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+        u"<Policy default>\n  <Limit All>\n    Order allow,deny\n    Allow all\n  </Limit>\n</Policy>\n"_qs
+            .arg(socket_, history ? u"Yes"_qs : u"No"_qs);
+    const QString file = QDir(base_.path()).filePath(u"conf/cupsd.conf"_qs);
+    // Through sudo the server's settings are root's.
+    if (!sudo_.isEmpty())
+        return run(asRoot({tool(u"tee"_qs), file}), settings.toUtf8());
+    return writeText(file, settings);
+}
+
+// Starts the server on its settings and waits until it answers on its socket.
+bool CupsPdfQueue::launch()
+{
+    const QString conf = QDir(base_.path()).filePath(u"conf"_qs);
+    server_.setProcessChannelMode(QProcess::MergedChannels);
+    const QStringList command = asRoot({cupsd_, u"-f"_qs, u"-c"_qs, conf + u"/cupsd.conf"_qs, u"-s"_qs,
+                                        conf + u"/cups-files.conf"_qs});
+    server_.start(command.first(), command.mid(1));
+    if (!server_.waitForStarted(10000)) {
+        problem_ = u"cupsd does not start"_qs;
+        return false;
+    }
+    running_ = true;
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        if (server_.state() == QProcess::NotRunning) {
+            problem_ = u"cupsd stopped at once: "_qs + QString::fromLocal8Bit(server_.readAll()) + logTail();
+            running_ = false;
+            return false;
+        }
+        QProcess probe;
+        probe.start(lpstat_, {u"-h"_qs, socket_, u"-r"_qs});
+        probe.waitForFinished(10000);
+        if (probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0
+            && probe.readAllStandardOutput().contains("is running"))
+            return true;
+        if (waited.elapsed() > 60000) {
+            problem_ = u"cupsd does not answer on its socket: "_qs + logTail();
+            return false;
+        }
+        QThread::msleep(100);
+    }
+}
+
+// The server's own process: the one started, or the child of sudo that started it.
+bool CupsPdfQueue::signalServer(const char* signal)
+{
+    if (!running_ || server_.state() == QProcess::NotRunning) {
+        problem_ = u"the server does not run"_qs;
+        return false;
+    }
+    QString pid = QString::number(server_.processId());
+    if (!sudo_.isEmpty()) {
+        QFile children(u"/proc/%1/task/%1/children"_qs.arg(pid));
+        if (!children.open(QIODevice::ReadOnly)) {
+            problem_ = u"cannot find the server under sudo"_qs;
+            return false;
+        }
+        pid = QString::fromLatin1(children.readAll()).simplified().section(u' ', 0, 0);
+    }
+    return run(asRoot({tool(u"kill"_qs), u"-"_qs + QString::fromLatin1(signal), pid}));
+}
+
+bool CupsPdfQueue::reloadServer() { return signalServer("HUP"); }
+
+bool CupsPdfQueue::stopServer()
+{
+    if (!signalServer("TERM"))
+        return false;
+    if (!server_.waitForFinished(60000)) {
+        problem_ = u"cupsd does not stop"_qs;
+        return false;
+    }
+    running_ = false;
+    return true;
+}
+
+bool CupsPdfQueue::killServer()
+{
+    if (!signalServer("KILL"))
+        return false;
+    server_.waitForFinished(60000);
+    running_ = false;
+    return true;
+}
+
+bool CupsPdfQueue::startServer() { return launch(); }
+
+bool CupsPdfQueue::freezeServer() { return signalServer("STOP"); }
+
+bool CupsPdfQueue::thawServer() { return signalServer("CONT"); }
+
+bool CupsPdfQueue::keepNoJobHistory() { return stopServer() && writeSettings(false) && startServer(); }
+
+QString CupsPdfQueue::fullFolder()
+{
+    const QString folder = QDir(base_.path()).filePath(u"pieno"_qs);
+    if (!mounted_) {
+        QDir().mkpath(folder);
+        if (!run(asRoot({tool(u"mount"_qs), u"-t"_qs, u"tmpfs"_qs, u"-o"_qs, u"size=4k,mode=1777"_qs,
+                         u"orvantaprova"_qs, folder})))
+            return {};
+        mounted_ = true;
+    }
+    return folder;
+}
+
 bool CupsPdfQueue::refuseJobs() { return run(asRoot({tool(u"cupsreject"_qs), u"-h"_qs, socket_, name_})); }
 
 bool CupsPdfQueue::stopQueue() { return run(asRoot({tool(u"cupsdisable"_qs), u"-h"_qs, socket_, name_})); }
@@ -238,42 +333,65 @@ bool CupsPdfQueue::resume()
         && run(asRoot({tool(u"cupsenable"_qs), u"-h"_qs, socket_, name_}));
 }
 
-QString CupsPdfQueue::addFailingQueue(const QString& policy)
+QString CupsPdfQueue::addRawQueue(const QString& prefix, const QString& backend, const QStringList& options)
 {
-    const QString name = u"OrvantaGuasto%1"_qs.arg(++queues_);
-    if (!run({lpadmin_, u"-h"_qs, socket_, u"-p"_qs, name, u"-E"_qs, u"-v"_qs, u"orvantaguasto:/"_qs, u"-o"_qs,
-              u"printer-error-policy="_qs + policy}))
-        return {};
-    return name;
+    const QString name = prefix + QString::number(++queues_);
+    QStringList command{lpadmin_, u"-h"_qs, socket_, u"-p"_qs, name, u"-E"_qs, u"-v"_qs, backend + u":/"_qs};
+    for (const QString& option : options)
+        command << u"-o"_qs << option;
+    return run(command) ? name : QString();
 }
 
-QString CupsPdfQueue::addWaitingQueue()
+QString CupsPdfQueue::addFailingQueue(const QString& policy)
 {
-    const QString name = u"OrvantaAttesa%1"_qs.arg(++queues_);
-    if (!run({lpadmin_, u"-h"_qs, socket_, u"-p"_qs, name, u"-E"_qs, u"-v"_qs, u"orvantaattesa:/"_qs}))
-        return {};
-    return name;
+    return addRawQueue(u"OrvantaGuasto"_qs, u"orvantaguasto"_qs, {u"printer-error-policy="_qs + policy});
+}
+
+QString CupsPdfQueue::addWaitingQueue() { return addRawQueue(u"OrvantaAttesa"_qs, u"orvantaattesa"_qs); }
+
+QString CupsPdfQueue::addHeldQueue()
+{
+    return addRawQueue(u"OrvantaRilascio"_qs, u"orvantaattesa"_qs, {u"job-hold-until-default=indefinite"_qs});
+}
+
+QString CupsPdfQueue::addTakingQueue() { return addRawQueue(u"OrvantaConsegna"_qs, u"orvantaconsegna"_qs); }
+
+qint64 CupsPdfQueue::bytesTaken() const
+{
+    QFile f(QDir(base_.path()).filePath(u"tmp/ricevuti"_qs));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    bool ok = false;
+    const qint64 n = f.readAll().trimmed().toLongLong(&ok);
+    return ok ? n : -1;
 }
 
 void CupsPdfQueue::releaseWaiting() { writeText(QDir(base_.path()).filePath(u"tmp/rilascia"_qs), u"\n"_qs); }
 
+void CupsPdfQueue::resetWaiting() { QFile::remove(QDir(base_.path()).filePath(u"tmp/rilascia"_qs)); }
+
 bool CupsPdfQueue::removeQueue(const QString& queue) { return run({lpadmin_, u"-h"_qs, socket_, u"-x"_qs, queue}); }
 
-int CupsPdfQueue::activeJobs(const QString& queue) const
+// Asked on a connection of its own: the one libcups keeps for this thread may have been
+// dropped by a server that was stopped or frozen meanwhile.
+int CupsPdfQueue::jobsOn(const QString& queue, int which) const
 {
+    http_t* http = httpConnect2(socket_.toLocal8Bit().constData(), 0, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_IF_REQUESTED,
+                                1, 30000, nullptr);
+    if (!http)
+        return -1;
     cups_job_t* list = nullptr;
-    const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &list, queue.toLocal8Bit().constData(), 0, CUPS_WHICHJOBS_ACTIVE);
+    const int n = cupsGetJobs2(http, &list, queue.toLocal8Bit().constData(), 0, which);
     cupsFreeJobs(n, list);
-    return std::max(n, 0);
+    httpClose(http);
+    return n;
 }
 
-int CupsPdfQueue::jobCount() const
-{
-    cups_job_t* list = nullptr;
-    const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &list, name_.toLocal8Bit().constData(), 0, CUPS_WHICHJOBS_ALL);
-    cupsFreeJobs(n, list);
-    return std::max(n, 0);
-}
+int CupsPdfQueue::activeJobs(const QString& queue) const { return jobsOn(queue, CUPS_WHICHJOBS_ACTIVE); }
+
+int CupsPdfQueue::knownJobs(const QString& queue) const { return jobsOn(queue, CUPS_WHICHJOBS_ALL); }
+
+int CupsPdfQueue::jobCount() const { return jobsOn(name_, CUPS_WHICHJOBS_ALL); }
 
 QStringList CupsPdfQueue::pdfs() const
 {
@@ -344,12 +462,18 @@ void CupsPdfQueue::stop()
         redirected_ = false;
     }
     if (running_) {
+        // A frozen server takes no signal but the one that lets it go on.
+        thawServer();
         server_.terminate();
         if (!server_.waitForFinished(15000)) {
             server_.kill();
             server_.waitForFinished(5000);
         }
         running_ = false;
+    }
+    if (mounted_) {
+        run(asRoot({tool(u"umount"_qs), QDir(base_.path()).filePath(u"pieno"_qs)}));
+        mounted_ = false;
     }
     if (!backendSettings_.isEmpty()) {
         run(asRoot({tool(u"rm"_qs), u"-f"_qs, backendSettings_}));

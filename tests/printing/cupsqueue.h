@@ -50,28 +50,66 @@ public:
     // a minute at most), then takes it.
     QString addWaitingQueue();
     void releaseWaiting();
+    // The waiting printers keep their next jobs again until released.
+    void resetWaiting();
+    // A raw queue on the waiting printer that holds every job until it is released at the
+    // printer (job-hold-until-default=indefinite).
+    QString addHeldQueue();
+    // A raw queue whose printer takes the whole document at once, says so to the server
+    // (cups-waiting-for-job-completed) and then keeps the job processing until
+    // releaseWaiting(), as a printer that has the job and is printing it.
+    QString addTakingQueue();
+    // The bytes the taking printer has received of its last job; -1 before it has them all.
+    qint64 bytesTaken() const;
     // Removes a queue from the server as lpadmin -x does; false, with `problem()` set, when
     // the server did not.
     bool removeQueue(const QString& queue);
+
+    // What an administrator, a package update or a failure does to the server while a job
+    // waits: reload its settings (SIGHUP), stop it (SIGTERM, its jobs stopped with it),
+    // kill it (SIGKILL, its backends go on), start it again after either, freeze it
+    // (SIGSTOP: it takes connections and never answers) and let it go on (SIGCONT). False,
+    // with `problem()` set, when it did not happen. Each touches only this test's server.
+    bool reloadServer();
+    bool stopServer();
+    bool killServer();
+    bool startServer();
+    bool freezeServer();
+    bool thawServer();
+    // A folder on a file system of its own with room for a page of bytes at most, as a
+    // full disk: a small tmpfs, mounted until the server stops. Empty, with `problem()`
+    // set, when none can be mounted here.
+    QString fullFolder();
+    // The server forgets every job as soon as it is over (PreserveJobHistory No), from its
+    // next reload on.
+    bool keepNoJobHistory();
     // Jobs the server has had on the queue, in any state, and the PDF files written so far.
     int jobCount() const;
-    // Jobs on a queue that are not over (pending, held, processing or stopped).
+    // Jobs on a queue that are not over (pending, held, processing or stopped); -1 when the
+    // server does not answer.
     int activeJobs(const QString& queue) const;
+    // Jobs on a queue in any state, those over included while the server keeps them.
+    int knownJobs(const QString& queue) const;
     QStringList pdfs() const;
 
 private:
     QStringList asRoot(const QStringList& command) const;
+    bool writeSettings(bool history);
+    bool launch();
+    bool signalServer(const char* signal);
+    int jobsOn(const QString& queue, int which) const;
+    QString addRawQueue(const QString& prefix, const QString& backend, const QStringList& options = {});
     bool run(const QStringList& command, const QByteArray& input = {});
     void stop();
     QString logTail() const;
 
     QTemporaryDir base_;
-    QString name_, key_, socket_, backendSettings_, lpadmin_;
+    QString name_, key_, socket_, backendSettings_, lpadmin_, cupsd_, lpstat_;
     int queues_ = 0;
     QStringList sudo_;
     QProcess server_;
     QByteArray oldDestination_;
-    bool hadDestination_ = false, redirected_ = false, running_ = false;
+    bool hadDestination_ = false, redirected_ = false, running_ = false, mounted_ = false;
     QString problem_;
 };
 

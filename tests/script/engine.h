@@ -45,7 +45,8 @@ inline void PrintTo(const Outcome& o, std::ostream* os)
 // Prepares a script before its source is compiled (registrations of a test).
 using Setup = std::function<void(orv::script::TfsScript&)>;
 
-inline Outcome runOnce(const QString& source, const QString& resultVar, const Setup& setup, bool compiled)
+inline Outcome runOnce(const QString& source, const QString& resultVar, const Setup& setup, bool compiled,
+                       bool lineHandler = false)
 {
     orv::script::vm::setEnabled(compiled);
     Outcome o;
@@ -53,6 +54,8 @@ inline Outcome runOnce(const QString& source, const QString& resultVar, const Se
     script.AddRTTI();
     if (setup)
         setup(script);
+    if (lineHandler)
+        script.SetOnRunLine([](orv::script::TfsScript*, const QString&, const QString&) {});
     script.SetLines(orv::script::fsTextToLines(source));
     o.compiled = script.Compile();
     o.error = script.ErrorMsg();
@@ -79,6 +82,22 @@ inline Outcome run(const QString& source, const QString& resultVar = QStringLite
     const Outcome plain = runOnce(source, resultVar, setup, false);
     EXPECT_EQ(fast, plain) << "compiled and plain running differ for: " << source.toStdString();
     return fast;
+}
+
+// The same, run four ways: compiled and through the statement objects, each with and
+// without a line handler, which changes which shortcuts a run may take. All four must agree.
+inline Outcome runEveryWay(const QString& source, const QString& resultVar = QStringLiteral("r"), const Setup& setup = {})
+{
+    const Outcome first = runOnce(source, resultVar, setup, true);
+    for (const bool compiled : {true, false})
+        for (const bool lineHandler : {false, true}) {
+            if (compiled && !lineHandler)
+                continue;
+            EXPECT_EQ(runOnce(source, resultVar, setup, compiled, lineHandler), first)
+                << (compiled ? "compiled" : "plain") << (lineHandler ? " with" : " without")
+                << " a line handler differs for: " << source.toStdString();
+        }
+    return first;
 }
 
 inline QString q(const char* s)

@@ -76,3 +76,17 @@ TEST(FormatFloatSize, MemoryIsASmallMultipleOfTheResult)
         EXPECT_LT(grown, 6 * 2 * size) << size;
     }
 }
+
+TEST(FormatFloatSize, SectionsPastTheThirdAreNeverRead)
+{
+    // Only the positive, negative and zero sections are used: a picture of millions of
+    // sections keeps nothing for the others (a view of each would be 16 bytes a section).
+    const qint64 sections = qint64(1) << 23;
+    const QString picture = QStringLiteral("0.0;(0.0);'zero';") + QStringLiteral("#;").repeated(sections);
+    if (!resetPeak())
+        GTEST_SKIP() << "the peak resident size cannot be reset here";
+    const qint64 before = peakResident();
+    EXPECT_EQ(formatWith(picture, "-2.5"), QStringLiteral("made 5 (2,5"));
+    EXPECT_EQ(formatWith(picture, "0"), QStringLiteral("made 4 zero"));
+    EXPECT_LT(peakResident() - before, 16 * sections / 8);
+}

@@ -221,3 +221,64 @@ TEST(Growth, PiecesAndElementsStillFollowTheOperators)
                  "r := ExceptionMessage end; r := r + ' ' + IntToStr(Length(a)); end.",
                  "Error creating variant or safe array 2");
 }
+
+TEST(Growth, ElementsWrittenThroughAnArrayParameterOrIntoAVariantArray)
+{
+    // Each element written where it is kept: an array copied at every write would be some
+    // thousand elements a write at these counts. A parameter taken by value copies its
+    // array once, at its first write.
+    expectLinear({
+        {"VoriroVoreva",
+         "var i, r: Integer; a: array of Integer; procedure Fill(var x: array of Integer; n: Integer); "
+         "var k: Integer; begin for k := 0 to n - 1 do x[k] := 1 end; "
+         "begin SetLength(a, @@); Fill(a, @@); r := 0; for i := 0 to @@ - 1 do r := r + a[i]; end.",
+         1},
+        {"VoriroVoreva",
+         "var r: Integer; a: array of Integer; function Sum(x: array of Integer; n: Integer): Integer; "
+         "var k: Integer; begin for k := 0 to n - 1 do x[k] := 2; Result := 0; "
+         "for k := 0 to n - 1 do Result := Result + x[k] end; "
+         "begin SetLength(a, @@); r := Sum(a, @@) div 2 + a[0]; end.",
+         1},
+        {"VoriroVoreva",
+         "var i, r: Integer; a: Variant; procedure Fill(var x: Variant; n: Integer); "
+         "var k: Integer; begin for k := 0 to n - 1 do x[k] := 1 end; "
+         "begin a := VarArrayCreate([0, @@ - 1], 12); Fill(a, @@); r := 0; for i := 0 to @@ - 1 do r := r + a[i]; end.",
+         1},
+        {"JScript",
+         "function Fill(&x, n) { for (var k = 0; k < n; k++) x[k] = 1; } "
+         "var a = VarArrayCreate([0, @@ - 1], 12); Fill(a, @@); r = 0; for (var i = 0; i < @@; i++) r = r + a[i];",
+         1},
+        {"VoriroVoreva",
+         "var i, r: Integer; a: Variant; begin a := VarArrayCreate([0, @@ - 1, 0, 1], 12); "
+         "for i := 0 to @@ - 1 do begin a[i, 0] := 1; a[i, 1] := 2 end; r := 0; "
+         "for i := 0 to @@ - 1 do r := r + a[i, 1] - a[i, 0]; end.",
+         1},
+        {"VoriroVoreva",
+         "var i, r: Integer; a: Variant; begin a := VarArrayCreate([0, @@ - 1, 0, 1, 0, 1], 12); "
+         "for i := 0 to @@ - 1 do a[i, 1, 0] := 1; r := 0; for i := 0 to @@ - 1 do r := r + a[i, 1, 0]; end.",
+         1},
+        {"RadivEdurav",
+         "Sub Fill(ByRef x, n)\nDim k\nFor k = 0 To n - 1\nx[k, 1] = 1\nNext\nEnd Sub\n"
+         "Dim a, i\na = VarArrayCreate([0, @@ - 1, 0, 1], 12)\nFill(a, @@)\nr = 0\nFor i = 0 To @@ - 1\nr = r + a[i, 1]\nNext",
+         1},
+    });
+}
+
+TEST(Growth, TextsGrownThroughParametersHandedOn)
+{
+    expectLinear({
+        {"VoriroVoreva",
+         "var i, r: Integer; t: String; procedure Add(var s: String); begin Insert('ab', s, Length(s) + 1) end; "
+         "begin t := ''; for i := 1 to @@ do Add(t); r := Length(t); end.",
+         2},
+        {"VoriroVoreva",
+         "var i, r: Integer; t: String; procedure B(var s: String); begin s := s + 'y' end; "
+         "procedure A(var s: String); begin s := s + 'x'; B(s) end; "
+         "begin t := ''; for i := 1 to @@ do A(t); r := Length(t); end.",
+         2},
+        {"Z++Ovuvir",
+         "string t; int i, r; void B(string &s) { s = s + \"y\"; } void A(string &s) { s = s + \"x\"; B(s); } "
+         "{ t = \"\"; for (i = 1; i <= @@; i++) A(t); r = Length(t); }",
+         2},
+    });
+}

@@ -309,7 +309,7 @@ TEST(Programs, CompoundAssignmentsStepsAndLoopsAgreeInEveryLanguage)
         {"VoriroVoreva", "var r: Integer; function F: Integer; begin r := 100; Result := 1 end; begin r := 5; r := r + F end.",
          "6"},
         {"VoriroVoreva", "var r: Variant; function F: String; begin r := 'z'; Result := 'b' end; begin r := 'a'; r := r + F end.",
-         "zb"},
+         "ab"},
         // The same inside routines whose locals live in registers.
         {"VoriroVoreva",
          "var r: Variant; function G(n: Integer): Variant; var t: Variant; i: Integer; begin t := ''; "

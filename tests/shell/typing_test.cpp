@@ -17,6 +17,7 @@
 #include "jobs/menulavoro.h"
 #include "jobs/scheda.h"
 #include "kit/input.h"
+#include "kit/windowtable.h"
 #include "quotes/menupreventivi.h"
 #include "quotes/preventivi.h"
 #include "quotes/preventivo.h"
@@ -25,12 +26,16 @@
 #include "shell/avvio.h"
 #include "shell/startup.h"
 #include "warehouse/articolo.h"
+#include "warehouse/giacenza.h"
 #include "warehouse/magazzino.h"
 
 #include <QFontMetrics>
 #include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
 #include <QLineEdit>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -41,13 +46,71 @@ using namespace orv::platform::ui;
 namespace orv::test {
 namespace {
 
+// How a number field takes a paste: what its key filter lets through, its length and
+// what leaving it does (see kPastes).
+enum class Takes {
+    Money,   // an amount: digits and the comma, 15 characters, "0,00" with two decimals at least
+    Whole,   // a whole number: digits, 15 characters, decimals rounded
+    Rate,    // the article's VAT rate: a whole number of two digits
+    Digits,  // digits only, nothing done on leaving (codes, days)
+    Short,   // a document's quantity or discount: digits and the comma, 6 characters
+    Price,   // a document's price: an amount of 10 characters
+    DocRate, // a document's VAT rate: as a quantity, 10 characters
+};
+
 // One number or amount field: the field whose Enter leads to it (none where no Enter
-// does), what is typed and what Save stores.
+// does), what is typed and what Save stores, and how it takes a paste.
 struct NumberField {
     const char* name;
     const char* enterFrom;
     const char* typed;
     const char* stored;
+    Takes takes;
+};
+
+// What a paste of a text leaves in the field, and what Save then stores; nullptr where
+// the paste is refused, the field keeping what it showed, which Save stores.
+struct Outcome {
+    const char* shown = nullptr;
+    const char* stored = nullptr;
+};
+constexpr Outcome kRefused{};
+
+// Each text pasted, and its outcome in a field of each kind (Takes, in order). A paste
+// into a field that does not hold the focus shows at once what Save stores.
+struct PasteCase {
+    const char* pasted;
+    Outcome money, whole, rate, digits, shortNumber, price, docRate;
+    const Outcome& in(Takes t) const
+    {
+        const Outcome* all[] = {&money, &whole, &rate, &digits, &shortNumber, &price, &docRate};
+        return *all[int(t)];
+    }
+};
+constexpr Outcome kTwelveFifty[] = {{"12,50", "12,50"}, {"13", "13"}, {"13", "13"}, kRefused,
+                                    {"12,50", "12,5"},  {"12,50", "12,50"}, {"12,50", "12,5"}};
+const PasteCase kPastes[] = {
+    // Never another number: refused whole in every field.
+    {"12.50", kRefused, kRefused, kRefused, kRefused, kRefused, kRefused, kRefused},
+    {"1,234.56", kRefused, kRefused, kRefused, kRefused, kRefused, kRefused, kRefused},
+    {"-5", kRefused, kRefused, kRefused, kRefused, kRefused, kRefused, kRefused},
+    {"1/2", kRefused, kRefused, kRefused, kRefused, kRefused, kRefused, kRefused},
+    {"1E16", kRefused, kRefused, kRefused, kRefused, kRefused, kRefused, kRefused},
+    {"12abc", kRefused, kRefused, kRefused, kRefused, kRefused, kRefused, kRefused},
+    // Decimals: kept where the comma can be typed, rounded where whole numbers are kept,
+    // refused where only digits go.
+    {"3,6", {"3,6", "3,60"}, {"4", "4"}, {"4", "4"}, kRefused, {"3,6", "3,6"}, {"3,6", "3,60"}, {"3,6", "3,6"}},
+    {"0,5", {"0,5", "0,50"}, {"1", "1"}, {"1", "1"}, kRefused, {"0,5", "0,5"}, {"0,5", "0,50"}, {"0,5", "0,5"}},
+    {"12,50", kTwelveFifty[0], kTwelveFifty[1], kTwelveFifty[2], kTwelveFifty[3], kTwelveFifty[4], kTwelveFifty[5], kTwelveFifty[6]},
+    {"12,50 €", kTwelveFifty[0], kTwelveFifty[1], kTwelveFifty[2], kTwelveFifty[3], kTwelveFifty[4], kTwelveFifty[5], kTwelveFifty[6]},
+    {"€ 12,50", kTwelveFifty[0], kTwelveFifty[1], kTwelveFifty[2], kTwelveFifty[3], kTwelveFifty[4], kTwelveFifty[5], kTwelveFifty[6]},
+    // Three digits: too many for the article's rate only.
+    {"150", {"150", "150,00"}, {"150", "150"}, kRefused, {"150", "150"}, {"150", "150"}, {"150", "150,00"}, {"150", "150"}},
+    // The thousands point goes; seven characters are too many for a document's quantity.
+    {"1.234,56", {"1234,56", "1234,56"}, {"1235", "1235"}, kRefused, kRefused, kRefused, {"1234,56", "1234,56"},
+     {"1234,56", "1234,56"}},
+    {"  7 ", {"7", "7,00"}, {"7", "7"}, {"7", "7"}, {"7", "7"}, {"7", "7"}, {"7", "7,00"}, {"7", "7"}},
+    {"\r\n7,\r\n", {"7,", "7,00"}, {"7", "7"}, {"7", "7"}, kRefused, {"7,", "7"}, {"7,", "7,00"}, {"7,", "7"}},
 };
 
 struct EditorCase {
@@ -63,7 +126,15 @@ struct EditorCase {
     // An amount field and what Save's refusal calls it; none where the editor has none.
     const char* amount = nullptr;
     const char* amountCaption = nullptr;
+    // A field of text, where the focus rests while the number fields are pasted into.
+    const char* textField = "txtCliente";
 };
+
+// Fields that Save computes from others: what a paste leaves there is not what it stores.
+bool computedBySave(const char* field)
+{
+    return qstrcmp(field, "txtValore") == 0 || qstrcmp(field, "txtPrezzo_con_Iva") == 0;
+}
 
 class TypingTest : public GuiTest {
 protected:
@@ -149,18 +220,25 @@ protected:
             click(editor.control<Image>(u"cmdNuovo"_qs));
             return editor;
         };
-        const auto prepareDocument = [=](Form& f) { text(f, "txtCliente", "Rossi Mario"); };
-        // The header's VAT numbers and rate, and the rows of the first page.
+        const auto prepareDocument = [=](Form& f) {
+            text(f, "txtCliente", "Rossi Mario");
+            // A new document keeps the issuer and the rate of the one before.
+            text(f, "txtIvaDitta", "");
+            text(f, "txtPercIva", "");
+        };
+        // The header's VAT numbers and rate, and the rows of the first page: no row gets
+        // both a price and a quantity, so that one text pasted into all of them makes no
+        // amount too large to be stored.
         const std::vector<NumberField> documentFields = {
-            {"txtIvaDitta", "txtProvDitta", "01234567897", "01234567897"},
-            {"txtIvaCliente", "txtProvCliente", "12345678903", "12345678903"},
-            {"txtPercIva", nullptr, "10", "10"},
-            {"txtQuant01", nullptr, "3", "3"},
-            {"txtPrezzo01", "txtDesc01", "20", "20,00"},
-            {"txtPercSconto01", "txtPrezzo01", "10", "10"},
-            {"txtQuant02", nullptr, "2,5", "2,5"},
-            {"txtPrezzo02", "txtDesc02", "12,5", "12,50"},
-            {"txtPercSconto02", "txtPrezzo02", "5", "5"},
+            {"txtIvaDitta", "txtProvDitta", "01234567897", "01234567897", Takes::Digits},
+            {"txtIvaCliente", "txtProvCliente", "12345678903", "12345678903", Takes::Digits},
+            {"txtPercIva", nullptr, "10", "10", Takes::DocRate},
+            {"txtQuant01", nullptr, "3", "3", Takes::Short},
+            {"txtPrezzo02", "txtDesc02", "20", "20,00", Takes::Price},
+            {"txtPercSconto03", "txtPrezzo03", "10", "10", Takes::Short},
+            {"txtQuant04", nullptr, "2,5", "2,5", Takes::Short},
+            {"txtPrezzo05", "txtDesc05", "12,5", "12,50", Takes::Price},
+            {"txtPercSconto04", "txtPrezzo04", "5", "5", Takes::Short},
         };
         return {
             {"clienti",
@@ -172,14 +250,15 @@ protected:
              customers::TCliente::kFileName,
              &customers::TCliente::layout(),
              {
-                 {"txtCarta", "txtCodFisc", "4539578763621486", "4539578763621486"},
-                 {"txtPartitaIva", "txtScadeCarta", "01234567897", "01234567897"},
-                 {"txtPreavviso", nullptr, "15", "15"},
+                 {"txtCarta", "txtCodFisc", "4539578763621486", "4539578763621486", Takes::Digits},
+                 {"txtPartitaIva", "txtScadeCarta", "01234567897", "01234567897", Takes::Digits},
+                 {"txtPreavviso", nullptr, "15", "15", Takes::Digits},
              }},
             {"contratto",
              [=]() -> Form& { return fromMenu(frmAvvio->imgContratti, *customers::frmContratto); },
              [=](Form& f) {
                  text(f, "txtDitta", "Termoservice");
+                 text(f, "txtPartitaIva", ""); // a new contract keeps the maintainer's
                  text(f, "txtCliente", "Rossi Mario");
                  text(f, "txtNumContratto", "1");
                  text(f, "txtData", "15/03/2026");
@@ -187,10 +266,10 @@ protected:
              customers::TContratto::kFileName,
              &customers::TContratto::layout(),
              {
-                 {"txtPartitaIva", "txtDitta", "01234567897", "01234567897"},
-                 {"txtPartitaIvaCli", "txtCapCli", "12345678903", "12345678903"},
-                 {"txtTotale", "txtDurata", "150", "150,00"},
-                 {"txtImpCanone", "txtPeriodicita", "12,5", "12,50"},
+                 {"txtPartitaIva", "txtDitta", "01234567897", "01234567897", Takes::Digits},
+                 {"txtPartitaIvaCli", "txtCapCli", "12345678903", "12345678903", Takes::Digits},
+                 {"txtTotale", "txtDurata", "150", "150,00", Takes::Money},
+                 {"txtImpCanone", "txtPeriodicita", "12,5", "12,50", Takes::Money},
              },
              "txtTotale",
              "Totale corrispettivo"},
@@ -200,18 +279,19 @@ protected:
              warehouse::TArticolo::kFileName,
              &warehouse::TArticolo::layout(),
              {
-                 {"txtGiacenza", "txtOrdine", "7", "7"},
-                 {"txtSottoscorta", "txtGiacenza", "3", "3"},
-                 {"txtCosto", "txtSottoscorta", "12,5", "12,50"},
+                 {"txtGiacenza", "txtOrdine", "7", "7", Takes::Whole},
+                 {"txtSottoscorta", "txtGiacenza", "3", "3", Takes::Whole},
+                 {"txtCosto", "txtSottoscorta", "12,5", "12,50", Takes::Money},
                  // Save computes the value from the cost and the stock.
-                 {"txtValore", "txtCosto", "1", "87,50"},
-                 {"txtPrezzo", "txtValore", "20", "20,00"},
-                 {"txtPercIva", "txtPrezzo", "22", "22"},
+                 {"txtValore", "txtCosto", "1", "87,50", Takes::Money},
+                 {"txtPrezzo", "txtValore", "20", "20,00", Takes::Money},
+                 {"txtPercIva", "txtPrezzo", "22", "22", Takes::Rate},
                  // Save computes the price with VAT from the price and the rate.
-                 {"txtPrezzo_con_Iva", "txtPercIva", "1", "24,40"},
+                 {"txtPrezzo_con_Iva", "txtPercIva", "1", "24,40", Takes::Money},
              },
              "txtCosto",
-             "Costo"},
+             "Costo",
+             "txtCodice"},
             {"lavoro",
              [=]() -> Form& {
                  return fromYearMenu(frmAvvio->imgSchedeLavoro, *jobs::frmMenuLavoro, jobs::frmMenuLavoro->txtAnnoLavoro,
@@ -226,7 +306,7 @@ protected:
              u"2026.lav"_qs,
              &jobs::TSchedaLavoro::layout(),
              {
-                 {"txtTotFattura", "txtFattura", "150", "150,00"},
+                 {"txtTotFattura", "txtFattura", "150", "150,00", Takes::Money},
              },
              "txtTotFattura",
              "Importo totale"},
@@ -246,15 +326,17 @@ protected:
                  text(f, "txtPagatore", "Rossi Mario");
                  text(f, "txtBeneficiario", "Enel");
                  text(f, "txtDettagli", "Bolletta");
+                 text(f, "txtAvviso", "0"); // Save asks for the days of notice: none
              },
              u"2026.sca"_qs,
              &schedule::TScadenza::layout(),
              {
-                 {"txtAvviso", "txtMinutiApp", "5", "5"},
-                 {"txtCosto", "txtOfficina", "150", "150,00"},
+                 {"txtAvviso", "txtMinutiApp", "5", "5", Takes::Digits},
+                 {"txtCosto", "txtOfficina", "150", "150,00", Takes::Money},
              },
              "txtCosto",
-             "Importo in euro"},
+             "Importo in euro",
+             "txtPagatore"},
             {"preventivi",
              [=]() -> Form& { return document(frmAvvio->imgPreventivi, *quotes::frmMenuPreventivi, *quotes::frmPreventivi); },
              prepareDocument,
@@ -272,6 +354,78 @@ protected:
              "txtQuant01",
              "Quant. (riga 1)"},
         };
+    }
+
+    enum class Way { Focused, Unfocused, MiddleButton };
+
+    // Each text of kPastes pasted into every number field of every editor, on a new card:
+    // the field's text after the paste, a beep for each refusal, and the record Save
+    // stores, read back from the archive.
+    void pasteIntoEveryNumberField(Way way)
+    {
+        const char* const wayName[] = {"menu, focused", "menu, not focused", "middle button"};
+        for (const EditorCase& c : editorCases()) {
+            Form& editor = c.open();
+            const auto field = [&](const NumberField& f) -> Edit& { return editor.control<Edit>(QString::fromLatin1(f.name)); };
+            // What a new card stores without a paste: a refused paste leaves that.
+            click(editor.control<Image>(u"cmdNuovo"_qs));
+            c.prepare(editor);
+            click(editor.control<Image>(u"cmdSalva"_qs));
+            QStringList blankStored;
+            for (const NumberField& f : c.fields) blankStored << storedValue(c, editor, QString::fromLatin1(f.name));
+            for (const PasteCase& p : kPastes) {
+                const QString pasted = QString::fromUtf8(p.pasted);
+                const auto where = [&](const NumberField& f) {
+                    return std::string(c.editor) + " " + f.name + " <- \"" + p.pasted + "\" (" + wayName[int(way)] + ")";
+                };
+                click(editor.control<Image>(u"cmdNuovo"_qs));
+                c.prepare(editor);
+                const int beeps = sound.beeps;
+                int refused = 0;
+                for (size_t i = 0; i < c.fields.size(); ++i) {
+                    const NumberField& f = c.fields[i];
+                    Edit& e = field(f);
+                    // The field shows its zero, or nothing.
+                    const QString before = e.text();
+                    ASSERT_TRUE(before.isEmpty() || before == u"0" || before == u"0,00") << where(f) << ": " << before.toStdString();
+                    switch (way) {
+                    case Way::Focused:
+                        e.setFocus();
+                        pasteByMenu(e, pasted);
+                        break;
+                    case Way::Unfocused:
+                        editor.findControl(QString::fromLatin1(c.textField))->setFocus();
+                        pasteByMenu(e, pasted);
+                        ASSERT_FALSE(e.isFocused()) << where(f);
+                        break;
+                    case Way::MiddleButton:
+                        ASSERT_TRUE(pasteByMiddleButton(e, pasted));
+                        break;
+                    }
+                    const Outcome& o = p.in(f.takes);
+                    refused += o.shown ? 0 : 1;
+                    const char* shown = way == Way::Unfocused ? o.stored : o.shown;
+                    EXPECT_EQ(e.text(), shown ? QString::fromUtf8(shown) : before) << where(f);
+                }
+                EXPECT_EQ(sound.beeps - beeps, refused) << c.editor << " <- " << p.pasted;
+                messages.clear();
+                click(editor.control<Image>(u"cmdSalva"_qs));
+                // Saved: the number the prepared card repeats may be asked about, nothing
+                // else is said.
+                for (const MessageCall& m : messages.calls)
+                    EXPECT_TRUE(m.kind == MessageCall::Information || m.kind == MessageCall::Confirmation)
+                        << c.editor << " <- " << p.pasted << ": " << m.text.toStdString();
+                for (size_t i = 0; i < c.fields.size(); ++i) {
+                    const NumberField& f = c.fields[i];
+                    if (computedBySave(f.name)) continue;
+                    const Outcome& o = p.in(f.takes);
+                    EXPECT_EQ(storedValue(c, editor, QString::fromLatin1(f.name)),
+                              o.stored ? QString::fromUtf8(o.stored) : blankStored[qsizetype(i)])
+                        << where(f);
+                }
+            }
+            editor.close();
+        }
     }
 };
 
@@ -344,9 +498,9 @@ TEST_F(TypingTest, SaveRefusesAnAmountThatIsNoNumberAndWritesNothing)
 }
 
 // Through the real clipboard: the customer's note on one line whatever breaks it held, a
-// paste cut at the note's limit taken back by Ctrl+Z, and the digits only of exponent
-// forms and letters pasted into amounts, with the stock typed beside them kept.
-TEST_F(TypingTest, APasteIsTypedOnOneLineThroughTheFieldsFilterAndUndoneAsOneStep)
+// paste cut at the note's limit taken back by Ctrl+Z, and exponent forms and letters
+// pasted into amounts refused whole, with the stock typed beside them kept.
+TEST_F(TypingTest, APasteIsTakenOnOneLineAndUndoneAsOneStepAndAnAmountIsNeverFiltered)
 {
     std::vector<EditorCase> all = editorCases();
     const auto editorCase = [&](const char* name) -> const EditorCase& {
@@ -384,7 +538,7 @@ TEST_F(TypingTest, APasteIsTypedOnOneLineThroughTheFieldsFilterAndUndoneAsOneSte
     magazzino.txtOrdine.setFocus();
     press(magazzino.txtOrdine, Qt::Key_Return);
     keys(magazzino, u"7"_qs);
-    const std::pair<const char*, const char*> costs[] = {{"1E16", "116,00"}, {"12abc", "12,00"}, {"9,5E-1", "9,51"}};
+    const std::pair<const char*, const char*> costs[] = {{"1E16", "0,00"}, {"12abc", "0,00"}, {"9,5E-1", "0,00"}};
     for (const auto& [pasted, shown] : costs) {
         magazzino.txtSottoscorta.setFocus();
         press(magazzino.txtSottoscorta, Qt::Key_Return);
@@ -408,7 +562,134 @@ TEST_F(TypingTest, APasteIsTypedOnOneLineThroughTheFieldsFilterAndUndoneAsOneSte
     press(scadenzario.txtOfficina, Qt::Key_Return);
     pasteByMenu(scadenzario.txtCosto, u"9E15"_qs);
     click(scadenzario.cmdSalva);
-    EXPECT_EQ(storedValue(schedule, scadenzario, u"txtCosto"_qs), u"915,00"_qs);
+    EXPECT_EQ(storedValue(schedule, scadenzario, u"txtCosto"_qs), u"0,00"_qs);
+}
+
+// Each text of kPastes pasted through the real clipboard with the context menu, into
+// the focused field and into one that shows its zero while the focus is elsewhere.
+TEST_F(TypingTest, APasteIntoANumberFieldIsTakenWholeOrRefusedWhole)
+{
+    pasteIntoEveryNumberField(Way::Focused);
+    pasteIntoEveryNumberField(Way::Unfocused);
+}
+
+// The stock window's two quantities, through the real clipboard: each text pasted into
+// the current stock, where the window opens, and into the quantity, each reached by the
+// keyboard or showing its zero while the focus is in the other; "Applica e chiudi" and
+// Save store the total.
+TEST_F(TypingTest, APasteIntoTheStockWindowIsAWholeNumberTakenWhole)
+{
+    const std::vector<EditorCase> all = editorCases();
+    const EditorCase& articles = *std::find_if(all.begin(), all.end(), [](const EditorCase& c) { return qstrcmp(c.editor, "magazzino") == 0; });
+    auto& magazzino = static_cast<warehouse::TfrmMagazzino&>(articles.open());
+    for (const PasteCase& p : kPastes) {
+        const Outcome& o = p.in(Takes::Whole);
+        for (const bool intoQuantity : {false, true}) {
+            for (const bool focused : {true, false}) {
+                const std::string where = std::string("\"") + p.pasted + "\" into " + (intoQuantity ? "the quantity" : "the stock")
+                                          + (focused ? ", focused" : ", not focused");
+                click(magazzino.cmdNuovo);
+                articles.prepare(magazzino);
+                // The quantity is added to a stock of 10; the stock pasted over the zero of a
+                // new card.
+                if (intoQuantity) {
+                    magazzino.txtGiacenza.setFocus();
+                    keys(magazzino, u"10"_qs);
+                }
+                const int beeps = sound.beeps;
+                bool shown = false;
+                modal.scripts[u"frmGiacenza"_qs] = [&](Form& f) {
+                    auto& g = static_cast<warehouse::TfrmGiacenza&>(f);
+                    ASSERT_EQ(g.focusedControl(), &g.txtGiacenza) << where;
+                    Edit& target = intoQuantity ? g.txtAggiunta : g.txtGiacenza;
+                    if (focused && intoQuantity) key(g, Qt::Key_Return);
+                    if (!focused && !intoQuantity) g.txtAggiunta.setFocus();
+                    ASSERT_EQ(target.isFocused(), focused) << where;
+                    pasteByMenu(target, QString::fromUtf8(p.pasted));
+                    EXPECT_EQ(target.text(), QString::fromUtf8(o.shown ? o.shown : "0")) << where;
+                    click(g.btnAggiorna);
+                    shown = true;
+                };
+                click(magazzino.btnAggiungi);
+                ASSERT_TRUE(shown) << where;
+                EXPECT_EQ(sound.beeps - beeps, o.shown ? 0 : 1) << where;
+                click(magazzino.cmdSalva);
+                const int total = (intoQuantity ? 10 : 0) + (o.stored ? QString::fromUtf8(o.stored).toInt() : 0);
+                EXPECT_EQ(storedValue(articles, magazzino, u"txtGiacenza"_qs), QString::number(total)) << where;
+            }
+        }
+    }
+    // Sixteen digits are what the fields take; a seventeenth is refused, not cut.
+    modal.scripts[u"frmGiacenza"_qs] = [&](Form& f) {
+        auto& g = static_cast<warehouse::TfrmGiacenza&>(f);
+        pasteByMenu(g.txtGiacenza, u"12345678901234567"_qs);
+        EXPECT_EQ(g.txtGiacenza.text(), u"0"_qs);
+        pasteByMenu(g.txtGiacenza, u"1234567890123456"_qs);
+        EXPECT_EQ(g.txtGiacenza.text(), u"1234567890123456"_qs);
+        click(g.btnChiudi);
+    };
+    click(magazzino.cmdNuovo);
+    click(magazzino.btnAggiungi);
+}
+
+// The stock window opens in its current stock: typed at once, a quantity replaces it.
+TEST_F(TypingTest, TheStockWindowOpensWithItsStockSelected)
+{
+    const std::vector<EditorCase> all = editorCases();
+    const EditorCase& articles = *std::find_if(all.begin(), all.end(), [](const EditorCase& c) { return qstrcmp(c.editor, "magazzino") == 0; });
+    auto& magazzino = static_cast<warehouse::TfrmMagazzino&>(articles.open());
+    articles.prepare(magazzino);
+    magazzino.txtGiacenza.setFocus();
+    keys(magazzino, u"3"_qs);
+    modal.scripts[u"frmGiacenza"_qs] = [&](Form& f) {
+        auto& g = static_cast<warehouse::TfrmGiacenza&>(f);
+        ASSERT_EQ(g.focusedControl(), &g.txtGiacenza);
+        EXPECT_EQ(g.txtGiacenza.text(), u"3"_qs);
+        keys(g, u"5"_qs);
+        EXPECT_EQ(g.txtGiacenza.text(), u"5"_qs);
+        click(g.btnAggiorna);
+    };
+    click(magazzino.btnAggiungi);
+    EXPECT_EQ(magazzino.txtGiacenza.text(), u"5"_qs);
+    click(magazzino.cmdSalva);
+    EXPECT_EQ(storedValue(articles, magazzino, u"txtGiacenza"_qs), u"5"_qs);
+}
+
+// Every window of the program, shown as the program shows it: where its first focus lands
+// in an edit that holds a text, that text is selected, and what is typed replaces it
+// (or, where the field takes no such key, leaves it as it was).
+TEST_F(TypingTest, EveryWindowThatOpensInAFilledEditSelectsIt)
+{
+    QStringList filled;
+    for (const QString& className : shell::createdStartWindows()) {
+        Form* f = kit::startWindow(className.mid(1));
+        ASSERT_TRUE(f) << className.toStdString();
+        showAndActivate(*f);
+        Control* focused = f->focusedControl();
+        QLineEdit* le = nullptr;
+        if (auto* e = dynamic_cast<Edit*>(focused)) le = e->lineEdit();
+        else if (auto* combo = dynamic_cast<ComboEdit*>(focused)) le = combo->comboBox()->lineEdit();
+        if (le && f->isVisible() && !le->text().isEmpty()) {
+            const std::string name = f->objectName().toStdString() + "." + focused->name().toStdString();
+            filled << f->objectName();
+            const QString before = le->text();
+            EXPECT_EQ(le->selectedText(), before) << name;
+            keys(*f, u"5"_qs);
+            EXPECT_TRUE(le->text() == u"5"_qs || le->text() == before) << name << ": " << le->text().toStdString();
+        }
+        f->hide();
+        QApplication::processEvents();
+    }
+    // The stock window, the start number and the windows that ask for a year.
+    EXPECT_EQ(filled, QStringList({u"frmNumerazione"_qs, u"frmGiacenza"_qs, u"frmScadenzario"_qs, u"frmMenuLavoro"_qs,
+                                   u"frmMenuPreventivi"_qs, u"frmMenuDDT"_qs}));
+}
+
+TEST_F(TypingTest, TheMiddleButtonPastesTheSelectionWholeOrNotAtAll)
+{
+    if (!QGuiApplication::clipboard()->supportsSelection())
+        GTEST_SKIP() << "the window system keeps no selection to paste with the middle button";
+    pasteIntoEveryNumberField(Way::MiddleButton);
 }
 
 // A 43-character name and a 250-character note loaded into the customer's card show their

@@ -1,6 +1,7 @@
 #include "kit/dialogs/checkers.h"
 
 #include "kit/dialogs/checks.h"
+#include "kit/input.h"
 #include "platform/ui/input.h"
 #include "platform/core/formats.h"
 #include "platform/core/text.h"
@@ -55,6 +56,8 @@ CheckerForm::CheckerForm(QWidget* owner, const CheckerSpec& spec)
     onShow = [this] { FormShow(); };
     entry_.onKeyDown = [this](Word& k, QChar& c, ShiftState s) { entryKeyDown(k, c, s); };
     entry_.onTyping = [this] { entryTyping(); };
+    // A number pasted there is taken whole or not at all.
+    if (spec_.digitsOnly) entry_.setNumberInput({});
     btnControlla.onClick = [this] { btnControllaClick(); };
     btnChiudi.onClick = [this] { btnChiudiClick(); };
     created();
@@ -216,6 +219,7 @@ TfrmIban::TfrmIban(QWidget* owner)
                                      QStringLiteral("Immettere l'IBAN e premere il pulsante di controllo."),
                                      QStringLiteral("txtIban"), 27, false, true})
 {
+    txtIban.setPasteRule(&joinPrintedGroups);
 }
 
 void TfrmIban::btnControllaClick()

@@ -46,6 +46,7 @@ TfrmNumerazione::TfrmNumerazione(QWidget* owner)
     onShow = [this] { FormShow(); };
     txtInizio.onKeyDown = [this](Word& k, QChar& c, ShiftState s) { txtInizioKeyDown(k, c, s); };
     txtInizio.onExit = [this] { txtInizioExit(); };
+    txtInizio.setNumberInput({.leaving = &orv::kit::normalisedStartNumber});
     btnApplica.onClick = [this] { btnApplicaClick(); };
     btnAnnulla.onClick = [this] { btnAnnullaClick(); };
     created();

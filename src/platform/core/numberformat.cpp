@@ -102,9 +102,16 @@ QString grouped(const QString& digits, QChar separator)
 // ---------------------------------------------------------------- pictures
 
 // The sections of a picture, separated by ";" outside quotes; views into the picture.
-std::vector<QStringView> pictureSections(QStringView picture)
+// The positive, negative and zero sections of a picture: only these three are ever used,
+// so the scan stops at the end of the third (a picture of millions of ';' costs nothing more).
+struct Sections {
+    QStringView at[3];
+    int count = 0;
+};
+
+Sections pictureSections(QStringView picture)
 {
-    std::vector<QStringView> sections;
+    Sections sections;
     QChar quote;
     qsizetype start = 0;
     for (qsizetype i = 0; i < picture.size(); ++i) {
@@ -115,11 +122,13 @@ std::vector<QStringView> pictureSections(QStringView picture)
         } else if (c == u'\'' || c == u'"') {
             quote = c;
         } else if (c == u';') {
-            sections.push_back(picture.mid(start, i - start));
+            sections.at[sections.count++] = picture.mid(start, i - start);
+            if (sections.count == 3)
+                return sections;
             start = i + 1;
         }
     }
-    sections.push_back(picture.mid(start));
+    sections.at[sections.count++] = picture.mid(start);
     return sections;
 }
 
@@ -347,11 +356,12 @@ QString formatFloatPicture(const QString& picture, long double value, const Form
 {
     if (picture.isEmpty() || std::isnan(value) || std::isinf(value))
         return floatToStr(value, fs, 15);
-    const std::vector<QStringView> sections = pictureSections(picture);
+    const Sections found = pictureSections(picture);
+    const QStringView* sections = found.at;
     QStringView section = sections[0];
     bool minus = false;
     if (value < 0) {
-        if (sections.size() >= 2 && !sections[1].isEmpty())
+        if (found.count >= 2 && !sections[1].isEmpty())
             section = sections[1];
         else
             minus = true;
@@ -362,7 +372,7 @@ QString formatFloatPicture(const QString& picture, long double value, const Form
     if (d.digits.empty()) {
         // Zero, or a value the picture rounds to zero: the zero section, without a sign.
         minus = false;
-        if (sections.size() >= 3 && !sections[2].isEmpty()) {
+        if (found.count >= 3 && !sections[2].isEmpty()) {
             p = parsePicture(sections[2]);
             d = roundedFor(p, 0, exponent);
         } else if (section != sections[0]) {

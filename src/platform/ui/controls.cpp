@@ -6,6 +6,8 @@
 #include "platform/ui/dispatch.h"
 #include "platform/ui/form.h"
 #include "platform/ui/linelist.h"
+#include "platform/ui/pasting.h"
+#include "platform/ui/services.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -43,6 +45,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QValidator>
 
@@ -120,22 +123,6 @@ private:
 // a number field's swallowed End cannot take it): what is typed replaces it.
 void selectWhole(QLineEdit* le) { le->selectAll(); }
 
-// A text for a one-line field: each line break (CR LF, CR, LF, and the line and paragraph
-// separators) and each tab becomes one blank; other control characters go, as no key
-// types them.
-QString oneLine(QStringView text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') continue;  // CR LF: the LF stands for both
-        if (c == u'\r' || c == u'\n' || c == u'\t' || c == 0x2028 || c == 0x2029) out += u' ';
-        else if (c >= 32 && c != 127) out += QChar(c);
-    }
-    return out;
-}
-
 // QLineEdit makes an insertion one undo step with the typing just before it unless the
 // caret moved in between, as its own paste does: a paste is a step of its own, so the
 // caret steps aside and back around it. Replacing a selection is a step of its own anyway.
@@ -148,29 +135,56 @@ void separateUndoStep(QLineEdit* le)
     le->setCursorPosition(at);
 }
 
-// The line edit of an edit and of a combo edit. The keyboard's focus selects the whole
-// text; what the user pastes or drops is typed through the control (typedThrough) on
-// one line and kept as far as it fits, before it reaches the text, so that Ctrl+Z takes
-// it back whole: a text changed by the validator afterwards would lose its undo steps.
+// A paste refused whole: the text stays, a beep and the window's hint line say why.
+void tellPasteRefused(Control& c)
+{
+    sound().beep();
+    if (Form* f = c.form())
+        if (auto* hint = dynamic_cast<Label*>(f->builtControl(QStringLiteral("panInfo"))))
+            hint->setText(QStringLiteral("Attenzione: il testo incollato non \u00e8 un numero che il campo possa "
+                                         "contenere. Il campo non \u00e8 stato modificato."));
+}
+
+// Only the field's zero: a paste takes its place rather than standing beside it.
+bool onlyZero(const QString& t)
+{
+    const QString z = orv::platform::trimmed(t);
+    return z == u"0" || z == u"0,00";
+}
+
+// The line edit of an edit, of a combo edit and of a grid's cell. The keyboard's focus
+// selects the whole text, and so does the first focus of a window just shown. What the
+// user pastes or drops reaches the text on one line and trimmed; in an edit or a combo
+// it is typed through the control (typedThrough) and kept as far as it fits, before it
+// reaches the text, so that Ctrl+Z takes it back whole: a text changed by the validator
+// afterwards would lose its undo steps. A number field takes it whole or not at all.
 class LineEditWidget final : public QLineEdit {
 public:
     using QLineEdit::QLineEdit;
     QPointer<Control> owner;
+    Edit* edit = nullptr;  // the owner when it is an edit
     const int* maxLength = nullptr;
 
     void pasteTyped(QClipboard::Mode mode = QClipboard::Clipboard)
     {
-        if (isReadOnly() || !owner) return;
-        const QString clip = oneLine(QGuiApplication::clipboard()->text(mode));
+        if (!isReadOnly()) insertPasted(QGuiApplication::clipboard()->text(mode));
+    }
+
+    // What a paste or a drop brings, over the selection or at the caret; false when
+    // nothing was taken.
+    bool insertPasted(const QString& brought)
+    {
+        if (edit && edit->numberInput()) return insertNumber(brought, *edit->numberInput());
         QPointer<LineEditWidget> self(this);
-        QString typed = owner->typedThrough(clip, room());
-        if (!self || typed.isEmpty()) return;
+        QString line = typedLine(brought, room());
+        if (!self) return false;
         // A handler may have changed the text meanwhile.
-        if (const qsizetype r = room(); r >= 0) typed.truncate(r);
-        if (typed.isEmpty()) return;
+        if (const qsizetype r = room(); r >= 0) line.truncate(r);
+        if (line.isEmpty()) return false;
         separateUndoStep(this);
-        insert(typed);
+        insert(line);
         separateUndoStep(this);
+        return true;
     }
 
 protected:
@@ -179,6 +193,10 @@ protected:
         QLineEdit::focusInEvent(e);
         const Qt::FocusReason r = e->reason();
         if (r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::ShortcutFocusReason) selectWhole(this);
+        // The activation gives the window its first focus without a Tab: a field that
+        // opens filled is typed over all the same.
+        else if (r == Qt::ActiveWindowFocusReason && owner && owner->form() && owner->form()->opening())
+            selectWhole(this);
     }
     void keyPressEvent(QKeyEvent* e) override
     {
@@ -194,7 +212,7 @@ protected:
         QMenu* menu = createStandardContextMenu();
         if (!menu) return;
         menu->setAttribute(Qt::WA_DeleteOnClose);
-        // The menu's Paste types the clipboard, as Ctrl+V does.
+        // The menu's Paste takes the clipboard as Ctrl+V does.
         const QString paste = QLineEdit::tr("&Paste");
         for (QAction* a : menu->actions()) {
             if (a->text().section(u'\t', 0, 0) != paste) continue;
@@ -215,18 +233,33 @@ protected:
     void dropEvent(QDropEvent* e) override
     {
         const QMimeData* mime = e->mimeData();
-        if (isReadOnly() || !owner || !mime || !mime->hasText()) {
+        if (isReadOnly() || !mime || !mime->hasText()) {
             QLineEdit::dropEvent(e);
             return;
         }
+        if (edit && edit->numberInput()) {
+            // Where it is dropped, as a paste there.
+            setCursorPosition(cursorPositionAt(e->position().toPoint()));
+            QPointer<LineEditWidget> self(this);
+            const bool taken = insertPasted(mime->text());
+            if (!self) return;
+            if (!taken) {
+                e->ignore();
+                return;
+            }
+            e->setDropAction(Qt::CopyAction);
+            e->accept();
+            return;
+        }
         QPointer<LineEditWidget> self(this);
-        QMimeData typed;
-        typed.setText(owner->typedThrough(oneLine(mime->text()), -1));
+        const QString line = typedLine(mime->text(), -1);
         if (!self) return;
-        if (typed.text().isEmpty()) {
+        if (line.isEmpty()) {
             e->ignore();
             return;
         }
+        QMimeData typed;
+        typed.setText(line);
         QDropEvent copy(e->position(), e->possibleActions(), &typed, e->buttons(), e->modifiers(), e->type());
         copy.setDropAction(e->dropAction());
         QLineEdit::dropEvent(&copy);
@@ -235,6 +268,16 @@ protected:
     }
 
 private:
+    // What a paste or a drop brings into a text: on one line and trimmed, tidied by the
+    // field's rule, and typed through the control, at most `room` characters (negative: no
+    // limit). The handlers it runs may close the window.
+    QString typedLine(const QString& brought, qsizetype room)
+    {
+        QString line = pastedLine(brought);
+        if (edit && edit->pasteRule()) line = edit->pasteRule()(line);
+        return owner ? owner->typedThrough(line, room) : line;
+    }
+
     // Characters a paste may add: the maximum length less what stays of the text; negative
     // without a maximum.
     qsizetype room() const
@@ -242,6 +285,65 @@ private:
         if (!maxLength || *maxLength <= 0) return -1;
         const qsizetype stays = text().size() - selectedText().size();
         return std::max<qsizetype>(0, *maxLength - stays);
+    }
+
+    // A number pasted or dropped into a number field (Edit::setNumberInput).
+    bool insertNumber(const QString& brought, const NumberInput& number)
+    {
+        const std::optional<QString> pasted = pastedNumber(brought);
+        if (!pasted) return refuse();
+        const QString before = text();
+        qsizetype from = cursorPosition(), to = from;
+        if (onlyZero(before)) {
+            from = 0;
+            to = before.size();
+        } else if (hasSelectedText()) {
+            from = selectionStart();
+            to = selectionEnd();
+        }
+        const QString composed = before.left(from) + *pasted + before.mid(to);
+        const int limit = maxLength && *maxLength > 0 ? *maxLength : number.length;
+        QString put = *pasted;
+        if (!typedNumber(composed, true)) return refuse();
+        if (composed.contains(u',') && !number.decimals) {
+            // A field of whole numbers holds what its leaving rule makes of a decimal.
+            if (!number.leaving) return refuse();
+            put = number.leaving(composed);
+            from = 0;
+            to = before.size();
+            if (!typedNumber(put, false) || (limit > 0 && put.size() > limit)) return refuse();
+        } else {
+            if (limit > 0 && composed.size() > limit) return refuse();
+            // Nobody will leave a field that never had the focus: the paste is complete.
+            if (!owner->isFocused() && number.leaving) {
+                put = number.leaving(composed);
+                from = 0;
+                to = before.size();
+            }
+        }
+        // The field's key handler sees each character as typing them would (a document's
+        // row empties its amount); a character it would not type refuses the paste.
+        QPointer<LineEditWidget> self(this);
+        const QString typed = owner->typedThrough(put, -1);
+        if (!self) return false;
+        if (typed != put) return refuse();
+        // A handler may have changed the text meanwhile (the stock window empties a full
+        // field): the number goes where the caret is now.
+        if (text() == before) setSelection(int(from), int(to - from));
+        separateUndoStep(this);
+        auto* limitCheck = static_cast<LengthLimit*>(const_cast<QValidator*>(validator()));
+        // The leaving rule may write more than typing may ("1234567890,00").
+        if (limitCheck) limitCheck->byCode = true;
+        insert(put);
+        if (limitCheck) limitCheck->byCode = false;
+        separateUndoStep(this);
+        return true;
+    }
+
+    bool refuse()
+    {
+        if (owner) tellPasteRefused(*owner);
+        return false;
     }
 };
 
@@ -1079,6 +1181,7 @@ Edit::Edit(QWidget* parent, bool waitForShow)
     // OnChange ran when it was set.
     const auto setUp = [this](LineEditWidget* le) {
         le->owner = this;
+        le->edit = this;
         le->maxLength = &maxLength_;
         le->setFocusPolicy(Qt::StrongFocus);
         le->setContextMenuPolicy(Qt::DefaultContextMenu);
@@ -1113,6 +1216,7 @@ void Edit::setText(const QString& t)
 }
 
 void Edit::setMaxLength(int n) { maxLength_ = n; }
+void Edit::setNumberInput(NumberInput n) { number_ = std::move(n); }
 
 void Edit::setMasked(bool m)
 {
@@ -1765,6 +1869,21 @@ void ListBox::setItemIndex(int i) { listWidget()->setCurrentRow(i); }
 
 // ---------------------------------------------------------------- StringGrid
 
+namespace {
+// A cell is edited in the line edit of the program's edits, so that what is pasted or
+// dropped there comes on one line: a cell holds no line break and no tab.
+class CellDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        auto* le = new LineEditWidget(parent);
+        le->setFrame(false);
+        return le;
+    }
+};
+} // namespace
+
 StringGrid::StringGrid(QWidget* parent, bool waitForShow)
     : Control(waitForShow ? new QWidget(parent) : new QTableView(parent)), model_(std::make_unique<GridModel>())
 {
@@ -1778,6 +1897,7 @@ StringGrid::StringGrid(QWidget* parent, bool waitForShow)
         t->verticalHeader()->setDefaultSectionSize(rowHeight_);
         t->setSelectionBehavior(QAbstractItemView::SelectItems);
         t->setModel(model_.get());
+        t->setItemDelegate(new CellDelegate(t));
         for (int c = 0; c < int(model_->columns().size()); ++c) t->setColumnWidth(c, model_->columns()[size_t(c)].width);
         watch(t->viewport());
         return t;

@@ -15,9 +15,11 @@
 //  - an edit reached by Enter, by Tab or by the program's own focus change selects its
 //    whole text, so that what is typed replaces it; a click puts the caret where it lands;
 //  - text set by code shows its beginning (the caret at the start);
-//  - a paste into an edit is typed: each character goes through OnKeyDown as its key
-//    would, each line break becomes one blank, what fits the maximum length is kept, and
-//    Ctrl+Z takes it back as one step;
+//  - a paste into an edit is typed: on one line (each line break becomes one blank) and
+//    without the blanks around it, each character goes through OnKeyDown as its key
+//    would, what fits the maximum length is kept, and Ctrl+Z takes it back as one step; a
+//    number field takes a paste whole or not at all (Edit::setNumberInput);
+//  - a window that opens with the focus in an edit selects its text, as the Tab key does;
 //  - clickable images never take the focus; buttons do, so an edit's OnExit runs first.
 // Every handler runs through fire() (dispatch.h): an exception shows the general error
 // box and the program goes on.
@@ -277,6 +279,18 @@ private:
 // Horizontal alignment of a text inside its control.
 enum class Align { Left, Center, Right };
 
+// How a number field takes what is pasted or dropped into it (Edit::setNumberInput).
+struct NumberInput {
+    // The comma may be typed.
+    bool decimals = false;
+    // What leaving the field makes of its text, if anything. A paste into the field while
+    // it does not hold the focus is complete at once and gets it then; a field of whole
+    // numbers takes a pasted decimal through it ("3,6" becomes "4").
+    std::function<QString(const QString&)> leaving;
+    // The longest text, where the edit has no maximum length of its own (0: none).
+    int length = 0;
+};
+
 // Single-line edit (`txt`): optionally masked (password), read-only (still focusable),
 // aligned, with a maximum length that limits typing only.
 class Edit : public Control {
@@ -299,10 +313,27 @@ public:
     Handler onChange;  // every change of the text, by the user or by code
     Handler onTyping;  // after each change the user made by typing, a paste included
 
+    // A field of digits, and of the comma where `decimals`, whose key handler lets through
+    // nothing else. A paste or a drop there is a number taken whole or refused whole: its
+    // text, with the blanks, line breaks and a "€" around it dropped and a thousands
+    // grouping taken out ("1.234,56"), must be a number the field can hold, written as the
+    // program writes numbers; it goes over the selection, or over the whole text when
+    // that is only the field's zero ("0", "0,00"), and the whole must still be such a
+    // number within the field's length. Anything else ("12.50", "-5", "1/2", "1E16", too
+    // long) leaves the text as it was and is told by a beep and in the window's hint line.
+    void setNumberInput(NumberInput n);
+    const NumberInput* numberInput() const { return number_ ? &*number_ : nullptr; }
+    // Passed over what a paste or a drop brings, on one line and trimmed, before it is typed
+    // (an IBAN printed in groups loses the blanks between them).
+    void setPasteRule(std::function<QString(const QString&)> rule) { pasteRule_ = std::move(rule); }
+    const std::function<QString(const QString&)>& pasteRule() const { return pasteRule_; }
+
 protected:
     void focusGiven() override;
 
 private:
+    std::optional<NumberInput> number_;
+    std::function<QString(const QString&)> pasteRule_;
     int maxLength_ = 0;
     // What is set while the edit waits to be built.
     QString text_;

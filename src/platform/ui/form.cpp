@@ -285,6 +285,7 @@ Control* Form::createControl(const Item& it)
 bool Form::moveFocus(Control* c)
 {
     if (destroying_) return false;
+    if (c) opening_ = false;
     if (c == focused_) return true;
     if (c) {
         bool allow = true;
@@ -364,6 +365,7 @@ void Form::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
     if (e->spontaneous()) return;  // restored from minimised: not a show by the program
+    opening_ = true;
     if (spec_.placement == Placement::ScreenCenter || spec_.placement == Placement::OwnerCenter) {
         QRect area = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
         if (spec_.placement == Placement::OwnerCenter && parentWidget())

@@ -79,6 +79,9 @@ public:
 
     // The control that holds this window's focus, or nullptr.
     Control* focusedControl() const { return focused_; }
+    // True from the program's showing of the window until the focus first moves in it:
+    // the focus the activation gives then is the window's opening focus.
+    bool opening() const { return opening_; }
     // The control of that name; one inside a deferred container is built first, with
     // everything else still waiting.
     Control* findControl(const QString& name) const;
@@ -152,6 +155,7 @@ private:
     int modalResult_ = mrNone;
     bool inModal_ = false;
     bool createdDone_ = false;
+    bool opening_ = false;
     bool destroying_ = false;
     QEventLoop* loop_ = nullptr;
 };

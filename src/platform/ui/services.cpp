@@ -226,6 +226,7 @@ ModalService& modal() { return *currentModal; }
 void setModal(ModalService* s) { currentModal = s ? s : &realModal; }
 SoundService& sound() { return *currentSound; }
 void setSound(SoundService* s) { currentSound = s ? s : &realSound; }
+void SoundService::beep() { QApplication::beep(); }
 
 void warningBox(const QString& text) { messages().messageDlg(text, MsgType::Warning, mbOk | mbCancel); }
 void errorBox(const QString& text) { messages().messageDlg(text, MsgType::Error, mbOk | mbCancel); }

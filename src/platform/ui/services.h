@@ -100,6 +100,8 @@ public:
     virtual bool loaded() const = 0;
     // Stops the sound and unloads it; nothing happens when none is loaded.
     virtual void stop() = 0;
+    // The system's short warning sound (an input the field refused).
+    virtual void beep();
 };
 
 // The services in use; the setters install a replacement (not owned), nullptr restores

@@ -7,7 +7,13 @@
 #include <QPageSize>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 #include <cups/cups.h>
 
@@ -20,9 +26,369 @@ QString notPrinted(const QString& Reason)
     return QStringLiteral("Il documento non è stato stampato: %1.").arg(Reason);
 }
 
+// The queue's own name: a printer named with an instance prints on its queue.
+QByteArray queueOf(const QString& Printer) { return Printer.section(u'/', 0, 0).toUtf8(); }
+
+// Where this thread's CUPS calls go and as whom, taken on the window thread, so that a
+// helper thread asks the same server as the same user (libcups keeps both per thread).
+struct Server {
+    QByteArray host, user;
+    int port = 0;
+    http_encryption_t encryption = HTTP_ENCRYPTION_IF_REQUESTED;
+
+    static Server current() { return {cupsServer(), cupsUser(), ippPort(), cupsEncryption()}; }
+    void adopt() const
+    {
+        cupsSetServer(host.constData());
+        ippSetPort(port);
+        cupsSetUser(user.constData());
+        cupsSetEncryption(encryption);
+    }
+};
+
+// Runs Work on a thread of its own while Pump keeps the windows alive on this one, so
+// that the window paints and takes its Cancel however long the server takes. Work ends by
+// itself: every request it makes gives up after a bounded wait.
+template <class Work>
+auto aside(const std::function<void()>& Pump, Work&& work) -> decltype(work())
+{
+    using Result = decltype(work());
+    const Server server = Server::current();
+    std::mutex mutex;
+    std::condition_variable over;
+    bool done = false;
+    std::exception_ptr failure;
+    std::conditional_t<std::is_void_v<Result>, bool, std::optional<Result>> result{};
+    std::thread helper([&] {
+        server.adopt();
+        try {
+            if constexpr (std::is_void_v<Result>)
+                work();
+            else
+                result.emplace(work());
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        const std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+        over.notify_one();
+    });
+    struct Joined {
+        std::thread& t;
+        ~Joined() { t.join(); }
+    } joined{helper};
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (over.wait_for(lock, std::chrono::milliseconds(20), [&] { return done; }))
+                break;
+        }
+        Pump();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    if constexpr (!std::is_void_v<Result>)
+        return std::move(*result);
+}
+
+// A connection to the server on which no wait for the server lasts longer than Timeout
+// milliseconds: a server that takes the connection and never answers (stopped, hung)
+// fails the request instead of holding it.
+class Connection {
+public:
+    explicit Connection(int Timeout)
+        : m_http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, Timeout, nullptr))
+    {
+        if (m_http)
+            httpSetTimeout(
+                m_http, Timeout / 1000.0, [](http_t*, void*) { return 0; }, nullptr);
+    }
+    ~Connection()
+    {
+        if (m_http)
+            httpClose(m_http);
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    explicit operator bool() const { return m_http != nullptr; }
+    http_t* get() const { return m_http; }
+
+private:
+    http_t* m_http;
+};
+
+ipp_t* newRequest(ipp_op_t Operation, const char* Uri)
+{
+    ipp_t* request = ippNewRequest(Operation);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, Uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    return request;
+}
+
+QByteArray queueUri(const QByteArray& Queue)
+{
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
+                     Queue.constData());
+    return uri;
+}
+
+// The queue as the server tells it at one look.
+struct QueueState {
+    bool answered = false;
+    bool gone = false; // the server answered that it has no such queue
+    bool stopped = false;
+    bool accepting = true;
+};
+
+QueueState queueState(http_t* Http, const QByteArray& Queue)
+{
+    QueueState out;
+    ipp_t* request = newRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, queueUri(Queue).constData());
+    static const char* const wanted[] = {"printer-state", "printer-is-accepting-jobs"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
+    ipp_t* response = cupsDoRequest(Http, request, "/");
+    if (!response)
+        return out;
+    if (ippGetStatusCode(response) == IPP_STATUS_ERROR_NOT_FOUND) {
+        out.answered = out.gone = true;
+    } else if (ippGetStatusCode(response) <= IPP_STATUS_OK_CONFLICTING) {
+        // A server in the middle of a reload may answer with nothing in it: no answer.
+        if (ipp_attribute_t* state = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM)) {
+            out.answered = true;
+            out.stopped = ippGetInteger(state, 0) == IPP_PSTATE_STOPPED;
+            if (ipp_attribute_t* a = ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN))
+                out.accepting = ippGetBoolean(a, 0);
+        }
+    }
+    ippDelete(response);
+    return out;
+}
+
+// The server's job states, pending to completed, are numbered in the order of ours.
+static_assert(IPP_JSTATE_HELD - IPP_JSTATE_PENDING == JobStatus::Held &&
+              IPP_JSTATE_PROCESSING - IPP_JSTATE_PENDING == JobStatus::Processing &&
+              IPP_JSTATE_STOPPED - IPP_JSTATE_PENDING == JobStatus::Stopped &&
+              IPP_JSTATE_CANCELED - IPP_JSTATE_PENDING == JobStatus::Canceled &&
+              IPP_JSTATE_ABORTED - IPP_JSTATE_PENDING == JobStatus::Aborted &&
+              IPP_JSTATE_COMPLETED - IPP_JSTATE_PENDING == JobStatus::Completed && JobStatus::Pending == 0);
+
+JobStatus::State stateOf(int State)
+{
+    if (State < IPP_JSTATE_PENDING || State > IPP_JSTATE_COMPLETED)
+        return JobStatus::Unknown;
+    return JobStatus::State(State - IPP_JSTATE_PENDING);
+}
+
+bool hasKeyword(ipp_attribute_t* Attribute, const char* Keyword)
+{
+    for (int i = 0; Attribute && i < ippGetCount(Attribute); ++i)
+        if (qstrcmp(ippGetString(Attribute, i, nullptr), Keyword) == 0)
+            return true;
+    return false;
+}
+
+// What the server says of the job and of its queue; unanswered when either request got
+// no answer.
+JobStatus lookAt(http_t* Http, const QByteArray& Queue, int Job)
+{
+    JobStatus out;
+    out.answered = false;
+    ipp_t* request = newRequest(IPP_OP_GET_JOB_ATTRIBUTES, "ipp://localhost/");
+    ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", Job);
+    static const char* const wanted[] = {"job-state", "time-at-processing", "job-printer-state-message",
+                                         "job-printer-state-reasons"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 4, nullptr, wanted);
+    ipp_t* response = cupsDoRequest(Http, request, "/");
+    if (!response)
+        return out;
+    const ipp_status_t status = ippGetStatusCode(response);
+    ipp_attribute_t* state = ippFindAttribute(response, "job-state", IPP_TAG_ENUM);
+    const bool known = status <= IPP_STATUS_OK_CONFLICTING && state;
+    if (known) {
+        out.state = stateOf(ippGetInteger(state, 0));
+        // A job never started has no time of processing.
+        out.started = ippFindAttribute(response, "time-at-processing", IPP_TAG_INTEGER) != nullptr;
+        // The backend says so once the printer has received all of the job and is finishing it.
+        out.sentWhole = hasKeyword(ippFindAttribute(response, "job-printer-state-reasons", IPP_TAG_KEYWORD),
+                                   "cups-waiting-for-job-completed");
+        if (ipp_attribute_t* said = ippFindAttribute(response, "job-printer-state-message", IPP_TAG_TEXT))
+            out.printerSays = QString::fromUtf8(ippGetString(said, 0, nullptr)).trimmed();
+    }
+    ippDelete(response);
+    if (!known && status != IPP_STATUS_ERROR_NOT_FOUND)
+        return out;
+    if (out.state != JobStatus::Completed) {
+        const QueueState queue = queueState(Http, Queue);
+        if (!queue.answered)
+            return out;
+        out.queueGone = queue.gone;
+        out.queueStopped = queue.stopped;
+    }
+    out.answered = true;
+    return out;
+}
+
+const char* sidesOf(int Duplex)
+{
+    switch (Duplex) {
+    case DeviceMode::Vertical:
+        return "two-sided-long-edge";
+    case DeviceMode::Horizontal:
+        return "two-sided-short-edge";
+    default:
+        return "one-sided";
+    }
+}
+
+// What the reason is when the request failed on the way: the same system error comes
+// for a server that cannot be reached and a printer it does not know, and asking the
+// server for the printer tells the two apart.
+QString transportReason(const QString& Printer, const QString& Told)
+{
+    if (!Printer.isEmpty()) {
+        const Connection http(5000);
+        if (!http)
+            return QStringLiteral("il sistema di stampa non risponde");
+        const QueueState queue = queueState(http.get(), queueOf(Printer));
+        if (!queue.answered)
+            return QStringLiteral("il sistema di stampa non risponde");
+        if (queue.gone)
+            return QStringLiteral("la stampante non si trova nel sistema di stampa");
+    }
+    return orv::platform::systemReasonOf(Told);
+}
+
+// One job on a CUPS queue, from its hand-over to the server to its end. Its requests run
+// on helper threads, one at a time.
+class CupsJob final : public JobSpooler {
+public:
+    CupsJob(const QString& Printer, const QString& Title, const DeviceMode& Mode, QIODevice& Document, int Timeout)
+        : m_name(Printer), m_queue(queueOf(Printer)), m_title(Title.toUtf8()), m_mode(Mode), m_document(Document),
+          m_timeout(Timeout)
+    {
+    }
+
+    void HandOver(const std::function<void()>& Pump) override
+    {
+        aside(Pump, [this] { handOver(); });
+    }
+
+    JobStatus Look(const std::function<void()>& Pump) override
+    {
+        return aside(Pump, [this] {
+            const Connection http(m_timeout);
+            if (!http) {
+                JobStatus out;
+                out.answered = false;
+                return out;
+            }
+            return lookAt(http.get(), m_queue, m_id);
+        });
+    }
+
+    Withdrawal Withdraw(const std::function<void()>& Pump) override
+    {
+        return aside(Pump, [this] { return withdraw(); });
+    }
+
+private:
+    // On the helper thread.
+    void handOver()
+    {
+        const Connection http(m_timeout);
+        if (!http)
+            throw Error(notPrinted(
+                QStringLiteral("la stampante \"%1\" non riceve il documento (il sistema di stampa non risponde)").arg(m_name)));
+        // The options a driver would be given for the document: paper, orientation,
+        // sides, and the copies the printer makes itself.
+        int count = 0;
+        cups_option_t* options = nullptr;
+        const QByteArray media = pageSizeOf(m_mode).key().toUtf8();
+        const QByteArray copies = QByteArray::number(m_mode.Copies);
+        count = cupsAddOption("media", media.constData(), count, &options);
+        if (m_mode.Orientation == DeviceMode::Landscape)
+            count = cupsAddOption("landscape", "true", count, &options);
+        count = cupsAddOption("sides", sidesOf(m_mode.Duplex), count, &options);
+        if (m_mode.Copies > 1)
+            count = cupsAddOption("copies", copies.constData(), count, &options);
+        m_id = cupsCreateJob(http.get(), m_queue.constData(), m_title.constData(), count, options);
+        cupsFreeOptions(count, options);
+        if (m_id <= 0)
+            throw Error(notPrinted(
+                QStringLiteral("la stampante \"%1\" ha rifiutato il lavoro (%2)").arg(m_name, reason())));
+        try {
+            send(http.get());
+        } catch (...) {
+            // A job whose document did not arrive whole is not left on the queue.
+            withdraw();
+            throw;
+        }
+    }
+
+    void send(http_t* Http)
+    {
+        if (cupsStartDocument(Http, m_queue.constData(), m_id, m_title.constData(), CUPS_FORMAT_PDF, 1) !=
+            HTTP_STATUS_CONTINUE)
+            throw Error(notPrinted(
+                QStringLiteral("la stampante \"%1\" non riceve il documento (%2)").arg(m_name, reason())));
+        QString broken;
+        if (!m_document.seek(0))
+            broken = orv::platform::systemReasonOf(m_document.errorString());
+        QByteArray chunk(1 << 16, Qt::Uninitialized);
+        while (broken.isEmpty()) {
+            const qint64 n = m_document.read(chunk.data(), chunk.size());
+            if (n < 0)
+                broken = orv::platform::systemReasonOf(m_document.errorString());
+            if (n <= 0)
+                break;
+            if (cupsWriteRequestData(Http, chunk.constData(), size_t(n)) != HTTP_STATUS_CONTINUE)
+                broken = reason();
+        }
+        // The request is closed in any case; a job whose document broke off is withdrawn.
+        const ipp_status_t status = cupsFinishDocument(Http, m_queue.constData());
+        if (!broken.isEmpty())
+            throw Error(notPrinted(QStringLiteral("l'invio a \"%1\" si è interrotto (%2)").arg(m_name, broken)));
+        if (status > IPP_STATUS_OK_CONFLICTING)
+            throw Error(notPrinted(
+                QStringLiteral("la stampante \"%1\" ha rifiutato il lavoro (%2)").arg(m_name, reason())));
+    }
+
+    Withdrawal withdraw() const
+    {
+        const Connection http(m_timeout);
+        if (!http)
+            return Withdrawal::NoAnswer;
+        ipp_t* request = newRequest(IPP_OP_CANCEL_JOB, "ipp://localhost/");
+        ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", m_id);
+        ipp_t* response = cupsDoRequest(http.get(), request, "/");
+        if (!response)
+            return Withdrawal::NoAnswer;
+        const ipp_status_t status = ippGetStatusCode(response);
+        ippDelete(response);
+        if (status <= IPP_STATUS_OK_CONFLICTING)
+            return Withdrawal::Withdrawn;
+        // Already over: printed, or gone from a server that keeps no history.
+        if (status == IPP_STATUS_ERROR_NOT_POSSIBLE || status == IPP_STATUS_ERROR_NOT_FOUND)
+            return Withdrawal::TooLate;
+        if (status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || status == IPP_STATUS_ERROR_INTERNAL)
+            return Withdrawal::NoAnswer;
+        return Withdrawal::Refused;
+    }
+
+    QString reason() const { return spoolerReason(m_name); }
+
+    QString m_name;
+    QByteArray m_queue, m_title;
+    DeviceMode m_mode;
+    QIODevice& m_document;
+    int m_timeout;
+    int m_id = 0;
+};
+
 } // namespace
 
-// What the request got for an answer, or the system's reason when the spooler could not
+// What the request got for an answer, or the system's reason when the server could not
 // be reached.
 QString spoolerReason(const QString& Printer)
 {
@@ -48,242 +414,39 @@ QString spoolerReason(const QString& Printer)
     default:
         break;
     }
-    // A request that failed on the way carries only the system's reason, the same for a
-    // spooler that cannot be reached and a printer it does not know: asking the spooler
-    // for the printer tells the two apart.
-    if (status >= IPP_STATUS_ERROR_INTERNAL && !Printer.isEmpty()) {
-        http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 5000, nullptr);
-        if (!http)
-            return QStringLiteral("il sistema di stampa non risponde");
-        httpClose(http);
-        const QByteArray queue = Printer.section(u'/', 0, 0).toUtf8();
-        if (cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.constData(), nullptr))
-            cupsFreeDests(1, dest);
-        else
-            return QStringLiteral("la stampante non si trova nel sistema di stampa");
-    }
+    if (status >= IPP_STATUS_ERROR_INTERNAL)
+        return transportReason(Printer, told);
     return orv::platform::systemReasonOf(told);
 }
 
-namespace {
-
-// The queue's own name: a printer named with an instance prints on its queue.
-QByteArray queueOf(const QString& Printer) { return Printer.section(u'/', 0, 0).toUtf8(); }
-
-// The job's state as the server tells it; 0 when the server does not know the job.
-int jobState(int Job)
-{
-    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, "ipp://localhost/");
-    ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", Job);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "job-state");
-    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
-    int state = 0;
-    if (response && ippGetStatusCode(response) <= IPP_STATUS_OK_CONFLICTING)
-        if (ipp_attribute_t* a = ippFindAttribute(response, "job-state", IPP_TAG_ENUM))
-            state = ippGetInteger(a, 0);
-    ippDelete(response);
-    return state;
-}
-
-const char* sidesOf(int Duplex)
-{
-    switch (Duplex) {
-    case DeviceMode::Vertical:
-        return "two-sided-long-edge";
-    case DeviceMode::Horizontal:
-        return "two-sided-short-edge";
-    default:
-        return "one-sided";
-    }
-}
-
-// A job being sent; withdrawn unless it was handed over whole.
-class Job {
-public:
-    Job(const QString& Printer, const QByteArray& Queue) : m_name(Printer), m_queue(Queue) {}
-    ~Job()
-    {
-        if (m_id > 0)
-            cupsCancelJob2(CUPS_HTTP_DEFAULT, m_queue.constData(), m_id, 0);
-    }
-    Job(const Job&) = delete;
-    Job& operator=(const Job&) = delete;
-
-    void create(const QByteArray& Title, const DeviceMode& Mode)
-    {
-        // The options a driver would be given for the document: paper, orientation,
-        // sides, and the copies the printer makes itself.
-        int count = 0;
-        cups_option_t* options = nullptr;
-        const QByteArray media = pageSizeOf(Mode).key().toUtf8();
-        const QByteArray copies = QByteArray::number(Mode.Copies);
-        count = cupsAddOption("media", media.constData(), count, &options);
-        if (Mode.Orientation == DeviceMode::Landscape)
-            count = cupsAddOption("landscape", "true", count, &options);
-        count = cupsAddOption("sides", sidesOf(Mode.Duplex), count, &options);
-        if (Mode.Copies > 1)
-            count = cupsAddOption("copies", copies.constData(), count, &options);
-        m_id = cupsCreateJob(CUPS_HTTP_DEFAULT, m_queue.constData(), Title.constData(), count, options);
-        cupsFreeOptions(count, options);
-        if (m_id <= 0)
-            throw Error(notPrinted(QStringLiteral("la stampante \"%1\" ha rifiutato il lavoro (%2)").arg(m_name, spoolerReason(m_name))));
-    }
-
-    void send(const QByteArray& Title, QIODevice& Document)
-    {
-        if (cupsStartDocument(CUPS_HTTP_DEFAULT, m_queue.constData(), m_id, Title.constData(), CUPS_FORMAT_PDF, 1) !=
-            HTTP_STATUS_CONTINUE)
-            throw Error(notPrinted(QStringLiteral("la stampante \"%1\" non riceve il documento (%2)").arg(m_name, spoolerReason(m_name))));
-        QString broken;
-        if (!Document.seek(0))
-            broken = orv::platform::systemReasonOf(Document.errorString());
-        QByteArray chunk(1 << 16, Qt::Uninitialized);
-        while (broken.isEmpty()) {
-            const qint64 n = Document.read(chunk.data(), chunk.size());
-            if (n < 0)
-                broken = orv::platform::systemReasonOf(Document.errorString());
-            if (n <= 0)
-                break;
-            if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, chunk.constData(), size_t(n)) != HTTP_STATUS_CONTINUE)
-                broken = spoolerReason(m_name);
-        }
-        // The request is closed in any case; a job whose document broke off is withdrawn.
-        const ipp_status_t status = cupsFinishDocument(CUPS_HTTP_DEFAULT, m_queue.constData());
-        if (!broken.isEmpty())
-            throw Error(notPrinted(QStringLiteral("l'invio a \"%1\" si è interrotto (%2)").arg(m_name, broken)));
-        if (status > IPP_STATUS_OK_CONFLICTING)
-            throw Error(notPrinted(QStringLiteral("la stampante \"%1\" ha rifiutato il lavoro (%2)").arg(m_name, spoolerReason(m_name))));
-    }
-
-    // The server has the job: it is followed until the server says it completed.
-    void follow()
-    {
-        const std::unique_ptr<JobWait> wait = makeJobWait();
-        const orv::platform::WaitNotice busy;
-        followJob(
-            m_name, [this] { return status(); },
-            [&wait](const QString& Message, int Interval) { return wait->Wait(Message, Interval); }, kJobMaxLooks);
-        m_id = 0;
-    }
-
-private:
-    JobStatus status() const
-    {
-        JobStatus out;
-        switch (jobState(m_id)) {
-        case IPP_JSTATE_PENDING:
-            out.state = JobStatus::Pending;
-            break;
-        case IPP_JSTATE_HELD:
-            out.state = JobStatus::Held;
-            break;
-        case IPP_JSTATE_PROCESSING:
-            out.state = JobStatus::Processing;
-            break;
-        case IPP_JSTATE_STOPPED:
-            out.state = JobStatus::Stopped;
-            break;
-        case IPP_JSTATE_CANCELED:
-            out.state = JobStatus::Canceled;
-            break;
-        case IPP_JSTATE_ABORTED:
-            out.state = JobStatus::Aborted;
-            break;
-        case IPP_JSTATE_COMPLETED:
-            out.state = JobStatus::Completed;
-            return out;
-        default:
-            out.state = JobStatus::Unknown;
-            break;
-        }
-        // The queue as it stands now: gone, or stopped with the job on it.
-        cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, m_queue.constData(), nullptr);
-        if (!dest) {
-            out.queueGone = cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND || cupsLastError() <= IPP_STATUS_OK_CONFLICTING;
-            return out;
-        }
-        const char* state = cupsGetOption("printer-state", dest->num_options, dest->options);
-        out.queueStopped = state && QByteArray(state).toInt() == IPP_PSTATE_STOPPED;
-        cupsFreeDests(1, dest);
-        return out;
-    }
-
-    QString m_name;
-    QByteArray m_queue;
-    int m_id = 0;
-};
-
-} // namespace
-
 void checkQueue(const QString& Printer)
 {
-    const QByteArray queue = queueOf(Printer);
-    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.constData(), nullptr);
-    if (!dest)
+    const int timeout = jobFollowBounds().RequestTimeout;
+    // Before the print has its waiting window, the windows go on painting and take no input.
+    const QueueState queue = aside([] { letWindowsPaint(50); }, [&] {
+        const Connection http(timeout);
+        return http ? queueState(http.get(), queueOf(Printer)) : QueueState{};
+    });
+    if (!queue.answered)
+        throw Error(notPrinted(
+            QStringLiteral("il sistema di stampa non risponde e la stampante \"%1\" non si raggiunge").arg(Printer)));
+    if (queue.gone)
         throw Error(notPrinted(QStringLiteral("la stampante \"%1\" non si trova nel sistema di stampa").arg(Printer)));
-    const char* accepting = cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
-    const char* state = cupsGetOption("printer-state", dest->num_options, dest->options);
-    const bool refuses = accepting && qstricmp(accepting, "false") == 0;
-    const bool stopped = state && QByteArray(state).toInt() == IPP_PSTATE_STOPPED;
-    cupsFreeDests(1, dest);
-    if (refuses)
+    if (!queue.accepting)
         throw Error(notPrinted(QStringLiteral("la stampante \"%1\" non accetta lavori").arg(Printer)));
-    if (stopped)
+    if (queue.stopped)
         throw Error(notPrinted(QStringLiteral("la stampante \"%1\" è ferma").arg(Printer)));
 }
 
 void printPdf(const QString& Printer, const QString& Title, const DeviceMode& Mode, QIODevice& Document)
 {
     checkQueue(Printer);
-    const QByteArray title = Title.toUtf8();
-    Job job(Printer, queueOf(Printer));
-    job.create(title, Mode);
-    job.send(title, Document);
-    job.follow();
-}
-
-void followJob(const QString& Printer, const std::function<JobStatus()>& Look,
-               const std::function<bool(const QString& Message, int Interval)>& Wait, int MaxLooks)
-{
-    for (int look = 1;; ++look) {
-        const JobStatus s = Look();
-        if (s.state == JobStatus::Completed)
-            return;
-        // A queue removed takes its jobs with it, whatever state they were left in.
-        if (s.queueGone)
-            throw Error(notPrinted(
-                QStringLiteral("la stampante \"%1\" \u00e8 stata tolta dal sistema di stampa prima di stampare il lavoro")
-                    .arg(Printer)));
-        switch (s.state) {
-        case JobStatus::Unknown:
-            throw Error(notPrinted(QStringLiteral("il sistema di stampa ha perso il lavoro su \"%1\"").arg(Printer)));
-        case JobStatus::Canceled:
-            throw Error(notPrinted(QStringLiteral("il lavoro su \"%1\" \u00e8 stato annullato").arg(Printer)));
-        case JobStatus::Aborted:
-            throw Error(notPrinted(
-                QStringLiteral("la stampante \"%1\" ha interrotto il lavoro per un errore").arg(Printer)));
-        case JobStatus::Stopped:
-            throw Error(notPrinted(QStringLiteral("il lavoro su \"%1\" si \u00e8 fermato").arg(Printer)));
-        case JobStatus::Held:
-            throw Error(notPrinted(QStringLiteral("il lavoro su \"%1\" \u00e8 trattenuto in coda").arg(Printer)));
-        default:
-            break;
-        }
-        // A queue that stopped with the job on it (its error policy stops the printer)
-        // would keep the job until someone starts it again.
-        if (s.queueStopped)
-            throw Error(notPrinted(QStringLiteral("la stampante \"%1\" si \u00e8 fermata").arg(Printer)));
-        if (look >= MaxLooks)
-            throw Error(notPrinted(
-                QStringLiteral("la stampante \"%1\" non ha finito il lavoro in tempo").arg(Printer)));
-        const QString message = s.state == JobStatus::Processing
-                                    ? QStringLiteral("Stampa su \"%1\" in corso...").arg(Printer)
-                                    : QStringLiteral("In attesa della stampante \"%1\"...").arg(Printer);
-        if (!Wait(message, kJobLookInterval))
-            throw Error(notPrinted(QStringLiteral("la stampa su \"%1\" \u00e8 stata interrotta").arg(Printer)));
-    }
+    const JobFollowBounds& bounds = jobFollowBounds();
+    CupsJob job(Printer, Title, Mode, Document, bounds.RequestTimeout);
+    const std::unique_ptr<JobWait> wait = makeJobWait(Title);
+    const orv::platform::WaitNotice busy;
+    followJob(
+        Printer, job, [&wait](const QString& Message, int Interval) { return wait->Wait(Message, Interval); }, bounds);
 }
 
 } // namespace orv::report

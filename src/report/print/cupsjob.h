@@ -1,9 +1,10 @@
 #pragma once
 // Jobs on CUPS queues, each a PDF document sent whole. Every step is checked: a queue
-// that is stopped or refuses jobs gets no job, and a job is followed until the spooler
-// says it completed. A job that the system refuses, aborts, stops, cancels or loses, or
-// whose queue goes away, raises orv::report::Error naming the printer, with the job
-// withdrawn, so that a print never counts as done when it was not.
+// that is stopped or refuses jobs gets no job, and a job is followed (jobfollow.h) until
+// the server says how it ended. Every request to the server runs beside the window thread
+// and gives up after a bounded wait, so that a server that does not answer never holds
+// the windows.
+#include "report/print/jobfollow.h"
 #include "report/print/printservice.h"
 
 #include <QIODevice>
@@ -17,33 +18,14 @@ namespace orv::report {
 // or is stopped and would keep the job until someone starts it again.
 void checkQueue(const QString& Printer);
 
-// Why the spooler refused the last request about Printer, in the program's words.
+// Why the server refused the last request about Printer, in the program's words.
 QString spoolerReason(const QString& Printer);
 
 // Sends Document (PDF, read from its start to its end) to the queue as one job with the
-// paper, orientation, sides and printer-made copies of Mode, and follows the job until
-// the spooler says it completed, showing meanwhile that the print waits (JobWait).
-// Raises Error, with the job withdrawn, otherwise.
+// paper, orientation, sides and printer-made copies of Mode, and follows the job while a
+// JobWait shows what the print waits for. Returns when the server says the job completed;
+// raises Error when it was not printed, PrintNotice when the print ended otherwise (left
+// in the queue, held there for release, its end not known).
 void printPdf(const QString& Printer, const QString& Title, const DeviceMode& Mode, QIODevice& Document);
-
-// What the spooler says of a job at one look.
-struct JobStatus {
-    enum State { Pending, Held, Processing, Stopped, Canceled, Aborted, Completed, Unknown };
-    State state = Unknown;  // Unknown: the spooler no longer knows the job
-    bool queueGone = false; // the queue itself is no longer there
-    bool queueStopped = false;
-};
-
-// Follows a job handed to the spooler: Look tells its state; between looks Wait shows
-// Message for Interval milliseconds and returns false when the user stopped waiting.
-// Returns when the job completed; raises Error naming Printer when it failed, when the
-// user stopped waiting, or after MaxLooks looks without an end. The caller withdraws the
-// job in every one of those cases.
-void followJob(const QString& Printer, const std::function<JobStatus()>& Look,
-               const std::function<bool(const QString& Message, int Interval)>& Wait, int MaxLooks);
-
-// Looks between two looks at a job, and how many: about ten minutes in all.
-inline constexpr int kJobLookInterval = 250;
-inline constexpr int kJobMaxLooks = 10 * 60 * 1000 / kJobLookInterval;
 
 } // namespace orv::report

@@ -1,12 +1,14 @@
 #include "report/print/printloop.h"
 
 #include "platform/core/exceptions.h"
+#include "platform/ui/services.h"
 #include "report/base/resources.h"
 #include "report/base/utils.h"
 #include "report/model/report.h"
 #include "report/pages/previewpages.h"
 #include "report/print/printdialog.h"
 #include "report/print/printers.h"
+#include "report/print/printservice.h"
 
 #include <algorithm>
 #include <cmath>
@@ -416,6 +418,11 @@ bool frxPrintPreparedPages(TfrxPreviewPages* Pages)
     Pages->ClearPageCache();
     try {
         run.Run(pages);
+    } catch (const PrintNotice& e) {
+        // Not a failure of the printer: the document waits in its queue or its end is not
+        // known. The printer stays the one the next print goes to.
+        orv::platform::ui::warningBox(e.message());
+        return false;
     } catch (const orv::platform::Exception& e) {
         // The printer or the file refused the document.
         if (printer->FileName().isEmpty())

@@ -7,8 +7,9 @@ class TfrxPreviewPages;
 class TfrxCustomExportFilter;
 
 // The print driver of the prepared pages. False when the system has no printer, the
-// dialog was cancelled or the printer could not print; true otherwise (also when the
-// user stopped printing).
+// dialog was cancelled, the printer could not print or the print is not known to be done
+// (the user is told what became of it); true otherwise (also when the user stopped
+// printing before anything reached the printer).
 bool frxPrintPreparedPages(TfrxPreviewPages* Pages);
 
 // The export filter registered for dot-matrix printers, which prints dot-matrix reports

@@ -4,9 +4,11 @@
 
 #include "platform/core/canvas.h"
 #include "platform/core/exceptions.h"
+#include "platform/core/systemreason.h"
 #include "report/base/errors.h"
 #include "report/print/cupsjob.h"
 #include "report/print/printers.h"
+#include "report/print/printfile.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -15,7 +17,6 @@
 #include <QTimer>
 #include <QSaveFile>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
 
 #include <QPageSetupDialog>
 #include <QPainter>
@@ -137,15 +138,15 @@ private:
     bool m_started = false;
 };
 
-// A document drawn for a CUPS queue: written as the printer's PDF into a spool file of
-// its own, then sent to the queue as one checked job.
+// A document drawn for a CUPS queue: written as the printer's PDF into a print file of
+// its own, then sent to the queue as one checked job once the file is known to be whole.
 class SpooledDocument final : public PrintDocument {
 public:
     SpooledDocument(std::unique_ptr<QPrinter> Printer, const QString& Title, const DeviceMode& Mode)
         : m_name(Printer->printerName()), m_title(Title), m_mode(Mode)
     {
         if (!m_dir.isValid())
-            throw Error(QStringLiteral("Il documento non è stato stampato: manca una cartella temporanea."));
+            throw Error(printFileNotWritten(m_name, orv::platform::systemReasonOf(m_dir.errorString())));
         m_file = m_dir.filePath(QStringLiteral("documento"));
         // A name without the PDF suffix keeps the printer's own engine and page layout,
         // which then writes into the file instead of starting a job.
@@ -158,9 +159,10 @@ public:
     void End() override
     {
         m_drawn->End();
+        checkPrintFileWhole(m_file, m_name);
         QFile file(m_file);
         if (!file.open(QIODevice::ReadOnly))
-            throw Error(QStringLiteral("Il documento non è stato stampato: il file di stampa non si può leggere."));
+            throw Error(printFileNotWritten(m_name, orv::platform::fileReason(file)));
         printPdf(m_name, m_title, m_mode, file);
     }
 
@@ -197,9 +199,10 @@ public:
     void ToQueue(const QString& Printer, const DeviceMode& Mode)
     {
         checkQueue(Printer);
-        auto spool = std::make_unique<QTemporaryFile>();
-        if (!spool->open())
-            throw Error(QStringLiteral("Il documento non è stato stampato: il file di stampa non si può creare."));
+        auto spool = std::make_unique<PrintFile>();
+        if (!spool->create())
+            throw Error(printFileNotWritten(Printer, spool->failure()));
+        m_spool = spool.get();
         m_output = std::move(spool);
         m_printer = Printer;
         m_mode = Mode;
@@ -214,11 +217,13 @@ public:
 
     bool PlacePage(TfrxPreviewPages* Pages, int Index) override
     {
-        if (!m_started) {
-            m_writer->Start(Pages, m_title, m_output.get());
-            m_started = true;
-        }
-        m_writer->WritePage(Index);
+        writing([&] {
+            if (!m_started) {
+                m_writer->Start(Pages, m_title, m_output.get());
+                m_started = true;
+            }
+            m_writer->WritePage(Index);
+        });
         m_placed = true;
         return true;
     }
@@ -230,7 +235,7 @@ public:
             QSizeF size = pageSizeOf(m_pageMode).size(QPageSize::Millimeter);
             if (m_pageMode.Orientation == DeviceMode::Landscape)
                 size.transpose();
-            m_writer->WriteBlankPage(size.width(), size.height());
+            writing([&] { m_writer->WriteBlankPage(size.width(), size.height()); });
         }
         m_placed = false;
     }
@@ -240,6 +245,7 @@ public:
         if (auto* file = dynamic_cast<QSaveFile*>(m_output.get()))
             file->cancelWriting();
         m_output.reset();
+        m_spool = nullptr;
     }
 
     void End() override
@@ -247,7 +253,7 @@ public:
         if (!m_output)
             return;
         if (m_started)
-            m_writer->Finish();
+            writing([&] { m_writer->Finish(); });
         if (auto* file = dynamic_cast<QSaveFile*>(m_output.get())) {
             if (!file->commit())
                 throw orv::platform::EFileError(fileNotMade(file->fileName()));
@@ -255,11 +261,26 @@ public:
             printPdf(m_printer, m_title, m_mode, *m_output);
         }
         m_output.reset();
+        m_spool = nullptr;
     }
 
 private:
+    // A print file the disk does not take whole is told as such, naming the printer.
+    template <class Write>
+    void writing(Write&& write)
+    {
+        try {
+            write();
+        } catch (const orv::platform::Exception&) {
+            if (m_spool && !m_spool->failure().isEmpty())
+                throw Error(printFileNotWritten(m_printer, m_spool->failure()));
+            throw;
+        }
+    }
+
     std::unique_ptr<PageWriter> m_writer;
     std::unique_ptr<QIODevice> m_output;
+    PrintFile* m_spool = nullptr; // m_output, when it goes to a queue
     QString m_title, m_printer;
     DeviceMode m_mode, m_pageMode;
     bool m_started = false, m_placed = false;
@@ -419,13 +440,7 @@ class PlainJobWait final : public JobWait {
 public:
     bool Wait(const QString&, int Milliseconds) override
     {
-        if (!QCoreApplication::instance()) {
-            QThread::msleep(std::max(0, Milliseconds));
-            return true;
-        }
-        QEventLoop loop;
-        QTimer::singleShot(std::max(0, Milliseconds), &loop, &QEventLoop::quit);
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        letWindowsPaint(Milliseconds);
         return true;
     }
 };
@@ -455,12 +470,23 @@ std::unique_ptr<PrintDocument> startQPrinterDocument(std::unique_ptr<QPrinter> P
 
 void setPageWriterMaker(PageWriterMaker Maker) { pageWriterMaker() = std::move(Maker); }
 
+void letWindowsPaint(int Milliseconds)
+{
+    if (!QCoreApplication::instance()) {
+        QThread::msleep(std::max(0, Milliseconds));
+        return;
+    }
+    QEventLoop loop;
+    QTimer::singleShot(std::max(0, Milliseconds), &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
 void setJobWaitMaker(JobWaitMaker Maker) { jobWaitMaker() = std::move(Maker); }
 
-std::unique_ptr<JobWait> makeJobWait()
+std::unique_ptr<JobWait> makeJobWait(const QString& Title)
 {
     if (jobWaitMaker())
-        if (std::unique_ptr<JobWait> wait = jobWaitMaker()())
+        if (std::unique_ptr<JobWait> wait = jobWaitMaker()(Title))
             return wait;
     return std::make_unique<PlainJobWait>();
 }

@@ -3,6 +3,8 @@
 // default one, each printer's settings, papers and trays, measuring a page set-up, and
 // documents whose pages are drawn on a canvas. The real service talks to CUPS through
 // Qt PrintSupport (raw output through libcups); tests install a recording one.
+#include "platform/core/exceptions.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -26,6 +28,14 @@ class Canvas;
 }
 
 namespace orv::report {
+
+// A print that did not fail and is not known to be printed either: left in the printer's
+// queue, held there for release, or ended in a way the printing system does not tell. Its
+// message, a warning, says what became of the document.
+class PrintNotice : public orv::platform::Exception {
+public:
+    using Exception::Exception;
+};
 
 // The settings a page is measured or printed with.
 struct DeviceMode {
@@ -76,7 +86,8 @@ public:
     virtual void Abort() = 0;
     // Completes the document and hands it to the printer (or the file). Raises
     // orv::platform::Exception when the file cannot be written or the printing system refuses,
-    // cancels or loses the job: the document is then not printed.
+    // cancels or loses the job: the document is then not printed; PrintNotice when the
+    // print ended without being known to be printed.
     virtual void End() = 0;
 };
 
@@ -104,14 +115,18 @@ std::unique_ptr<PageWriter> makePageWriter();
 class JobWait {
 public:
     virtual ~JobWait() = default;
-    // Shows Message and lets the windows paint for about Milliseconds; false when the
-    // user stopped waiting.
+    // Shows Message and lets the windows paint (and the user stop waiting) for about
+    // Milliseconds; false once the user has stopped waiting.
     virtual bool Wait(const QString& Message, int Milliseconds) = 0;
 };
-using JobWaitMaker = std::function<std::unique_ptr<JobWait>()>;
+// Lets the windows paint for about Milliseconds and takes none of the user's input: the
+// wait of a print without a window of its own.
+void letWindowsPaint(int Milliseconds);
+// Makes the wait of the print of the document named Title.
+using JobWaitMaker = std::function<std::unique_ptr<JobWait>(const QString& Title)>;
 // Registers the maker of waits (an empty one restores the plain wait).
 void setJobWaitMaker(JobWaitMaker Maker);
-std::unique_ptr<JobWait> makeJobWait();
+std::unique_ptr<JobWait> makeJobWait(const QString& Title);
 
 // Bytes handed to the printer as they are, bypassing its driver.
 class RawDocument {

@@ -103,8 +103,11 @@ void TfsDesignator::Finalize()
     }
 
     TfsCustomVariable* first = Items(0)->Ref();
+    // A variable or a parameter, read and written where it keeps its array.
+    const bool kept = first->ItemShape() == TfsCustomVariable::Shape::Variable
+                      || (first->ItemShape() == TfsCustomVariable::Shape::Param && !first->IsReadOnly());
     FElementOfVariant = n == 2 && Items(0)->FRole == TfsDesignatorItem::Role::Plain && Items(0)->Count() == 0
-                        && first->ItemShape() == TfsCustomVariable::Shape::Variable && first->Storage()
+                        && kept && first->Storage()
                         && Items(1)->FRole == TfsDesignatorItem::Role::Helper
                         && dynamic_cast<TfsArrayHelper*>(Items(1)->Ref())
                         && Items(1)->Ref()->Name() == QLatin1String("__ArrayHelper");
@@ -125,8 +128,7 @@ void TfsDesignator::Finalize()
         FKind = dkStringArray;
         FRefItem = first;
         FRef1 = Items(1)->Items(0);
-    } else if (n == 2 && first->IsVariable() && first->Typ() == fvtArray
-               && Items(1)->Ref() == first->RefItem()) {
+    } else if (n == 2 && (first->IsVariable() || kept) && first->Typ() == fvtArray && Items(1)->Ref() == first->RefItem()) {
         FKind = dkArray;
         FRefItem = first;
         FRef1 = first->RefItem();
@@ -246,50 +248,35 @@ Value TfsDesignator::Enter(TfsDesignatorItem* step, Value* args, size_t argc)
             *param->PValue() = std::move(args[j]);
         anyReference = anyReference || param->IsVarParam();
     }
-    // A text passed by reference from a variable the routine never reaches is lent to the
-    // parameter for appending: a text built through the parameter grows where it is. It
-    // is given back when the call ends, as it was when the call failed.
-    struct Lending {
-        Value* lenders[4];
-        Value* params[4];
-        int n = 0;
-        void finish(bool failed)
-        {
-            // The parameter's last value may be the text lent: it is lent no more either.
-            for (int i = 0; i < n; ++i) {
-                lenders[i]->endLending(failed);
-                params[i]->endLending(false);
-            }
-            n = 0;
-        }
-        ~Lending() { finish(true); }
-    } lending;
+    // A text passed by reference from a variable or parameter that nothing the routine
+    // runs can reach is lent to the parameter for appending: a text built through the
+    // parameter grows where it is. It is given back when the call ends, as it was when
+    // the call failed.
+    orv::script::TextLendings lending;
     if (anyReference && !TfsScript::AnyRunLineHandler() && !TfsCustomVariable::AnyProvider()) [[unlikely]]
-        for (size_t j = 0; j < count && lending.n < 4; ++j) {
+        for (size_t j = 0; j < count && !lending.full(); ++j) {
             TfsParamItem* param = proc->Params(int(j));
             if (!param->IsVarParam() || param->IsReadOnly() || !param->PValue()->isText())
                 continue;
-            // A plain variable of the script read where it is kept.
+            // A plain variable of the script, or a parameter, read where it is kept.
             const orv::script::Operand& argument = step->Arguments()[j];
             TfsCustomVariable* var = argument.item;
-            Value* kept = var && argument.provided == var && argument.direct && var->IsVariable() && !var->IsReadOnly()
+            Value* kept = var && argument.direct && (argument.provided == var || var->ItemShape() == Shape::Param)
+                                  && (var->IsVariable() || var->ItemShape() == Shape::Param) && !var->IsReadOnly()
                               ? var->Storage()
                               : nullptr;
             const Value& given = *param->PValue();
-            if (!kept || kept->type() != given.type() || kept->asInt64() != given.asInt64() || !kept->shared()
+            if (!kept || argument.direct != kept || !kept->identical(given) || !kept->shared()
                 || !orv::script::vm::routineLeavesAlone(proc, var))
                 continue;
-            if (kept->lendForAppending()) {
-                lending.lenders[lending.n] = kept;
-                lending.params[lending.n++] = param->PValue();
-            }
+            lending.lend(*kept, int(j));
         }
     Value result = proc->TfsProcVariable::GetValue();
     lending.finish(false);
     for (size_t j = 0; j < count; ++j) {
         TfsParamItem* param = proc->Params(int(j));
         if (param->IsVarParam()) [[unlikely]]
-            args[j] = *param->PValue();
+            args[j] = lending.lentTo(int(j)) ? std::move(*param->PValue()) : *param->PValue();
     }
     return result;
 }
@@ -349,6 +336,26 @@ Value TfsDesignator::MemberOfVariable(const Value* Write)
     return result;
 }
 
+namespace {
+
+// Whether computing an index runs no code: constants, values read where they are kept
+// and operators on them.
+bool computesOnly(TfsCustomVariable* item, int depth = 0)
+{
+    if (!item || depth > 32)
+        return false;
+    if (auto* e = dynamic_cast<TfsExpression*>(item))
+        return computesOnly(e->Root(), depth + 1);
+    if (typeid(*item) == typeid(TfsOperandNode))
+        return true;
+    if (auto* op = dynamic_cast<TfsOperatorNode*>(item))
+        return op->Op() != opIn && op->Op() != opIs && computesOnly(op->Left(), depth + 1)
+               && (!op->Right() || computesOnly(op->Right(), depth + 1));
+    return orv::script::Operand::of(item).direct != nullptr;
+}
+
+} // namespace
+
 bool TfsDesignator::IsElementOfVariant()
 {
     if (!FElementOfVariant || FLateBindingXmlSource || FItems.size() != 2)
@@ -356,71 +363,86 @@ bool TfsDesignator::IsElementOfVariant()
     TfsDesignatorItem* step = Items(1);
     if (FConstantsFrom != step->Count()) {
         // The indexes after the first are the constants the builder put for those left
-        // out: computing them or not changes nothing, and only the first one is needed.
+        // out, or read where they are kept: computing them or not changes nothing, so
+        // only those the array's dimensions take are read.
         FConstantsFrom = step->Count();
         FConstantIndexes = step->Count() >= 1;
-        for (int j = 1; j < step->Count() && FConstantIndexes; ++j) {
-            auto* e = dynamic_cast<TfsExpression*>(step->Items(j));
-            FConstantIndexes = e && e->Root() && typeid(*e->Root()) == typeid(TfsOperandNode);
-        }
+        for (int j = 1; j < step->Count() && FConstantIndexes; ++j)
+            FConstantIndexes = computesOnly(step->Items(j));
     }
     return FConstantIndexes;
 }
 
 // The walk reads the variable (its value provider answering, when it has one), then the
-// index, then the element of the array the variable keeps.
+// indexes, then the element of the array the variable keeps.
 Value TfsDesignator::ElementOfVariant(const Value* Write)
 {
     TfsCustomVariable* variable = Items(0)->FRef;
     Value provided;
     if (variable->HasProvider()) [[unlikely]]
         provided = variable->GetValue();
-    Value tmp;
+    Value tmp, tmp2;
     const Value& index = Items(1)->Arguments()[0].get(tmp);
-    return ElementAt(index, Write, variable->HasProvider() ? &provided : nullptr);
+    const Value* second = Items(1)->Count() > 1 ? &Items(1)->Arguments()[1].get(tmp2) : nullptr;
+    return ElementAt(index, second, Write, variable->HasProvider() ? &provided : nullptr);
 }
 
-Value TfsDesignator::ReadElementOfVariant(const Value& Index)
+Value TfsDesignator::ReadElementOfVariant(const Value& Index, const Value* Second)
 {
     TfsCustomVariable* variable = Items(0)->FRef;
+    Value tmp;
+    if (!Second && Items(1)->Count() > 1)
+        Second = &Items(1)->Arguments()[1].get(tmp);
     if (variable->HasProvider()) {
         const Value provided = variable->GetValue();
-        return ElementAt(Index, nullptr, &provided);
+        return ElementAt(Index, Second, nullptr, &provided);
     }
-    return ElementAt(Index, nullptr, nullptr);
+    return ElementAt(Index, Second, nullptr, nullptr);
 }
 
-// An element of a one-dimensional array not shared with another value is read or written
-// where it is kept; anything else as the array helper does it.
-Value TfsDesignator::ElementAt(const Value& Index, const Value* Write, const Value* Provided)
+// An element of an array of one or two dimensions not shared with another value is read or
+// written where it is kept; anything else as the array helper does it.
+Value TfsDesignator::ElementAt(const Value& Index, const Value* Second, const Value* Write, const Value* Provided)
 {
     TfsCustomVariable* variable = Items(0)->FRef;
     TfsDesignatorItem* step = Items(1);
     Value& array = *variable->Storage();
     if (Index.type() == orv::script::varInteger) [[likely]] {
+        const bool two = Second && Second->type() == orv::script::varInteger;
         if (Write) {
-            if (Value* element = array.mutableAt1(Index.asInt())) {
+            Value* element = array.mutableAt1(Index.asInt());
+            if (!element && two)
+                element = array.mutableAt2(Index.asInt(), Second->asInt());
+            if (element) {
                 *element = *Write;
                 return Value::null();
             }
-        } else if (const Value* element = array.at1(Index.asInt())) {
-            return *element;
+        } else {
+            const Value* element = array.at1(Index.asInt());
+            if (!element && two)
+                element = array.at2(Index.asInt(), Second->asInt());
+            if (element)
+                return *element;
         }
     }
     auto* helper = static_cast<TfsCustomHelper*>(step->FRef);
     helper->Params(0)->SetValue(Index);
     const int count = std::min(step->Count(), helper->Count());
     for (int j = 1; j < count; ++j)
-        helper->Params(j)->SetValue(step->Items(j)->GetValue());
+        helper->Params(j)->SetValue(j == 1 && Second ? *Second : step->Items(j)->GetValue());
     helper->SetParentRef(variable);
-    helper->SetParentValue(Provided ? *Provided : array);
     helper->SetProg(FProgram);
     if (Write) {
+        // Written where the variable keeps the array: a copy held here would make it copy
+        // itself whole.
+        helper->SetParentValue(Provided ? *Provided : Value::null());
         helper->SetValue(*Write);
         releaseParams(helper, count);
         return Value::null();
     }
+    helper->SetParentValue(Provided ? *Provided : array);
     Value result = helper->GetValue();
+    helper->SetParentValue(Value::null());
     releaseParams(helper, count);
     return result;
 }
@@ -432,15 +454,18 @@ TfsCustomExpression* arg(TfsDesignatorItem* step, int j)
     return step->Items(j);
 }
 
-// Where a plain variable of the script keeps the value an argument read from it, when
+// Where a plain variable or a parameter keeps the value an argument read from it, when
 // that value is a text or an array it shares with nothing else but the argument.
 Value* handedOverFrom(TfsCustomExpression* argument, const Value& value)
 {
     if (!value.shared())
         return nullptr;
     auto* e = dynamic_cast<TfsExpression*>(argument);
-    auto* var = e ? dynamic_cast<TfsVariable*>(e->SingleItem()) : nullptr;
-    if (!var || var->IsReadOnly() || var->OnGetVarValue())
+    TfsCustomVariable* var = e ? e->SingleItem() : nullptr;
+    if (var && var->ItemShape() == TfsCustomVariable::Shape::Designator)
+        var = static_cast<TfsDesignator*>(var)->PlainItem();
+    if (!var || var->IsReadOnly() || !(var->IsVariable() || var->ItemShape() == TfsCustomVariable::Shape::Param)
+        || var->OnGetVarValue())
         return nullptr;
     Value* kept = var->Storage();
     // The same shared text or array, not merely an equal one.
@@ -523,9 +548,15 @@ Value TfsDesignator::WalkSteps(const Value* Write)
                     args[size_t(j)] = arg->GetValue();
             }
             const int count = std::min(argc, s->Count());
+            // Only a built-in that runs no code of the script: anything else might look at
+            // the variable while it is handed over.
+            auto* method = step->FRole == Role::Helper && s->ItemShape() == Shape::Method
+                               ? static_cast<TfsMethodHelper*>(s)
+                               : nullptr;
+            const bool hostAlone = method && method->LeavesScriptAlone();
             for (int j = 0; j < count; ++j) {
                 TfsParamItem* param = s->Params(j);
-                if (step->FRole == Role::Helper && param->IsVarParam() && !param->IsReadOnly())
+                if (step->FRole == Role::Helper && param->IsVarParam() && !param->IsReadOnly() && hostAlone)
                     if (Value* kept = handedOverFrom(arg(step, j), args[size_t(j)])) {
                         kept->clear();
                         *param->PValue() = std::move(args[size_t(j)]);
@@ -544,6 +575,12 @@ Value TfsDesignator::WalkSteps(const Value* Write)
         }
         prev = s;
         if (Write && i == n - 1) {
+            // An element is written where its array is kept: the copies the walk read on
+            // the way would make the array copy itself whole for every element.
+            if (step->FRole == Role::Helper && i > 0 && Items(i - 1)->Ref()->Storage() && dynamic_cast<TfsArrayHelper*>(s)) {
+                v = Value();
+                static_cast<TfsCustomHelper*>(s)->SetParentValue(Value::null());
+            }
             s->SetValue(*Write);
         } else if (step->FRole == Role::Constructor) {
             // The object comes from the class's registered factory, fully made; the

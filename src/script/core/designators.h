@@ -81,12 +81,15 @@ public:
     static orv::script::Value CallProcedure(TfsDesignatorItem* Step);
     // The same with the arguments read already; their values move into the parameters.
     static orv::script::Value CallWith(TfsDesignatorItem* Step, orv::script::Value* Args, size_t Count);
-    // A path that is a Variant variable indexed once through the script's array helper:
-    // the variable and the index expression; reading it with the index computed already.
+    // A path that is a Variant variable indexed through the script's array helper by
+    // indexes of which only the first may run code: the variable and the index
+    // expressions; reading it with the indexes computed already (the second one, read
+    // only for an array of two dimensions, may be nullptr).
     bool IsElementOfVariant();
     TfsCustomVariable* VariantOf() const { return Items(0)->Ref(); }
     TfsCustomExpression* VariantIndex() const { return Items(1)->Items(0); }
-    orv::script::Value ReadElementOfVariant(const orv::script::Value& Index);
+    TfsCustomExpression* VariantIndex2() const { return Items(1)->Count() > 1 ? Items(1)->Items(1) : nullptr; }
+    orv::script::Value ReadElementOfVariant(const orv::script::Value& Index, const orv::script::Value* Second = nullptr);
     // Fixes kind, type name, read-only flag and shape once the steps are built.
     void Finalize();
     // Takes over the steps and the shape of another designator.
@@ -105,8 +108,8 @@ protected:
     orv::script::Value Walk(const orv::script::Value* Write);
     // A Variant variable indexed once through the script's array helper, read or written.
     orv::script::Value ElementOfVariant(const orv::script::Value* Write);
-    orv::script::Value ElementAt(const orv::script::Value& Index, const orv::script::Value* Write,
-                                 const orv::script::Value* Provided);
+    orv::script::Value ElementAt(const orv::script::Value& Index, const orv::script::Value* Second,
+                                 const orv::script::Value* Write, const orv::script::Value* Provided);
     orv::script::Value MemberOfVariable(const orv::script::Value* Write);
     static orv::script::Value Enter(TfsDesignatorItem* Step, orv::script::Value* Args, size_t Count);
     orv::script::Value WalkSteps(const orv::script::Value* Write);
@@ -118,7 +121,7 @@ protected:
     TfsCustomVariable* FRef1 = nullptr;
     TfsDesignatorItem* FRef2 = nullptr;
     // The path is a Variant variable indexed through the script's array helper; it is read
-    // by its first index when the others are constants (for the argument count given).
+    // by its indexes when those after the first run no code (for the argument count given).
     bool FElementOfVariant = false;
     int FConstantsFrom = -1;
     bool FConstantIndexes = false;

@@ -517,6 +517,13 @@ public:
     InPlaceForm GetInPlaceForm() const { return FInPlaceForm; }
     void SetInPlaceForm(InPlaceForm Value) { FInPlaceForm = Value; }
 
+    // A built-in that runs no code of the script and reads or writes none of its
+    // variables but through its arguments: a call of it shows nothing of a text lent
+    // for the call it is made in. Any other host routine may (an event it fires, a
+    // modal box whose window runs events, a script routine it calls).
+    bool LeavesScriptAlone() const { return FLeavesScriptAlone; }
+    void SetLeavesScriptAlone(bool Value) { FLeavesScriptAlone = Value; }
+
     // The object the next call acts on, set by a designator that constructs it; when set,
     // it replaces ParentValue as the instance.
     void SetConstructed(TfsObject Instance) { FConstructed = Instance; }
@@ -535,6 +542,7 @@ private:
     DirectFunction FDirect = nullptr;
     DirectForm FDirectForm = DirectForm::Other;
     InPlaceForm FInPlaceForm = InPlaceForm::None;
+    bool FLeavesScriptAlone = false;
     orv::script::Value FSetValue = orv::script::Value::null();
     QString FSyntax;
     orv::script::Value FVarArray;

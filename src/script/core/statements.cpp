@@ -189,18 +189,21 @@ namespace {
 
 // Whether computing a piece of a text built onto `target` leaves the target alone and
 // reads nothing the growing changes: constants, other variables, operators and calls of
-// host functions on such pieces. Calls of the script's own routines may read the target.
-bool leavesAlone(TfsCustomVariable* item, const TfsCustomVariable* target, int depth = 0)
+// the built-ins on such pieces. Calls of the script's own routines may read the target;
+// so may other host routines, through the script's code they run (an event): with
+// hostCode given, they are let through and it is set, for a caller that reads the target
+// first and looks whether it changed.
+bool leavesAlone(TfsCustomVariable* item, const TfsCustomVariable* target, int depth = 0, bool* hostCode = nullptr)
 {
     if (!item || depth > 64)
         return false;
     if (auto* e = dynamic_cast<TfsExpression*>(item))
-        return leavesAlone(e->Root(), target, depth + 1);
+        return leavesAlone(e->Root(), target, depth + 1, hostCode);
     if (auto* op = dynamic_cast<TfsOperatorNode*>(item)) {
         if (op->Op() == opIn || op->Op() == opIs)
             return false;
-        return leavesAlone(op->Left(), target, depth + 1)
-               && (!op->Right() || leavesAlone(op->Right(), target, depth + 1));
+        return leavesAlone(op->Left(), target, depth + 1, hostCode)
+               && (!op->Right() || leavesAlone(op->Right(), target, depth + 1, hostCode));
     }
     if (auto* node = dynamic_cast<TfsDesignatorNode*>(item)) {
         TfsDesignator* d = node->Designator();
@@ -217,8 +220,13 @@ bool leavesAlone(TfsCustomVariable* item, const TfsCustomVariable* target, int d
         auto* method = dynamic_cast<TfsMethodHelper*>(step->Ref());
         if (!method)
             return false;
+        if (!method->LeavesScriptAlone()) {
+            if (!hostCode)
+                return false;
+            *hostCode = true;
+        }
         for (int i = 0; i < step->Count(); ++i)
-            if (!leavesAlone(step->Items(i), target, depth + 1))
+            if (!leavesAlone(step->Items(i), target, depth + 1, hostCode))
                 return false;
         return true;
     }
@@ -297,6 +305,7 @@ void TfsAssignmentStmt::Optimize()
     // the target.
     FAppend.clear();
     FAppendElement = false;
+    FReadTargetFirst = false;
     // A text built onto a variable, or onto a parameter (a text passed by reference grows
     // there, then goes back to its variable).
     auto* param = dynamic_cast<TfsParamItem*>(FVar);
@@ -309,7 +318,7 @@ void TfsAssignmentStmt::Optimize()
         // with the target: most assignments are no such chain.
         auto safe = [&] {
             return std::all_of(pieces.begin(), pieces.end(),
-                               [&](const AppendPiece& p) { return leavesAlone(p.item, grown); });
+                               [&](const AppendPiece& p) { return leavesAlone(p.item, grown, 0, &FReadTargetFirst); });
         };
         TfsDesignator* d = first ? first->Designator() : nullptr;
         const bool onto = d
@@ -317,6 +326,8 @@ void TfsAssignmentStmt::Optimize()
                               || (param && d->PlainItem() == param));
         if (!pieces.empty() && onto && safe())
             FAppend = std::move(pieces);
+        else
+            FReadTargetFirst = false;
     } else if (typeid(*this) == typeid(TfsAssignmentStmt) && typeid(*FDesignator) == typeid(TfsArrayDesignator)
                && FDesignator->Ref2() && FDesignator->Ref2()->Count() == 1) {
         // An element of an array variable built onto itself: the same element on both
@@ -333,6 +344,11 @@ void TfsAssignmentStmt::Optimize()
             FAppend = std::move(pieces);
             FAppendElement = true;
         }
+    }
+
+    if (typeid(*this) == typeid(TfsAssignPlusStmt)) {
+        bool hostCode = false;
+        FReadTargetFirst = !leavesAlone(FExpression, nullptr, 0, &hostCode) || hostCode;
     }
 
     FTarget = nullptr;
@@ -394,7 +410,7 @@ Value* TfsAssignmentStmt::InPlaceTarget() const
 void TfsAssignmentStmt::Append()
 {
     // One text added to a text kept as it is: the common case, without gathering pieces.
-    if (FAppend.size() == 1 && !FAppend[0].join) {
+    if (FAppend.size() == 1 && !FAppend[0].join && !FReadTargetFirst) {
         Value piece = FAppend[0].item->GetValue();
         Value* target = InPlaceTarget();
         if (target && target->isText() && piece.isText()) {
@@ -415,7 +431,14 @@ void TfsAssignmentStmt::Append()
         Write(whole, whole);
         return;
     }
-    // The pieces first, left to right, as the operators would read them.
+    // A piece that may run code of the script, which may change the target: the target is
+    // read first, as the operators read it, and grows where it is only when the pieces
+    // left it as it was.
+    Value* target = InPlaceTarget();
+    Value before;
+    if (FReadTargetFirst)
+        before = target ? *target : FVar->GetValue();
+    // The pieces, left to right, as the operators would read them.
     const size_t n = FAppend.size();
     orv::script::ValueScratch<8> parts(n);
     bool texts = true;
@@ -427,8 +450,8 @@ void TfsAssignmentStmt::Append()
         texts = texts && v.isText();
         parts[i] = std::move(v);
     }
-    Value* target = InPlaceTarget();
-    if (target && target->isText() && texts) {
+    if (target && target->isText() && texts && (!FReadTargetFirst || target->identical(before))) {
+        before.clear();
         // The whole is measured before the target grows: a text too long leaves it as it was.
         qint64 length = target->text().size();
         for (size_t i = 0; i < n; ++i)
@@ -438,7 +461,7 @@ void TfsAssignmentStmt::Append()
             orv::script::addInPlace(*target, parts[i]);
         return;
     }
-    Value whole = target ? *target : FVar->GetValue();
+    Value whole = FReadTargetFirst ? std::move(before) : target ? *target : FVar->GetValue();
     for (size_t i = 0; i < n; ++i) {
         if (FAppend[i].join) {
             Value scratch = std::move(whole);
@@ -533,11 +556,24 @@ void TfsAssignPlusStmt::Execute()
     if (!Notify())
         return;
     if (Value* target = InPlaceTarget(); target && target->isText()) {
-        // A text grows where it is instead of being copied for every piece.
+        // The target is read before the expression, whose code may change it: a text
+        // that is still the one read grows where it is instead of being copied for every
+        // piece.
+        Value before;
+        if (FReadTargetFirst)
+            before = *target;
         const Value e = FSource.value();
+        if (FReadTargetFirst) {
+            if (!target->identical(before)) {
+                Value tmp = orv::script::add(before, e);
+                Write(tmp, tmp);
+                return;
+            }
+            before.clear();
+        }
         if (e.isText()) {
             orv::script::addInPlace(*target, e);
-            if (FPlainVar->Typ() == fvtString || FPlainVar->Typ() == fvtChar || FPlainVar->Typ() == fvtVariant)
+            if (!FPlainVar || FPlainVar->Typ() == fvtString || FPlainVar->Typ() == fvtChar || FPlainVar->Typ() == fvtVariant)
                 return;
             FVar->SetValue(Value(*target));
             return;

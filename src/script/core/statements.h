@@ -93,6 +93,9 @@ protected:
     // The target of the pieces is an element of an array variable, "a[i] := a[i] + x",
     // named by one index that both sides write alike.
     bool FAppendElement = false;
+    // The expression may run code that changes the target (a call of a host routine
+    // among the pieces, of any routine in a plus-assignment): the target is read first.
+    bool FReadTargetFirst = false;
     // Computes the pieces, then grows the target where it is when all of it is text;
     // otherwise computes the whole by the operators' rules and writes it.
     void Append();

@@ -254,11 +254,15 @@ QString formatValues(const QString& format, const Value& args)
 TfsSysFunctions::TfsSysFunctions(TfsScript* AScript) : TfsRTTIModule(AScript)
 {
     TfsScript* s = AScript;
+    // Every built-in but ShowMessage only computes from its arguments.
     auto fn = [s](const char* syntax, const QString& category, Call call) {
-        return s->AddMethod(QString::fromLatin1(syntax),
+        TfsMethodHelper* m = s->AddMethod(QString::fromLatin1(syntax),
                      TfsCallMethodNewEvent([call = std::move(call)](TfsObject, TfsClass, const QString&,
                                                                     TfsMethodHelper* caller) { return call(caller); }),
                      category);
+        if (m)
+            m->SetLeavesScriptAlone(true);
+        return m;
     };
 
     // Type names.
@@ -456,11 +460,12 @@ TfsSysFunctions::TfsSysFunctions(TfsScript* AScript) : TfsRTTIModule(AScript)
         orv::script::checkTextLength(s.size() + size);
         if (!asItIs)
             target = Value(std::move(converted));
-        QString& text = target.mutableText();
+        // At the end, a text lent by the variable the routine's parameter came from grows
+        // where it is too.
         if (pos > size)
-            text.append(s);
+            target.appendText(s);
         else
-            text.insert(pos - 1, s);
+            target.mutableText().insert(pos - 1, s);
         return Value::null();
     });
     insert->SetInPlaceForm(TfsMethodHelper::InPlaceForm::Insert);
@@ -544,12 +549,14 @@ TfsSysFunctions::TfsSysFunctions(TfsScript* AScript) : TfsRTTIModule(AScript)
     if (TfsMethodHelper* raise = fn("procedure RaiseException(Param: String)", FCatOther,
                                     [](TfsMethodHelper* c) -> Value { throw orv::platform::Exception(raiseText(c)); }))
         raise->SetRaiseText(raiseText);
-    fn("procedure ShowMessage(Msg: Variant)", FCatOther, [](TfsMethodHelper* c) {
-        const QString text = arg(c, 0);
-        if (const orv::script::MessageHandler& show = orv::script::messageHandler(); show)
-            show(text);
-        return Value::null();
-    });
+    // The box's window runs events while it waits.
+    if (TfsMethodHelper* show = fn("procedure ShowMessage(Msg: Variant)", FCatOther, [](TfsMethodHelper* c) {
+            const QString text = arg(c, 0);
+            if (const orv::script::MessageHandler& handler = orv::script::messageHandler(); handler)
+                handler(text);
+            return Value::null();
+        }))
+        show->SetLeavesScriptAlone(false);
     fn("procedure Randomize", FCatOther, [](TfsMethodHelper*) {
         orv::script::generator().seed(
             std::uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));

@@ -466,10 +466,10 @@ QString& Value::mutableText()
 void Value::appendText(const QString& tail)
 {
     if (isText()) {
-        // Shared with the one value that lent it for appending: the lender keeps only the
+        // Shared only with values that lent it for appending: each of them keeps the
         // characters it had, which appending leaves where they are.
         auto* rep = static_cast<StrRep*>(m_u.ptr);
-        if (rep->refs == 2 && rep->keep >= 0 && rep->text.size() >= rep->keep) {
+        if (rep->lenders > 0 && rep->refs - rep->lenders == 1) {
             checkTextLength(rep->text.size() + tail.size());
             rep->text.append(tail);
             return;
@@ -485,20 +485,23 @@ bool Value::lendForAppending()
     if (!isText() || !m_heap)
         return false;
     auto* rep = static_cast<StrRep*>(m_u.ptr);
-    if (rep->refs != 2 || rep->keep >= 0)
+    if (rep->refs - rep->lenders != 2)
         return false;
-    rep->keep = rep->text.size();
+    ++rep->lenders;
     return true;
 }
 
-void Value::endLending(bool failed)
+void Value::endLending(qsizetype kept, bool failed)
 {
+    // Nothing reads or writes a lender during the call: it still holds the text it lent.
+    Q_ASSERT(isText() && m_heap && static_cast<StrRep*>(m_u.ptr)->lenders > 0);
     if (!isText() || !m_heap)
         return;
     auto* rep = static_cast<StrRep*>(m_u.ptr);
-    const qsizetype keep = std::exchange(rep->keep, -1);
-    if (failed && keep >= 0 && rep->text.size() != keep)
-        *this = Value(rep->text.left(keep), m_type);
+    if (rep->lenders > 0)
+        --rep->lenders;
+    if (failed && rep->text.size() != kept)
+        *this = Value(rep->text.left(kept), m_type);
 }
 
 std::int32_t Value::toInt() const
@@ -891,10 +894,35 @@ Value logicalNot(const Value& v)
     }
 }
 
+namespace {
+
+bool relationHolds(CompareOp op, int rel)
+{
+    switch (op) {
+    case CompareOp::Equal: return rel == 0;
+    case CompareOp::NotEqual: return rel != 0;
+    case CompareOp::Less: return rel < 0;
+    case CompareOp::LessOrEqual: return rel <= 0;
+    case CompareOp::Greater: return rel > 0;
+    case CompareOp::GreaterOrEqual: return rel >= 0;
+    }
+    return false;
+}
+
+} // namespace
+
 bool compare(CompareOp op, const Value& a, const Value& b)
 {
-    const VClass ca = classOf(a.type()), cb = classOf(b.type());
     int rel = 0;
+    // Two texts, the usual case of a text compared: by their code units where they are.
+    if (a.isText() && b.isText()) [[likely]] {
+        if (op == CompareOp::Equal || op == CompareOp::NotEqual)
+            return (a.text() == b.text()) == (op == CompareOp::Equal);
+        const int c = QStringView(a.text()).compare(QStringView(b.text()));
+        rel = c < 0 ? -1 : (c > 0 ? 1 : 0);
+        return relationHolds(op, rel);
+    }
+    const VClass ca = classOf(a.type()), cb = classOf(b.type());
     if (ca == VClass::Null || cb == VClass::Null) {
         // Null equals Null and orders before every other value.
         rel = ca == cb ? 0 : (ca == VClass::Null ? -1 : 1);
@@ -921,15 +949,7 @@ bool compare(CompareOp op, const Value& a, const Value& b)
         default: rel = 0; // both Empty
         }
     }
-    switch (op) {
-    case CompareOp::Equal: return rel == 0;
-    case CompareOp::NotEqual: return rel != 0;
-    case CompareOp::Less: return rel < 0;
-    case CompareOp::LessOrEqual: return rel <= 0;
-    case CompareOp::Greater: return rel > 0;
-    case CompareOp::GreaterOrEqual: return rel >= 0;
-    }
-    return false;
+    return relationHolds(op, rel);
 }
 
 } // namespace orv::script

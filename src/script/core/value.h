@@ -154,6 +154,9 @@ public:
         return createArray(std::span<const ArrayBounds>(bounds.begin(), bounds.size()), elementType);
     }
 
+    // The same number, or the same shared text or array (not merely an equal one).
+    bool identical(const Value& o) const { return m_type == o.m_type && m_heap == o.m_heap && m_u.u64 == o.m_u.u64; }
+
     std::uint16_t type() const { return m_type; }
     bool isEmpty() const { return m_type == varEmpty; }
     bool isNull() const { return m_type == varNull; }
@@ -208,16 +211,18 @@ public:
 
     // Texts: the text to change in place (unshared first).
     QString& mutableText();
-    // Appends to a text value in place when no other value shares it, or when the one
+    // Appends to a text value in place when no other value shares it, or when every
     // other value sharing it lent it for appending.
     void appendText(const QString& tail);
-    // For a call given this text by reference, during which nothing reads this value: the
-    // one other value holding the text may append to it where it is, while this value
-    // keeps its present characters. False when the text is shared further or not a text.
+    // For a call given this text by reference, during which nothing reads or writes this
+    // value: the one other value holding the text besides those that lent it already (a
+    // parameter handing it on to the next call) may append to it where it is, while this
+    // value keeps its present characters. False when the text is shared further or not a
+    // text. TextLendings keeps the account.
     bool lendForAppending();
     // After such a call the text is shared as any other; after a failed one this value
-    // gets its characters back as they were.
-    void endLending(bool failed);
+    // gets back the `kept` characters it had.
+    void endLending(qsizetype kept, bool failed);
 
     // Arrays.
     int dimCount() const;
@@ -293,8 +298,8 @@ static_assert(varEmpty == 0, "a value whose bits are all clear is empty");
 struct Value::StrRep {
     int refs;
     QString text;
-    // Lent for appending (lendForAppending): the characters the lender keeps; -1 when not lent.
-    qsizetype keep = -1;
+    // Of the values sharing the text, those that lent it for appending (lendForAppending).
+    int lenders = 0;
 };
 
 inline const QString& Value::text() const
@@ -349,6 +354,48 @@ inline Value* Value::mutableAt2(int first, int second)
         return nullptr;
     return const_cast<Value*>(at2(first, second));
 }
+
+// The texts lent for one call to the parameters they were passed to by reference: each
+// lender gets its text back when the call ends, as it was when the call failed.
+class TextLendings {
+public:
+    TextLendings() = default;
+    TextLendings(const TextLendings&) = delete;
+    TextLendings& operator=(const TextLendings&) = delete;
+    ~TextLendings() { finish(true); }
+    // A few texts a call: a routine rarely takes more by reference.
+    bool full() const { return FCount == kMost; }
+    // Lends the lender's text to the parameter of that number, when it can be lent.
+    void lend(Value& lender, int param)
+    {
+        if (FCount < kMost && lender.lendForAppending()) {
+            FKept[FCount] = lender.text().size();
+            FLenders[FCount++] = &lender;
+            if (param < 64)
+                FParams |= quint64(1) << param;
+        }
+    }
+    // Whether the parameter of that number was lent a text: its value goes back to the
+    // lender when the call ends, and the parameter lets go of it (kept there, the
+    // lender's text would be shared, and copied the next time it grows).
+    bool lentTo(int param) const { return param < 64 && (FParams >> param) & 1; }
+    quint64 lentParams() const { return FParams; }
+    void finish(bool failed)
+    {
+        // Handed on from one routine to the next, the last lent is given back first.
+        while (FCount > 0) {
+            --FCount;
+            FLenders[FCount]->endLending(FKept[FCount], failed);
+        }
+    }
+
+private:
+    static constexpr int kMost = 4;
+    Value* FLenders[kMost];
+    qsizetype FKept[kMost];
+    int FCount = 0;
+    quint64 FParams = 0;
+};
 
 // Binary operations with their value classes, overflow to floating values and errors.
 enum class BinaryOp { Add, Subtract, Multiply, Divide, IntDivide, Modulo, Shl, Shr, And, Or, Xor };

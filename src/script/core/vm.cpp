@@ -135,8 +135,9 @@ enum class Op : unsigned char {
                      // instructions of the same assignment
     CompareJump, // R[dst] = the Boolean of the comparison <sub & 15> of A and B; it is
                  // (sub & 16 ? true : false): goto target
-    VariantElement, // R[dst] = element A of the array the Variant variable kept at ptr holds,
-                    // read by the path `item` when it is no such element or a value provider is there
+    VariantElement, // R[dst] = element A (and B, sub 1, for two dimensions) of the array the Variant
+                    // variable kept at ptr holds, read by the path `item` when it is no such
+                    // element or a value provider is there
     Xor,        // R[dst] = A xor B, and so on, Integers in place; and, or of values that are
     BitAnd,     // not both Booleans by their declarations
     BitOr,
@@ -265,14 +266,6 @@ struct Code {
     std::vector<TfsCustomVariable*> slotItems;
     // A frame runs only code of the script that never looks at the items of the locals.
     bool frameable = false;
-    // A frame's values outside its registers, and whether it calls script routines.
-    std::vector<const Value*> reached;
-    bool callsScript = false;
-    // Whether the frame leaves the value kept at ptr alone: it neither reads nor writes it.
-    bool leavesAlone(const Value* ptr) const
-    {
-        return frameable && !callsScript && std::find(reached.begin(), reached.end(), ptr) == reached.end();
-    }
     // It also writes every local before reading it: a call may start it with empty locals.
     bool fastEntry = false;
     // Every list the code was made from, with its change count at that moment, and the
@@ -403,20 +396,27 @@ private:
         FCode.fastEntry = writtenBeforeRead();
         FCode.resultRead = resultRead();
         FCode.enterFirst = at(0).op == Op::EnterFirst;
-        noteWhatIsRead();
     }
 
 public:
-    // Whether the statements never reach var; false for anything not known to reach
-    // nothing else: routines of the script, with, paths bound late.
-    static bool leavesAlone(TfsStatement* list, const TfsCustomVariable* var, int depth = 0)
+    // The routines met while one question is answered, with their answers; a routine
+    // still being looked at counts as leaving the variable alone (a routine that calls
+    // itself): if it does not, the question's answer is no all the same.
+    struct Visit {
+        std::vector<std::pair<const TfsProcVariable*, bool>> routines;
+    };
+
+    // Whether running the statements never reaches var; false for anything not known to
+    // reach nothing else: with, paths bound late, host routines other than the built-ins
+    // that only compute (an event a host call fires runs code of the script).
+    static bool leavesAlone(TfsStatement* list, const TfsCustomVariable* var, Visit& visit, int depth = 0)
     {
         if (!list)
             return true;
         if (depth > 200)
             return false;
-        const auto alone = [&](TfsCustomVariable* x) { return itemLeavesAlone(x, var, depth + 1); };
-        const auto listAlone = [&](TfsStatement* x) { return leavesAlone(x, var, depth + 1); };
+        const auto alone = [&](TfsCustomVariable* x) { return itemLeavesAlone(x, var, visit, depth + 1); };
+        const auto listAlone = [&](TfsStatement* x) { return leavesAlone(x, var, visit, depth + 1); };
         for (int i = 0; i < list->Count(); ++i)
             if (!listAlone(list->Items(i)))
                 return false;
@@ -456,13 +456,14 @@ public:
         return false;
     }
 
-    static bool itemLeavesAlone(TfsCustomVariable* item, const TfsCustomVariable* var, int depth)
+private:
+    static bool itemLeavesAlone(TfsCustomVariable* item, const TfsCustomVariable* var, Visit& visit, int depth)
     {
         if (!item)
             return true;
         if (depth > 200 || item == var)
             return false;
-        const auto alone = [&](TfsCustomVariable* x) { return itemLeavesAlone(x, var, depth + 1); };
+        const auto alone = [&](TfsCustomVariable* x) { return itemLeavesAlone(x, var, visit, depth + 1); };
         if (auto* e = dynamic_cast<TfsExpression*>(item))
             return alone(e->Root());
         if (auto* op = dynamic_cast<TfsOperatorNode*>(item))
@@ -480,13 +481,11 @@ public:
         if (auto* d = dynamic_cast<TfsDesignator*>(item)) {
             if (d->LateBindingXmlSource() || d->RefItem() == var)
                 return false;
-            if (d->Ref1() && !alone(d->Ref1()))
-                return false;
+            // The shortcuts' own references are steps of the path too.
             for (int i = 0; i < d->Count(); ++i) {
                 TfsDesignatorItem* step = d->Items(i);
                 TfsCustomVariable* ref = step->Ref();
-                if (ref == var || !ref || ref->ItemShape() == TfsCustomVariable::Shape::Procedure
-                    || dynamic_cast<TfsProcVariable*>(ref))
+                if (!ref || ref == var || !stepLeavesAlone(ref, var, visit, depth))
                     return false;
                 for (int j = 0; j < step->Count(); ++j)
                     if (!alone(step->Items(j)))
@@ -497,31 +496,39 @@ public:
         return false;
     }
 
-private:
-    // Where the frame reads or writes values outside its registers, and whether it calls
-    // script routines, which may read anything: a variable it never reaches may lend its
-    // text to a parameter for appending.
-    void noteWhatIsRead()
+    // A symbol a path goes through: values kept where they are, elements and characters
+    // of them, the built-ins that only compute, and routines of the script that leave var
+    // alone in turn.
+    static bool stepLeavesAlone(TfsCustomVariable* ref, const TfsCustomVariable* var, Visit& visit, int depth)
     {
-        auto note = [&](const Value* ptr) {
-            if (ptr && std::find(FCode.reached.begin(), FCode.reached.end(), ptr) == FCode.reached.end())
-                FCode.reached.push_back(ptr);
-        };
-        for (const Instr& in : FCode.instrs) {
-            if (in.op == Op::CallScript || in.op == Op::Call || in.op == Op::CallArgs || in.op == Op::Eval
-                || in.op == Op::Exec)
-                FCode.callsScript = true;
-            note(in.a.ptr);
-            note(in.b.ptr);
-            note(in.ptr);
+        using Shape = TfsCustomVariable::Shape;
+        switch (ref->ItemShape()) {
+        case Shape::Variable:
+        case Shape::StringVariable:
+        case Shape::Param:
+        case Shape::Constant:
+            return true;
+        case Shape::Method:
+            return static_cast<TfsMethodHelper*>(ref)->LeavesScriptAlone();
+        case Shape::Helper:
+            return dynamic_cast<TfsArrayHelper*>(ref) || dynamic_cast<TfsStringHelper*>(ref);
+        case Shape::Procedure: {
+            auto* proc = static_cast<TfsProcVariable*>(ref);
+            for (const auto& [known, alone] : visit.routines)
+                if (known == proc)
+                    return alone;
+            visit.routines.emplace_back(proc, true);
+            const size_t at = visit.routines.size() - 1;
+            const bool alone = leavesAlone(proc->Prog()->Statement(), var, visit, depth + 1);
+            visit.routines[at].second = alone;
+            return alone;
         }
-        for (const Source& src : FCode.sources)
-            note(src.ptr);
-        for (const FloatProgram& f : FCode.floats)
-            for (const FloatStep& step : f.steps)
-                note(step.source.ptr);
+        default:
+            return false;
+        }
     }
 
+private:
     int put(Op op)
     {
         Instr in;
@@ -1190,8 +1197,8 @@ private:
         const int e = line(a);
         const int base = FNextReg;
         if (grows && runsCode(source)) {
-            // The statement looks at the target before the expression's code runs: a text
-            // then grows where it is, any other value is taken as it was.
+                    // The target is read before the expression's code runs, which may change it; a
+            // text it still holds afterwards grows where it is.
             const int k = reg();
             reg();
             const int prepare = put(Op::AddPrepare);
@@ -1371,16 +1378,19 @@ private:
             at(el).ptr = array->RefItem()->Storage();
             return inRegister(at(el).dst);
         }
-        // An element of the array a Variant variable holds, by an index that runs no code.
+        // An element of the array a Variant variable holds, by indexes that run no code.
         if (auto* d = dynamic_cast<TfsDesignator*>(item);
             d && d->IsElementOfVariant() && !runsCode(d->VariantIndex()) && slotOf(d->VariantOf()->Storage()) < 0) {
             FCode.lists.emplace_back(d, d->Changes());
             const int base = FNextReg;
             const Source index = expression(d->VariantIndex());
+            const Source second = d->VariantIndex2() ? expression(d->VariantIndex2()) : Source();
             freeFrom(base);
             const int el = put(Op::VariantElement);
             at(el).dst = reg();
             at(el).a = index;
+            at(el).b = second;
+            at(el).sub = d->VariantIndex2() != nullptr;
             at(el).ptr = d->VariantOf()->Storage();
             at(el).item = d;
             return inRegister(at(el).dst);
@@ -2182,11 +2192,6 @@ struct FrameStackBlock {
     return true;
 }
 
-// The same number, or the same shared text or array.
-inline bool sameBits(const Value& a, const Value& b)
-{
-    return a.type() == b.type() && a.shared() == b.shared() && a.asInt64() == b.asInt64();
-}
 
 // Arguments passed by reference to plain variables of the script: when every one of them
 // takes its parameter's last value as it is (an Integer into an Integer variable, anything
@@ -2224,45 +2229,30 @@ inline void writeBackFromFrame(WriteBack& wb, const Value* F, quint64 varParams,
     }
 }
 
-// Texts passed by reference from variables the routine never reaches are lent to its
-// parameters for appending (Value::lendForAppending): a text built through a parameter
-// passed by reference grows where it is. The call gives them back when it ends, as they
-// were when it failed.
-struct Lending {
-    Value* lenders[4];
-    Value* params[4]; // where the parameters' values are when the call ends
-    int n = 0;
-    void finish(bool failed)
-    {
-        // The parameter's last value may be the text lent, whatever happened to the
-        // variable meanwhile: it is lent no more either.
-        for (int i = 0; i < n; ++i) {
-            lenders[i]->endLending(failed);
-            params[i]->endLending(false);
-        }
-        n = 0;
-    }
-    ~Lending() { finish(true); }
-};
-
-[[gnu::noinline]] void lend(Lending& lending, const Code& code, Value* F, const WriteBack& wb, const Source* src, size_t n)
+// Texts passed by reference from variables and parameters that nothing the routine runs
+// can reach are lent to its parameters for appending (Value::lendForAppending): a text
+// built through a parameter passed by reference grows where it is. The call gives them
+// back when it ends, as they were when it failed.
+[[gnu::noinline]] void lend(TextLendings& lending, const Code& code, TfsProcVariable* proc, Value* F, const Source* src,
+                            size_t n)
 {
-    for (quint64 m = code.varParams & (n >= 64 ? ~quint64(0) : (quint64(1) << n) - 1); m && lending.n < 4; m &= m - 1) {
+    if (TfsScript::AnyRunLineHandler() || TfsCustomVariable::AnyProvider())
+        return;
+    for (quint64 m = code.varParams & (n >= 64 ? ~quint64(0) : (quint64(1) << n) - 1); m && !lending.full(); m &= m - 1) {
         const int j = std::countr_zero(m);
-        TfsVariable* var = wb.backs[j].var;
+        TfsCustomVariable* var = src[j].item;
         const Value* ptr = src[j].ptr;
-        if (!var || !ptr || ptr != var->Storage() || !F[j].isText() || !code.leavesAlone(ptr))
+        if (!var || !ptr || ptr != var->Storage() || !F[j].isText() || var->IsReadOnly()
+            || !(var->IsVariable() || var->ItemShape() == TfsCustomVariable::Shape::Param))
             continue;
         Value* kept = var->Storage();
         // The parameter's item still holds the value the last call left there: let go, as
         // the call gives it the value it ends with.
         Value& item = *code.storages[size_t(j)];
-        if (sameBits(item, *kept))
+        if (item.identical(*kept))
             item.clear();
-        if (sameBits(*kept, F[j]) && kept->lendForAppending()) {
-            lending.lenders[lending.n] = kept;
-            lending.params[lending.n++] = F + j;
-        }
+        if (kept->identical(F[j]) && routineLeavesAlone(proc, var))
+            lending.lend(*kept, j);
     }
 }
 
@@ -2299,18 +2289,24 @@ struct Lending {
         Value* const* storages;
         size_t n;
         bool inner;
+        quint64 lent = 0; // the parameters lent a text
         // Every call ends here: kept in the caller's code.
         [[gnu::always_inline]] ~Leave()
         {
             // The item's old value goes into the frame, which drops it; an item that
             // holds the parameter's value already keeps it (a text passed again and
-            // again), and the frame drops its own reference now.
+            // again), and the frame drops its own reference now. A text lent to the
+            // parameter went back to its lender: the item keeps none of it.
             if (!inner)
                 for (size_t j = 0; j < n; ++j) {
                     Value& kept = *storages[j];
+                    if (j < 64 && ((lent >> j) & 1)) [[unlikely]] {
+                        kept.clear();
+                        continue;
+                    }
                     if (!kept.shared())
                         kept = std::move(F[j]);
-                    else if (sameBits(kept, F[j]))
+                    else if (kept.identical(F[j]))
                         F[j].clear();
                     else
                         kept.swap(F[j]);
@@ -2320,9 +2316,11 @@ struct Lending {
         }
     } leave{proc, F, code.storages.data(), n, proc->SetExecuting(true)};
     p->SetActivation(true);
-    Lending lending;
-    if (wb && !leave.inner) [[unlikely]]
-        lend(lending, code, F, *wb, src, n);
+    TextLendings lending;
+    if (wb && !leave.inner) [[unlikely]] {
+        lend(lending, code, proc, F, src, n);
+        leave.lent = lending.lentParams();
+    }
     // An error leaves without results, as it does from the statements' call.
     // The caller saw no line handler: the first statement's entry only asks whether the
     // script is terminated.
@@ -2473,9 +2471,9 @@ Value shiftRight(const Value& a, const Value& b)
 }
 
 // An element the instruction does not read by itself: the path reads it by its own rules.
-[[gnu::noinline]] void variantElementInto(Value& dst, const Instr& in, const Value& index)
+[[gnu::noinline]] void variantElementInto(Value& dst, const Instr& in, const Value& index, const Value* second)
 {
-    dst = static_cast<TfsDesignator*>(in.item)->ReadElementOfVariant(index);
+    dst = static_cast<TfsDesignator*>(in.item)->ReadElementOfVariant(index, second);
 }
 
 // An operation of a floating-store instruction whose operands are not both numbers of
@@ -2542,17 +2540,16 @@ template <Value (*F)(const Value&)>
 
 [[gnu::noinline]] void addPrepare(Value* k, const Value& target)
 {
-    const bool text = target.isText();
-    k[1].setBoolean(text);
-    if (!text)
-        k[0] = target;
+    k[1].setBoolean(target.isText());
+    k[0] = target;
 }
 
-// The plus-assignment's statement after its expression ran: a target that was a text grows
-// where it is, any other value adds to the one taken before.
+// The plus-assignment's statement after its expression ran: the value taken before is
+// added to; a text still held by the target grows where it is.
 [[gnu::noinline]] void addFinish(Value& target, Value* k, const Value& value, TfsAssignmentStmt* statement, bool slot)
 {
-    if (k[1].asBool()) {
+    if (k[1].asBool() && target.identical(k[0])) {
+        k[0].clear();
         if (value.isText()) {
             addInPlace(target, value);
             return;
@@ -2565,6 +2562,7 @@ template <Value (*F)(const Value&)>
         return;
     }
     Value r = add(k[0], value);
+    k[0].clear();
     if (slot)
         storeSlot(target, r, r, statement);
     else
@@ -3049,11 +3047,21 @@ Move:
 VariantElement: {
     const Value& v = read(in->a, R, sa);
     const Value* element;
-    if (v.type() == varInteger && !TfsCustomVariable::AnyProvider() && (element = in->ptr->at1(v.asInt()))) [[likely]] {
-        R[in->dst] = *element;
-        ORV_NEXT;
+    if (v.type() == varInteger && !TfsCustomVariable::AnyProvider()) [[likely]] {
+        if ((element = in->ptr->at1(v.asInt()))) [[likely]] {
+            R[in->dst] = *element;
+            ORV_NEXT;
+        }
+        // Of two dimensions: the second index, read where it is kept.
+        if (in->sub) {
+            const Value& w = read(in->b, R, sb);
+            if (w.type() == varInteger && (element = in->ptr->at2(v.asInt(), w.asInt()))) {
+                R[in->dst] = *element;
+                ORV_NEXT;
+            }
+        }
     }
-    variantElementInto(R[in->dst], *in, v);
+    variantElementInto(R[in->dst], *in, v, in->sub ? &read(in->b, R, sb) : nullptr);
     ORV_NEXT;
 }
 FloatExpression: {
@@ -3644,7 +3652,9 @@ bool routineLeavesAlone(TfsProcVariable* proc, const TfsCustomVariable* var)
     for (const auto& [known, alone] : holder.alone)
         if (known == var)
             return alone;
-    const bool alone = Compiler::leavesAlone(proc->Prog()->Statement(), var);
+    Compiler::Visit visit;
+    visit.routines.emplace_back(proc, true);
+    const bool alone = Compiler::leavesAlone(proc->Prog()->Statement(), var, visit);
     if (holder.alone.size() < 16)
         holder.alone.emplace_back(var, alone);
     return alone;

@@ -43,9 +43,10 @@ bool enabled();
 // How many compiled forms exist at this moment, on this thread's scripts and any other.
 int liveCodeBlocks();
 
-// Whether running the routine's body never reaches the variable: it neither names it nor
-// calls a routine of the script or a with statement, which might. A text passed by
-// reference from such a variable may be lent to the parameter for appending.
+// Whether running the routine's body never reaches the variable: neither it nor a routine
+// it calls names it, and it calls no host routine that could run code of the script (an
+// event a property fires) and has no with statement. A text passed by reference from such
+// a variable may be lent to the parameter for appending.
 bool routineLeavesAlone(TfsProcVariable* proc, const TfsCustomVariable* var);
 
 // Owned by a statement list: its compiled form, and the forms it replaced, which may

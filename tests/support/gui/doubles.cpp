@@ -246,6 +246,17 @@ void GuiTest::pasteByKeys(platform::ui::Control& c, const QString& text)
     QTest::keyClick(c.widget(), Qt::Key_V, Qt::ControlModifier);
 }
 
+bool GuiTest::pasteByMiddleButton(platform::ui::Control& c, const QString& text)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard->supportsSelection()) return false;
+    clipboard->setText(text, QClipboard::Selection);
+    QLineEdit* le = lineEditOf(c);
+    if (!le) return false;
+    QTest::mouseClick(le, Qt::MiddleButton, Qt::NoModifier, le->rect().center());
+    return true;
+}
+
 void GuiTest::showAndActivate(platform::ui::Form& f)
 {
     f.show();

@@ -75,7 +75,9 @@ public:
     QStringList played; // paths of the sounds started, in order
     int stops = 0;      // stops of a loaded sound
     QStringList unloadable;
+    int beeps = 0;
     bool play(const QString& path) override;
+    void beep() override { ++beeps; }
     bool loaded() const override { return loaded_; }
     void stop() override;
 
@@ -122,6 +124,9 @@ protected:
     static void pasteByMenu(platform::ui::Control& c, const QString& text);
     // Puts the text on the clipboard and presses Ctrl+V in the control.
     static void pasteByKeys(platform::ui::Control& c, const QString& text);
+    // Makes the text the window system's selection and clicks the middle button on the
+    // control's centre; false, doing nothing, where the window system keeps no selection.
+    static bool pasteByMiddleButton(platform::ui::Control& c, const QString& text);
     // Shows a window as the program does and waits until it can take keys.
     static void showAndActivate(platform::ui::Form& f);
 };

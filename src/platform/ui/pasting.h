@@ -1,0 +1,30 @@
+#pragma once
+// What a paste or a drop brings into a one-line field, before the field takes it.
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+namespace orv::platform::ui {
+
+// The text on one line: each line break (CR LF, CR, LF, the line and paragraph
+// separators) and each tab becomes one blank; other control characters go, as no key
+// types them.
+QString oneLine(QStringView text);
+
+// A pasted text as a field takes it: on one line, without the blanks and line breaks
+// around it, so that a field's length keeps what was meant (" rm" is "rm").
+QString pastedLine(QStringView text);
+
+// A pasted number in the program's own form: the blanks, line breaks and a "€" around it
+// dropped, and the points of a thousands grouping ("1.234,56": groups of three before the
+// comma) taken out: digits with at most one decimal comma ("1234,56", "7,", ",5"). Nothing
+// for any other text ("12.50", "1,234.56", "-5", "1/2", "1E16", "12abc"): a paste that
+// lost or kept the wrong characters would be another number.
+std::optional<QString> pastedNumber(QStringView text);
+
+// Whether a field's text is a number as typing writes it: digits, and at most one comma
+// where `decimals`; at least one digit.
+bool typedNumber(QStringView text, bool decimals);
+
+} // namespace orv::platform::ui

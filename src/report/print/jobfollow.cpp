@@ -1,0 +1,213 @@
+#include "report/print/jobfollow.h"
+
+#include "report/base/errors.h"
+#include "report/print/printservice.h"
+
+namespace orv::report {
+
+namespace {
+
+// How long the windows run between two checks whether the server has answered.
+constexpr int kPumpInterval = 50;
+
+QString notPrinted(const QString& Reason)
+{
+    return QStringLiteral("Il documento non \u00e8 stato stampato: %1.").arg(Reason);
+}
+
+// The printer's own words after a reason, when it has any.
+QString withPrinterWords(const QString& Reason, const QString& PrinterSays)
+{
+    return PrinterSays.isEmpty() ? Reason : QStringLiteral("%1 (la stampante dice: \"%2\")").arg(Reason, PrinterSays);
+}
+
+// One print from the hand-over to its end: what the window shows, and whether the user
+// has stopped waiting.
+class Follower {
+public:
+    Follower(const QString& Printer, JobSpooler& Spooler, const JobWaitTurn& Wait, const JobFollowBounds& Bounds)
+        : m_printer(Printer), m_spooler(Spooler), m_wait(Wait), m_bounds(Bounds)
+    {
+    }
+
+    void run()
+    {
+        m_message = QStringLiteral("Invio del documento a \"%1\"...").arg(m_printer);
+        m_spooler.HandOver(pump());
+        int looks = 0, silent = 0;
+        for (;;) {
+            if (m_stopped)
+                withdrawAsked();
+            const JobStatus s = m_spooler.Look(pump());
+            ++looks;
+            if (m_stopped)
+                withdrawAsked();
+            if (!s.answered) {
+                // A server that restarts or reloads answers again soon; one that never
+                // does leaves the end of the job unknown, and the job where it is.
+                if (++silent >= m_bounds.MaxSilentLooks)
+                    throw PrintNotice(
+                        QStringLiteral("Attenzione: non si sa se il documento sia stato stampato, perch\u00e9 il sistema "
+                                       "di stampa non risponde. Il lavoro \u00e8 rimasto nella coda della stampante \"%1\": "
+                                       "controllarla prima di stampare di nuovo.")
+                            .arg(m_printer));
+                pause(QStringLiteral("Il sistema di stampa non risponde: nuova richiesta per \"%1\"...").arg(m_printer),
+                      m_bounds.SilentInterval);
+                continue;
+            }
+            silent = 0;
+            if (s.state == JobStatus::Completed)
+                return;
+            ended(s);
+            if (looks >= m_bounds.MaxLooks)
+                throw PrintNotice(withPrinterWords(
+                    QStringLiteral("Attenzione: la stampante \"%1\" non ha ancora stampato il documento, che resta nella "
+                                   "sua coda e sar\u00e0 stampato appena possibile")
+                        .arg(m_printer),
+                    s.printerSays) + u'.');
+            QString message = s.state == JobStatus::Processing
+                                  ? QStringLiteral("Stampa su \"%1\" in corso...").arg(m_printer)
+                                  : QStringLiteral("In attesa della stampante \"%1\"...").arg(m_printer);
+            // A printer that fails and is tried again, or that has stopped, says why.
+            if (!s.printerSays.isEmpty())
+                message += QStringLiteral("\nLa stampante dice: \"%1\"").arg(s.printerSays);
+            pause(message, m_bounds.LookInterval);
+        }
+    }
+
+private:
+    std::function<void()> pump()
+    {
+        return [this] {
+            if (!m_wait(m_message, kPumpInterval))
+                m_stopped = true;
+        };
+    }
+
+    void pause(const QString& Message, int Interval)
+    {
+        m_message = Message;
+        if (!m_wait(m_message, Interval))
+            m_stopped = true;
+    }
+
+    // Raises the end the job has come to, if it has come to one short of completing.
+    void ended(const JobStatus& s)
+    {
+        // A queue removed takes its jobs with it, whatever state they were left in.
+        if (s.queueGone)
+            throw Error(notPrinted(
+                QStringLiteral("la stampante \"%1\" \u00e8 stata tolta dal sistema di stampa prima di stampare il lavoro")
+                    .arg(m_printer)));
+        switch (s.state) {
+        case JobStatus::Unknown:
+            // A server that keeps no history forgets a job as soon as it is over.
+            throw PrintNotice(QStringLiteral("Attenzione: il documento \u00e8 stato inviato alla stampante \"%1\", ma il "
+                                             "sistema di stampa non conserva i lavori conclusi e non dice se la stampa \u00e8 "
+                                             "andata a buon fine.")
+                                  .arg(m_printer));
+        case JobStatus::Canceled:
+            throw Error(notPrinted(QStringLiteral("il lavoro su \"%1\" \u00e8 stato annullato").arg(m_printer)));
+        case JobStatus::Aborted:
+            throw Error(notPrinted(withPrinterWords(
+                QStringLiteral("la stampante \"%1\" ha interrotto il lavoro per un errore").arg(m_printer), s.printerSays)));
+        case JobStatus::Stopped:
+            withdrawFailed(withPrinterWords(QStringLiteral("il lavoro su \"%1\" si \u00e8 fermato").arg(m_printer),
+                                            s.printerSays));
+        case JobStatus::Held:
+            // Held before it ever started: the queue or the user keeps jobs until they are
+            // released at the printer. Held after a try: it failed, and waits for a retry
+            // or for someone to clear it.
+            if (!s.started)
+                throw PrintNotice(QStringLiteral("Attenzione: il documento \u00e8 nella coda della stampante \"%1\" in "
+                                                 "attesa di essere rilasciato: sar\u00e0 stampato quando verr\u00e0 "
+                                                 "rilasciato alla stampante.")
+                                      .arg(m_printer));
+            withdrawFailed(withPrinterWords(QStringLiteral("il lavoro su \"%1\" \u00e8 trattenuto in coda").arg(m_printer),
+                                            s.printerSays));
+        default:
+            break;
+        }
+        // A queue that stopped with the job on it (its error policy stops the printer)
+        // would keep the job until someone starts it again.
+        if (s.queueStopped)
+            withdrawFailed(
+                withPrinterWords(QStringLiteral("la stampante \"%1\" si \u00e8 fermata").arg(m_printer), s.printerSays));
+    }
+
+    // A job that failed is not left to come out later; when it cannot be withdrawn the
+    // user is told that it may.
+    [[noreturn]] void withdrawFailed(const QString& Reason)
+    {
+        m_message = QStringLiteral("Ritiro della stampa da \"%1\"...").arg(m_printer);
+        const Withdrawal w = m_spooler.Withdraw(pump());
+        if (w == Withdrawal::NoAnswer || w == Withdrawal::Refused)
+            throw PrintNotice(QStringLiteral("Attenzione: il documento non \u00e8 stato stampato: %1. Il lavoro \u00e8 "
+                                             "rimasto in coda, perch\u00e9 %2: potrebbe essere stampato pi\u00f9 tardi.")
+                                  .arg(Reason, whyNotWithdrawn(w)));
+        throw Error(notPrinted(Reason));
+    }
+
+    // The user's Cancel withdraws the job while it can be withdrawn: once the printer has
+    // the whole document, it may well come out.
+    [[noreturn]] void withdrawAsked()
+    {
+        m_message = QStringLiteral("Ritiro della stampa da \"%1\"...").arg(m_printer);
+        const QString interrupted = notPrinted(QStringLiteral("la stampa su \"%1\" \u00e8 stata interrotta").arg(m_printer));
+        const QString mayBePrinted =
+            QStringLiteral("Attenzione: la stampante \"%1\" aveva gi\u00e0 ricevuto tutto il documento quando la stampa "
+                           "\u00e8 stata interrotta: il documento potrebbe essere stato stampato.")
+                .arg(m_printer);
+        const JobStatus s = m_spooler.Look(pump());
+        Withdrawal w = Withdrawal::NoAnswer;
+        if (s.answered) {
+            if (s.state == JobStatus::Completed || s.state == JobStatus::Unknown || s.sentWhole)
+                throw PrintNotice(mayBePrinted);
+            if (s.queueGone || s.state == JobStatus::Canceled || s.state == JobStatus::Aborted)
+                throw Error(interrupted);
+            w = m_spooler.Withdraw(pump());
+        }
+        switch (w) {
+        case Withdrawal::Withdrawn:
+            throw Error(interrupted);
+        case Withdrawal::TooLate:
+            throw PrintNotice(mayBePrinted);
+        default:
+            throw PrintNotice(QStringLiteral("Attenzione: la stampa su \"%1\" non si \u00e8 potuta interrompere, "
+                                             "perch\u00e9 %2: il documento potrebbe essere stampato.")
+                                  .arg(m_printer, whyNotWithdrawn(w)));
+        }
+    }
+
+    static QString whyNotWithdrawn(Withdrawal w)
+    {
+        return w == Withdrawal::Refused ? QStringLiteral("il sistema di stampa non lo permette")
+                                        : QStringLiteral("il sistema di stampa non risponde");
+    }
+
+    QString m_printer;
+    JobSpooler& m_spooler;
+    const JobWaitTurn& m_wait;
+    const JobFollowBounds& m_bounds;
+    QString m_message;
+    bool m_stopped = false;
+};
+
+JobFollowBounds& bounds()
+{
+    static JobFollowBounds b;
+    return b;
+}
+
+} // namespace
+
+const JobFollowBounds& jobFollowBounds() { return bounds(); }
+
+void setJobFollowBounds(const JobFollowBounds& Bounds) { bounds() = Bounds; }
+
+void followJob(const QString& Printer, JobSpooler& Spooler, const JobWaitTurn& Wait, const JobFollowBounds& Bounds)
+{
+    Follower(Printer, Spooler, Wait, Bounds).run();
+}
+
+} // namespace orv::report

@@ -1,0 +1,76 @@
+// What a paste brings into a one-line field: a text on one line without the blanks around
+// it, and a number only in the program's own form, whatever else the clipboard holds.
+#include <gtest/gtest.h>
+
+#include "platform/ui/pasting.h"
+
+#include "qstring_printer.h"
+
+using namespace orv::platform::ui;
+
+TEST(Pasting, ATextComesOnOneLineWithoutTheBlanksAroundIt)
+{
+    const struct {
+        QString pasted;
+        QString line;
+    } cases[] = {
+        {u"riga uno\r\nriga due"_qs, u"riga uno riga due"_qs},
+        {u"uno\rdue\ntre\u2028quattro\u2029cinque\tsei"_qs, u"uno due tre quattro cinque sei"_qs},
+        {u"\r\n\r\nmi\r\n"_qs, u"mi"_qs},
+        {u" rm"_qs, u"rm"_qs},
+        {u"\t RSSMRA80A01H501U \r"_qs, u"RSSMRA80A01H501U"_qs},
+        {QStringLiteral("a") + QChar(0) + u"b\x7f"_qs + u"c"_qs, u"abc"_qs}, // no key types them
+        {u"\r"_qs, QString()},
+        {u"riga\n\nvuota"_qs, u"riga  vuota"_qs}, // blanks inside stay
+    };
+    for (const auto& c : cases) EXPECT_EQ(pastedLine(c.pasted), c.line) << c.pasted.toStdString();
+}
+
+TEST(Pasting, ANumberIsTakenInTheProgramsOwnFormOnly)
+{
+    const struct {
+        QString pasted;
+        const char* number; // nullptr: no number
+    } cases[] = {
+        {u"150"_qs, "150"},
+        {u"  7 "_qs, "7"},
+        {u"7,"_qs, "7,"},
+        {u",5"_qs, ",5"},
+        {u"007"_qs, "007"},
+        {u"\r\n12,50\r\n"_qs, "12,50"},
+        {u"\u20287\t"_qs, "7"},
+        {u"1.234,56"_qs, "1234,56"},
+        {u"1.234.567"_qs, "1234567"},
+        {u"\u20ac 12,50"_qs, "12,50"},
+        {u"12,50 \u20ac"_qs, "12,50"},
+        {u"12,50\u00a0\u20ac"_qs, "12,50"}, // the non-breaking blank of copied amounts
+        {u"\u20ac12"_qs, "12"},
+        // Another form, or not a number at all.
+        {u"12.50"_qs, nullptr},
+        {u"1,234.56"_qs, nullptr},
+        {u"1.23"_qs, nullptr},
+        {u"12.345.6"_qs, nullptr},
+        {u"1234.567"_qs, nullptr},
+        {u".500"_qs, nullptr},
+        {u"1."_qs, nullptr},
+        {u"1.234,5.6"_qs, nullptr},
+        {u"1 234"_qs, nullptr},
+        {u"1\r\n2"_qs, nullptr},
+        {QStringLiteral("1") + QChar(0) + u"2"_qs, nullptr},
+        {u"-5"_qs, nullptr},
+        {u"+5"_qs, nullptr},
+        {u"1/2"_qs, nullptr},
+        {u"1E16"_qs, nullptr},
+        {u"9,5E-1"_qs, nullptr},
+        {u"12abc"_qs, nullptr},
+        {u"1,2,3"_qs, nullptr},
+        {u","_qs, nullptr},
+        {u"\u20ac"_qs, nullptr},
+        {u"\u20ac 12 \u20ac"_qs, nullptr},
+        {QString(), nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::optional<QString> n = pastedNumber(c.pasted);
+        EXPECT_EQ(n.value_or(u"<none>"_qs), QString::fromLatin1(c.number ? c.number : "<none>")) << c.pasted.toStdString();
+    }
+}

@@ -1,0 +1,185 @@
+// A text passed by reference is copied in and written back when the call ends: whatever
+// the script can see while the routine runs (code that a host call runs, an error, exit,
+// recursion, a line handler set or not) it sees as if that were done, however the text
+// grows meanwhile. The programs build their texts at run time, as a literal is never
+// handed over to a parameter as it is.
+#include "engine.h"
+
+#include <memory>
+
+using namespace orv::script;
+
+using namespace scripttest;
+
+namespace {
+
+struct LendingCase {
+    const char* language;
+    const char* source;
+    const char* result;
+};
+
+void expectLendingCase(const LendingCase& c, const Setup& more = {})
+{
+    const Outcome o = runEveryWay(q(c.source), QStringLiteral("r"), [&](TfsScript& s) {
+        s.SetSyntaxType(QString::fromLatin1(c.language));
+        if (more)
+            more(s);
+    });
+    EXPECT_TRUE(o.compiled) << c.source << ": " << o.error.toStdString() << " at " << o.pos.toStdString();
+    EXPECT_EQ(o.raised, QString()) << c.source;
+    EXPECT_EQ(o.result, q(c.result)) << c.language << ": " << c.source;
+}
+
+// A host procedure that runs the script's routine Changed, as an event of a control the
+// host changes would.
+void notifyRunsChanged(TfsScript& script)
+{
+    TfsScript* s = &script;
+    script.AddMethod(QStringLiteral("procedure Notify"),
+                     TfsCallMethodNewEvent([s](TfsObject, TfsClass, const QString&, TfsMethodHelper*) {
+                         s->CallFunction(QStringLiteral("Changed"), Value());
+                         return Value::null();
+                     }));
+}
+
+} // namespace
+
+TEST(Lending, CodeRunByAHostCallSeesTheVariableAsItWasAndItsWriteIsKeptOnlyWhenTheCallFails)
+{
+    // The handler sees the text the call began with; the call's end writes the
+    // parameter back over the handler's change, while a failed call leaves it.
+    const LendingCase cases[] = {
+        {"VoriroVoreva",
+         "var g, seen, r: String; procedure Changed; begin seen := seen + g + '|'; g := g + 'E' end; "
+         "procedure Add(var s: String; fail: Boolean); begin s := s + 'ab'; s := s + 'ab'; s := s + 'ab'; Notify; "
+         "if fail then RaiseException('x'); s := s + 'ab' end; "
+         "begin g := Copy('TTT', 1, 1); seen := ''; Add(g, False); r := g + '/' + seen; "
+         "g := Copy('TTT', 1, 2); seen := ''; try Add(g, True) except end; r := r + ' ' + g + '/' + seen end.",
+         "Tabababab/T| TTE/TT|"},
+        {"JScript",
+         "var g; var seen; function Changed() { seen = seen + g + \"|\"; g = g + \"E\"; } "
+         "function Add(&s, fail) { s = s + \"ab\"; s = s + \"ab\"; s = s + \"ab\"; Notify(); "
+         "if (fail) RaiseException(\"x\"); s = s + \"ab\"; } "
+         "g = Copy(\"TTT\", 1, 1); seen = \"\"; Add(g, false); r = g + \"/\" + seen; "
+         "g = Copy(\"TTT\", 1, 2); seen = \"\"; try { Add(g, true); } except { } r = r + \" \" + g + \"/\" + seen;",
+         "Tabababab/T| TTE/TT|"},
+        {"Z++Ovuvir",
+         "string g, seen, r; void Changed() { seen = seen + g + \"|\"; g = g + \"E\"; } "
+         "void Add(string &s, bool fail) { s = s + \"ab\"; s = s + \"ab\"; s = s + \"ab\"; Notify(); "
+         "if (fail) RaiseException(\"x\"); s = s + \"ab\"; } "
+         "{ g = Copy(\"TTT\", 1, 1); seen = \"\"; Add(g, false); r = g + \"/\" + seen; "
+         "g = Copy(\"TTT\", 1, 2); seen = \"\"; try { Add(g, true); } except { } r = r + \" \" + g + \"/\" + seen; }",
+         "Tabababab/T| TTE/TT|"},
+        {"RadivEdurav",
+         "Dim g, seen\nSub Changed()\nseen = seen & g & \"|\"\ng = g & \"E\"\nEnd Sub\n"
+         "Sub Add(ByRef s, fail)\ns = s & \"ab\"\ns = s & \"ab\"\ns = s & \"ab\"\nNotify()\n"
+         "If fail Then\nRaiseException(\"x\")\nEnd If\ns = s & \"ab\"\nEnd Sub\n"
+         "g = Copy(\"TTT\", 1, 1)\nseen = \"\"\nAdd(g, False)\nr = g & \"/\" & seen\n"
+         "g = Copy(\"TTT\", 1, 2)\nseen = \"\"\nTry\nAdd(g, True)\nCatch\nEnd Try\nr = r & \" \" & g & \"/\" & seen",
+         "Tabababab/T| TTE/TT|"},
+    };
+    for (const LendingCase& c : cases)
+        expectLendingCase(c, notifyRunsChanged);
+}
+
+TEST(Lending, AFailedCallGivesTheVariableItsTextBack)
+{
+    // Calls that fail and calls that do not, in turn; a text handed on to a second
+    // routine; a failure caught inside the routine that handed its parameter on.
+    const LendingCase cases[] = {
+        {"VoriroVoreva",
+         "var t, r: String; i: Integer; "
+         "procedure Add(var s: String; fail: Boolean); begin s := s + 'ab'; if fail then RaiseException('x'); "
+         "s := s + 'cd' end; "
+         "procedure Twice(var s: String; fail: Boolean); begin s := s + '<'; Add(s, fail); s := s + '>' end; "
+         "procedure Caught(var s: String); begin s := s + '['; try Add(s, True) except end; s := s + ']' end; "
+         "begin t := Copy('TTT', 1, 2); for i := 1 to 4 do try Add(t, i mod 2 = 1) except end; r := t; "
+         "t := Copy('TTT', 1, 2); for i := 1 to 4 do try Twice(t, i mod 2 = 1) except end; r := r + ' ' + t; "
+         "t := Copy('TTT', 1, 2); for i := 1 to 2 do Caught(t); r := r + ' ' + t end.",
+         "TTabcdabcd TT<abcd><abcd> TT[][]"},
+        {"JScript",
+         "function Add(&s, fail) { s = s + \"ab\"; if (fail) RaiseException(\"x\"); s = s + \"cd\"; } "
+         "function Twice(&s, fail) { s = s + \"<\"; Add(s, fail); s = s + \">\"; } "
+         "function Caught(&s) { s = s + \"[\"; try { Add(s, true); } except { } s = s + \"]\"; } "
+         "var t = Copy(\"TTT\", 1, 2); for (var i = 1; i <= 4; i++) try { Add(t, i % 2 == 1); } except { } r = t; "
+         "t = Copy(\"TTT\", 1, 2); for (i = 1; i <= 4; i++) try { Twice(t, i % 2 == 1); } except { } r = r + \" \" + t; "
+         "t = Copy(\"TTT\", 1, 2); for (i = 1; i <= 2; i++) Caught(t); r = r + \" \" + t;",
+         "TTabcdabcd TT<abcd><abcd> TT[][]"},
+        {"Z++Ovuvir",
+         "string t, r; int i; void Add(string &s, bool fail) { s = s + \"ab\"; if (fail) RaiseException(\"x\"); "
+         "s = s + \"cd\"; } "
+         "void Twice(string &s, bool fail) { s = s + \"<\"; Add(s, fail); s = s + \">\"; } "
+         "void Caught(string &s) { s = s + \"[\"; try { Add(s, true); } except { } s = s + \"]\"; } "
+         "{ t = Copy(\"TTT\", 1, 2); for (i = 1; i <= 4; i++) try { Add(t, i % 2 == 1); } except { } r = t; "
+         "t = Copy(\"TTT\", 1, 2); for (i = 1; i <= 4; i++) try { Twice(t, i % 2 == 1); } except { } r = r + \" \" + t; "
+         "t = Copy(\"TTT\", 1, 2); for (i = 1; i <= 2; i++) Caught(t); r = r + \" \" + t; }",
+         "TTabcdabcd TT<abcd><abcd> TT[][]"},
+        {"RadivEdurav",
+         "Dim t, i\nSub Add(ByRef s, fail)\ns = s & \"ab\"\nIf fail Then\nRaiseException(\"x\")\nEnd If\n"
+         "s = s & \"cd\"\nEnd Sub\n"
+         "Sub Twice(ByRef s, fail)\ns = s & \"<\"\nAdd(s, fail)\ns = s & \">\"\nEnd Sub\n"
+         "t = Copy(\"TTT\", 1, 2)\nFor i = 1 To 4\nTry\nAdd(t, i Mod 2 = 1)\nCatch\nEnd Try\nNext\nr = t\n"
+         "t = Copy(\"TTT\", 1, 2)\nFor i = 1 To 4\nTry\nTwice(t, i Mod 2 = 1)\nCatch\nEnd Try\nNext\nr = r & \" \" & t",
+         "TTabcdabcd TT<abcd><abcd>"},
+    };
+    for (const LendingCase& c : cases)
+        expectLendingCase(c);
+}
+
+TEST(Lending, AnExitAndRecursionEndTheCallAsAnyEnd)
+{
+    const LendingCase cases[] = {
+        {"VoriroVoreva",
+         "var t, r: String; "
+         "procedure Add(var s: String; k: Integer); begin s := s + IntToStr(k); if k = 0 then exit; "
+         "Add(s, k - 1); s := s + '.' end; "
+         "begin t := Copy('>>', 1, 1); Add(t, 3); Add(t, 0); r := t end.",
+         ">3210...0"},
+        {"Z++Ovuvir",
+         "string t, r; void Add(string &s, int k) { s = s + IntToStr(k); if (k == 0) return; Add(s, k - 1); "
+         "s = s + \".\"; } { t = Copy(\">>\", 1, 1); Add(t, 3); Add(t, 0); r = t; }",
+         ">3210...0"},
+    };
+    for (const LendingCase& c : cases)
+        expectLendingCase(c);
+}
+
+TEST(Lending, AnAssignmentReadsItsVariableBeforeTheExpression)
+{
+    // F changes the variable on the way; the value read first is the one added to.
+    const LendingCase cases[] = {
+        {"VoriroVoreva",
+         "var t, r: String; v: Variant; "
+         "function F: String; begin t := t + 'X'; Result := 'y' end; "
+         "function G: String; begin t := ''; Result := 'd' end; "
+         "function H: String; begin v := 5; Result := 'y' end; "
+         "begin t := 'a'; t := t + F(); r := t; t := Copy('abc', 1, 3); t := t + G(); r := r + ' ' + t; "
+         "t := Copy('ab', 1, 1); t := t + F() + 'z'; r := r + ' ' + t; "
+         "v := Copy('ab', 1, 1); v := v + H(); r := r + ' ' + v end.",
+         "ay abcd ayz ay"},
+        {"JScript",
+         "var t; var v; function F() { t = t + \"X\"; return \"y\"; } function G() { t = \"\"; return \"d\"; } "
+         "function H() { v = 5; return \"y\"; } "
+         "t = \"a\"; t = t + F(); r = t; t = Copy(\"abc\", 1, 3); t += G(); r = r + \" \" + t; "
+         "t = Copy(\"ab\", 1, 1); t = t + F() + \"z\"; r = r + \" \" + t; "
+         "v = Copy(\"ab\", 1, 1); v += H(); r = r + \" \" + v;",
+         "ay abcd ayz ay"},
+        {"Z++Ovuvir",
+         "string t, r; variant v; string F() { t = t + \"X\"; return \"y\"; } string G() { t = \"\"; return \"d\"; } "
+         "string H() { v = 5; return \"y\"; } "
+         "{ t = \"a\"; t = t + F(); r = t; t = Copy(\"abc\", 1, 3); t += G(); r = r + \" \" + t; "
+         "t = Copy(\"ab\", 1, 1); t = t + F() + \"z\"; r = r + \" \" + t; "
+         "v = Copy(\"ab\", 1, 1); v = v + H(); r = r + \" \" + v; }",
+         "ay abcd ayz ay"},
+        {"RadivEdurav",
+         "Dim t, v\nFunction F()\nt = t & \"X\"\nReturn \"y\"\nEnd Function\n"
+         "Function G()\nt = \"\"\nReturn \"d\"\nEnd Function\nFunction H()\nv = 5\nReturn \"y\"\nEnd Function\n"
+         "t = \"a\"\nt = t + F()\nr = t\nt = Copy(\"abc\", 1, 3)\nt = t & G()\nr = r & \" \" & t\n"
+         "t = Copy(\"ab\", 1, 1)\nt = t + F() + \"z\"\nr = r & \" \" & t\n"
+         "v = Copy(\"ab\", 1, 1)\nv = v + H()\nr = r & \" \" & v",
+         "ay abcd ayz ay"},
+    };
+    for (const LendingCase& c : cases)
+        expectLendingCase(c);
+}
