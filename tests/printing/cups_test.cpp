@@ -639,7 +639,10 @@ TEST_F(CupsPrintTest, ServerTroubleWhileTheJobWaitsIsNoRemovedPrinter)
         {"killed, its backend going on", &CupsPdfQueue::killServer, &CupsPdfQueue::startServer, 10},
         {"frozen, then going on", &CupsPdfQueue::freezeServer, &CupsPdfQueue::thawServer, 10},
     };
-    setJobFollowBounds(fewLooks(400));
+    // The wait turns at the pace of a real window once the trouble began, so that the
+    // silent looks last as long as a reload may on a loaded machine (ten seconds and more)
+    // rather than as long as a few refused connections.
+    setJobFollowBounds(fewLooks(400, 200));
     for (const Trouble& t : troubles) {
         SCOPED_TRACE(t.what);
         choose = added(queue->addWaitingQueue());
@@ -650,6 +653,8 @@ TEST_F(CupsPrintTest, ServerTroubleWhileTheJobWaitsIsNoRemovedPrinter)
         setJobWaitMaker([&](const QString&) {
             return std::make_unique<ScriptedWait>([&](int turn) {
                 last = turn;
+                if (turn > hitAt)
+                    QThread::msleep(jobFollowBounds().SilentInterval);
                 if (turn == hitAt) {
                     EXPECT_TRUE(((*queue).*t.hit)()) << queue->problem().toStdString();
                 }
