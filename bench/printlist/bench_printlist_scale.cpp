@@ -6,12 +6,16 @@
 // each repeated until half a second has gone by. Times are the process's CPU time (its
 // page faults included): this machine's other work shares the core now and then, and a
 // ratio of two sizes should not count the time the core spent on something else. The
-// wall-clock times are printed beside them.
-// Figures: the time per line at 800,000 against 50,000, prepared and printed (goal: at
-// most 1.3 times); the time of 50,000 lines against 5,000 in every round (goal: at most
-// 12 in each); the peak memory per line, the lines handed over included (goal: at most
-// 1 KB); the size of the layout's working copy at the largest size (goal: a few
-// kilobytes, not the list).
+// wall-clock times are printed beside them, and each table the load averages seen.
+// Lines of several shapes: the benchmark's own 70-character lines (at every size), and at
+// 50,000 and 800,000 lines those the customer finder makes (about 150 characters, names
+// with accents), the same carrying a 240-character note, and finder lines whose notes
+// hold old line breaks: one line with CR LF, every line with CR, with LF, with CR LF.
+// Figures, for each shape: the time per line at 800,000 against 50,000, prepared and
+// printed (goal: at most 1.3 times); the peak memory per line, the lines handed over
+// included (goal: at most 1 KB); for the benchmark's lines also the time of 50,000 lines
+// against 5,000 in every round (goal: at most 12 in each) and the size of the layout's
+// working copy at the largest size (goal: a few kilobytes, not the list).
 #include "archive/lists.h"
 #include "platform/ui/application.h"
 #include "printing/list.h"
@@ -42,17 +46,89 @@ using namespace orv::report;
 
 namespace {
 
-const int kSizes[] = {5000, 50000, 200000, 800000};
-constexpr size_t k5000 = 0, k50000 = 1, k800000 = 3;
+// A shape of list lines: its name and the sizes it is printed at.
+struct Shape {
+    const char* name;
+    std::vector<int> sizes;
+};
 
-// A line as the customer finder builds it: code, name, address, town, telephone.
-QString lineOf(int i)
+const std::vector<Shape>& shapes()
 {
-    return QStringLiteral("%1  CLIENTE DI PROVA %2  VIA DEI MILLE %3, 00100 ROMA  06 5551%4")
-        .arg(i, 6, 10, QChar(u'0'))
-        .arg(i)
-        .arg(i % 200)
-        .arg(i % 10000, 4, 10, QChar(u'0'));
+    static const std::vector<Shape> all = {
+        {"bench", {5000, 50000, 200000, 800000}}, {"finder", {50000, 800000}},  {"notes", {50000, 800000}},
+        {"one CR LF", {50000, 800000}},          {"every CR", {50000, 800000}}, {"every LF", {50000, 800000}},
+        {"every CR LF", {50000, 800000}},
+    };
+    return all;
+}
+
+// Adds a text padded with blanks or cut to `width`, as the finder's columns are.
+void addColumn(QString& line, const QString& text, int width)
+{
+    line += QStringView(text).left(width);
+    for (qsizetype n = text.size(); n < width; ++n)
+        line += u' ';
+}
+
+// Line i of a shape, built in `line`. The benchmark's own: code, name, address, town,
+// telephone. The others as the customer finder builds them from a card: name,
+// telephone, brand, serial number, and the notes in full at the end.
+void buildLine(int i, const QString& shape, QString& line)
+{
+    line.resize(0);
+    if (shape == u"bench") {
+        line += QStringLiteral("%1  CLIENTE DI PROVA %2  VIA DEI MILLE %3, 00100 ROMA  06 5551%4")
+                    .arg(i, 6, 10, QChar(u'0'))
+                    .arg(i)
+                    .arg(i % 200)
+                    .arg(i % 10000, 4, 10, QChar(u'0'));
+        return;
+    }
+    addColumn(line, QStringLiteral("SOCIETÀ IDRAULICA PERÙ %1 S.N.C.").arg(i), 30);
+    line += u"  Tel. ";
+    addColumn(line, QStringLiteral("0171 5551%1").arg(i % 10000, 4, 10, QChar(u'0')), 20);
+    line += u"  ";
+    addColumn(line, QStringLiteral("RIELLO RESIDENCE KIS"), 20);
+    line += u"  Matr. n. ";
+    addColumn(line, QStringLiteral("RL%1-24KW").arg(i, 8, 10, QChar(u'0')), 20);
+    line += u"  ";
+    if (shape == u"notes") {
+        line += QStringLiteral("Cliente %1: la caldaia perde acqua dal circuito sanitario, sostituita la valvola a tre "
+                               "vie e il pressostato; da ricontrollare in autunno con l'analisi dei fumi, il "
+                               "libretto d'impianto è nel cassetto della cucina, chiamare prima delle 9,30.")
+                    .arg(i, 6, 10, QChar(u'0'));
+        return;
+    }
+    // An old note's line break where its comma is.
+    const QString breaks = (shape == u"one CR LF" && i == 7) || shape == u"every CR LF" ? QStringLiteral("\r\n")
+                           : shape == u"every CR"                                    ? QStringLiteral("\r")
+                           : shape == u"every LF"                                    ? QStringLiteral("\n")
+                                                                                     : QStringLiteral(",");
+    line += QStringLiteral("caldaia murale") + breaks + QStringLiteral(" controllo fumi ") + QString::number(i % 977);
+}
+
+// The lines of a shape as a list box hands them over: each a string of its own, as long
+// as it is, made one after the other.
+QStringList linesOf(int count, const QString& shape)
+{
+    QStringList lines;
+    lines.reserve(count);
+    QString line;
+    line.reserve(512);
+    for (int i = 1; i <= count; ++i) {
+        buildLine(i, shape, line);
+        lines << QString(line.constData(), line.size());
+    }
+    return lines;
+}
+
+// The 1, 5 and 15 minute load averages of the machine.
+QString loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    return QString::fromLatin1(f.readAll()).section(u' ', 0, 2);
 }
 
 // Kilobytes of a field of /proc/self/status ("VmRSS:", "VmHWM:").
@@ -139,8 +215,8 @@ PerCall perCall(const std::function<Printed()>& work)
 }
 
 // The child: "prepare CPU seconds, print CPU seconds, prepare wall seconds, print wall
-// seconds, peak bytes per line, working copy bytes, pages" for `count` lines.
-int runOne(int count)
+// seconds, peak bytes per line, working copy bytes, pages" for `count` lines of a shape.
+int runOne(int count, const QString& shape)
 {
     orv::printing::installPrintWriter();
     orv::bench::PdfFilePrinter printer;
@@ -150,18 +226,10 @@ int runOne(int count)
     const QString temp = dir.filePath(QStringLiteral("temp"));
     QDir().mkpath(temp);
     // Fonts, resources and the printer are made ready by a short list first.
-    {
-        QStringList warm;
-        for (int i = 1; i <= 1000; ++i)
-            warm << lineOf(i);
-        printList(warm, pdf);
-    }
+    printList(linesOf(1000, shape), pdf);
 
     const long base = statusKb("VmRSS:");
-    QStringList lines;
-    lines.reserve(count);
-    for (int i = 1; i <= count; ++i)
-        lines << lineOf(i);
+    const QStringList lines = linesOf(count, shape);
     int pages = 0;
     const PerCall prepare = perCall([&] {
         const Printed p = printList(lines, QString());
@@ -170,7 +238,7 @@ int runOne(int count)
     });
     const PerCall print = perCall([&] { return printList(lines, pdf); });
     const long peak = statusKb("VmHWM:");
-    const qint64 copy = printList(lines, QString(), temp).copyBytes;
+    const qint64 copy = shape == u"bench" ? printList(lines, QString(), temp).copyBytes : 0;
     std::printf("%.6f %.6f %.6f %.6f %.1f %lld %d\n", prepare.cpu, print.cpu, prepare.wall, print.wall,
                 (peak - base) * 1024.0 / count, copy, pages);
     orv::report::setPrinterService(nullptr);
@@ -183,11 +251,11 @@ struct Sample {
     int pages = 0;
 };
 
-Sample runChild(const QString& self, int count)
+Sample runChild(const QString& self, int count, const QString& shape)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(self, {QStringLiteral("--one"), QString::number(count)});
+    child.start(self, {QStringLiteral("--one"), QString::number(count), shape});
     // A hang guard only: the largest list takes seconds.
     if (!child.waitForFinished(30 * 60 * 1000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
         qFatal("the list print of %d lines failed", count);
@@ -206,62 +274,93 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     orv::platform::ui::Application app(argc, argv);
     frxInitializeReportUserInterface();
-    if (argc > 2 && std::strcmp(argv[1], "--one") == 0)
-        return runOne(std::atoi(argv[2]));
+    if (argc > 3 && std::strcmp(argv[1], "--one") == 0)
+        return runOne(std::atoi(argv[2]), QString::fromUtf8(argv[3]));
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    // Only the shapes named after the number of rounds, when some are.
+    QStringList only;
+    for (int a = 2; a < argc; ++a)
+        only << QString::fromUtf8(argv[a]);
     const QString self = QCoreApplication::applicationFilePath();
 
-    const size_t n = std::size(kSizes);
-    std::vector<std::vector<Sample>> samples(n);
+    std::vector<Shape> chosen;
+    for (const Shape& shape : shapes())
+        if (only.isEmpty() || only.contains(QString::fromUtf8(shape.name)))
+            chosen.push_back(shape);
+    // samples[shape][size][round], and the load averages seen by each shape's runs.
+    std::vector<std::vector<std::vector<Sample>>> samples(chosen.size());
+    std::vector<QStringList> loads(chosen.size());
+    for (size_t k = 0; k < chosen.size(); ++k)
+        samples[k].resize(chosen[k].sizes.size());
     for (int r = 0; r < rounds; ++r)
-        for (size_t s = 0; s < n; ++s)
-            samples[s].push_back(runChild(self, kSizes[s]));
+        for (size_t k = 0; k < chosen.size(); ++k)
+            for (size_t s = 0; s < chosen[k].sizes.size(); ++s) {
+                loads[k] << loadAverage();
+                samples[k][s].push_back(runChild(self, chosen[k].sizes[s], QString::fromUtf8(chosen[k].name)));
+            }
 
-    // Microseconds per line of each round; `what` picks the preparation or the print.
-    auto perLine = [&](size_t s, double Sample::*what) {
-        std::vector<double> v;
-        for (const Sample& x : samples[s])
-            v.push_back(x.*what / kSizes[s] * 1e6);
-        return v;
-    };
-    auto memory = [&](size_t s) {
-        std::vector<double> v;
-        for (const Sample& x : samples[s])
-            v.push_back(x.bytesPerLine);
-        return orv::bench::spreadOf(v);
-    };
-    for (size_t s = 0; s < n; ++s) {
-        const orv::bench::Spread prepare = orv::bench::spreadOf(perLine(s, &Sample::prepare));
-        const orv::bench::Spread print = orv::bench::spreadOf(perLine(s, &Sample::print));
-        const orv::bench::Spread prepareWall = orv::bench::spreadOf(perLine(s, &Sample::prepareWall));
-        const orv::bench::Spread printWall = orv::bench::spreadOf(perLine(s, &Sample::printWall));
-        std::printf("printlist_scale: %6d lines, %5d pages, us per line, CPU (wall clock): prepared %.2f (%.2f), "
-                    "printed %.2f (%.2f); CPU spread %.2f-%.2f and %.2f-%.2f; peak %.0f bytes per line; medians of "
-                    "%d rounds\n",
-                    kSizes[s], samples[s].front().pages, prepare.median, prepareWall.median, print.median,
-                    printWall.median, prepare.low, prepare.high, print.low, print.high, memory(s).median, rounds);
+    for (size_t k = 0; k < chosen.size(); ++k) {
+        const Shape& shape = chosen[k];
+        const std::string bench = std::string("printlist_scale ") + shape.name;
+        const std::vector<int>& sizes = shape.sizes;
+        // Microseconds per line of each round; `what` picks the preparation or the print.
+        auto perLine = [&](size_t s, double Sample::*what) {
+            std::vector<double> v;
+            for (const Sample& x : samples[k][s])
+                v.push_back(x.*what / sizes[s] * 1e6);
+            return v;
+        };
+        auto memory = [&](size_t s) {
+            std::vector<double> v;
+            for (const Sample& x : samples[k][s])
+                v.push_back(x.bytesPerLine);
+            return orv::bench::spreadOf(v);
+        };
+        auto at = [&](int size) { return size_t(std::find(sizes.begin(), sizes.end(), size) - sizes.begin()); };
+        std::printf("printlist_scale, %s lines (%d characters for line 1): load average %s at the first run, %s at "
+                    "the last\n",
+                    shape.name, int(linesOf(1, QString::fromUtf8(shape.name)).front().size()),
+                    qPrintable(loads[k].front()), qPrintable(loads[k].back()));
+        for (size_t s = 0; s < sizes.size(); ++s) {
+            const orv::bench::Spread prepare = orv::bench::spreadOf(perLine(s, &Sample::prepare));
+            const orv::bench::Spread print = orv::bench::spreadOf(perLine(s, &Sample::print));
+            const orv::bench::Spread prepareWall = orv::bench::spreadOf(perLine(s, &Sample::prepareWall));
+            const orv::bench::Spread printWall = orv::bench::spreadOf(perLine(s, &Sample::printWall));
+            std::printf("printlist_scale: %-11s %6d lines, %5d pages, us per line, CPU (wall clock): prepared %.2f "
+                        "(%.2f), printed %.2f (%.2f); CPU spread %.2f-%.2f and %.2f-%.2f; peak %.0f bytes per line; "
+                        "medians of %d rounds\n",
+                        shape.name, sizes[s], samples[k][s].front().pages, prepare.median, prepareWall.median,
+                        print.median, printWall.median, prepare.low, prepare.high, print.low, print.high,
+                        memory(s).median, rounds);
+        }
+        for (const auto& [what, name] :
+             {std::pair{&Sample::prepare, "prepared"}, std::pair{&Sample::print, "printed"}}) {
+            const orv::bench::Spread linear =
+                orv::bench::ratioOf(perLine(at(800000), what), perLine(at(50000), what));
+            orv::bench::figure(bench.c_str(), std::string(name) + ", CPU per line 800000/50000", linear, "<= 1.30",
+                               orv::bench::atMost(linear, 1.3));
+            if (at(5000) < sizes.size()) {
+                std::vector<double> tenfold;
+                for (int r = 0; r < rounds; ++r)
+                    tenfold.push_back(samples[k][at(50000)][size_t(r)].*what /
+                                      (samples[k][at(5000)][size_t(r)].*what));
+                const orv::bench::Spread ten = orv::bench::spreadOf(tenfold);
+                orv::bench::figure(bench.c_str(), std::string(name) + ", CPU 50000/5000 in every round", ten,
+                                   "<= 12", ten.high <= 12);
+            }
+        }
+        for (size_t s = 0; s < sizes.size(); ++s) {
+            const orv::bench::Spread m = memory(s);
+            orv::bench::figure(bench.c_str(), "peak bytes per line at " + std::to_string(sizes[s]), m, "<= 1024",
+                               m.high <= 1024, "%.0f");
+        }
+        if (shape.name == std::string("bench")) {
+            qint64 copy = 0;
+            for (const Sample& x : samples[k][at(800000)])
+                copy = std::max(copy, x.copyBytes);
+            orv::bench::figure(bench.c_str(), "working copy bytes at 800000", double(copy), "<= 16384",
+                               copy <= 16384, "%.0f");
+        }
     }
-
-    for (const auto& [what, name] : {std::pair{&Sample::prepare, "prepared"}, std::pair{&Sample::print, "printed"}}) {
-        const orv::bench::Spread linear = orv::bench::ratioOf(perLine(k800000, what), perLine(k50000, what));
-        orv::bench::figure("printlist_scale", std::string(name) + ", CPU per line 800000/50000", linear, "<= 1.30",
-                           orv::bench::atMost(linear, 1.3));
-        std::vector<double> tenfold;
-        for (int r = 0; r < rounds; ++r)
-            tenfold.push_back(samples[k50000][size_t(r)].*what / (samples[k5000][size_t(r)].*what));
-        const orv::bench::Spread ten = orv::bench::spreadOf(tenfold);
-        orv::bench::figure("printlist_scale", std::string(name) + ", CPU 50000/5000 in every round", ten, "<= 12",
-                           ten.high <= 12);
-    }
-    for (size_t s = 0; s < n; ++s) {
-        const orv::bench::Spread m = memory(s);
-        orv::bench::figure("printlist_scale", "peak bytes per line at " + std::to_string(kSizes[s]), m, "<= 1024",
-                           m.high <= 1024, "%.0f");
-    }
-    qint64 copy = 0;
-    for (const Sample& x : samples[k800000])
-        copy = std::max(copy, x.copyBytes);
-    orv::bench::figure("printlist_scale", "working copy bytes at 800000", double(copy), "<= 16384", copy <= 16384,
-                       "%.0f");
     return 0;
 }

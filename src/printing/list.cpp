@@ -35,6 +35,36 @@ void whiteOnGrey(TfrxMemoView* m, double fontHeight)
     m->SetHAlign(haCenter);
 }
 
+// A control character or a paragraph separator that the memo would not show as a
+// blank: a line of the memo shows a tab as one, and a CR, LF, U+2028 or NUL inside it as
+// one too (a line of the memo is one line), so an old note's line breaks cost no copy.
+bool printsAsBlank(char16_t c)
+{
+    if (c == 0 || c == 9 || c == 10 || c == 13)
+        return false;
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2029;
+}
+
+// A list line prints on one line whatever its record holds: a control character (the
+// line break of an old note, the NUL of a damaged card) prints as a blank, as the list
+// box shows it, so one card never changes what the rest of the list prints. A line that
+// needs nothing changed, nearly every one, is handed on as it is.
+QString printable(const QString& line)
+{
+    const auto* chars = reinterpret_cast<const char16_t*>(line.constData());
+    const qsizetype n = line.size();
+    qsizetype i = 0;
+    while (i < n && !printsAsBlank(chars[i]))
+        ++i;
+    if (i == n)
+        return line;
+    QString out = line;
+    for (QChar& c : out)
+        if (printsAsBlank(c.unicode()))
+            c = u' ';
+    return out;
+}
+
 } // namespace
 
 std::unique_ptr<TfrxReport> makeSummaryLayout()
@@ -45,6 +75,11 @@ std::unique_ptr<TfrxReport> makeSummaryLayout()
     r->ScriptText()->SetText(QStringLiteral("begin\r\n\r\nend."));
     r->SetShowProgress(false);
     r->PrintOptions()->SetPrinter(QStringLiteral("Default"));
+    // A list of many thousand lines makes hundreds of pages: they wait for the printer in
+    // a temporary file, a few megabytes of them at a time in memory, rather than beside
+    // the list itself.
+    r->EngineOptions()->SetUseFileCache(true);
+    r->EngineOptions()->SetMaxMemSize(2);
 
     auto* data = new TfrxDataPage(r.get());
     data->SetName(QStringLiteral("Data"));
@@ -106,7 +141,7 @@ bool SummaryReport::setMemoLines(const QString& memo, const QStringList& lines)
     if (!m) return false;
     m->Memo()->Clear();
     m->Memo()->Reserve(int(lines.size()));
-    for (const QString& line : lines) m->Memo()->Add(line);
+    for (const QString& line : lines) m->Memo()->Add(printable(line));
     return true;
 }
 

@@ -2,6 +2,9 @@
 // order, each word of it inside the part of the memo that holds it, at the font sizes
 // where the face's own line height is the taller and the shorter one.
 #include "pdftools.h"
+#include "pdfwords.h"
+#include "../report/recording_canvas.h"
+#include "pdf/memotext.h"
 #include "reports.h"
 
 #include "report/base/utils.h"
@@ -19,32 +22,6 @@ using namespace orv::pdf::test;
 namespace {
 
 using SplitPdfTest = ReportTest;
-
-struct Word {
-    QString text;
-    QRectF box; // points, from the page's top left corner
-};
-
-// The words of every page with their boxes, as pdftotext -bbox finds them.
-std::vector<std::vector<Word>> wordBoxes(const QString& file)
-{
-    const ToolResult html = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
-    EXPECT_EQ(html.exitCode, 0) << html.output.toStdString();
-    static const QRegularExpression word(QStringLiteral(
-        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
-    std::vector<std::vector<Word>> pages;
-    const QStringList parts = html.output.split(QStringLiteral("</page>"));
-    for (qsizetype p = 0; p + 1 < parts.size(); ++p) {
-        std::vector<Word> words;
-        for (auto it = word.globalMatch(parts[p]); it.hasNext();) {
-            const QRegularExpressionMatch w = it.next();
-            words.push_back({w.captured(5), QRectF(QPointF(w.captured(1).toDouble(), w.captured(2).toDouble()),
-                                                   QPointF(w.captured(3).toDouble(), w.captured(4).toDouble()))});
-        }
-        pages.push_back(words);
-    }
-    return pages;
-}
 
 QStringList numbered(int count)
 {
@@ -112,7 +89,7 @@ TEST_F(SplitPdfTest, EveryLineOfASplitMemoIsInThePdfOnceAndWholeInsideItsPart)
                     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
                     out.write(exportToMemory(*report));
                     out.close();
-                    const std::vector<std::vector<Word>> pages = wordBoxes(file);
+                    const std::vector<std::vector<orv::test::PdfWord>> pages = orv::test::pdfWords(file);
                     auto& prepared = *static_cast<TfrxPreviewPages*>(report->PreviewPages());
                     ASSERT_EQ(int(pages.size()), prepared.Count());
                     QStringList seen;
@@ -126,7 +103,7 @@ TEST_F(SplitPdfTest, EveryLineOfASplitMemoIsInThePdfOnceAndWholeInsideItsPart)
                                 parts.emplace_back((margin + c->AbsTop()) * 0.75,
                                                    (margin + c->AbsTop() + c->Height()) * 0.75);
                         ASSERT_FALSE(parts.empty()) << "page " << p + 1 << " holds no part";
-                        for (const Word& w : pages[size_t(p)]) {
+                        for (const orv::test::PdfWord& w : pages[size_t(p)]) {
                             seen << w.text;
                             const bool inside = std::any_of(parts.begin(), parts.end(), [&](const auto& part) {
                                 return w.box.top() >= part.first - 0.01 && w.box.bottom() <= part.second + 0.01;
@@ -138,4 +115,86 @@ TEST_F(SplitPdfTest, EveryLineOfASplitMemoIsInThePdfOnceAndWholeInsideItsPart)
                     ASSERT_EQ(seen, numbered(count));
                 }
             }
+}
+
+namespace {
+
+const QString kSpacedText = QStringLiteral(
+    "Il tecnico sostituisce la resistenza del forno e verifica il termostato della caldaia murale");
+
+} // namespace
+
+TEST_F(SplitPdfTest, SpacedWrappedTextKeepsEveryWordInItsMemoAndThePreviewBreaksItAlike)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "qpdf and poppler-utils are not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("spaced.pdf"));
+    const QStringList words = kSpacedText.split(u' ');
+    for (const double px : {32.0 / 3, 24.0, 32.0})
+        for (const double spacing : {1.0, 3.0, 7.0})
+            for (const TfrxHAlign align : {haLeft, haCenter, haBlock})
+                for (const double paper : {297.0, 80.0})
+                for (const bool stretched : {true, false}) {
+                    SCOPED_TRACE(testing::Message() << px << " px, spacing " << spacing << ", align " << align
+                                                    << ", paper " << paper << " mm"
+                                                    << (stretched ? ", stretched" : ", as high as its text"));
+                    auto report = makeReport();
+                    TfrxReportPage* page = firstPage(*report);
+                    page->SetPaperHeight(paper);
+                    auto* band = new TfrxMasterData(page);
+                    band->SetName(QStringLiteral("Corpo"));
+                    band->SetRowCount(1);
+                    band->SetAllowSplit(true);
+                    band->SetStretched(true);
+                    band->SetBounds(0, 20, 718, 30);
+                    TfrxMemoView* memo = addMemo(band, QStringLiteral("C"), 0, 0, 13 * px, 20, kSpacedText);
+                    memo->Font()->SetHeight(-px);
+                    memo->SetCharSpacing(spacing);
+                    memo->SetHAlign(align);
+                    if (stretched)
+                        memo->SetStretchMode(smActualHeight);
+                    else
+                        memo->SetHeight(memo->CalcHeight());
+                    QFile out(file);
+                    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+                    out.write(exportToMemory(*report));
+                    out.close();
+                    auto& prepared = *static_cast<TfrxPreviewPages*>(report->PreviewPages());
+                    const std::vector<std::vector<orv::test::PdfWord>> pages = orv::test::pdfWords(file);
+                    ASSERT_EQ(int(pages.size()), prepared.Count());
+                    QStringList seen;
+                    for (int p = 0; p < prepared.Count(); ++p) {
+                        TfrxReportPage* shown = prepared.GetPage(p);
+                        const double margin = shown->TopMargin() * fr01cm - shown->AbsTop();
+                        for (TfrxComponent* c : shown->AllObjects()) {
+                            auto* part = dynamic_cast<TfrxCustomMemoView*>(c);
+                            if (!part || part->Name() != QStringLiteral("C"))
+                                continue;
+                            // The preview draws the lines the PDF writes, at the same places.
+                            orv::report::test::RecordingCanvas preview;
+                            part->Draw(&preview, 1, 1, 0, 0);
+                            const std::vector<TextRun> written = layOutMemoText(*part).runs;
+                            EXPECT_EQ(preview.texts.size(), written.size());
+                            for (size_t l = 0; l < std::min(written.size(), preview.texts.size()); ++l) {
+                                EXPECT_EQ(preview.texts[l].text, written[l].text);
+                                EXPECT_NEAR(preview.texts[l].topLeft.x(), written[l].matrix.map(written[l].origin).x(),
+                                            1e-6);
+                            }
+                            const double top = (margin + part->AbsTop()) * 0.75,
+                                         bottom = (margin + part->AbsTop() + part->Height()) * 0.75;
+                            for (const orv::test::PdfWord& w : pages[size_t(p)]) {
+                                if (w.box.top() < top - 0.01 || w.box.bottom() > bottom + 0.01)
+                                    ADD_FAILURE() << "page " << p + 1 << ": \"" << w.text.toStdString() << "\" at "
+                                                  << w.box.top() << "-" << w.box.bottom() << " pt, its memo "
+                                                  << top << "-" << bottom;
+                            }
+                        }
+                        for (const orv::test::PdfWord& w : pages[size_t(p)])
+                            seen << w.text;
+                    }
+                    // Widely spaced letters may read back as words of their own.
+                    ASSERT_EQ(seen.join(QString()), words.join(QString()));
+                }
 }

@@ -15,6 +15,12 @@
 #include "report/model/textrenderer.h"
 #include "report/model/views.h"
 #include "report/pages/previewpages.h"
+#include "pdf/pdfexport.h"
+#include "../pdf/pdfwords.h"
+
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 using namespace orv::archive;
 using namespace orv::customers;
@@ -170,4 +176,117 @@ TEST_F(ListPrintTest, EveryLineOfALongListReachesThePagesOnceWhateverItsCount)
         EXPECT_EQ(seen, lines) << "every line once, in order";
         EXPECT_TRUE(footer);
     }
+}
+
+namespace {
+
+// The characters a damaged card may carry in a field that reaches a list line.
+struct DamagedChar {
+    const char* name;
+    QString text;
+};
+
+QStringList listWords(const QStringList& lines)
+{
+    static const QRegularExpression parts(u"[ \\t\\r\\n\\x{0}\\x{85}\\x{2028}\\x{2029}]+"_qs);
+    QStringList words;
+    for (const QString& line : lines) words += line.split(parts, Qt::SkipEmptyParts);
+    return words;
+}
+
+// The list print's layout filled as the list windows fill it.
+void fillListLayout(orv::printing::SummaryReport& layout, const QStringList& lines)
+{
+    const double height = double(lines.size()) * orv::archive::kSummaryLineHeight;
+    layout.setMemoText(u"txtTitolo"_qs, u"Riepilogo"_qs);
+    layout.setMemoLines(u"txtRiepilogo"_qs, lines);
+    layout.setHeight(u"txtRiepilogo"_qs, height);
+    layout.setHeight(u"MasterData"_qs, height + 10);
+}
+
+} // namespace
+
+TEST_F(ListPrintTest, OneDamagedLineChangesNothingElseThePrintedListHolds)
+{
+    if (QStandardPaths::findExecutable(u"pdftotext"_qs).isEmpty()) GTEST_SKIP() << "poppler-utils is not installed";
+    const std::vector<DamagedChar> odd = {
+        {"NUL", QString(QChar(0))}, {"CR", u"\r"_qs},  {"LF", u"\n"_qs},   {"CR LF", u"\r\n"_qs},
+        {"U+2028", QString(QChar(0x2028))}, {"U+2029", QString(QChar(0x2029))}, {"tab", u"\t"_qs},
+        {"U+0085", QString(QChar(0x85))},
+    };
+    auto plain = [](int count) {
+        QStringList lines;
+        for (int i = 1; i <= count; ++i) lines << u"RIGA %1 CLIENTE ROSSI"_qs.arg(i, 5, 10, QChar(u'0'));
+        return lines;
+    };
+    // The lines the first two pages hold.
+    int first = 0, second = 0;
+    {
+        orv::printing::SummaryReport layout;
+        fillListLayout(layout, plain(200));
+        ASSERT_TRUE(layout.report().PrepareReport(true));
+        auto* pages = layout.report().PreviewPages();
+        ASSERT_GE(pages->Count(), 3);
+        auto linesOn = [&](int p) {
+            return int(dynamic_cast<TfrxCustomMemoView*>(pages->GetPage(p)->FindObject(u"txtRiepilogo"_qs))
+                           ->Memo()->Count());
+        };
+        first = linesOn(0);
+        second = linesOn(1);
+    }
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(u"lista.pdf"_qs);
+    for (const DamagedChar& o : odd)
+        for (const int count : {first + second - 1, first + second, first + second + 1})
+            for (const int at : {first + 1, first + second / 2, std::min(count, first + second)}) {
+                SCOPED_TRACE(testing::Message() << o.name << " in line " << at << " of " << count);
+                QStringList lines = plain(count);
+                lines[at - 1] = u"RIGA %1 ROSSI"_qs.arg(at, 5, 10, QChar(u'0')) + o.text + u"BIANCHI"_qs;
+                orv::printing::SummaryReport layout;
+                fillListLayout(layout, lines);
+                TfrxReport& r = layout.report();
+                ASSERT_TRUE(r.PrepareReport(true)) << r.Errors()->Text().toStdString();
+
+                // The prepared pages hold every word once, in order.
+                QStringList held;
+                std::vector<std::vector<std::pair<double, double>>> parts; // per page, in points
+                for (int p = 0; p < r.PreviewPages()->Count(); ++p) {
+                    TfrxReportPage* page = r.PreviewPages()->GetPage(p);
+                    const double margin = page->TopMargin() * fr01cm - page->AbsTop();
+                    parts.emplace_back();
+                    for (TfrxComponent* c : page->AllObjects()) {
+                        auto* m = dynamic_cast<TfrxCustomMemoView*>(c);
+                        if (!m || m->Name() != u"txtRiepilogo"_qs) continue;
+                        for (int l = 0; l < m->Memo()->Count(); ++l) held << m->Memo()->Get(l);
+                        // Where the memo clips its text.
+                        parts.back().emplace_back((margin + m->AbsTop() + m->GapY()) * 0.75,
+                                                  (margin + m->AbsTop() + m->Height() - m->GapY() + 1) * 0.75);
+                    }
+                }
+                ASSERT_EQ(listWords(held).join(u' '), listWords(lines).join(u' '));
+
+                // So does the PDF, each word inside the clip of a part of the list.
+                orv::pdf::TfrxPDFExport pdf;
+                pdf.SetShowDialog(false);
+                pdf.SetFileName(file);
+                ASSERT_TRUE(r.Export(&pdf)) << r.Errors()->Text().toStdString();
+                const std::vector<std::vector<orv::test::PdfWord>> pages = orv::test::pdfWords(file);
+                ASSERT_EQ(pages.size(), parts.size());
+                QStringList printed;
+                for (size_t p = 0; p < pages.size(); ++p)
+                    for (const orv::test::PdfWord& w : pages[p]) {
+                        // The title and the footer's date are not the list's.
+                        static const QStringList others = {u"Riepilogo"_qs, u"Stampa"_qs, u"eseguita"_qs, u"in"_qs,
+                                                           u"data"_qs};
+                        if (others.contains(w.text) || w.text.count(u'/') == 2) continue;
+                        printed << w.text;
+                        const bool inside = std::any_of(parts[p].begin(), parts[p].end(), [&](const auto& part) {
+                            return w.box.top() >= part.first - 0.01 && w.box.bottom() <= part.second + 0.01;
+                        });
+                        EXPECT_TRUE(inside) << "page " << p + 1 << ": \"" << w.text.toStdString() << "\" at "
+                                            << w.box.top() << "-" << w.box.bottom() << " pt";
+                    }
+                ASSERT_EQ(printed.join(u' '), listWords(lines).join(u' '));
+            }
 }

@@ -108,3 +108,46 @@ TEST(CanvasTest, DrawsTextIntoImages)
     EXPECT_GT(dark, 100);
     EXPECT_EQ(image.pixel(199, 39), 0xFFFFFFFFu);
 }
+
+TEST(CanvasTest, SpacedTextIsDrawnAsWideAsItIsMeasured)
+{
+    // The ink of a spaced line ends where its measure says, as the PDF places it: the
+    // preview does not draw it closer together than it was broken and aligned.
+    auto inkRight = [](double spacing) {
+        QImage image(300, 40, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        orv::platform::Canvas canvas(&painter);
+        canvas.font.size = 20;
+        canvas.letterSpacing = spacing;
+        canvas.drawTextLine(QPointF(5, 5), QStringLiteral("IIIII"));
+        painter.end();
+        int right = -1;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 300; ++x)
+                if (qGray(image.pixel(x, y)) < 128)
+                    right = std::max(right, x);
+        return right;
+    };
+    // Four gaps between five letters take the spacing.
+    EXPECT_NEAR(inkRight(10) - inkRight(0), 40, 1.5);
+}
+
+TEST(CanvasTest, WrappedLinesBreakAtTabsAsAtBlanks)
+{
+    orv::platform::Canvas canvas;
+    canvas.font.size = 10;
+    const double width = canvas.textWidth(QStringLiteral("uno due"));
+    EXPECT_EQ(canvas.layoutLines(QStringLiteral("uno\tdue\ttre"), width, true),
+              (std::vector<QString>{QStringLiteral("uno\tdue"), QStringLiteral("tre")}));
+    // Where each line stands: what lies between two lines belongs to neither.
+    const std::vector<orv::platform::TextSpan> spans =
+        canvas.layoutSpans(QStringLiteral("uno\tdue \t tre\r\nquattro"), width, true);
+    ASSERT_EQ(spans.size(), 3u);
+    EXPECT_EQ(spans[0].start, 0);
+    EXPECT_EQ(spans[0].length, 7);
+    EXPECT_EQ(spans[1].start, 10);
+    EXPECT_EQ(spans[1].length, 3);
+    EXPECT_EQ(spans[2].start, 15);
+    EXPECT_EQ(spans[2].length, 7);
+}

@@ -86,12 +86,19 @@ TEST_F(EngineGuardTest, AnObjectBelowTheRoomOfATallBandReachesTheNextPage)
         memo(master, QStringLiteral("Fine"), QStringLiteral("Fine"), 1070);
 
         ASSERT_TRUE(prepareBounded()) << report->Errors()->Text().toStdString();
-        EXPECT_EQ(pages().Count(), 2);
-        // The memo goes out once, moved up by the room of the first page.
+        // The memo goes out once: moved up by the room of the first page under a title;
+        // at the top of the first page when nothing else is on it, which would be blank.
         const QList<QPair<int, double>> places = placesOf(QStringLiteral("Fine"));
         ASSERT_EQ(places.size(), 1);
-        EXPECT_EQ(places[0].first, 1);
-        EXPECT_NEAR(places[0].second, 1070 - (kPrintableHeight - titleHeight), 0.01);
+        if (c.title) {
+            EXPECT_EQ(pages().Count(), 2);
+            EXPECT_EQ(places[0].first, 1);
+            EXPECT_NEAR(places[0].second, 1070 - (kPrintableHeight - titleHeight), 0.01);
+        } else {
+            EXPECT_EQ(pages().Count(), 1);
+            EXPECT_EQ(places[0].first, 0);
+            EXPECT_NEAR(places[0].second, 0, 0.01);
+        }
     }
 }
 

@@ -138,6 +138,10 @@ TEST_F(EngineRunTest, SplitMovesObjectsThatCannotBeCut)
     auto* master = band<TfrxMasterData>(QStringLiteral("Corpo"), 10, 1200);
     master->SetRowCount(1);
     master->SetAllowSplit(true);
+    // Something on the first page, which the picture leaves for the second.
+    auto* above = new TfrxShapeView(master);
+    above->SetName(QStringLiteral("Sopra"));
+    above->SetBounds(0, 0, 300, 18);
     auto* picture = new TfrxPictureView(master);
     picture->SetName(QStringLiteral("Foto"));
     picture->SetBounds(0, 1000, 100, 100);

@@ -106,7 +106,8 @@ TEST_F(MemoTest, CalcHeightThroughTheRenderer)
     memo->SetBounds(0, 0, 300, 20);
     EXPECT_NEAR(memo->CalcHeight(), 8 * 96.0 / 72 + 2 + 4 + 2, 1e-5);
     memo->SetHeight(10);
-    EXPECT_NEAR(memo->CalcHeight(), 6, 1e-9) << "a text rectangle lower than one line";
+    EXPECT_NEAR(memo->CalcHeight(), 8 * 96.0 / 72 + 2 + 4 + 2, 1e-5)
+        << "a text rectangle lower than one line: the line is measured all the same";
     memo->SetText(QString());
     EXPECT_EQ(memo->CalcHeight(), 0);
 }

@@ -7,12 +7,16 @@
 #include "report/model/pages.h"
 #include "report/model/views.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <future>
+#include <map>
+#include <random>
 #include <ostream>
 
 using namespace orv::report;
@@ -329,6 +333,21 @@ Drawn drawnPages(TfrxReport& report, const QString& name)
                     out.problems << QStringLiteral("page %1: \"%2\" drawn at %3-%4, its room is %5-%6")
                                         .arg(i + 1).arg(t.text).arg(y).arg(y + lineHeight).arg(room.top())
                                         .arg(room.bottom());
+                // Across too: what is drawn stands inside the text room.
+                double left = -1e6, right = 1e6;
+                for (const QRectF& clip : canvas.clips) {
+                    left = std::max(left, clip.left());
+                    right = std::min(right, clip.right());
+                }
+                QString ink = t.text;
+                while (!ink.isEmpty() && ink.back().isSpace())
+                    ink.chop(1);
+                measuring.font.size = t.size;
+                measuring.font.bold = t.bold;
+                const double x = t.topLeft.x(), width = measuring.textWidth(ink);
+                if (x < left - 0.01 || x + width > right + 0.01)
+                    out.problems << QStringLiteral("page %1: \"%2\" drawn from %3 to %4, its room is %5-%6")
+                                        .arg(i + 1).arg(t.text).arg(x).arg(x + width).arg(left).arg(right);
                 words += t.text.split(u' ', Qt::SkipEmptyParts);
             }
         }
@@ -396,6 +415,19 @@ std::vector<Placed> placedIn(TfrxReport& report, const QString& bandName)
     return out;
 }
 
+// The objects that overlap another on the same page, told as "A and B on page n".
+QStringList overlapsOf(const std::vector<Placed>& placed)
+{
+    QStringList out;
+    for (size_t a = 0; a < placed.size(); ++a)
+        for (size_t b = a + 1; b < placed.size(); ++b) {
+            const QRectF both = placed[a].box & placed[b].box;
+            if (placed[a].page == placed[b].page && both.height() > 1e-6 && both.width() > 1e-6)
+                out << QStringLiteral("%1 and %2 on page %3").arg(placed[a].name, placed[b].name).arg(placed[a].page + 1);
+        }
+    return out;
+}
+
 // "C" grows with its lines; under it `chain` objects, each `gap` pixels under the one
 // before: one-line memos, shapes and growing one-line memos in turn.
 std::unique_ptr<TfrxReport> chainUnder(double px, double paperMm, int count, int chain, double gap)
@@ -455,14 +487,7 @@ TEST(PaginationTest, ObjectsUnderASplitMemoKeepTheirPlacesUnderEachOther)
                             const std::vector<Placed> placed = placedIn(*report, QStringLiteral("Corpo"));
                             // No two overlap; each of the chain goes out once, below the
                             // one before it (C's last part first).
-                            for (size_t a = 0; a < placed.size(); ++a)
-                                for (size_t b = a + 1; b < placed.size(); ++b) {
-                                    const QRectF both = placed[a].box & placed[b].box;
-                                    EXPECT_FALSE(placed[a].page == placed[b].page && both.height() > 1e-6 &&
-                                                 both.width() > 1e-6)
-                                        << placed[a].name.toStdString() << " and " << placed[b].name.toStdString()
-                                        << " overlap on page " << placed[a].page + 1;
-                                }
+                            EXPECT_TRUE(overlapsOf(placed).isEmpty()) << overlapsOf(placed).join(u'\n').toStdString();
                             const Placed* previous = nullptr;
                             for (const Placed& p : placed)
                                 if (p.name == QStringLiteral("C"))
@@ -536,4 +561,358 @@ TEST(PaginationTest, NoPageIsAddedThatHoldsNothing)
                 const std::vector<Placed> placed = placedIn(*report, QStringLiteral("Corpo"));
                 EXPECT_EQ(placed.size(), 1u);
             }
+}
+
+// ---------------------------------------------------------------- what a line holds
+
+namespace {
+
+// The characters a stored line may carry besides its words.
+struct OddCharacter {
+    const char* name;
+    QString text;
+};
+
+const std::vector<OddCharacter>& oddCharacters()
+{
+    static const std::vector<OddCharacter> all = {
+        {"NUL", QString(QChar(0))},          {"CR", QStringLiteral("\r")},      {"LF", QStringLiteral("\n")},
+        {"CR LF", QStringLiteral("\r\n")},  {"U+2028", QString(QChar(0x2028))}, {"U+2029", QString(QChar(0x2029))},
+        {"tab", QStringLiteral("\t")},      {"U+0085", QString(QChar(0x85))},
+    };
+    return all;
+}
+
+// Words as a reader sees them: blanks, tabs, line and paragraph breaks and NUL part them.
+QStringList readerWords(const QString& text)
+{
+    static const QRegularExpression parts(QStringLiteral("[ \\t\\r\\n\\x{0}\\x{85}\\x{2028}\\x{2029}]+"));
+    return text.split(parts, Qt::SkipEmptyParts);
+}
+
+QStringList readerWords(const QStringList& texts)
+{
+    QStringList words;
+    for (const QString& t : texts)
+        words += readerWords(t);
+    return words;
+}
+
+} // namespace
+
+TEST(PaginationTest, EveryWordOfALineHoldingABreakOrAControlCharacterIsDrawnOnceAndWhole)
+{
+    // A line of the memo holding a NUL, a lone CR, U+2028 or the like (lines as a list
+    // hands them over, not split by the text setter), first, in the middle and last on
+    // the second page, at counts around its end: what the split counts is what each
+    // part draws, and nothing ends the text early.
+    for (const MemoCase::Kind kind : {MemoCase::Designed, MemoCase::Stretched, MemoCase::Justified}) {
+        const MemoCase c{32.0 / 3, 2, 123.4, kind};
+        auto probe = memoReport(c, 100);
+        ASSERT_TRUE(prepareBounded(*probe));
+        const Drawn probed = drawnPages(*probe, QStringLiteral("C"));
+        ASSERT_GE(probed.words.size(), 3u) << c;
+        const int first = int(probed.words[0].size() / 3), second = int(probed.words[1].size() / 3);
+        for (const OddCharacter& odd : oddCharacters())
+            for (const int count : {first + second - 1, first + second, first + second + 1})
+                for (const int at : {first + 1, first + second / 2, std::min(count, first + second)}) {
+                    SCOPED_TRACE(testing::Message() << c << ", " << odd.name << " in line " << at << " of " << count);
+                    auto report = memoReport(c, count);
+                    auto* m = report->FindObjectAs<TfrxMemoView>(QStringLiteral("C"));
+                    QStringList lines = memoLines(count);
+                    lines[at - 1] = QStringLiteral("RIGA %1 ROSSI").arg(at, 5, 10, QChar(u'0')) + odd.text +
+                                    QStringLiteral("BIANCHI");
+                    m->Memo()->Clear();
+                    for (const QString& line : lines)
+                        m->Memo()->Add(line);
+                    ASSERT_TRUE(prepareBounded(*report)) << report->Errors()->Text().toStdString();
+                    const Drawn drawn = drawnPages(*report, QStringLiteral("C"));
+                    ASSERT_TRUE(drawn.problems.isEmpty()) << drawn.problems.join(u'\n').toStdString();
+                    ASSERT_EQ(readerWords(joined(drawn.words)).join(u' '), readerWords(lines).join(u' '));
+                }
+    }
+}
+
+// ---------------------------------------------------------------- growing side by side
+
+namespace {
+
+// Growing memos side by side at the top of a band that may split, each with its own
+// number of lines, and objects under them: the first across the whole band, a shape
+// under the first memo only, then again across the band.
+std::unique_ptr<TfrxReport> sideBySide(double paperMm, const std::vector<int>& counts, int below)
+{
+    auto report = memoReport({32.0 / 3, 2, paperMm, MemoCase::Stretched}, 1);
+    auto* band = report->FindObjectAs<TfrxMasterData>(QStringLiteral("Corpo"));
+    delete report->FindObject(QStringLiteral("C"));
+    const double width = 718.0 / double(counts.size());
+    for (size_t i = 0; i < counts.size(); ++i) {
+        auto* m = new TfrxMemoView(band);
+        m->SetName(QStringLiteral("C%1").arg(i + 1));
+        m->Font()->SetHeight(-32.0 / 3);
+        m->SetBounds(double(i) * width, 0, width - 4, 20);
+        m->SetStretchMode(smActualHeight);
+        QStringList lines;
+        for (int l = 1; l <= counts[i]; ++l)
+            lines << QStringLiteral("RIGA %1 C%2").arg(l, 5, 10, QChar(u'0')).arg(i + 1);
+        m->SetText(lines.join(QStringLiteral("\r\n")));
+    }
+    double top = 25;
+    for (int i = 1; i <= below; ++i) {
+        TfrxView* v = nullptr;
+        if (i == 2) {
+            v = new TfrxShapeView(band);
+            v->SetBounds(0, top, width - 4, 17);
+        } else {
+            auto* m = new TfrxMemoView(band);
+            m->SetText(QStringLiteral("SOTTO%1").arg(i));
+            v = m;
+            v->SetBounds(0, top, 718, 17);
+        }
+        v->SetName(QStringLiteral("SOTTO%1").arg(i));
+        top += 22;
+    }
+    return report;
+}
+
+} // namespace
+
+TEST(PaginationTest, ObjectsUnderGrowingObjectsSideBySideMoveByTheLargestGrowthAndNoPageIsLeftBlank)
+{
+    for (const double paper : {100.0, 123.4, 297.0}) {
+        // The lines the first two pages hold, to end the tallest memo near their bottoms.
+        auto probe = sideBySide(paper, {400}, 0);
+        ASSERT_TRUE(prepareBounded(*probe));
+        const Drawn probed = drawnPages(*probe, QStringLiteral("C1"));
+        ASSERT_GE(probed.words.size(), 3u);
+        const int first = int(probed.words[0].size() / 3), second = int(probed.words[1].size() / 3);
+        for (const int side : {2, 3})
+            for (const int below : {1, 2, 3})
+                for (const int end : {first, first + second})
+                    for (int tallest = end - 2; tallest <= end + 1; ++tallest) {
+                        std::vector<int> counts;
+                        for (int i = 0; i < side; ++i)
+                            counts.push_back(i == side - 1 ? tallest : std::max(1, tallest - 5 - 9 * i));
+                        SCOPED_TRACE(testing::Message() << "paper " << paper << " mm, " << side << " side by side, "
+                                                        << below << " below, tallest " << tallest << " lines");
+                        auto report = sideBySide(paper, counts, below);
+                        ASSERT_TRUE(prepareBounded(*report)) << report->Errors()->Text().toStdString();
+                        const Drawn drawn = drawnPages(*report, QStringLiteral("C1"));
+                        ASSERT_TRUE(drawn.problems.isEmpty()) << drawn.problems.join(u'\n').toStdString();
+                        const std::vector<Placed> placed = placedIn(*report, QStringLiteral("Corpo"));
+                        EXPECT_TRUE(overlapsOf(placed).isEmpty()) << overlapsOf(placed).join(u'\n').toStdString();
+                        // Where the memos end: the lowest bottom of their last parts.
+                        int lastPage = 0;
+                        double lastBottom = 0;
+                        for (const Placed& p : placed)
+                            if (p.name.startsWith(u'C') && (p.page > lastPage || (p.page == lastPage && p.box.bottom() > lastBottom))) {
+                                lastPage = p.page;
+                                lastBottom = p.box.bottom();
+                            }
+                        for (int i = 1; i <= below; ++i) {
+                            const QString name = QStringLiteral("SOTTO%1").arg(i);
+                            ASSERT_EQ(std::count_if(placed.begin(), placed.end(),
+                                                    [&](const Placed& p) { return p.name == name; }),
+                                      1)
+                                << name.toStdString();
+                            const Placed& p = *std::find_if(placed.begin(), placed.end(),
+                                                            [&](const Placed& x) { return x.name == name; });
+                            EXPECT_LE(p.page, lastPage + 1)
+                                << name.toStdString() << " on page " << p.page + 1 << ", the memos end on page "
+                                << lastPage + 1;
+                            if (i == 1 && p.page == lastPage) {
+                                EXPECT_NEAR(p.box.top(), lastBottom + 5, 1e-6) << "5 pixels under the tallest memo";
+                            }
+                        }
+                    }
+    }
+}
+
+// ---------------------------------------------------------------- wrapped text
+
+namespace {
+
+// `count` paragraphs of numbered words, parted by blanks and, where `tabs`, by tabs too.
+QString numberedParagraphs(int count, bool tabs)
+{
+    QStringList out;
+    for (int p = 1; p <= count; ++p) {
+        QString para;
+        // With tabs, a run of words joined by them is wider than any memo here.
+        for (int w = 1; w <= 12; ++w) {
+            if (w > 1)
+                para += tabs && w > 3 ? QStringLiteral("\t") : QStringLiteral(" ");
+            para += QStringLiteral("P%1-%2").arg(p, 3, 10, QChar(u'0')).arg(QString(w % 4 + 1, QChar(u'X')));
+        }
+        out << para;
+    }
+    return out.join(QStringLiteral("\r\n"));
+}
+
+// A wrapped memo "C" in the band of memoReport, as wide as `width`, with `text`.
+std::unique_ptr<TfrxReport> wrapped(const MemoCase& c, double width, const QString& text)
+{
+    auto report = memoReport(c, 1);
+    auto* m = report->FindObjectAs<TfrxMemoView>(QStringLiteral("C"));
+    m->SetText(text);
+    m->SetWordWrap(true);
+    if (c.kind != MemoCase::Stretched) {
+        orv::platform::Canvas measuring;
+        m->Font()->AssignToCanvas(measuring);
+        const double lines = std::ceil(measuring.textWidth(text) / width) + text.count(u'\n') + 2;
+        m->SetHeight(lines * (c.px + 2) * 1.3 + 4);
+        report->FindObjectAs<TfrxMasterData>(QStringLiteral("Corpo"))->SetHeight(m->Height() + 10);
+    }
+    m->SetWidth(width);
+    return report;
+}
+
+} // namespace
+
+TEST(PaginationTest, WrappedTextHoldingTabsKeepsEveryWordWhenSplit)
+{
+    for (const double px : {14.0, 56.0 / 3})
+        for (const MemoCase::Kind kind : {MemoCase::Stretched, MemoCase::Designed})
+            for (double width = 250; width < 420; width += 23)
+            for (int count = 6; count <= 28; count += 2) {
+                const MemoCase c{px, 2, 123.4, kind};
+                SCOPED_TRACE(testing::Message() << c << ", " << width << " px wide, " << count << " paragraphs");
+                const QString text = numberedParagraphs(count, true);
+                auto report = wrapped(c, width, text);
+                ASSERT_TRUE(prepareBounded(*report)) << report->Errors()->Text().toStdString();
+                const Drawn drawn = drawnPages(*report, QStringLiteral("C"));
+                ASSERT_TRUE(drawn.problems.isEmpty()) << drawn.problems.join(u'\n').toStdString();
+                ASSERT_EQ(readerWords(joined(drawn.words)).join(u' '), readerWords(text).join(u' '));
+            }
+}
+
+namespace {
+
+// The lines the parts of memo `name` draw, page after page: the runs drawn at one height
+// make one line, their words parted by single blanks.
+QStringList drawnLines(TfrxReport& report, const QString& name)
+{
+    QStringList out;
+    auto& pages = *static_cast<TfrxPreviewPages*>(report.PreviewPages());
+    for (int i = 0; i < pages.Count(); ++i)
+        for (TfrxComponent* c : pages.GetPage(i)->AllObjects()) {
+            auto* m = dynamic_cast<TfrxCustomMemoView*>(c);
+            if (!m || m->Name() != name)
+                continue;
+            RecordingCanvas canvas;
+            m->Draw(&canvas, 1, 1, 0, 0);
+            std::map<double, QStringList> byHeight;
+            for (const RecordingCanvas::Text& t : canvas.texts)
+                byHeight[t.topLeft.y()] += readerWords(t.text);
+            for (const auto& [y, words] : byHeight)
+                out << words.join(u' ');
+        }
+    return out;
+}
+
+} // namespace
+
+TEST(PaginationTest, AJustifiedPartEndingInsideAParagraphDrawsTheLinesItWasGiven)
+{
+    // Widths a pixel apart, so that some part's last line is as wide as its room but
+    // for less than a blank: counted with the blank it wrapped at, it would take one
+    // more line when drawn. The parts together draw the lines of the whole text.
+    for (const double px : {56.0 / 3, 24.0, 48.0})
+        for (double width = 260; width < 300; width += 1.7) {
+            const MemoCase c{px, 2, 100, MemoCase::Justified};
+            SCOPED_TRACE(testing::Message() << c << ", " << width << " px wide");
+            // Long paragraphs of words of many lengths, so that parts end inside them.
+            QStringList paras;
+            for (int p = 1; p <= 3; ++p) {
+                QStringList words;
+                for (int w = 1; w <= 40; ++w)
+                    words << QStringLiteral("%1%2").arg(p).arg(QString((p * 7 + w * 5) % 9 + 1, QChar(u'x')));
+                paras << words.join(u' ');
+            }
+            const QString text = paras.join(QStringLiteral("\r\n"));
+            auto report = wrapped(c, width, text);
+            QStringList whole;
+            {
+                auto* m = report->FindObjectAs<TfrxMemoView>(QStringLiteral("C"));
+                for (const QString& line : m->WrapText(false).split(QStringLiteral("\r\n")))
+                    whole << readerWords(line).join(u' ');
+            }
+            ASSERT_TRUE(prepareBounded(*report)) << report->Errors()->Text().toStdString();
+            const Drawn drawn = drawnPages(*report, QStringLiteral("C"));
+            ASSERT_TRUE(drawn.problems.isEmpty()) << drawn.problems.join(u'\n').toStdString();
+            ASSERT_EQ(drawnLines(*report, QStringLiteral("C")).join(u'|'), whole.join(u'|'));
+        }
+}
+
+TEST(PaginationTest, AStretchedJustifiedOrTaggedMemoLowerThanALineGrowsToShowEveryLine)
+{
+    for (const double px : {40.0 / 3 * 4 / 3, 56.0 / 3, 24.0, 32.0})
+        for (const bool tags : {false, true})
+            for (const double paper : {297.0, 100.0})
+                for (const int count : {1, 2, 9, 25}) {
+                    MemoCase c{px, 2, paper, MemoCase::Stretched};
+                    SCOPED_TRACE(testing::Message() << c << (tags ? ", tags" : ", justified") << ", " << count
+                                                    << " lines");
+                    auto report = memoReport(c, count);
+                    auto* m = report->FindObjectAs<TfrxMemoView>(QStringLiteral("C"));
+                    m->SetHeight(px / 2);
+                    if (tags)
+                        m->SetAllowHTMLTags(true);
+                    else
+                        m->SetHAlign(haBlock);
+                    ASSERT_TRUE(prepareBounded(*report)) << report->Errors()->Text().toStdString();
+                    const Drawn drawn = drawnPages(*report, QStringLiteral("C"));
+                    ASSERT_TRUE(drawn.problems.isEmpty()) << drawn.problems.join(u'\n').toStdString();
+                    ASSERT_EQ(joined(drawn.words), wordsOf(memoLines(count)));
+                }
+}
+
+TEST(PaginationTest, BandsOfAnyShapeThatSplitPrintNoBlankPage)
+{
+    // Bands made by chance: growing and designed memos and shapes, under and beside
+    // each other, with gaps of any size between them (some wider than the paper).
+    std::mt19937 rng(48);
+    auto between = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); };
+    for (int run = 0; run < 300; ++run) {
+        const double paper = between(70, 300);
+        SCOPED_TRACE(testing::Message() << "band " << run << ", paper " << paper << " mm");
+        auto report = memoReport({32.0 / 3, 2, paper, MemoCase::Stretched}, 1);
+        auto* band = report->FindObjectAs<TfrxMasterData>(QStringLiteral("Corpo"));
+        delete report->FindObject(QStringLiteral("C"));
+        const int objects = between(1, 7);
+        double top = 0;
+        for (int i = 0; i < objects; ++i) {
+            const double left = between(0, 400), width = between(50, 300);
+            const int kind = between(0, 2);
+            TfrxView* v = nullptr;
+            if (kind == 0) {
+                v = new TfrxShapeView(band);
+                v->SetBounds(left, top, width, between(5, 200));
+            } else {
+                auto* m = new TfrxMemoView(band);
+                const int count = between(1, 120);
+                QStringList lines;
+                for (int l = 1; l <= count; ++l)
+                    lines << QStringLiteral("RIGA %1 M%2").arg(l).arg(i);
+                m->SetText(lines.join(QStringLiteral("\r\n")));
+                m->SetBounds(left, top, width, kind == 1 ? 20 : count * 13.0);
+                if (kind == 1)
+                    m->SetStretchMode(smActualHeight);
+                v = m;
+            }
+            v->SetName(QStringLiteral("O%1").arg(i));
+            // The next one under this one or beside it.
+            top = between(0, 2) == 0 ? std::max(0.0, top - between(0, 30)) : top + v->Height() + between(0, 1500);
+        }
+        band->SetHeight(top + 10);
+        ASSERT_TRUE(prepareBounded(*report)) << report->Errors()->Text().toStdString();
+        QStringList problems = drawnPages(*report, QStringLiteral("C")).problems;
+        problems.removeIf([](const QString& p) { return !p.endsWith(QStringLiteral("holds nothing")); });
+        EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+        const std::vector<Placed> placed = placedIn(*report, QStringLiteral("Corpo"));
+        for (int i = 0; i < objects; ++i)
+            EXPECT_TRUE(std::any_of(placed.begin(), placed.end(),
+                                    [&](const Placed& p) { return p.name == QStringLiteral("O%1").arg(i); }))
+                << "O" << i << " never went out";
+    }
 }

@@ -370,21 +370,24 @@ QStringList linesOf(const TfrxCustomMemoView* memo)
 TEST_F(PrepareTest, ListLinesAfterPreparingAreTheOnesASavedLayoutReadsBack)
 {
     // Preparing leaves the layout as reading back a copy saved before it: lines that such
-    // a copy keeps stay as they were, the others read back as that copy has them.
+    // a copy keeps stay as they were, the others read back as that copy has them; but a
+    // line that holds a break or a NUL, which the copy would split or end there, stays
+    // whole, as it was laid out.
     const QString lone = QStringLiteral("x") + QChar(0xD800) + QStringLiteral("y");
     const struct {
         const char* what;
         QStringList lines;
         std::optional<QStringList> readBack; // nothing: not spelt out here
+        bool whole = false;                  // the lines stay as they were
     } cases[] = {
         {"ordinary lines", {u"RIGA 1"_qs, u"è à ù € 😀"_qs, u"\tTAB  "_qs, u"  "_qs},
          QStringList{u"RIGA 1"_qs, u"è à ù € 😀"_qs, u"\tTAB  "_qs, u"  "_qs}},
         {"an empty line between", {u"a"_qs, u""_qs, u"b"_qs}, QStringList{u"a"_qs, u""_qs, u"b"_qs}},
         {"an empty last line", {u"a"_qs, u""_qs}, QStringList{u"a"_qs}},
         {"only an empty line", {u""_qs}, QStringList{}},
-        {"breaks inside lines", {u"a\nb"_qs, u"c\r\nd"_qs, u"e\u2028f"_qs}, QStringList{u"a"_qs, u"b"_qs, u"c"_qs, u"d"_qs, u"e"_qs, u"f"_qs}},
+        {"breaks inside lines", {u"a\nb"_qs, u"c\r\nd"_qs, u"e\u2028f"_qs}, QStringList{u"a"_qs, u"b"_qs, u"c"_qs, u"d"_qs, u"e"_qs, u"f"_qs}, true},
         {"markup characters", {u"&quot; & <b> \" 'A&amp;B'"_qs}, QStringList{u"\" & <b> \" 'A&amp;B'"_qs}},
-        {"a NUL", {QStringLiteral("ab") + QChar(0) + QStringLiteral("cd"), u"ef"_qs}, std::nullopt},
+        {"a NUL", {QStringLiteral("ab") + QChar(0) + QStringLiteral("cd"), u"ef"_qs}, std::nullopt, true},
         {"a lone surrogate", {lone, u"z"_qs}, std::nullopt},
     };
     for (const auto& c : cases) {
@@ -405,8 +408,11 @@ TEST_F(PrepareTest, ListLinesAfterPreparingAreTheOnesASavedLayoutReadsBack)
         }
 
         ASSERT_TRUE(report->PrepareReport(true)) << report->Errors()->Text().toStdString();
-        EXPECT_EQ(linesOf(report->FindObjectAs<TfrxMemoView>(QStringLiteral("txtRiepilogo"))), expected);
-        EXPECT_EQ(templateText(*report), templateText(*reference)) << "the whole layout reads back alike";
+        EXPECT_EQ(linesOf(report->FindObjectAs<TfrxMemoView>(QStringLiteral("txtRiepilogo"))),
+                  c.whole ? c.lines : expected);
+        if (!c.whole) {
+            EXPECT_EQ(templateText(*report), templateText(*reference)) << "the whole layout reads back alike";
+        }
     }
 }
 

@@ -667,3 +667,40 @@ TEST_F(KeptPagesTest, KeptPagesHandOverTheObjectsThatNewPagesWould)
             ASSERT_EQ(kept.states[i], fresh.states[i]) << i;
     }
 }
+
+TEST(PreviewPagesTest, PagesKeptInTheTemporaryFileGoBackThereOnceReadAgain)
+{
+    // A long list whose pages wait in the temporary file: reading every page again, to
+    // export it or page by page as printing and the preview do, holds no more of them in
+    // memory than the building left there.
+    auto report = makeListLayout();
+    report->EngineOptions()->SetUseFileCache(true);
+    report->EngineOptions()->SetMaxMemSize(1);
+    fillList(*report, 60000);
+    ASSERT_TRUE(report->PrepareReport(true));
+    TfrxPreviewPages& pages = previewPagesOf(*report);
+    auto loaded = [&] {
+        int n = 0;
+        const TfrxXMLItem* all = section(pages, QStringLiteral("previewpages"));
+        for (int i = 0; i < all->Count(); ++i)
+            n += all->Items(i)->Loaded && all->Items(i)->Unloadable;
+        return n;
+    };
+    const int built = loaded();
+    ASSERT_GT(pages.Count(), 1000);
+    ASSERT_LT(built, pages.Count() / 2) << "the pages went to the temporary file while they were made";
+
+    RecordingFilter filter;
+    ASSERT_TRUE(report->Export(&filter));
+    EXPECT_EQ(filter.calls.filter(QStringLiteral("FinishPage")).size(), pages.Count());
+    EXPECT_LE(loaded(), built);
+
+    for (int i = 0; i < pages.Count(); ++i)
+        ASSERT_TRUE(pages.GetPage(i)) << i;
+    pages.ClearPageCache();
+    EXPECT_LE(loaded(), built);
+    // Read back from where they are, whole.
+    auto* last = dynamic_cast<TfrxCustomMemoView*>(pages.GetPage(pages.Count() - 2)->FindObject(QStringLiteral("txtRiepilogo")));
+    ASSERT_TRUE(last);
+    EXPECT_TRUE(last->Memo()->Get(0).startsWith(QStringLiteral("RIGA")));
+}

@@ -32,12 +32,10 @@ QList<qreal> dashPattern(StrokeDash dash)
     return {};
 }
 
-// Splits at CR LF, CR, LF and U+2028.
-std::vector<QString> paragraphs(const QString& text)
+// Splits at CR LF, CR, LF and U+2028: where each paragraph starts and ends.
+std::vector<TextSpan> paragraphs(const QString& text)
 {
-    // Each paragraph is a slice of the text; a text of one paragraph (a list's cell,
-    // the common case) is handed on shared, without a copy.
-    std::vector<QString> out;
+    std::vector<TextSpan> out;
     qsizetype start = 0;
     const auto* chars = reinterpret_cast<const char16_t*>(text.constData());
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -46,13 +44,13 @@ std::vector<QString> paragraphs(const QString& text)
         if (c > u'\r' && c != u'\x2028')
             continue;
         if (c == u'\r' || c == u'\n' || c == u'\x2028') {
-            out.push_back(text.mid(start, i - start));
+            out.push_back({start, i - start});
             if (c == u'\r' && i + 1 < text.size() && chars[i + 1] == u'\n')
                 ++i;
             start = i + 1;
         }
     }
-    out.push_back(start == 0 ? text : text.mid(start));
+    out.push_back({start, text.size() - start});
     return out;
 }
 
@@ -251,39 +249,54 @@ double Canvas::baseline() const
     return double(f.ascender()) * font.size / f.unitsPerEm();
 }
 
-std::vector<QString> Canvas::layoutLines(const QString& text, double width, bool wordWrap) const
+std::vector<TextSpan> Canvas::layoutSpans(const QString& text, double width, bool wordWrap) const
 {
+    std::vector<TextSpan> paras = paragraphs(text);
     if (!wordWrap)
-        return paragraphs(text);
-    std::vector<QString> lines;
-    for (const QString& para : paragraphs(text)) {
-        if (!wordWrap || textWidth(para) <= width) {
+        return paras;
+    std::vector<TextSpan> lines;
+    lines.reserve(paras.size());
+    for (const TextSpan& para : paras) {
+        const QStringView p = QStringView(text).mid(para.start, para.length);
+        if (textWidth(p.toString()) <= width) {
             lines.push_back(para);
             continue;
         }
-        // Greedy: as many words as fit; the blanks where a line breaks go with it.
-        QString line;
-        qsizetype i = 0;
-        while (i < para.size()) {
-            qsizetype j = i;
-            while (j < para.size() && para[j] == u' ')
+        // Greedy: as many words as fit; the blanks where a line breaks belong to neither
+        // line.
+        // Tabs part words as blanks do (a tab is drawn as a blank).
+        auto blank = [&](qsizetype k) { return p[k] == u' ' || p[k] == u'\t'; };
+        qsizetype lineStart = 0, i = 0;
+        bool words = false; // the line so far holds more than blanks
+        while (i < p.size()) {
+            qsizetype word = i;
+            while (word < p.size() && blank(word))
+                ++word;
+            qsizetype j = word;
+            while (j < p.size() && !blank(j))
                 ++j;
-            while (j < para.size() && para[j] != u' ')
-                ++j;
-            const QString candidate = line + para.mid(i, j - i);
-            if (!line.trimmed().isEmpty() && textWidth(candidate) > width) {
-                lines.push_back(line);
-                qsizetype k = i;
-                while (k < para.size() && para[k] == u' ')
-                    ++k;
-                line = para.mid(k, j - k);
+            if (words && textWidth(p.mid(lineStart, j - lineStart).toString()) > width) {
+                lines.push_back({para.start + lineStart, i - lineStart});
+                lineStart = word;
+                words = j > word;
             } else {
-                line = candidate;
+                words = words || j > word;
             }
             i = j;
         }
-        lines.push_back(line);
+        lines.push_back({para.start + lineStart, p.size() - lineStart});
     }
+    return lines;
+}
+
+std::vector<QString> Canvas::layoutLines(const QString& text, double width, bool wordWrap) const
+{
+    const std::vector<TextSpan> spans = layoutSpans(text, width, wordWrap);
+    std::vector<QString> lines;
+    lines.reserve(spans.size());
+    for (const TextSpan& s : spans)
+        // A text of one line (a list's cell, the common case) is handed on shared.
+        lines.push_back(s.start == 0 && s.length == text.size() ? text : text.mid(s.start, s.length));
     return lines;
 }
 
@@ -355,7 +368,7 @@ void Canvas::drawTextLine(const QPointF& topLeft, const QString& text, double op
         for (const TextFace::Glyph& g : glyphs) {
             ids.append(g.id);
             positions.append(QPointF(x - topLeft.x(), 0));
-            x += g.advance * scale;
+            x += g.advance * scale + letterSpacing;
         }
         if (!ids.isEmpty()) {
             QGlyphRun run;
@@ -373,7 +386,7 @@ void Canvas::drawTextLine(const QPointF& topLeft, const QString& text, double op
             const QPainterPath outline = f.outline(g.id);
             if (!outline.isEmpty())
                 path.addPath(QTransform(scale, 0, 0, scale, x, base).map(outline));
-            x += g.advance * scale;
+            x += g.advance * scale + letterSpacing;
         }
         m_painter->fillPath(path, toColor(fillColor));
     }

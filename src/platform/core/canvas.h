@@ -30,6 +30,11 @@ namespace orv::platform {
 enum class TextAlign { Leading, Center, Trailing };
 enum class StrokeDash { Solid, Dash, Dot, DashDot, DashDotDot };
 
+// A stretch of a text: where it starts and how many characters it holds.
+struct TextSpan {
+    qsizetype start = 0, length = 0;
+};
+
 struct CanvasFont {
     QString family = QStringLiteral("Arial");
     double size = 16; // pixels
@@ -57,9 +62,8 @@ public:
     StrokeDash strokeDash = StrokeDash::Solid;
     quint32 fillColor = 0xFF000000; // also the colour of text
     CanvasFont font;
-    // Room added after every character of a text, in the font's units (pixels): a
-    // canvas whose text is spaced out when it reaches its device measures it so, and
-    // text laid out on it breaks and aligns with the spacing. Drawing does not add it.
+    // Room added after every character of a text, in the font's units (pixels): text
+    // is measured, broken, aligned and drawn with it.
     double letterSpacing = 0;
 
     virtual void drawLine(const QPointF& a, const QPointF& b, double opacity = 1);
@@ -91,7 +95,7 @@ public:
     // The baseline's distance below a line's top.
     double baseline() const;
     // Paragraphs (at CR LF, CR, LF and U+2028) and, with wordWrap, lines broken at blanks
-    // to the rectangle's width (a word wider than it stays whole); aligned in the
+    // and tabs to the rectangle's width (a word wider than it stays whole); aligned in the
     // rectangle, not clipped to it. Drawn in the fill colour.
     void fillText(const QRectF& r, const QString& text, bool wordWrap, double opacity, TextAlign horz,
                   TextAlign vert);
@@ -99,6 +103,9 @@ public:
     QRectF measureText(const QRectF& r, const QString& text, bool wordWrap, TextAlign horz, TextAlign vert) const;
     // The lines fillText would draw.
     std::vector<QString> layoutLines(const QString& text, double width, bool wordWrap) const;
+    // Where in the text each of those lines stands: what lies between two lines (a line
+    // break, the blanks at which a line was wrapped) belongs to neither.
+    std::vector<TextSpan> layoutSpans(const QString& text, double width, bool wordWrap) const;
     // One line with its top-left corner at the point, underline and strike-out included.
     virtual void drawTextLine(const QPointF& topLeft, const QString& text, double opacity = 1);
     // The underline and strike-out bars of a line of that width with its top-left corner

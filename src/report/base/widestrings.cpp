@@ -74,7 +74,9 @@ void TfrxWideStrings::AssignRange(const TfrxWideStrings& Source, int From, int T
     From = std::clamp(From, 0, Source.Count());
     To = std::clamp(To, From, Source.Count());
     m_lines = Source.m_lines.mid(From, To - From);
-    m_kinds = kUnknown;
+    // Lines taken from lines that hold nothing to look out for hold nothing either: the
+    // parts of a list are not read through again.
+    m_kinds = Source.m_kinds == 0 ? 0 : kUnknown;
 }
 
 void TfrxWideStrings::Insert(int Index, const QString& S)

@@ -742,4 +742,14 @@ void TfrxXMLDocument::UnloadItem(TfrxXMLItem* Item)
     Item->m_inTempFile = true;
 }
 
+void TfrxXMLDocument::ReleaseItem(TfrxXMLItem* Item)
+{
+    if (!Item || !Item->Loaded || !Item->Unloadable)
+        return;
+    if (Item->m_inTempFile && m_temp)
+        Item->Clear();
+    else
+        UnloadItem(Item);
+}
+
 } // namespace orv::report

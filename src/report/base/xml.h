@@ -142,6 +142,9 @@ public:
     void LoadItem(TfrxXMLItem* Item);
     // Moves a loaded, unloadable element's children out to the temporary file.
     void UnloadItem(TfrxXMLItem* Item);
+    // The same for an element that is not going to change: one read back from the
+    // temporary file only lets its children go, to be read again from where they are.
+    void ReleaseItem(TfrxXMLItem* Item);
 
 private:
     friend class TfrxXMLWriter;

@@ -129,6 +129,8 @@ private:
         FinishBand(Band);
     }
     void BuildShiftLists(TfrxBand* Band);
+    // Moves the objects under the parent after objects grew: each object by the largest
+    // shift handed down to it from above, once.
     void ShiftDependents(TfrxComponent* Parent, double Amount);
     // Outputs the band in parts, each as high as the room left: text is cut between
     // whole lines, what cannot be cut moves to the next part when an empty one holds

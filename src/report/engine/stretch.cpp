@@ -7,8 +7,13 @@
 #include "report/model/report.h"
 #include "report/pages/previewpages.h"
 
+#include <QHash>
+#include <QSet>
+
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <optional>
 
 namespace orv::report {
 using namespace orv::script;
@@ -162,37 +167,68 @@ void TfrxEngine::BuildShiftLists(TfrxBand* Band)
 
 void TfrxEngine::ShiftDependents(TfrxComponent* Parent, double Amount)
 {
-    auto* parent = asReportComponent(Parent);
-    if (!parent)
+    auto* root = asReportComponent(Parent);
+    if (!root)
         return;
-    const bool parentIsBand = dynamic_cast<TfrxBand*>(Parent) != nullptr;
-    const QList<TfrxComponent*> children = parent->FShiftChildren;
-    for (TfrxComponent* c : children) {
-        auto* child = asReportComponent(c);
-        if (!child)
+    // Every object below the parent, each after all the objects it lies under: an object
+    // under two that grew side by side is reached through both, and is moved once, by
+    // the larger of the two shifts, not by their sum.
+    std::vector<TfrxReportComponent*> order;
+    QHash<TfrxReportComponent*, QList<TfrxComponent*>> above;
+    {
+        QSet<TfrxReportComponent*> seen;
+        std::vector<std::pair<TfrxReportComponent*, qsizetype>> stack{{root, 0}};
+        seen.insert(root);
+        while (!stack.empty()) {
+            auto& [node, next] = stack.back();
+            if (next == node->FShiftChildren.size()) {
+                order.push_back(node);
+                stack.pop_back();
+                continue;
+            }
+            TfrxComponent* c = node->FShiftChildren[next++];
+            auto* child = asReportComponent(c);
+            if (!child)
+                continue;
+            above[child] << node;
+            if (!seen.contains(child)) {
+                seen.insert(child);
+                stack.push_back({child, 0});
+            }
+        }
+        std::reverse(order.begin(), order.end());
+    }
+    // What each object hands on to the objects under it: how far it moved (or would have
+    // moved, when it stays) plus how much it grew.
+    QHash<TfrxReportComponent*, double> handed;
+    handed.insert(root, Amount);
+    for (TfrxReportComponent* child : order) {
+        if (child == root)
             continue;
-        auto* view = dynamic_cast<TfrxView*>(c);
-        const TfrxShiftMode mode = view ? view->ShiftMode() : smAlways;
-        switch (mode) {
+        double amount = 0;
+        double bottom = -std::numeric_limits<double>::infinity();
+        for (TfrxComponent* p : above.value(child)) {
+            amount = std::max(amount, handed.value(asReportComponent(p)));
+            if (!dynamic_cast<TfrxBand*>(p))
+                bottom = std::max(bottom, p->Top() + p->Height());
+        }
+        auto* view = dynamic_cast<TfrxView*>(child);
+        double carried = amount;
+        switch (view ? view->ShiftMode() : smAlways) {
         case smAlways:
-            child->SetTop(child->Top() + Amount);
-            ShiftDependents(child, Amount + child->FShiftAmount);
+            child->SetTop(child->Top() + amount);
             break;
-        case smWhenOverlapped: {
-            const double bottom = Parent->Top() + Parent->Height();
-            if (!parentIsBand && bottom > child->Top()) {
-                const double overlap = bottom - child->Top();
+        case smWhenOverlapped:
+            carried = 0;
+            if (bottom > child->Top()) {
+                carried = bottom - child->Top();
                 child->SetTop(bottom);
-                ShiftDependents(child, overlap + child->FShiftAmount);
-            } else {
-                ShiftDependents(child, child->FShiftAmount);
             }
             break;
-        }
         case smDontShift:
-            ShiftDependents(child, Amount + child->FShiftAmount);
             break;
         }
+        handed.insert(child, carried + child->FShiftAmount);
         child->FShiftAmount = 0;
     }
 }
@@ -281,6 +317,17 @@ void TfrxEngine::SplitBand(TfrxBand* Band)
     double flow = 0; // where the current part starts, down the band
     bool placedAny = false;
     size_t left = pieces.size();
+    // Where a piece starts down the band, kept below everything above it; nothing while
+    // something above it is still to be placed.
+    auto startOf = [&](const SplitPiece& p) -> std::optional<double> {
+        double top = p.top;
+        for (const auto& [a, gap] : p.above) {
+            if (!pieces[a].done)
+                return std::nullopt;
+            top = std::max(top, pieces[a].end + gap);
+        }
+        return top;
+    };
     while (left > 0) {
         processMessages();
         if (report->Terminated())
@@ -290,6 +337,7 @@ void TfrxEngine::SplitBand(TfrxBand* Band)
         const bool fullRoom = free >= emptyRoom - 0.0001;
         bool placed = false;
         std::vector<size_t> movedNow;
+        std::vector<SplitPiece> before = pieces;
         auto place = [&](SplitPiece& p, double t) {
             p.obj->SetTop(std::max(t, 0.0));
             list << p.obj;
@@ -313,16 +361,12 @@ void TfrxEngine::SplitBand(TfrxBand* Band)
         for (SplitPiece& p : pieces) {
             if (p.done)
                 continue;
-            bool blocked = false;
-            for (const auto& [a, gap] : p.above) {
-                if (!pieces[a].done) {
-                    blocked = true;
-                    break;
-                }
-                p.top = std::max(p.top, pieces[a].end + gap);
-            }
+            const std::optional<double> start = startOf(p);
+            if (!start)
+                continue;
+            p.top = *start;
             const double t = p.top - flow;
-            if (blocked || t >= free - 0.0001)
+            if (t >= free - 0.0001)
                 continue;
             // At the top of a part that no later part betters, waiting gains nothing.
             const bool atBest = t <= 0.0001 && (fullRoom || p.movedWhole || p.cut);
@@ -391,6 +435,20 @@ void TfrxEngine::SplitBand(TfrxBand* Band)
             place(p, t);
             p.cut = true;
             p.top = flow + free;
+        }
+        if (!placed && (placedAny || fullRoom)) {
+            // Nothing of the band would stand on this page, and nothing else does: what
+            // comes next moves up to the page's top rather than leave it blank.
+            double gap = std::numeric_limits<double>::infinity();
+            for (const SplitPiece& p : before)
+                if (!p.done)
+                    if (const std::optional<double> start = startOf(p))
+                        gap = std::min(gap, *start - flow);
+            if (gap > 0.0001 && gap < std::numeric_limits<double>::infinity()) {
+                pieces = std::move(before);
+                flow += gap;
+                continue;
+            }
         }
         if (placed) {
             placedAny = true;

@@ -30,7 +30,7 @@ bool KeptMemoLines::ReadBackAsTheyAre(const TfrxWideStrings& Lines)
     const int n = Lines.Count();
     if (n > 0 && Lines.Get(n - 1).isEmpty())
         return false;
-    if (!Lines.PlainLines() || !Lines.SplitAlike())
+    if (!Lines.PlainLines())
         return false;
     if (Lines.WithoutEntitiesOrSurrogates())
         return true;

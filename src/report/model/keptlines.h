@@ -26,10 +26,11 @@ public:
     // was written.
     void GiveTo(TfrxReport& Report);
 
-    // Whether writing these lines as a template's memo text and reading that back gives
-    // the same lines: no line holds a line break or a NUL (reading splits or ends there),
-    // the last line is not empty (a template drops the break after it), no line carries
-    // an object, and every character survives the escaping and UTF-8 of the document.
+    // Whether the memo may get these very lines back in place of what reading them from
+    // the copy gives: the last line is not empty (a template drops the break after it),
+    // no line carries an object, and every character survives the escaping and UTF-8 of
+    // the document. A line holding a break or a NUL, which the copy would split or end
+    // there, is kept whole: it is one line of the memo, as the memo lays it out.
     static bool ReadBackAsTheyAre(const TfrxWideStrings& Lines);
 
 private:

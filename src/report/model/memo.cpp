@@ -53,6 +53,40 @@ QString TfrxCustomMemoView::textWithoutLastBreak() const
     return t;
 }
 
+namespace {
+
+// The lines joined by CR LF. A memo's lines are its lines: a character inside one that
+// would break it or end it (a CR, LF, U+2028 or NUL, in lines handed over as they are,
+// as a list's are) stands as a blank, measured, split, drawn and kept in the prepared
+// pages alike, so that nothing ends the text early and a line never becomes two.
+QString joinedWithBlanks(const TfrxWideStrings& lines, bool finalBreak)
+{
+    QString out;
+    for (int i = 0; i < lines.Count(); ++i) {
+        const qsizetype at = out.size();
+        out += lines.Get(i);
+        for (QChar* c = out.data() + at, *end = out.data() + out.size(); c != end; ++c)
+            if (c->unicode() == 13 || c->unicode() == 10 || c->unicode() == 0x2028 || c->unicode() == 0)
+                *c = u' ';
+        if (finalBreak || i + 1 < lines.Count())
+            out += u"\r\n";
+    }
+    return out;
+}
+
+} // namespace
+
+QString TfrxCustomMemoView::layoutText() const
+{
+    return m_memo->SplitAlike() ? textWithoutLastBreak() : joinedWithBlanks(*m_memo, false);
+}
+
+orv::platform::Canvas* TfrxCustomMemoView::measuringCanvas() const
+{
+    m_bmpCanvas->letterSpacing = CharSpacing();
+    return m_bmpCanvas.get();
+}
+
 void TfrxCustomMemoView::ExpressionBrackets(QString& Open, QString& Close) const
 {
     const QString delimiters = ExpressionDelimiters();
@@ -90,7 +124,14 @@ void TfrxCustomMemoView::Draw(orv::platform::Canvas* Canvas, double ScaleX, doub
     ExtractMacros();
     if (!Canvas)
         return;
-    const QString T = textWithoutLastBreak();
+    const QString T = layoutText();
+    // Spaced as it was measured and split, on the screen as on paper and in the PDF.
+    struct RestoreSpacing {
+        orv::platform::Canvas* canvas;
+        double spacing;
+        ~RestoreSpacing() { canvas->letterSpacing = spacing; }
+    } restoreSpacing{Canvas, Canvas->letterSpacing};
+    Canvas->letterSpacing = CharSpacing();
 
     if (Underlines() && Rotation() == 0) {
         Canvas->strokeDash = orv::platform::StrokeDash::Solid;
@@ -153,21 +194,22 @@ double TfrxCustomMemoView::textExtra(bool Height) const
 
 double TfrxCustomMemoView::measure(bool Height)
 {
-    const QString T = textWithoutLastBreak();
+    const QString T = layoutText();
     if (T.isEmpty())
         return 0;
     TfrxFont* F = drawFont();
-    ComputeDrawRect(m_bmpCanvas.get(), 1, 1, 0, 0);
+    orv::platform::Canvas* canvas = measuringCanvas();
+    ComputeDrawRect(canvas, 1, 1, 0, 0);
     const double extra = textExtra(Height);
     if (usesRenderer()) {
-        TAdvancedTextRenderer renderer(m_bmpCanvas.get(), T, F, TextRect, HAlign(), VAlign(), 0, Rotation(),
-                                       WordWrap(), false, AllowHTMLTags(), false);
+        TAdvancedTextRenderer renderer(canvas, T, F, TextRect, HAlign(), VAlign(), 0, Rotation(), WordWrap(), false,
+                                       AllowHTMLTags(), false);
         return (Height ? renderer.CalcHeight() : renderer.CalcWidth()) + 4 + extra;
     }
-    F->AssignToCanvas(*m_bmpCanvas);
+    F->AssignToCanvas(*canvas);
     const QRectF room(0, 0, Height ? TextRect.width() : 10000, 10000);
-    const QRectF measured = m_bmpCanvas->measureText(room, T, WordWrap(), frxHorzAlignToTextAlign(HAlign()),
-                                                     frxVertAlignToTextAlign(VAlign()));
+    const QRectF measured = canvas->measureText(room, T, WordWrap(), frxHorzAlignToTextAlign(HAlign()),
+                                                frxVertAlignToTextAlign(VAlign()));
     return Height ? measured.height() + 4 + extra : measured.width() + 12 + extra;
 }
 
@@ -180,7 +222,7 @@ double TfrxCustomMemoView::RulePitch()
     TfrxFont* F = drawFont();
     if (usesRenderer())
         return F->GetHeight();
-    F->AssignToCanvas(*m_bmpCanvas);
+    F->AssignToCanvas(*measuringCanvas());
     return m_bmpCanvas->lineHeight();
 }
 
@@ -192,9 +234,9 @@ void TfrxCustomMemoView::InitPart()
     m_partLines.clear();
     m_partLine = 0;
     m_partWidth = -1;
-    // Laid out without wrapping and without tags, every line that holds no break is one
-    // paragraph and one line of the layout; empty lines at the end make no line.
-    m_partByLines = !WordWrap() && !AllowHTMLTags() && m_memo->SplitAlike();
+    // Laid out without wrapping and without tags, every line is one paragraph and one
+    // line of the layout; empty lines at the end make no line.
+    m_partByLines = !WordWrap() && !AllowHTMLTags();
     if (m_partByLines) {
         m_partText.clear();
         m_partSource.Assign(m_memo.get());
@@ -203,7 +245,8 @@ void TfrxCustomMemoView::InitPart()
             --m_partEnd;
     } else {
         m_partSource.Clear();
-        m_partText = Text();
+        // With the final break: the last part takes the empty lines at the end too.
+        m_partText = m_memo->SplitAlike() ? Text() : joinedWithBlanks(*m_memo, true);
     }
     SetFirstParaBreak(false);
     SetLastParaBreak(false);
@@ -221,7 +264,8 @@ QString TfrxCustomMemoView::PartMemo() const
 
 void TfrxCustomMemoView::layOutPart()
 {
-    ComputeDrawRect(m_bmpCanvas.get(), 1, 1, 0, 0);
+    orv::platform::Canvas* canvas = measuringCanvas();
+    ComputeDrawRect(canvas, 1, 1, 0, 0);
     if (m_partByLines)
         return;
     // A turned text breaks its lines along the rectangle's other side.
@@ -230,11 +274,21 @@ void TfrxCustomMemoView::layOutPart()
     const double width = across ? TextRect.height() : TextRect.width();
     if (m_partWidth == width)
         return;
-    // The lines of what is left; broken at another width they start anew from there.
-    m_partLines = TAdvancedTextRenderer::LineStarts(m_bmpCanvas.get(), m_partText.mid(m_partStart), drawFont(), width,
-                                                    WordWrap(), AllowHTMLTags());
-    for (int& start : m_partLines)
-        start += int(m_partStart);
+    // The lines of what is left, broken as the memo draws them: through the text layout
+    // when it justifies or reads tags, through the canvas's own text drawing otherwise.
+    // Broken at another width they start anew from there.
+    const QString rest = m_partText.mid(m_partStart);
+    if (usesRenderer()) {
+        m_partLines = TAdvancedTextRenderer::LineSpans(canvas, rest, drawFont(), width, WordWrap(), AllowHTMLTags());
+    } else {
+        drawFont()->AssignToCanvas(*canvas);
+        m_partLines = canvas->layoutSpans(rest, width, WordWrap());
+        // Empty lines at the end make none, as in the text layout: the last part takes them.
+        while (!m_partLines.empty() && m_partLines.back().length == 0)
+            m_partLines.pop_back();
+    }
+    for (orv::platform::TextSpan& line : m_partLines)
+        line.start += m_partStart;
     m_partLine = 0;
     m_partWidth = width;
 }
@@ -245,7 +299,7 @@ double TfrxCustomMemoView::SplitPitch()
     // with the face's own line height, the greater of the two from about 12 points on:
     // counted at the greater, every line a part takes is drawn whole inside it.
     TfrxFont* F = drawFont();
-    F->AssignToCanvas(*m_bmpCanvas);
+    F->AssignToCanvas(*measuringCanvas());
     return std::max(F->GetHeight() + 2, m_bmpCanvas->lineHeight());
 }
 
@@ -286,14 +340,15 @@ void TfrxCustomMemoView::TakeLines(int Count)
         m_partLine = size_t(to);
         return;
     }
-    qsizetype end =
-        next < m_partLines.size() ? std::min<qsizetype>(m_partLines[next], m_partText.size()) : m_partText.size();
-    // A part ends with the line break of its last paragraph or with the blank at which
-    // its last line was wrapped; the last part takes everything left.
-    if (end > m_partStart && end < m_partText.size() && m_partText[end - 1] != u'\n')
-        --end;
-    SetText(m_partText.mid(m_partStart, end - m_partStart));
-    m_partStart = end;
+    // A part holds its lines from the first one's start to the last one's end: what
+    // stands between two lines (a line break, the blank a line was wrapped at) goes to
+    // neither part, so each part, laid out on its own, breaks where the whole did. The
+    // last part takes everything left.
+    const orv::platform::TextSpan& first = m_partLines[m_partLine];
+    const bool last = next >= m_partLines.size();
+    const qsizetype end = last ? m_partText.size() : m_partLines[next - 1].start + m_partLines[next - 1].length;
+    SetText(m_partText.mid(first.start, end - first.start));
+    m_partStart = last ? m_partText.size() : m_partLines[next].start;
     m_partLine = next;
 }
 
@@ -307,8 +362,9 @@ double TfrxCustomMemoView::DrawPart()
 
 QString TfrxCustomMemoView::WrapText(bool WrapWords)
 {
-    ComputeDrawRect(m_bmpCanvas.get(), 1, 1, 0, 0);
-    TAdvancedTextRenderer renderer(m_bmpCanvas.get(), Text(), Font(), TextRect, HAlign(), VAlign(), 0, Rotation(),
+    orv::platform::Canvas* canvas = measuringCanvas();
+    ComputeDrawRect(canvas, 1, 1, 0, 0);
+    TAdvancedTextRenderer renderer(canvas, layoutText(), Font(), TextRect, HAlign(), VAlign(), 0, Rotation(),
                                    WordWrap(), false, AllowHTMLTags(), false);
     return renderer.LineTexts().join(QStringLiteral("\r\n"));
 }
@@ -321,16 +377,12 @@ void TfrxCustomMemoView::BeforePrint()
     m_printLines.reset();
     if (IsDataField())
         return;
-    // A list memo holds every line of the list: when its text would split back into the
-    // same lines, the lines themselves are kept (sharing their characters) rather than
-    // joined into one text now and split into new strings afterwards.
-    if (m_memo->SplitAlike()) {
-        m_printLines = std::make_unique<TfrxWideStrings>();
-        m_printLines->Assign(m_memo.get());
-        TempMemo.clear();
-    } else {
-        TempMemo = Text();
-    }
+    // The lines themselves are kept, sharing their characters, and given back as they
+    // were: a list memo holds every line of the list, which joined into one text and
+    // split again would be copied whole, and split anew where a line holds a break.
+    m_printLines = std::make_unique<TfrxWideStrings>();
+    m_printLines->Assign(m_memo.get());
+    TempMemo.clear();
 }
 
 void TfrxCustomMemoView::AfterPrint()

@@ -150,13 +150,13 @@ double TAdvancedTextRenderer::GetTabPosition(double pos)
     return (std::trunc(pos / 64) + 1) * 64;
 }
 
-void TAdvancedTextRenderer::buildParagraphs(std::vector<int>* startsOnly)
+void TAdvancedTextRenderer::buildParagraphs(std::vector<orv::platform::TextSpan>* spansOnly)
 {
     TStyleDescriptor style{Font->Style(), Font->Color(), Normal};
     // Plain text that does not wrap keeps every paragraph on one line: nothing to measure.
     const bool oneLineEach = !(WordWrap || HtmlTags);
     // Empty paragraphs at the end give no lines.
-    size_t keptStarts = 0;
+    size_t keptSpans = 0;
     int index = 0;
     qsizetype start = 0;
     while (start <= Text.size()) {
@@ -169,10 +169,10 @@ void TAdvancedTextRenderer::buildParagraphs(std::vector<int>* startsOnly)
         if (length > 0 && Text[start + length - 1] == u'\r')
             --length;
         ++ParagraphsLaidOut;
-        if (startsOnly && oneLineEach) {
-            startsOnly->push_back(index);
+        if (spansOnly && oneLineEach) {
+            spansOnly->push_back({index, length});
             if (length > 0)
-                keptStarts = startsOnly->size();
+                keptSpans = spansOnly->size();
         } else {
             auto para = std::make_unique<TParagraph>(this);
             para->Text = Text.mid(start, length);
@@ -180,11 +180,10 @@ void TAdvancedTextRenderer::buildParagraphs(std::vector<int>* startsOnly)
             TParagraph* p = para.get();
             Paragraphs.push_back(std::move(para));
             breakParagraph(p, style);
-            if (startsOnly) {
-                for (const auto& line : p->Lines)
-                    startsOnly->push_back(line->OriginalCharIndex);
+            if (spansOnly) {
+                paragraphSpans(*p, *spansOnly);
                 if (!p->IsEmpty())
-                    keptStarts = startsOnly->size();
+                    keptSpans = spansOnly->size();
                 Paragraphs.pop_back();
             }
         }
@@ -193,22 +192,39 @@ void TAdvancedTextRenderer::buildParagraphs(std::vector<int>* startsOnly)
             break;
         start = lf + 1;
     }
-    if (startsOnly)
-        startsOnly->resize(keptStarts);
+    if (spansOnly)
+        spansOnly->resize(keptSpans);
     while (!Paragraphs.empty() && Paragraphs.back()->IsEmpty())
         Paragraphs.pop_back();
 }
 
-std::vector<int> TAdvancedTextRenderer::LineStarts(orv::platform::Canvas* aCanvas, const QString& aText, TfrxFont* aFont,
-                                                   double aWidth, bool aWordWrap, bool aHtmlTags)
+void TAdvancedTextRenderer::paragraphSpans(const TParagraph& para, std::vector<orv::platform::TextSpan>& out) const
+{
+    // The first line starts where the paragraph does; a wrapped one at its first
+    // character, which its index counts from 1. A line wrapped inside the paragraph ends
+    // before the blank or tab the next one was wrapped at, the last line with the
+    // paragraph.
+    const int paraStart = para.OriginalCharIndex;
+    const int paraEnd = paraStart + int(para.Text.size());
+    const auto& lines = para.Lines;
+    for (size_t k = 0; k < lines.size(); ++k) {
+        const int start = k == 0 ? paraStart : lines[k]->OriginalCharIndex - 1;
+        const int end = k + 1 < lines.size() ? lines[k + 1]->OriginalCharIndex - 2 : paraEnd;
+        out.push_back({start, std::max(0, std::min(end, paraEnd) - start)});
+    }
+}
+
+std::vector<orv::platform::TextSpan> TAdvancedTextRenderer::LineSpans(orv::platform::Canvas* aCanvas,
+                                                                      const QString& aText, TfrxFont* aFont,
+                                                                      double aWidth, bool aWordWrap, bool aHtmlTags)
 {
     TAdvancedTextRenderer r(aCanvas, QString(), aFont, QRectF(0, 0, aWidth, 0), haLeft, vaTop, 0, 0, aWordWrap, false,
                             aHtmlTags, false);
     r.Paragraphs.clear();
     r.Text = aText;
-    std::vector<int> starts;
-    r.buildParagraphs(&starts);
-    return starts;
+    std::vector<orv::platform::TextSpan> spans;
+    r.buildParagraphs(&spans);
+    return spans;
 }
 
 int TAdvancedTextRenderer::matchTag(const QString& text, qsizetype i, TStyleDescriptor& style) const
@@ -505,9 +521,12 @@ void TAdvancedTextRenderer::Draw()
 
 double TAdvancedTextRenderer::CalcHeight()
 {
-    int charsFit = 0;
-    TStyleDescriptor style;
-    return CalcHeight(charsFit, style);
+    // How high the text is, whatever room the rectangle has: a text that grows with its
+    // lines is measured so even when it was designed lower than one of them.
+    int lines = 0;
+    for (const auto& para : Paragraphs)
+        lines += int(para->Lines.size());
+    return lines * LineHeight;
 }
 
 double TAdvancedTextRenderer::CalcHeight(int& charsFit, TStyleDescriptor& style)
@@ -545,16 +564,12 @@ double TAdvancedTextRenderer::CalcWidth()
 QStringList TAdvancedTextRenderer::LineTexts() const
 {
     QStringList out;
+    std::vector<orv::platform::TextSpan> spans;
     for (const auto& para : Paragraphs) {
-        const int paraStart = para->OriginalCharIndex; // 0-based start in Text
-        const int paraEnd = paraStart + int(para->Text.size());
-        const auto& lines = para->Lines;
-        for (size_t k = 0; k < lines.size(); ++k) {
-            const int start = k == 0 ? paraStart : lines[k]->OriginalCharIndex - 1;
-            // A wrapped line ends before the blank at which the next one starts.
-            const int end = k + 1 < lines.size() ? lines[k + 1]->OriginalCharIndex - 2 : paraEnd;
-            out << Text.mid(start, std::max(0, std::min(end, paraEnd) - start));
-        }
+        spans.clear();
+        paragraphSpans(*para, spans);
+        for (const orv::platform::TextSpan& s : spans)
+            out << Text.mid(s.start, s.length);
     }
     return out;
 }

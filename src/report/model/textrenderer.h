@@ -4,6 +4,7 @@
 // tabs, runs of one style inside words, lines broken at the rectangle's width, aligned
 // horizontally and as a block vertically, drawn with underlines and strike-outs and
 // optionally turned about the rectangle's centre.
+#include "platform/core/canvas.h"
 #include "report/base/types.h"
 
 #include <QList>
@@ -13,9 +14,6 @@
 #include <memory>
 #include <vector>
 
-namespace orv::platform {
-class Canvas;
-}
 namespace orv::report {
 
 class TfrxFont;
@@ -110,7 +108,7 @@ public:
     TAdvancedTextRenderer& operator=(const TAdvancedTextRenderer&) = delete;
 
     void Draw();
-    // The height of all lines.
+    // The height of all lines, also when one line is taller than the rectangle.
     double CalcHeight();
     // The same; charsFit tells where the first line that does not fit the rectangle
     // starts (the text's length when all fit, 0 when the rectangle is lower than a line).
@@ -125,11 +123,13 @@ public:
     // The characters of each laid-out line, paragraph by paragraph.
     QStringList LineTexts() const;
 
-    // Where each line of aText starts, as CalcHeight's charsFit names a line, laid out at
-    // a width without keeping the layout: a text of many thousand lines costs one pass
-    // and the memory of its line starts only.
-    static std::vector<int> LineStarts(orv::platform::Canvas* aCanvas, const QString& aText, TfrxFont* aFont, double aWidth,
-                                       bool aWordWrap, bool aHtmlTags);
+    // Where each line of aText stands, laid out at a width without keeping the layout: a
+    // text of many thousand lines costs one pass and the memory of its spans only. What
+    // lies between two lines (a line break, the blank or tab a line was wrapped at)
+    // belongs to neither; empty lines at the end make none.
+    static std::vector<orv::platform::TextSpan> LineSpans(orv::platform::Canvas* aCanvas, const QString& aText,
+                                                          TfrxFont* aFont, double aWidth, bool aWordWrap,
+                                                          bool aHtmlTags);
     // Paragraphs laid out since the program started: the work that splitting a long text
     // costs, open to a check that it grows with the text and not faster.
     static inline qint64 ParagraphsLaidOut = 0;
@@ -150,8 +150,10 @@ public:
     void AssignRunFont(const TStyleDescriptor& style, bool decorations);
 
 private:
-    // With startsOnly, each paragraph's line starts go there and the paragraph is dropped.
-    void buildParagraphs(std::vector<int>* startsOnly = nullptr);
+    // With spansOnly, each paragraph's lines go there and the paragraph is dropped.
+    void buildParagraphs(std::vector<orv::platform::TextSpan>* spansOnly = nullptr);
+    // Where the lines of a paragraph stand in Text.
+    void paragraphSpans(const TParagraph& para, std::vector<orv::platform::TextSpan>& out) const;
     void breakParagraph(TParagraph* para, TStyleDescriptor& style);
     void placeLines();
     void alignLine(TLine* line, int align);

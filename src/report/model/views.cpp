@@ -371,14 +371,8 @@ QString TfrxCustomMemoView::Diff(TfrxComponent* AComponent)
         addDiff(out, QStringLiteral("Highlight.Active"), flag(m_highlight->Active()));
     if (differ(m_lineSpacing, m->m_lineSpacing))
         addDiff(out, QStringLiteral("LineSpacing"), floatToStr(m_lineSpacing));
-    QString text;
-    if (m_memo->Count() == 1) {
-        text = m_memo->Get(0);
-    } else if (m_memo->Count() > 1) {
-        text = m_memo->Text();
-        text.chop(2);
-    }
-    addDiff(out, QStringLiteral("u"), frxEscapeXMLText(text));
+    // The text as it is drawn: read back, it gives the lines that were laid out.
+    addDiff(out, QStringLiteral("u"), frxEscapeXMLText(layoutText()));
     if (differ(m_paragraphGap, m->m_paragraphGap))
         addDiff(out, QStringLiteral("ParagraphGap"), floatToStr(m_paragraphGap));
     if (m_rotation != m->m_rotation)

@@ -3,6 +3,7 @@
 // frames with their four lines, the memo's highlight and display format. This part
 // holds their stored properties, copies and difference texts; drawing and measuring
 // are added by the views' drawing code.
+#include "platform/core/canvas.h"
 #include "report/base/bitmap.h"
 #include "report/base/values.h"
 #include "report/base/widestrings.h"
@@ -419,6 +420,11 @@ private:
     double textExtra(bool Height) const;
     // The text without its final line break.
     QString textWithoutLastBreak() const;
+    // The text as it is measured, split and drawn: the lines joined by CR LF, a line
+    // break or a NUL inside a line standing as a blank.
+    QString layoutText() const;
+    // The measuring canvas, spaced as the memo's text is.
+    orv::platform::Canvas* measuringCanvas() const;
     // The text rectangle at scale 1 and offset 0, without touching the drawing state.
     QRectF unitTextRect() const;
     // The text rectangle inside a drawing rectangle at a scale: frame and gaps taken off.
@@ -453,7 +459,7 @@ private:
     // The lines to restore after printing, when kept as lines instead of TempMemo.
     std::unique_ptr<TfrxWideStrings> m_printLines;
     qsizetype m_partStart = 0;
-    std::vector<int> m_partLines; // each line's start, as the renderer names it
+    std::vector<orv::platform::TextSpan> m_partLines; // where each line stands in m_partText
     size_t m_partLine = 0;        // the first line not yet taken
     double m_partWidth = -1;      // the width the lines were broken at; -1: not laid out
     // A memo whose lines never wrap and hold no break (a list) is split by its own lines:

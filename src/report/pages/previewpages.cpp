@@ -243,7 +243,24 @@ void TfrxPreviewPages::clearCaches()
     m_sourcePageTexts.clear();
 }
 
-void TfrxPreviewPages::ClearPageCache() { m_pageCache.clear(); }
+void TfrxPreviewPages::ClearPageCache()
+{
+    for (const CachedPage& c : m_pageCache)
+        releaseElement(c.index);
+    m_pageCache.clear();
+}
+
+void TfrxPreviewPages::releaseElement(int Index)
+{
+    if (!Report() || !Report()->EngineOptions()->UseFileCache() || Index < 0 || Index >= Count())
+        return;
+    // While the engine runs, an element read back may have changed since.
+    TfrxXMLItem* element = pagesItem()->Items(Index);
+    if (engineRunning())
+        m_xmlDoc->UnloadItem(element);
+    else
+        m_xmlDoc->ReleaseItem(element);
+}
 
 void TfrxPreviewPages::Clear()
 {
@@ -297,19 +314,12 @@ void TfrxPreviewPages::describe(TfrxComponent* Copy)
         Copy->SetBaseName(serializer.WriteComponentStr(Copy));
         return;
     }
-    if (memo->Memo()->SplitAlike()) {
-        // Set aside and put back as they are: splitting the joined text again would only
-        // give the same lines in new strings.
-        TfrxWideStrings lines;
-        lines.Swap(*memo->Memo());
-        Copy->SetBaseName(serializer.WriteComponentStr(Copy));
-        memo->Memo()->Swap(lines);
-        return;
-    }
-    const QString text = memo->Text();
-    memo->Memo()->Clear();
+    // Set aside and put back as they are: joined and split again, the lines would only
+    // come back in new strings, or split where one holds a break.
+    TfrxWideStrings lines;
+    lines.Swap(*memo->Memo());
     Copy->SetBaseName(serializer.WriteComponentStr(Copy));
-    memo->SetText(text);
+    memo->Memo()->Swap(lines);
 }
 
 void TfrxPreviewPages::copySourceTree(TfrxComponent* Template, TfrxComponent* Copy, int SourceIndex)
@@ -1013,9 +1023,7 @@ TfrxReportPage* TfrxPreviewPages::GetPage(int Index)
     if (m_pageCache.size() > 1 && int(m_pageCache.size()) > limit) {
         const int dropped = m_pageCache.back().index;
         m_pageCache.pop_back();
-        TfrxXMLItem* element = pagesItem()->Items(dropped);
-        if (Report() && Report()->EngineOptions()->UseFileCache() && element->Unloadable && element->Loaded)
-            m_xmlDoc->UnloadItem(element);
+        releaseElement(dropped);
     }
     return m_pageCache.front().page.get();
 }
@@ -1639,6 +1647,7 @@ bool TfrxPreviewPages::Export(TfrxCustomExportFilter* Filter)
                 exportPage(Filter, page, i, total);
                 kept.single.reset();
                 ClearPageCache();
+                releaseElement(i);
             }
         } catch (...) {
             r->InternalOnProgressStop(ptExporting);

@@ -204,6 +204,10 @@ private:
     void drawDirect(int Index, orv::platform::Canvas* Canvas, long double ScaleX, long double ScaleY, long double OffsetX,
                     long double OffsetY);
     bool engineRunning() const;
+    // A page element done with goes back to the temporary file where the report keeps
+    // its pages there, so that reading every page (printing, exporting, scrolling through
+    // the preview) holds no more of them in memory than the building did.
+    void releaseElement(int Index);
     int pagesInCache() const;
 
     std::unique_ptr<TfrxXMLDocument> m_xmlDoc;
