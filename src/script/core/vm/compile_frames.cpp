@@ -91,8 +91,6 @@ void Compiler::compileFrame(TfsProcVariable* proc)
     FCode.enterFirst = at(0).op == Op::EnterFirst;
 }
 
-// Whether every local other than the parameters and Result is written before it is
-// read on every path through the code.
 // The locals an instruction reads, one bit each (a frame of at most 64 locals).
 quint64 Compiler::readsOf(const Instr& in) const
 {
@@ -116,6 +114,7 @@ quint64 Compiler::readsOf(const Instr& in) const
     return m;
 }
 
+// Whether the code reads Result: a call whose value is dropped need not start it.
 bool Compiler::resultRead() const
 {
     if (FCode.resultSlot < 0)
@@ -129,6 +128,8 @@ bool Compiler::resultRead() const
     return reads & (quint64(1) << FCode.resultSlot);
 }
 
+// Whether every local other than the parameters and Result is written before it is
+// read on every path through the code.
 bool Compiler::writtenBeforeRead() const
 {
     const std::vector<Instr>& code = FCode.instrs;

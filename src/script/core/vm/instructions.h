@@ -22,124 +22,127 @@ class TfsStatement;
 
 namespace orv::script::vm {
 
-// The order is the order of the dispatch table in execute().
+// The operations, in the order of the dispatch table in execute() (machine.cpp). Below,
+// A and B are the operands a and b, R[n] a register, "at ptr" the place where a
+// variable's item keeps its value, `item`, `statement` and `step` the instruction's
+// fields, and sources[args) the arguments sources[target .. target + target2).
 enum class Op : unsigned char {
-    // registers and values
-    Move,       // R[dst] = A
-    Add,        // R[dst] = A + B, and so on: Integers stay in place when they can
-    Subtract,
-    Multiply,
-    IntDivide,
-    Modulo,
-    Divide,     // R[dst] = A / B, floating
-    Equal,      // R[dst] = Boolean of A = B, and so on
-    NotEqual,
-    Less,
-    LessOrEqual,
-    Greater,
-    GreaterOrEqual,
-    Not,        // R[dst] = not A
-    Negate,     // R[dst] = -A
-    Eval,       // R[dst] = item's value
-    Call,       // R[dst] = the call of the procedure step `step` of the designator `item`
-    CallArgs,   // the same with the arguments read from sources[target .. target + target2)
-    Element,    // R[dst] = element A of the array kept at ptr
-    Jump,       // goto target
-    JumpIfNot,  // unless A is true: goto target
-    JumpIf,     // if A is true: goto target
-    // statements
-    Terminated, // the list's test before a statement: a statement before it ended the list
-                // (break, continue, exit) or the script is terminated: goto target (the list's end)
-    Enter,      // Terminated and Line of one statement: goto target, or target2 behind it
-    JumpCompare, // the comparison <sub & 15> of A and B is (sub & 16 ? true : false): goto target
-    Line,       // the statement's line notification; terminated then: goto target (behind it)
-    Store,      // the assignment `item` writes A
-    Exec,       // the statement `item` runs by itself
-    LoopEnd,    // after a loop body: break or exit: goto target; continue is consumed
-    ClearBreak,
-    SetBreak,
-    SetContinue,
-    Exit,       // line notification of `item`, then exit
-    ForInit,    // R[dst] = A and R[dst + 1] = B, both as Integers counted in 64 bits
-    ForCheck,   // nothing to count (direction sub): goto target
-    ForSet,     // the loop variable kept at ptr = R[dst]
-    ForNext,    // last count: goto target; otherwise step R[dst] and goto target2
-    CallScript, // R[dst] = the call of the script procedure `item` (step `step`), arguments
-                // from sources[target .. target + target2); sub bit 1: arguments passed by
-                // reference go back, bit 2: inside a try ... except here, bit 4: the value is
-                // dropped, R[dst] stays as it was
-    StoreSlot,  // the assignment `statement` writes A into the local kept in R[dst]
-    ForSetSlot, // the loop variable kept in R[target] = R[dst]
-    AddAssign,  // the plus-assignment `statement` of A to the variable kept at ptr, or in
-                // R[dst] when dst >= 0, with the rules of texts growing in place
-    StepVariable, // the variable `item` kept at ptr, or in R[dst] when dst >= 0, = A + 1 (sub
-                  // bit 1: A - 1) by its setter's rules (sub bit 2: it takes Integers as they are)
-    IfTerminated, // the script is terminated: goto target
-    VbForInit,  // R[dst], R[dst + 1], R[dst + 2] = A, B, the step (a Byte 1 without one, else
-                // in R[dst + 2] already); R[dst + 3] = whether it counts down
-    VbForCheck, // the running value R[dst] is past the end: goto target
-    VbForSet,   // the loop variable kept at ptr, or in R[target] when target >= 0, = R[dst]
-    VbForNext,  // break or exit: goto target2; otherwise R[dst] = R[dst] + the step; goto target
-    AddInto,    // the same six operations writing their result straight into the variable
-    SubtractInto, // kept at ptr, which takes every value as it is
-    MultiplyInto,
-    IntDivideInto,
-    ModuloInto,
-    DivideInto,
-    AddFloat,   // four of them into a floating variable kept at ptr, the assignment
-    SubtractFloat, // `statement` writing results that are not floating (in R[dst] first)
-    MultiplyFloat,
-    DivideFloat,
-    ForLoop,    // LoopEnd to target, then ForNext: last count: goto target; otherwise step
-                // R[dst], set the loop variable (kept at ptr, or in R[a.reg] when >= 0) and
-                // goto target2
-    LoopJump,   // LoopEnd to target, then goto target2
-    Element2,   // R[dst] = element A, B of the two-dimensional array kept at ptr
-    HostCall,   // R[dst] = the call of the host function `item` with the arguments read from
-                // sources[target .. target + target2)
-    CaseJump,   // A of the kind of case table target2: goto its entry for A
-    AddInt,     // five operations into an Integer variable kept at ptr, the assignment
-    SubtractInt, // `statement` writing results that are not Integers (in R[dst] first)
-    MultiplyInt,
-    IntDivideInt,
-    ModuloInt,
-    StoreElement, // the value sources[target] into element A (and B, sub 2) of the array kept at ptr
-    ForStep,    // the turn of a C loop whose step counts an Integer kept at ptr (sub bit 1: down) and
-                // whose condition is the comparison at target: all in one while nothing is
-                // set, no line handler or value provider is there and the values are
-                // Integers; otherwise on
-    Raise,      // the host procedure `item` that only raises an error, called as HostCall; inside
-                // a try ... except of this code (sub 2) or of a caller further up that runs
-                // compiled, its error goes to the handler without leaving as a C++ exception
-    AddPrepare, // before a plus-assignment's expression runs code: R[dst + 1] = whether the
-                // target (kept at ptr, or in R[target] when target >= 0) is a text; if not,
-                // R[dst] = its value
-    AddFinish,  // the plus-assignment `statement` of A, by the statement's rules, after
-                // AddPrepare into R[dst]
-    DirectCall, // R[dst] = the direct function of the host function `item` of the arguments
-                // read from sources[target .. target + target2)
-    TerminatedFirst, // Terminated and Enter for the first statement of a list, which runs
-    EnterFirst,      // unless the script is terminated, as the statement lists do it
-    FloatAdd,   // Add, Subtract, Multiply and Divide where an operand is floating by its
-    FloatSubtract, // declaration: the same results, floating operands tried first
-    FloatMultiply,
-    FloatDivide,
-    FloatExpression, // the floating expression target2 of `code.floats` into the floating
-                     // variable kept at ptr, then goto target; when an operand is not of its
-                     // usual kind, a divisor is zero or a value provider is there: on, into the
-                     // instructions of the same assignment
-    CompareJump, // R[dst] = the Boolean of the comparison <sub & 15> of A and B; it is
-                 // (sub & 16 ? true : false): goto target
-    VariantElement, // R[dst] = element A (and B, sub 1, for two dimensions) of the array the Variant
-                    // variable kept at ptr holds, read by the path `item` when it is no such
-                    // element or a value provider is there
-    Xor,        // R[dst] = A xor B, and so on, Integers in place; and, or of values that are
-    BitAnd,     // not both Booleans by their declarations
-    BitOr,
-    ShiftLeft,
-    ShiftRight,
-    End,
+    Move,            // R[dst] = A
+    Add,             // R[dst] = A + B; Integers computed in place while the result stays one
+    Subtract,        // R[dst] = A - B, the same way
+    Multiply,        // R[dst] = A * B, the same way
+    IntDivide,       // R[dst] = A div B, the same way
+    Modulo,          // R[dst] = A mod B, the same way
+    Divide,          // R[dst] = A / B, floating
+    Equal,           // R[dst] = the Boolean of A = B
+    NotEqual,        // R[dst] = the Boolean of A <> B
+    Less,            // R[dst] = the Boolean of A < B
+    LessOrEqual,     // R[dst] = the Boolean of A <= B
+    Greater,         // R[dst] = the Boolean of A > B
+    GreaterOrEqual,  // R[dst] = the Boolean of A >= B
+    Not,             // R[dst] = not A
+    Negate,          // R[dst] = -A
+    Eval,            // R[dst] = the value of `item`, computed by its own object
+    Call,            // R[dst] = the call of the procedure step `step` of the designator `item`
+    CallArgs,        // Call with the arguments sources[args)
+    Element,         // R[dst] = element A of the array at ptr
+    Jump,            // goto target
+    JumpIfNot,       // unless A is true: goto target
+    JumpIf,          // if A is true: goto target
+    Terminated,      // the list's test before a statement: a stop is set (break, continue, exit,
+                     // the script terminated): goto target, the list's end
+    Enter,           // Terminated and Line of one statement: goto target, or target2 behind it
+    JumpCompare,     // the comparison sub & 15 (a CompareOp) of A and B is sub & 16: goto target
+    Line,            // the statement's line notification; terminated then: goto target, behind it
+    Store,           // the assignment `statement` writes A (at ptr as it is, by the kind sub, where it can)
+    Exec,            // the statement `statement` runs by itself
+    LoopEnd,         // after a loop's body: break or exit: goto target; continue is consumed
+    ClearBreak,      // behind a loop: its break is cleared
+    SetBreak,        // break
+    SetContinue,     // continue
+    Exit,            // the line notification of `statement`, then exit (in a frame, sub, the code ends)
+    ForInit,         // R[dst], R[dst + 1] = A, B as Integers counted in 64 bits
+    ForCheck,        // nothing to count (counting down when sub): goto target
+    ForSet,          // the loop variable at ptr = R[dst]
+    ForNext,         // last count: goto target; otherwise step R[dst] and goto target2
+    CallScript,      // R[dst] = the call of the script procedure `item` with sources[args)
+    StoreSlot,       // the assignment `statement` writes A into the local kept in R[dst]
+    ForSetSlot,      // the loop variable kept in R[target] = R[dst]
+    AddAssign,       // the plus-assignment `statement` of A to R[dst] (dst >= 0) or at ptr; texts grow there
+    StepVariable,    // the variable `item`, R[dst] (dst >= 0) or at ptr, = A + 1 (sub bit 1: A - 1)
+    IfTerminated,    // the script is terminated: goto target
+    VbForInit,       // R[dst .. dst + 3] = A, B, the step (a Byte 1 unless sub), whether it counts down
+    VbForCheck,      // the running value R[dst] is past the end: goto target
+    VbForSet,        // the loop variable, R[target] (target >= 0) or at ptr, = R[dst]
+    VbForNext,       // break or exit: goto target2; otherwise R[dst] = R[dst] + the step; goto target
+    AddInto,         // Add into the variable at ptr, which takes every value as it is
+    SubtractInto,    // Subtract into it, the same way
+    MultiplyInto,    // Multiply into it, the same way
+    IntDivideInto,   // IntDivide into it, the same way
+    ModuloInto,      // Modulo into it, the same way
+    DivideInto,      // Divide into it, the same way
+    AddFloat,        // Add into the floating variable at ptr; other results (in R[dst]) by `statement`
+    SubtractFloat,   // Subtract into it, the same way
+    MultiplyFloat,   // Multiply into it, the same way
+    DivideFloat,     // Divide into it, the same way
+    ForLoop,         // LoopEnd to target, then ForNext to target2, setting the loop variable on the way
+    LoopJump,        // LoopEnd to target, then goto target2
+    Element2,        // R[dst] = element A, B of the two-dimensional array at ptr
+    HostCall,        // R[dst] = the call of the host function `item` with sources[args)
+    CaseJump,        // A of the kind of the case table target2: goto the table's entry for A
+    AddInt,          // Add into the Integer variable at ptr; other results (in R[dst]) by `statement`
+    SubtractInt,     // Subtract into it, the same way
+    MultiplyInt,     // Multiply into it, the same way
+    IntDivideInt,    // IntDivide into it, the same way
+    ModuloInt,       // Modulo into it, the same way
+    StoreElement,    // sources[target] into element A (and B, sub 2) of the array at ptr
+    ForStep,         // a C loop's turn in one: the Integer at ptr stepped, the comparison at target
+    Raise,           // HostCall of `item`, which only raises: a handler of compiled code takes it straight
+    AddPrepare,      // before a plus-assignment's code runs: R[dst + 1] = the target is a text; R[dst] = it
+    AddFinish,       // the plus-assignment `statement` of A, after AddPrepare into R[dst]
+    DirectCall,      // R[dst] = the direct function of the host function `item` of sources[args)
+    TerminatedFirst, // Terminated before a list's first statement, which runs unless the script is terminated
+    EnterFirst,      // Enter of a list's first statement, the same way
+    FloatAdd,        // Add with floating operands tried first (one is floating by its declaration)
+    FloatSubtract,   // Subtract, the same way
+    FloatMultiply,   // Multiply, the same way
+    FloatDivide,     // Divide, the same way
+    FloatExpression, // the floating expression target2 into the variable at ptr, goto target; or on
+    CompareJump,     // JumpCompare that keeps the comparison's Boolean in R[dst]
+    VariantElement,  // R[dst] = element A (and B, sub) of the array that the Variant at ptr holds
+    Xor,             // R[dst] = A xor B; Integers computed in place
+    BitAnd,          // R[dst] = A and B with both sides computed, the same way
+    BitOr,           // R[dst] = A or B with both sides computed, the same way
+    ShiftLeft,       // R[dst] = A shl B, the same way
+    ShiftRight,      // R[dst] = A shr B, the same way
+    End,             // the code's end
 };
+
+// What `sub` tells the operations that read it:
+//   Store, StoreSlot           how the target takes a value as it is (Compiler::storeKind)
+//   JumpCompare, CompareJump   bits 0-3 the CompareOp; bit 4: jump when the comparison holds
+//   Exit                       bit 1: in a frame, the code ends (target is its End); bit 2: the
+//                              list's test joined to it: a stop set before goes to target2
+//   ForCheck, ForNext, ForLoop counting down
+//   CallScript                 bit 1: arguments passed by reference go back; bit 2: inside a
+//                              try ... except here; bit 4: the value is dropped, R[dst] unchanged
+//   StepVariable, ForStep      bit 1: minus one; bit 2: the variable takes Integers as they are
+//   VbForInit                  a step was given, in R[dst + 2] already
+//   StoreElement               the dimensions, 1 or 2
+//   Raise                      2: inside a try ... except here
+//   AddFinish                  the target takes every value as it is
+//   DirectCall                 the function is a text's length, read without calling it
+//   VariantElement             two dimensions
+//
+// Where an operation leaves its fast way:
+//   ForStep          while a flag is set, a line handler or a value provider is there, or a
+//                    value is no Integer: on, to the step and the comparison one by one
+//   ForLoop          the loop variable is R[a.reg] when a.reg >= 0, otherwise at ptr
+//   Raise            with no handler here nor in a compiled caller further up, the error
+//                    leaves as the call raises it
+//   FloatExpression  an operand not of its declared kind, a divisor zero or a value provider:
+//                    on, into the instructions of the same assignment
+//   VariantElement   no such element, or a value provider: the path `item` reads it
 
 struct Source {
     const Value* ptr = nullptr;                // where the value is kept; nullptr: register
