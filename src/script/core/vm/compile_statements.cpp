@@ -14,12 +14,16 @@
 
 namespace orv::script::vm {
 
+namespace {
+
 // The instructions of a loop statement after its line notification are inside it.
 struct Loop {
     int& depth;
     explicit Loop(int& d) : depth(d) { ++depth; }
     ~Loop() { --depth; }
 };
+
+} // namespace
 
 void Compiler::compileTop(TfsStatement* list)
 {
@@ -126,6 +130,8 @@ bool Compiler::appendsToRegister(const TfsAssignmentStmt* a) const
            && a->FVar->ItemShape() == TfsCustomVariable::Shape::Param && slotOf(a->FVar->Storage()) >= 0;
 }
 
+// Each kind of statement by its own function; what has no instructions of its own runs
+// through its statement object.
 void Compiler::compileStatement(TfsStatement* s, TfsStatement* list)
 {
     if (s->Program() != list->Program()) {
@@ -138,87 +144,7 @@ void Compiler::compileStatement(TfsStatement* s, TfsStatement* list)
         // A text built onto itself grows where it is kept, by the statement.
         exec(s);
     } else if (type == typeid(TfsAssignmentStmt)) {
-        auto* a = static_cast<TfsAssignmentStmt*>(s);
-        const int e = line(s);
-        TfsCustomVariable* source = a->FExpr != a->FExpression ? a->FExpr : a->FExpression;
-        const int slot = a->FVar ? slotOf(a->FVar->Storage()) : -1;
-        // Into a floating variable: the whole expression at once when it can, the
-        // instructions below when not.
-        const int whole = storeKind(a) == 2 && slot < 0 && a->FTarget ? floatExpression(source, a->FTarget) : -1;
-        const auto behindAll = [&] {
-            if (whole >= 0)
-                at(whole).target = here();
-            behind(e);
-        };
-        const Source v = expression(source);
-        // A target that takes every value as it is gets the last operation's result
-        // straight.
-        const int last = here() - 1;
-        const unsigned char kind = storeKind(a);
-        if ((kind == 3 || kind == 2 || (kind == 1 && slot < 0)) && !v.ptr && !v.local && v.reg >= 0 && last >= 0
-            && FJoin != here() && at(last).dst == v.reg && !at(last).ptr && (slot >= 0 || a->FTarget)) {
-            Op into = Op::End;
-            if (kind == 1) {
-                // An Integer variable: results of other kinds go through the assignment.
-                switch (generic(at(last).op)) {
-                case Op::Add: into = Op::AddInt; break;
-                case Op::Subtract: into = Op::SubtractInt; break;
-                case Op::Multiply: into = Op::MultiplyInt; break;
-                case Op::IntDivide: into = Op::IntDivideInt; break;
-                case Op::Modulo: into = Op::ModuloInt; break;
-                default: break;
-                }
-            } else if (kind == 3) {
-                switch (generic(at(last).op)) {
-                case Op::Add: into = Op::AddInto; break;
-                case Op::Subtract: into = Op::SubtractInto; break;
-                case Op::Multiply: into = Op::MultiplyInto; break;
-                case Op::IntDivide: into = Op::IntDivideInto; break;
-                case Op::Modulo: into = Op::ModuloInto; break;
-                case Op::Divide: into = Op::DivideInto; break;
-                default: break;
-                }
-            } else if (slot < 0) {
-                // A floating variable: results of other kinds go through the assignment.
-                switch (generic(at(last).op)) {
-                case Op::Add: into = Op::AddFloat; break;
-                case Op::Subtract: into = Op::SubtractFloat; break;
-                case Op::Multiply: into = Op::MultiplyFloat; break;
-                case Op::Divide: into = Op::DivideFloat; break;
-                default: break;
-                }
-            }
-            if (into != Op::End) {
-                // A local in a frame is a register: the operation's own.
-                if (slot >= 0) {
-                    at(last).dst = slot;
-                } else {
-                    at(last).op = into;
-                    at(last).ptr = a->FTarget;
-                    // Integer and floating targets hand results of other kinds to the
-                    // assignment.
-                    if (kind != 3)
-                        at(last).statement = a;
-                }
-                behindAll();
-                return;
-            }
-        }
-        if (slot < 0 && storeElement(a, v)) {
-            behindAll();
-            return;
-        }
-        const int st = put(slot >= 0 ? Op::StoreSlot : Op::Store);
-        at(st).statement = s;
-        at(st).a = v;
-        at(st).ptr = a->FTarget;
-        at(st).dst = slot;
-        at(st).sub = storeKind(a);
-        // A path (an element, a property) is written by walking it, which reads the
-        // locals in its indexes where they are kept.
-        if (slot < 0 && !(a->FVar && (a->FVar->IsVariable() || a->FVar->ItemShape() == TfsCustomVariable::Shape::Param)))
-            unknown();
-        behindAll();
+        compileAssignment(static_cast<TfsAssignmentStmt*>(s));
     } else if (type == typeid(TfsAssignPlusStmt) || type == typeid(TfsAssignMinusStmt)
                || type == typeid(TfsAssignMulStmt) || type == typeid(TfsAssignDivStmt)) {
         const Op op = type == typeid(TfsAssignPlusStmt)    ? Op::Add
@@ -243,157 +169,19 @@ void Compiler::compileStatement(TfsStatement* s, TfsStatement* list)
         if (!step(static_cast<TfsCallStmt*>(s)))
             exec(s);
     } else if (type == typeid(TfsCppForStmt)) {
-        auto* f = static_cast<TfsCppForStmt*>(s);
-        const int e = line(s);
-        const Loop loop(FLoops);
-        compileList(f->FFirstStmt.get());
-        const int stop = put(Op::IfTerminated);
-        // The condition stands behind the body, entered first: one jump less a turn.
-        const int first = put(Op::Jump);
-        const int top = here();
-        compileList(f);
-        const int fused = put(Op::Jump);
-        at(fused).target = fused + 1;
-        const int le = put(Op::LoopEnd);
-        compileList(f->FSecondStmt.get());
-        at(first).target = here();
-        const int jt = conditionJump(f->FExpression, true);
-        at(jt).target = top;
-        at(le).target = here();
-        // A step of one statement that counts a variable kept in place, then a
-        // comparison: the turn in one instruction. The step is the first statement of
-        // its list; the fused turn only runs with no flag set and no line handler, where
-        // its entry would do nothing either way.
-        if (jt == le + 3 && at(jt).op == Op::JumpCompare
-            && (at(le + 1).op == Op::Enter || at(le + 1).op == Op::EnterFirst)
-            && at(le + 2).op == Op::StepVariable) {
-            const Instr& step = at(le + 2);
-            if (step.dst < 0 && (step.sub & 2) && step.ptr && step.a.ptr == step.ptr) {
-                at(fused).op = Op::ForStep;
-                at(fused).ptr = step.ptr;
-                at(fused).sub = step.sub;
-                at(fused).target = jt;
-            }
-        }
-        put(Op::ClearBreak);
-        at(stop).target = here();
-        behind(e);
+        compileCppFor(static_cast<TfsCppForStmt*>(s));
     } else if (type == typeid(TfsVbForStmt)) {
-        auto* f = static_cast<TfsVbForStmt*>(s);
-        // Begin, end and step come before the line notification, in that order.
-        const int counter = reg();
-        reg();
-        reg();
-        reg();
-        const bool stepRuns = f->FStep && runsCode(f->FStep);
-        const Source from = kept(f->FBeginValue, stepRuns || runsCode(f->FEndValue));
-        const Source to = kept(f->FEndValue, stepRuns);
-        if (f->FStep) {
-            const Source b = expression(f->FStep);
-            const int mv = put(Op::Move);
-            at(mv).dst = counter + 2;
-            at(mv).a = b;
-        }
-        const int init = put(Op::VbForInit);
-        at(init).dst = counter;
-        at(init).a = from;
-        at(init).b = to;
-        at(init).sub = f->FStep != nullptr;
-        const int e = line(s);
-        const Loop loop(FLoops);
-        FNextReg = counter + 4;
-        const int top = put(Op::VbForCheck);
-        at(top).dst = counter;
-        const int slot = slotOf(f->FVariable->Storage());
-        const int set = put(Op::VbForSet);
-        at(set).dst = counter;
-        at(set).ptr = f->FVariable->PValue();
-        at(set).target = slot;
-        if (FFrame && f->FVariable->PValue() != f->FVariable->Storage())
-            unknown();
-        compileList(f);
-        const int next = put(Op::VbForNext);
-        at(next).dst = counter;
-        at(next).target = top;
-        at(top).target = here();
-        at(next).target2 = here();
-        put(Op::ClearBreak);
-        behind(e);
+        compileVbFor(static_cast<TfsVbForStmt*>(s));
     } else if (type == typeid(TfsIfStmt)) {
-        auto* f = static_cast<TfsIfStmt*>(s);
-        const int e = line(s);
-        const int jf = conditionJump(f->FCondition, false);
-        compileList(f);
-        // Without an else branch the then branch just goes on.
-        const int j = f->FElseStmt->Count() > 0 ? put(Op::Jump) : -1;
-        at(jf).target = here();
-        compileList(f->FElseStmt.get());
-        if (j >= 0)
-            at(j).target = here();
-        behind(e);
+        compileIf(static_cast<TfsIfStmt*>(s));
     } else if (type == typeid(TfsCaseStmt)) {
         compileCase(static_cast<TfsCaseStmt*>(s));
     } else if (type == typeid(TfsWhileStmt)) {
-        auto* w = static_cast<TfsWhileStmt*>(s);
-        const int e = line(s);
-        const Loop loop(FLoops);
-        const int top = here();
-        const int jf = conditionJump(w->FCondition, false);
-        compileList(w);
-        const int j = put(Op::LoopJump);
-        at(j).target2 = top;
-        at(jf).target = here();
-        at(j).target = here();
-        put(Op::ClearBreak);
-        behind(e);
+        compileWhile(static_cast<TfsWhileStmt*>(s));
     } else if (type == typeid(TfsRepeatStmt)) {
-        auto* r = static_cast<TfsRepeatStmt*>(s);
-        const int e = line(s);
-        const Loop loop(FLoops);
-        const int top = here();
-        compileList(r);
-        const int le = put(Op::LoopEnd);
-        // The loop ends when the condition is True, or False for the inverse form.
-        const int j = conditionJump(r->FCondition, r->FInverseCondition);
-        at(j).target = top;
-        at(le).target = here();
-        put(Op::ClearBreak);
-        behind(e);
+        compileRepeat(static_cast<TfsRepeatStmt*>(s));
     } else if (type == typeid(TfsForStmt)) {
-        auto* f = static_cast<TfsForStmt*>(s);
-        // The bounds come before the line notification.
-        const int counter = reg();
-        reg();
-        const auto [from, to] = operands(f->FBeginValue, f->FEndValue);
-        const int init = put(Op::ForInit);
-        at(init).dst = counter;
-        at(init).a = from;
-        at(init).b = to;
-        const int e = line(s);
-        const Loop loop(FLoops);
-        FNextReg = counter + 2;
-        const int check = put(Op::ForCheck);
-        at(check).dst = counter;
-        at(check).sub = f->FDown;
-        const int slot = slotOf(f->FVariable->Storage());
-        const int top = put(slot >= 0 ? Op::ForSetSlot : Op::ForSet);
-        at(top).dst = counter;
-        at(top).ptr = f->FVariable->PValue();
-        at(top).target = slot;
-        if (FFrame && f->FVariable->PValue() != f->FVariable->Storage())
-            unknown();
-        compileList(f);
-        // The loop's end, its count and the next value of the variable in one.
-        const int next = put(Op::ForLoop);
-        at(next).dst = counter;
-        at(next).sub = f->FDown;
-        at(next).target2 = top + 1;
-        at(next).ptr = at(top).ptr;
-        at(next).a.reg = slot;
-        at(check).target = here();
-        at(next).target = here();
-        put(Op::ClearBreak);
-        behind(e);
+        compileFor(static_cast<TfsForStmt*>(s));
     } else if (type == typeid(TfsTryStmt) && static_cast<TfsTryStmt*>(s)->IsExcept()) {
         compileTry(static_cast<TfsTryStmt*>(s));
     } else if (type == typeid(TfsBreakStmt)) {
@@ -406,6 +194,252 @@ void Compiler::compileStatement(TfsStatement* s, TfsStatement* list)
     } else {
         exec(s);
     }
+}
+
+void Compiler::compileAssignment(TfsAssignmentStmt* a)
+{
+    const int e = line(a);
+    TfsCustomVariable* source = a->FExpr != a->FExpression ? a->FExpr : a->FExpression;
+    const int slot = a->FVar ? slotOf(a->FVar->Storage()) : -1;
+    // Into a floating variable: the whole expression at once when it can, the
+    // instructions below when not.
+    const int whole = storeKind(a) == 2 && slot < 0 && a->FTarget ? floatExpression(source, a->FTarget) : -1;
+    const auto behindAll = [&] {
+        if (whole >= 0)
+            at(whole).target = here();
+        behind(e);
+    };
+    const Source v = expression(source);
+    // A target that takes every value as it is gets the last operation's result
+    // straight.
+    const int last = here() - 1;
+    const unsigned char kind = storeKind(a);
+    if ((kind == 3 || kind == 2 || (kind == 1 && slot < 0)) && !v.ptr && !v.local && v.reg >= 0 && last >= 0
+        && FJoin != here() && at(last).dst == v.reg && !at(last).ptr && (slot >= 0 || a->FTarget)) {
+        Op into = Op::End;
+        if (kind == 1) {
+            // An Integer variable: results of other kinds go through the assignment.
+            switch (generic(at(last).op)) {
+            case Op::Add: into = Op::AddInt; break;
+            case Op::Subtract: into = Op::SubtractInt; break;
+            case Op::Multiply: into = Op::MultiplyInt; break;
+            case Op::IntDivide: into = Op::IntDivideInt; break;
+            case Op::Modulo: into = Op::ModuloInt; break;
+            default: break;
+            }
+        } else if (kind == 3) {
+            switch (generic(at(last).op)) {
+            case Op::Add: into = Op::AddInto; break;
+            case Op::Subtract: into = Op::SubtractInto; break;
+            case Op::Multiply: into = Op::MultiplyInto; break;
+            case Op::IntDivide: into = Op::IntDivideInto; break;
+            case Op::Modulo: into = Op::ModuloInto; break;
+            case Op::Divide: into = Op::DivideInto; break;
+            default: break;
+            }
+        } else if (slot < 0) {
+            // A floating variable: results of other kinds go through the assignment.
+            switch (generic(at(last).op)) {
+            case Op::Add: into = Op::AddFloat; break;
+            case Op::Subtract: into = Op::SubtractFloat; break;
+            case Op::Multiply: into = Op::MultiplyFloat; break;
+            case Op::Divide: into = Op::DivideFloat; break;
+            default: break;
+            }
+        }
+        if (into != Op::End) {
+            // A local in a frame is a register: the operation's own.
+            if (slot >= 0) {
+                at(last).dst = slot;
+            } else {
+                at(last).op = into;
+                at(last).ptr = a->FTarget;
+                // Integer and floating targets hand results of other kinds to the
+                // assignment.
+                if (kind != 3)
+                    at(last).statement = a;
+            }
+            behindAll();
+            return;
+        }
+    }
+    if (slot < 0 && storeElement(a, v)) {
+        behindAll();
+        return;
+    }
+    const int st = put(slot >= 0 ? Op::StoreSlot : Op::Store);
+    at(st).statement = a;
+    at(st).a = v;
+    at(st).ptr = a->FTarget;
+    at(st).dst = slot;
+    at(st).sub = storeKind(a);
+    // A path (an element, a property) is written by walking it, which reads the
+    // locals in its indexes where they are kept.
+    if (slot < 0 && !(a->FVar && (a->FVar->IsVariable() || a->FVar->ItemShape() == TfsCustomVariable::Shape::Param)))
+        unknown();
+    behindAll();
+}
+
+void Compiler::compileCppFor(TfsCppForStmt* f)
+{
+    const int e = line(f);
+    const Loop loop(FLoops);
+    compileList(f->FFirstStmt.get());
+    const int stop = put(Op::IfTerminated);
+    // The condition stands behind the body, entered first: one jump less a turn.
+    const int first = put(Op::Jump);
+    const int top = here();
+    compileList(f);
+    const int fused = put(Op::Jump);
+    at(fused).target = fused + 1;
+    const int le = put(Op::LoopEnd);
+    compileList(f->FSecondStmt.get());
+    at(first).target = here();
+    const int jt = conditionJump(f->FExpression, true);
+    at(jt).target = top;
+    at(le).target = here();
+    // A step of one statement that counts a variable kept in place, then a
+    // comparison: the turn in one instruction. The step is the first statement of
+    // its list; the fused turn only runs with no flag set and no line handler, where
+    // its entry would do nothing either way.
+    if (jt == le + 3 && at(jt).op == Op::JumpCompare
+        && (at(le + 1).op == Op::Enter || at(le + 1).op == Op::EnterFirst)
+        && at(le + 2).op == Op::StepVariable) {
+        const Instr& step = at(le + 2);
+        if (step.dst < 0 && (step.sub & 2) && step.ptr && step.a.ptr == step.ptr) {
+            at(fused).op = Op::ForStep;
+            at(fused).ptr = step.ptr;
+            at(fused).sub = step.sub;
+            at(fused).target = jt;
+        }
+    }
+    put(Op::ClearBreak);
+    at(stop).target = here();
+    behind(e);
+}
+
+void Compiler::compileVbFor(TfsVbForStmt* f)
+{
+    // Begin, end and step come before the line notification, in that order.
+    const int counter = reg();
+    reg();
+    reg();
+    reg();
+    const bool stepRuns = f->FStep && runsCode(f->FStep);
+    const Source from = kept(f->FBeginValue, stepRuns || runsCode(f->FEndValue));
+    const Source to = kept(f->FEndValue, stepRuns);
+    if (f->FStep) {
+        const Source b = expression(f->FStep);
+        const int mv = put(Op::Move);
+        at(mv).dst = counter + 2;
+        at(mv).a = b;
+    }
+    const int init = put(Op::VbForInit);
+    at(init).dst = counter;
+    at(init).a = from;
+    at(init).b = to;
+    at(init).sub = f->FStep != nullptr;
+    const int e = line(f);
+    const Loop loop(FLoops);
+    FNextReg = counter + 4;
+    const int top = put(Op::VbForCheck);
+    at(top).dst = counter;
+    const int slot = slotOf(f->FVariable->Storage());
+    const int set = put(Op::VbForSet);
+    at(set).dst = counter;
+    at(set).ptr = f->FVariable->PValue();
+    at(set).target = slot;
+    if (FFrame && f->FVariable->PValue() != f->FVariable->Storage())
+        unknown();
+    compileList(f);
+    const int next = put(Op::VbForNext);
+    at(next).dst = counter;
+    at(next).target = top;
+    at(top).target = here();
+    at(next).target2 = here();
+    put(Op::ClearBreak);
+    behind(e);
+}
+
+void Compiler::compileIf(TfsIfStmt* f)
+{
+    const int e = line(f);
+    const int jf = conditionJump(f->FCondition, false);
+    compileList(f);
+    // Without an else branch the then branch just goes on.
+    const int j = f->FElseStmt->Count() > 0 ? put(Op::Jump) : -1;
+    at(jf).target = here();
+    compileList(f->FElseStmt.get());
+    if (j >= 0)
+        at(j).target = here();
+    behind(e);
+}
+
+void Compiler::compileWhile(TfsWhileStmt* w)
+{
+    const int e = line(w);
+    const Loop loop(FLoops);
+    const int top = here();
+    const int jf = conditionJump(w->FCondition, false);
+    compileList(w);
+    const int j = put(Op::LoopJump);
+    at(j).target2 = top;
+    at(jf).target = here();
+    at(j).target = here();
+    put(Op::ClearBreak);
+    behind(e);
+}
+
+void Compiler::compileRepeat(TfsRepeatStmt* r)
+{
+    const int e = line(r);
+    const Loop loop(FLoops);
+    const int top = here();
+    compileList(r);
+    const int le = put(Op::LoopEnd);
+    // The loop ends when the condition is True, or False for the inverse form.
+    const int j = conditionJump(r->FCondition, r->FInverseCondition);
+    at(j).target = top;
+    at(le).target = here();
+    put(Op::ClearBreak);
+    behind(e);
+}
+
+void Compiler::compileFor(TfsForStmt* f)
+{
+    // The bounds come before the line notification.
+    const int counter = reg();
+    reg();
+    const auto [from, to] = operands(f->FBeginValue, f->FEndValue);
+    const int init = put(Op::ForInit);
+    at(init).dst = counter;
+    at(init).a = from;
+    at(init).b = to;
+    const int e = line(f);
+    const Loop loop(FLoops);
+    FNextReg = counter + 2;
+    const int check = put(Op::ForCheck);
+    at(check).dst = counter;
+    at(check).sub = f->FDown;
+    const int slot = slotOf(f->FVariable->Storage());
+    const int top = put(slot >= 0 ? Op::ForSetSlot : Op::ForSet);
+    at(top).dst = counter;
+    at(top).ptr = f->FVariable->PValue();
+    at(top).target = slot;
+    if (FFrame && f->FVariable->PValue() != f->FVariable->Storage())
+        unknown();
+    compileList(f);
+    // The loop's end, its count and the next value of the variable in one.
+    const int next = put(Op::ForLoop);
+    at(next).dst = counter;
+    at(next).sub = f->FDown;
+    at(next).target2 = top + 1;
+    at(next).ptr = at(top).ptr;
+    at(next).a.reg = slot;
+    at(check).target = here();
+    at(next).target = here();
+    put(Op::ClearBreak);
+    behind(e);
 }
 
 // A try ... except: the protected statements, a jump over the handler, the handler.
@@ -648,7 +682,7 @@ bool Compiler::compound(TfsAssignmentStmt* a, Op op)
     const int e = line(a);
     const int base = FNextReg;
     if (grows && runsCode(source)) {
-                // The target is read before the expression's code runs, which may change it; a
+        // The target is read before the expression's code runs, which may change it; a
         // text it still holds afterwards grows where it is.
         const int k = reg();
         reg();

@@ -14,9 +14,15 @@ namespace orv::script {
 class TfsAssignmentStmt;
 class TfsCallStmt;
 class TfsCaseStmt;
+class TfsCppForStmt;
 class TfsDesignator;
+class TfsForStmt;
+class TfsIfStmt;
 class TfsOperatorNode;
+class TfsRepeatStmt;
 class TfsTryStmt;
+class TfsVbForStmt;
+class TfsWhileStmt;
 
 } // namespace orv::script
 
@@ -102,6 +108,13 @@ private:
     void exec(TfsStatement* s);
     bool appendsToRegister(const TfsAssignmentStmt* a) const;
     void compileStatement(TfsStatement* s, TfsStatement* list);
+    void compileAssignment(TfsAssignmentStmt* a);
+    void compileCppFor(TfsCppForStmt* f);
+    void compileVbFor(TfsVbForStmt* f);
+    void compileIf(TfsIfStmt* f);
+    void compileWhile(TfsWhileStmt* w);
+    void compileRepeat(TfsRepeatStmt* r);
+    void compileFor(TfsForStmt* f);
     void compileTry(TfsTryStmt* t);
     void compileCase(TfsCaseStmt* c);
     int caseTable(TfsCaseStmt* c);
