@@ -248,15 +248,15 @@ Value TfsDesignator::Enter(TfsDesignatorItem* step, Value* args, size_t argc)
             *param->PValue() = std::move(args[j]);
         anyReference = anyReference || param->IsVarParam();
     }
-    // A text passed by reference from a variable or parameter that nothing the routine
-    // runs can reach is lent to the parameter for appending: a text built through the
-    // parameter grows where it is. It is given back when the call ends, as it was when
-    // the call failed.
-    orv::script::TextLendings lending;
+    // A text or array passed by reference from a variable or parameter that nothing the
+    // routine runs can reach is lent to the parameter for appending: a text or array
+    // built through the parameter grows where it is. It is given back when the call ends,
+    // as it was when the call failed.
+    orv::script::Lendings lending;
     if (anyReference && !TfsScript::AnyRunLineHandler() && !TfsCustomVariable::AnyProvider()) [[unlikely]]
         for (size_t j = 0; j < count && !lending.full(); ++j) {
             TfsParamItem* param = proc->Params(int(j));
-            if (!param->IsVarParam() || param->IsReadOnly() || !param->PValue()->isText())
+            if (!param->IsVarParam() || param->IsReadOnly() || !(param->PValue()->isText() || param->PValue()->isArray()))
                 continue;
             // A plain variable of the script, or a parameter, read where it is kept.
             const orv::script::Operand& argument = step->Arguments()[j];

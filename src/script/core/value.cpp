@@ -482,7 +482,17 @@ void Value::appendText(const QString& tail)
 
 bool Value::lendForAppending()
 {
-    if (!isText() || !m_heap)
+    if (!m_heap)
+        return false;
+    if (isArray()) {
+        auto* rep = static_cast<ArrRep*>(m_u.ptr);
+        if (rep->refs != 2 || rep->lenders != 0 || rep->bounds.size() != 1)
+            return false;
+        rep->lenders = 1;
+        rep->lentItems = rep->items.size();
+        return true;
+    }
+    if (!isText())
         return false;
     auto* rep = static_cast<StrRep*>(m_u.ptr);
     if (rep->refs - rep->lenders != 2)
@@ -491,8 +501,32 @@ bool Value::lendForAppending()
     return true;
 }
 
+qsizetype Value::lentSize() const
+{
+    return isArray() ? qsizetype(static_cast<const ArrRep*>(m_u.ptr)->items.size()) : text().size();
+}
+
 void Value::endLending(qsizetype kept, bool failed)
 {
+    if (isArray() && m_heap) {
+        auto* rep = static_cast<ArrRep*>(m_u.ptr);
+        Q_ASSERT(rep->lenders == 1);
+        rep->lenders = 0;
+        if (failed && rep->items.size() != std::size_t(kept)) {
+            // Only elements past those kept were added or changed where they are.
+            if (rep->refs == 1) {
+                rep->items.resize(std::size_t(kept));
+            } else {
+                --rep->refs;
+                rep = new ArrRep{1, rep->elementType, rep->bounds,
+                                 std::vector<Value>(rep->items.begin(), rep->items.begin() + kept)};
+                made += kept;
+                m_u.ptr = rep;
+            }
+            rep->bounds[0].high = rep->bounds[0].low + int(kept) - 1;
+        }
+        return;
+    }
     // Nothing reads or writes a lender during the call: it still holds the text it lent.
     Q_ASSERT(isText() && m_heap && static_cast<StrRep*>(m_u.ptr)->lenders > 0);
     if (!isText() || !m_heap)
@@ -720,12 +754,26 @@ Value::ArrRep* Value::unsharedArray()
 {
     auto* rep = static_cast<ArrRep*>(m_u.ptr);
     if (rep->refs > 1) {
+        auto* lent = rep;
         --rep->refs;
         rep = new ArrRep{1, rep->elementType, rep->bounds, rep->items};
         made += std::int64_t(rep->items.size());
         m_u.ptr = rep;
+        // The value a lender lent it to takes a copy: the lender, alone with it now, has
+        // the elements it lent back.
+        if (lent->lenders > 0 && lent->refs == lent->lenders) {
+            lent->items.resize(lent->lentItems);
+            lent->bounds[0].high = lent->bounds[0].low + int(lent->lentItems) - 1;
+        }
     }
     return rep;
+}
+
+// Whether the one value sharing a lent array besides its lender may change the element at
+// that offset, or the length down to it, where it is.
+bool Value::changesLentInPlace(const ArrRep* rep, std::size_t offset)
+{
+    return rep->lenders > 0 && rep->refs - rep->lenders == 1 && offset >= rep->lentItems;
 }
 
 void Value::setLastHighBound(int high)
@@ -734,7 +782,11 @@ void Value::setLastHighBound(int high)
         throw EVariantError(QStringLiteral("Array type required"));
     // The first index runs fastest: the last dimension's elements are whole blocks at
     // the end, so changing its length adds or drops elements at the end only.
-    if (auto* rep = static_cast<ArrRep*>(m_u.ptr); rep->refs == 1 && rep->bounds.size() == 1) [[likely]] {
+    if (auto* rep = static_cast<ArrRep*>(m_u.ptr);
+        rep->bounds.size() == 1
+        && (rep->refs == 1
+            || changesLentInPlace(rep, std::size_t(std::max<std::int64_t>(0, std::int64_t(high) - rep->bounds[0].low + 1)))))
+        [[likely]] {
         const std::int64_t length = std::int64_t(high) - rep->bounds[0].low + 1;
         if (length < 0)
             throw EVariantError(QStringLiteral("Error creating variant or safe array"));
@@ -763,6 +815,8 @@ void Value::setLastHighBound(int high)
 Value& Value::elementRef(std::span<const int> indexes)
 {
     const std::size_t index = elementIndex(indexes);
+    if (auto* rep = static_cast<ArrRep*>(m_u.ptr); changesLentInPlace(rep, index))
+        return rep->items[index];
     return unsharedArray()->items[index];
 }
 

@@ -217,11 +217,16 @@ public:
     // For a call given this text by reference, during which nothing reads or writes this
     // value: the one other value holding the text besides those that lent it already (a
     // parameter handing it on to the next call) may append to it where it is, while this
-    // value keeps its present characters. False when the text is shared further or not a
-    // text. TextLendings keeps the account.
+    // value keeps its present characters. A one-dimensional array is lent the same way,
+    // to one value only: it may grow it and write the elements past those it had where
+    // they are; changing one of those copies it, and this value keeps its elements.
+    // False when the text or array is shared further, or neither. Lendings keeps the
+    // account.
     bool lendForAppending();
-    // After such a call the text is shared as any other; after a failed one this value
-    // gets back the `kept` characters it had.
+    // The characters of a text, the elements of an array: what a lender keeps.
+    qsizetype lentSize() const;
+    // After such a call the text or array is shared as any other; after a failed one this
+    // value gets back the `kept` characters or elements it had.
     void endLending(qsizetype kept, bool failed);
 
     // Arrays.
@@ -279,6 +284,7 @@ private:
     void destroy() noexcept;
     std::size_t elementIndex(std::span<const int> indexes) const;
     struct ArrRep* unsharedArray();
+    static bool changesLentInPlace(const ArrRep* rep, std::size_t offset);
 
     std::uint16_t m_type;
     bool m_heap; // payload is a shared text or array
@@ -312,6 +318,10 @@ struct Value::ArrRep {
     std::uint16_t elementType;
     std::vector<ArrayBounds> bounds;
     std::vector<Value> items;
+    // Lent by one of the values sharing it (lendForAppending), which keeps the first
+    // lentItems elements: only those past them change where they are.
+    int lenders = 0;
+    std::size_t lentItems = 0;
 };
 
 inline const Value* Value::at1(int index) const
@@ -355,29 +365,30 @@ inline Value* Value::mutableAt2(int first, int second)
     return const_cast<Value*>(at2(first, second));
 }
 
-// The texts lent for one call to the parameters they were passed to by reference: each
-// lender gets its text back when the call ends, as it was when the call failed.
-class TextLendings {
+// The texts and arrays lent for one call to the parameters they were passed to by
+// reference: each lender gets its value back when the call ends, as it was when the call
+// failed.
+class Lendings {
 public:
-    TextLendings() = default;
-    TextLendings(const TextLendings&) = delete;
-    TextLendings& operator=(const TextLendings&) = delete;
-    ~TextLendings() { finish(true); }
+    Lendings() = default;
+    Lendings(const Lendings&) = delete;
+    Lendings& operator=(const Lendings&) = delete;
+    ~Lendings() { finish(true); }
     // A few texts a call: a routine rarely takes more by reference.
     bool full() const { return FCount == kMost; }
-    // Lends the lender's text to the parameter of that number, when it can be lent.
+    // Lends the lender's value to the parameter of that number, when it can be lent.
     void lend(Value& lender, int param)
     {
         if (FCount < kMost && lender.lendForAppending()) {
-            FKept[FCount] = lender.text().size();
+            FKept[FCount] = lender.lentSize();
             FLenders[FCount++] = &lender;
             if (param < 64)
                 FParams |= quint64(1) << param;
         }
     }
-    // Whether the parameter of that number was lent a text: its value goes back to the
-    // lender when the call ends, and the parameter lets go of it (kept there, the
-    // lender's text would be shared, and copied the next time it grows).
+    // Whether the parameter of that number was lent a value: it goes back to the lender
+    // when the call ends, and the parameter lets go of it (kept there, the lender's text
+    // or array would be shared, and copied the next time it grows).
     bool lentTo(int param) const { return param < 64 && (FParams >> param) & 1; }
     quint64 lentParams() const { return FParams; }
     void finish(bool failed)

@@ -109,11 +109,12 @@ inline void writeBackFromFrame(WriteBack& wb, const Value* F, quint64 varParams,
     }
 }
 
-// Texts passed by reference from variables and parameters that nothing the routine runs
-// can reach are lent to its parameters for appending (Value::lendForAppending): a text
-// built through a parameter passed by reference grows where it is. The call gives them
-// back when it ends, as they were when it failed.
-[[gnu::noinline]] void lend(TextLendings& lending, const Code& code, TfsProcVariable* proc, Value* F, const Source* src,
+// Texts and arrays passed by reference from variables and parameters that nothing the
+// routine runs can reach are lent to its parameters for appending
+// (Value::lendForAppending): a text or an array built through a parameter passed by
+// reference grows where it is. The call gives them back when it ends, as they were when
+// it failed.
+[[gnu::noinline]] void lend(Lendings& lending, const Code& code, TfsProcVariable* proc, Value* F, const Source* src,
                             size_t n)
 {
     if (TfsScript::AnyRunLineHandler() || TfsCustomVariable::AnyProvider())
@@ -122,7 +123,7 @@ inline void writeBackFromFrame(WriteBack& wb, const Value* F, quint64 varParams,
         const int j = std::countr_zero(m);
         TfsCustomVariable* var = src[j].item;
         const Value* ptr = src[j].ptr;
-        if (!var || !ptr || ptr != var->Storage() || !F[j].isText() || var->IsReadOnly()
+        if (!var || !ptr || ptr != var->Storage() || !(F[j].isText() || F[j].isArray()) || var->IsReadOnly()
             || !(var->IsVariable() || var->ItemShape() == TfsCustomVariable::Shape::Param))
             continue;
         Value* kept = var->Storage();
@@ -196,7 +197,7 @@ inline void writeBackFromFrame(WriteBack& wb, const Value* F, quint64 varParams,
         }
     } leave{proc, F, code.storages.data(), n, proc->SetExecuting(true)};
     p->SetActivation(true);
-    TextLendings lending;
+    Lendings lending;
     if (wb && !leave.inner) [[unlikely]] {
         lend(lending, code, proc, F, src, n);
         leave.lent = lending.lentParams();
