@@ -283,6 +283,26 @@ TEST(Growth, TextsGrownThroughParametersHandedOn)
     });
 }
 
+TEST(Growth, TextsGrownThroughAParameterByARoutineThatReadsTheVariable)
+{
+    // The routine reads the variable it was given: it sees the text the call began with,
+    // and appending to the parameter copies nothing.
+    expectLinear({
+        {"VoriroVoreva",
+         "var i, r: Integer; t, u: String; procedure Add(var s: String); begin s := s + 'ab'; u := t end; "
+         "begin t := ''; for i := 1 to @@ do Add(t); r := Length(t); if Length(u) <> r - 2 then r := -1; end.",
+         2},
+        {"JScript",
+         "var t = \"\"; var u = \"\"; function Add(&s) { s = s + \"ab\"; u = t; } "
+         "for (var i = 1; i <= @@; i++) Add(t); r = Length(t); if (Length(u) != r - 2) r = -1;",
+         2},
+        {"Z++Ovuvir",
+         "string t, u; int i, r; void Add(string &s) { s = s + \"abc\"; u = t; } "
+         "{ t = \"\"; for (i = 1; i <= @@; i++) Add(t); r = Length(t); if (Length(u) != r - 3) r = -1; }",
+         3},
+    });
+}
+
 TEST(Growth, ArraysGrownThroughAParameterPassedByReference)
 {
     // One element added a call: each call would copy the array were it not lent to the

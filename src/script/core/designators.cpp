@@ -248,10 +248,10 @@ Value TfsDesignator::Enter(TfsDesignatorItem* step, Value* args, size_t argc)
             *param->PValue() = std::move(args[j]);
         anyReference = anyReference || param->IsVarParam();
     }
-    // A text or array passed by reference from a variable or parameter that nothing the
-    // routine runs can reach is lent to the parameter for appending: a text or array
-    // built through the parameter grows where it is. It is given back when the call ends,
-    // as it was when the call failed.
+    // A text passed by reference from a variable or parameter, an array from one that
+    // nothing the routine runs can reach, is lent to the parameter for appending: a text
+    // or array built through the parameter grows where it is. An array is given back
+    // when the call ends, as it was when the call failed.
     orv::script::Lendings lending;
     if (anyReference && !TfsScript::AnyRunLineHandler() && !TfsCustomVariable::AnyProvider()) [[unlikely]]
         for (size_t j = 0; j < count && !lending.full(); ++j) {
@@ -267,7 +267,7 @@ Value TfsDesignator::Enter(TfsDesignatorItem* step, Value* args, size_t argc)
                               : nullptr;
             const Value& given = *param->PValue();
             if (!kept || argument.direct != kept || !kept->identical(given) || !kept->shared()
-                || !orv::script::vm::routineLeavesAlone(proc, var))
+                || (!given.isText() && !orv::script::vm::routineLeavesAlone(proc, var)))
                 continue;
             lending.lend(*kept, int(j));
         }

@@ -211,22 +211,20 @@ public:
 
     // Texts: the text to change in place (unshared first).
     QString& mutableText();
-    // Appends to a text value in place when no other value shares it, or when every
-    // other value sharing it lent it for appending.
+    // Appends to a text value in place when no other value shares it, or when the texts
+    // sharing its characters end where it ends or before (a lender's).
     void appendText(const QString& tail);
-    // For a call given this text by reference, during which nothing reads or writes this
-    // value: the one other value holding the text besides those that lent it already (a
-    // parameter handing it on to the next call) may append to it where it is, while this
-    // value keeps its present characters. A one-dimensional array is lent the same way,
-    // to one value only: it may grow it and write the elements past those it had where
-    // they are; changing one of those copies it, and this value keeps its elements.
-    // False when the text or array is shared further, or neither. Lendings keeps the
-    // account.
+    // For a call given this value by reference, held by this value and the parameter
+    // only. A text: this value takes a text of its own over the same characters, which
+    // it reads and writes as any other during the call (a copy made without copying);
+    // the parameter, alone with the one it shared, appends after them where they are. A
+    // one-dimensional array, during a call in which nothing reads or writes this value:
+    // the parameter may grow it and write the elements past those it had where they
+    // are; changing one of those copies it, and this value keeps its elements. False
+    // when the value is shared further, or neither. Lendings keeps the account.
     bool lendForAppending();
-    // The characters of a text, the elements of an array: what a lender keeps.
-    qsizetype lentSize() const;
-    // After such a call the text or array is shared as any other; after a failed one this
-    // value gets back the `kept` characters or elements it had.
+    // After such a call the array is shared as any other; after a failed one this value
+    // gets back the `kept` elements it had. A text lender has kept its own all along.
     void endLending(qsizetype kept, bool failed);
 
     // Arrays.
@@ -285,6 +283,7 @@ private:
     std::size_t elementIndex(std::span<const int> indexes) const;
     struct ArrRep* unsharedArray();
     static bool changesLentInPlace(const ArrRep* rep, std::size_t offset);
+    static void appendAfterShared(StrRep* rep, const QString& tail);
 
     std::uint16_t m_type;
     bool m_heap; // payload is a shared text or array
@@ -304,8 +303,9 @@ static_assert(varEmpty == 0, "a value whose bits are all clear is empty");
 struct Value::StrRep {
     int refs;
     QString text;
-    // Of the values sharing the text, those that lent it for appending (lendForAppending).
-    int lenders = 0;
+    // Other texts may share these characters (one a lender keeps, copies of it), but
+    // none reaches past their end: appending may write after them where they are.
+    bool endFree = false;
 };
 
 inline const QString& Value::text() const
@@ -366,22 +366,26 @@ inline Value* Value::mutableAt2(int first, int second)
 }
 
 // The texts and arrays lent for one call to the parameters they were passed to by
-// reference: each lender gets its value back when the call ends, as it was when the call
-// failed.
+// reference: each lender of an array gets it back when the call ends, as it was when the
+// call failed.
 class Lendings {
 public:
     Lendings() = default;
     Lendings(const Lendings&) = delete;
     Lendings& operator=(const Lendings&) = delete;
     ~Lendings() { finish(true); }
-    // A few texts a call: a routine rarely takes more by reference.
+    // A few arrays a call: a routine rarely takes more by reference.
     bool full() const { return FCount == kMost; }
     // Lends the lender's value to the parameter of that number, when it can be lent.
     void lend(Value& lender, int param)
     {
+        const bool array = lender.isArray();
         if (FCount < kMost && lender.lendForAppending()) {
-            FKept[FCount] = lender.lentSize();
-            FLenders[FCount++] = &lender;
+            // A text lender keeps its own: only arrays are given back.
+            if (array) {
+                FKept[FCount] = qsizetype(lender.elements().size());
+                FLenders[FCount++] = &lender;
+            }
             if (param < 64)
                 FParams |= quint64(1) << param;
         }

@@ -109,11 +109,11 @@ inline void writeBackFromFrame(WriteBack& wb, const Value* F, quint64 varParams,
     }
 }
 
-// Texts and arrays passed by reference from variables and parameters that nothing the
-// routine runs can reach are lent to its parameters for appending
+// Texts passed by reference from variables and parameters, and arrays from those that
+// nothing the routine runs can reach, are lent to its parameters for appending
 // (Value::lendForAppending): a text or an array built through a parameter passed by
-// reference grows where it is. The call gives them back when it ends, as they were when
-// it failed.
+// reference grows where it is. The call gives the arrays back when it ends, as they were
+// when it failed.
 [[gnu::noinline]] void lend(Lendings& lending, const Code& code, TfsProcVariable* proc, Value* F, const Source* src,
                             size_t n)
 {
@@ -132,7 +132,7 @@ inline void writeBackFromFrame(WriteBack& wb, const Value* F, quint64 varParams,
         Value& item = *code.storages[size_t(j)];
         if (item.identical(*kept))
             item.clear();
-        if (kept->identical(F[j]) && routineLeavesAlone(proc, var))
+        if (kept->identical(F[j]) && (F[j].isText() || routineLeavesAlone(proc, var)))
             lending.lend(*kept, j);
     }
 }
