@@ -214,7 +214,7 @@ Value TfsDesignator::CallProcedure(TfsDesignatorItem* step)
     return CallWith(step, args.data(), argc);
 }
 
-Value TfsDesignator::CallWith(TfsDesignatorItem* step, Value* args, size_t argc)
+Value TfsDesignator::CallWith(TfsDesignatorItem* step, Value* args, size_t argc, bool writeBack)
 {
     auto* proc = static_cast<TfsProcVariable*>(step->FRef);
     Value result;
@@ -226,7 +226,7 @@ Value TfsDesignator::CallWith(TfsDesignatorItem* step, Value* args, size_t argc)
     }
     // Written back once the caller's own locals are in place again: an argument may be
     // a parameter or local of the same procedure, called from itself.
-    const size_t count = std::min(argc, size_t(proc->Count()));
+    const size_t count = writeBack ? std::min(argc, size_t(proc->Count())) : 0;
     for (size_t j = 0; j < count; ++j)
         if (proc->Params(int(j))->IsVarParam()) [[unlikely]]
             step->Items(int(j))->SetValue(args[j]);

@@ -79,6 +79,7 @@ struct FrameStackBlock {
 // `later` for the variables' setters, which run once the activation is over.
 struct WriteBack {
     const Back* backs;
+    Value* R; // the calling frame's registers
     std::vector<Value> later;
 };
 
@@ -105,7 +106,7 @@ inline void writeBackFromFrame(WriteBack& wb, const Value* F, quint64 varParams,
             keepForWriteBack(wb, F, varParams, n);
             return;
         }
-        *wb.backs[j].var->PValue() = F[j];
+        *(wb.backs[j].reg >= 0 ? &wb.R[wb.backs[j].reg] : wb.backs[j].var->PValue()) = F[j];
     }
 }
 
@@ -115,12 +116,22 @@ inline void writeBackFromFrame(WriteBack& wb, const Value* F, quint64 varParams,
 // reference grows where it is. The call gives the arrays back when it ends, as they were
 // when it failed.
 [[gnu::noinline]] void lend(Lendings& lending, const Code& code, TfsProcVariable* proc, Value* F, const Source* src,
-                            size_t n)
+                            Value* R, size_t n)
 {
     if (TfsScript::AnyRunLineHandler() || TfsCustomVariable::AnyProvider())
         return;
     for (quint64 m = code.varParams & (n >= 64 ? ~quint64(0) : (quint64(1) << n) - 1); m && !lending.full(); m &= m - 1) {
         const int j = std::countr_zero(m);
+        // A parameter or local of the calling frame: nothing the routine runs reaches it.
+        if (src[j].local) {
+            Value& kept = R[src[j].reg];
+            Value& item = *code.storages[size_t(j)];
+            if (item.identical(kept))
+                item.clear();
+            if (kept.identical(F[j]))
+                lending.lend(kept, j);
+            continue;
+        }
         TfsCustomVariable* var = src[j].item;
         const Value* ptr = src[j].ptr;
         if (!var || !ptr || ptr != var->Storage() || !(F[j].isText() || F[j].isArray()) || var->IsReadOnly()
@@ -199,7 +210,7 @@ inline void writeBackFromFrame(WriteBack& wb, const Value* F, quint64 varParams,
     p->SetActivation(true);
     Lendings lending;
     if (wb && !leave.inner) [[unlikely]] {
-        lend(lending, code, proc, F, src, n);
+        lend(lending, code, proc, F, src, R, n);
         leave.lent = lending.lentParams();
     }
     // An error leaves without results, as it does from the statements' call.
@@ -265,7 +276,9 @@ inline void writeBackFromFrame(WriteBack& wb, const Value* F, quint64 varParams,
         if (j >= n)
             break;
         const Value& v = wb.later[j];
-        if (TfsVariable* var = wb.backs[j].var) {
+        if (wb.backs[j].reg >= 0) {
+            wb.R[wb.backs[j].reg] = v;
+        } else if (TfsVariable* var = wb.backs[j].var) {
             if (storesAsItIs(wb.backs[j], v))
                 *var->PValue() = v;
             else
@@ -292,6 +305,31 @@ inline void writeBackFromFrame(WriteBack& wb, const Value* F, quint64 varParams,
     for (size_t j = 0; j < n; ++j)
         args[j] = argument(src[j], R, scratch);
     dst = TfsDesignator::CallWith(in.step, args.data(), n);
+}
+
+// The same, where arguments passed by reference are parameters or locals of the calling
+// frame: their registers take the values back, not the items, whose places the frame
+// does not use.
+[[gnu::noinline]] static void callWithRegisterBacks(Value& dst, const Instr& in, const Source* src, const Back* backs, Value* R,
+                                                    Value& scratch, const Activation* act)
+{
+    const size_t n = size_t(in.target2);
+    ValueScratch<4> args(n);
+    for (size_t j = 0; j < n; ++j)
+        args[j] = argument(src[j], R, scratch);
+    dst = TfsDesignator::CallWith(in.step, args.data(), n, false);
+    // The registers take the items' values again first, the values given back after.
+    if (act && act->sync)
+        reload(*act);
+    auto* proc = static_cast<TfsProcVariable*>(in.item);
+    const size_t count = std::min(n, size_t(proc->Count()));
+    for (size_t j = 0; j < count; ++j)
+        if (proc->Params(int(j))->IsVarParam()) {
+            if (backs[j].reg >= 0)
+                R[backs[j].reg] = std::move(args[j]);
+            else
+                in.step->Items(int(j))->SetValue(args[j]);
+        }
 }
 
 // A function of the host: the parameters take the arguments by their own rules, as
@@ -334,7 +372,7 @@ inline void writeBackFromFrame(WriteBack& wb, const Value* F, quint64 varParams,
         if (!code || !code->current()) [[unlikely]]
             code = in.frame = frameOf(proc);
         if (code->fastEntry) [[likely]] {
-            WriteBack wb{backs, {}};
+            WriteBack wb{backs, R, {}};
             if (enterFrame(dst, *code, proc, in, src, R, scratch, catchAbove, (in.sub & 1) ? &wb : nullptr))
                 return true;
             if (!wb.later.empty()) [[unlikely]]
@@ -344,8 +382,11 @@ inline void writeBackFromFrame(WriteBack& wb, const Value* F, quint64 varParams,
     }
     if (act && act->sync)
         spill(*act);
-    callWithArguments(dst, in, src, R, scratch);
-    if (act && act->sync)
+    if (in.sub & 8)
+        callWithRegisterBacks(dst, in, src, backs, R, scratch, act);
+    else
+        callWithArguments(dst, in, src, R, scratch);
+    if (act && act->sync && !(in.sub & 8))
         reload(*act);
     return false;
 }

@@ -148,9 +148,9 @@ Source Compiler::eval(TfsCustomVariable* item)
         if (TfsDesignatorItem* step = designator->ProcedureCall()) {
             if (plainCall(step))
                 return call(step, Op::CallScript);
-            // Outside a frame the arguments passed by reference are written back where
-            // the statements' call writes them.
-            if (!FFrame && referenceCall(step)) {
+            // The arguments passed by reference are written back where the statements'
+            // call writes them, or into the frame's registers (call() says which).
+            if (referenceCall(step)) {
                 const Source r = call(step, Op::CallScript);
                 at(here() - 1).sub |= 1;
                 return r;
@@ -348,9 +348,28 @@ Source Compiler::call(TfsDesignatorItem* step, Op op)
     at(c).sub = FExcepts > 0 ? 2 : 0;
     FCode.sources.insert(FCode.sources.end(), args.begin(), args.end());
     auto* proc = static_cast<TfsProcVariable*>(step->Ref());
-    for (int j = 0; j < n; ++j)
-        FCode.backs.push_back(j < proc->Count() && proc->Params(j)->IsVarParam() ? back(plainVariable(step->Items(j)))
-                                                                                 : Back());
+    for (int j = 0; j < n; ++j) {
+        if (j >= proc->Count() || !proc->Params(j)->IsVarParam()) {
+            FCode.backs.push_back(Back());
+            continue;
+        }
+        Back b = back(plainVariable(step->Items(j)));
+        if (FFrame && args[size_t(j)].local) {
+            // A parameter or local of this frame: its register takes the value back, as it
+            // is when both have one type or the register takes any.
+            const int slot = args[size_t(j)].reg;
+            const TfsVarType type = FCode.slotItems[size_t(slot)]->Typ();
+            if (type != proc->Params(j)->Typ() && type != fvtVariant)
+                unknown();
+            b = Back{nullptr, Back::AsItIs, slot};
+            at(c).sub |= 8;
+        } else if (FFrame && !b.var) {
+            // Anything else passed by reference is written through its path, whose
+            // indexes may read the frame's locals where they are not kept.
+            unknown();
+        }
+        FCode.backs.push_back(b);
+    }
     return inRegister(at(c).dst);
 }
 

@@ -221,6 +221,8 @@ struct Back {
     enum Kind : unsigned char { Setter, Integers, AsItIs };
     TfsVariable* var = nullptr;
     Kind kind = Setter;
+    // A parameter or local of the calling frame, in this register: takes the value as it is.
+    int reg = -1;
 };
 
 // Counts the compiled forms that exist, so that a leak of them shows.
