@@ -627,6 +627,17 @@ const Part kGrowthParts[] = {
      "{ r = \"\"; for (i = 1; i <= 200000; i++) A(r); }",
      "local p = {} local function b(t) t[#t + 1] = 'y' end local function a(t) t[#t + 1] = 'x' b(t) end "
      "for i = 1, 200000 do a(p) end return table.concat(p)"},
+    {"grow setlength var parameter", "VoriroVoreva",
+     "var i, r: Integer; a: array of Integer; procedure Grow(var x: array of Integer; n: Integer); "
+     "begin SetLength(x, n); x[n - 1] := n mod 7 end; "
+     "begin for i := 1 to 200000 do Grow(a, i); r := 0; for i := 1 to 200000 do r := r + a[i - 1]; end.",
+     "local a = {} local function grow(x, n) x[n] = n % 7 end for i = 1, 200000 do grow(a, i) end "
+     "local r = 0 for i = 1, 200000 do r = r + a[i] end return r"},
+    {"grow var named in routine", "VoriroVoreva",
+     "var i, n: Integer; r: String; procedure Add(var s: String); begin s := s + Chr(65 + i mod 26); "
+     "if i = 0 then n := Length(r) end; begin r := ''; n := 0; for i := 1 to 200000 do Add(r); end.",
+     "local p = {} local function add(t, x) t[#t + 1] = x end "
+     "for i = 1, 200000 do add(p, string.char(65 + i % 26)) end return table.concat(p)"},
     {"grow setlength", "VoriroVoreva",
      "var i, r: Integer; a: array of Integer; begin for i := 1 to 200000 do begin SetLength(a, i); "
      "a[i - 1] := i mod 7; end; r := 0; for i := 1 to 200000 do r := r + a[i - 1]; end.",
