@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 
 #include <algorithm>
@@ -559,7 +560,8 @@ const Part kShapes[] = {
 // parameter passed by reference, onto a global from inside a routine, onto an array
 // element, by Insert at the end, and arrays by SetLength. Each against its Lua twin (the
 // linear idiom: pieces into a table), and at twice the count: the time may at most
-// double (within 30%). Each round times half a second of work.
+// double (within 30%). The count, written 200000, grows until one run of ours takes half
+// a second.
 const Part kGrowthParts[] = {
     {"grow var parameter", "VoriroVoreva",
      "var i: Integer; r: String; procedure Add(var s: String; p: String); begin s := s + p end; "
@@ -625,6 +627,17 @@ const Part kGrowthParts[] = {
      "{ r = \"\"; for (i = 1; i <= 200000; i++) A(r); }",
      "local p = {} local function b(t) t[#t + 1] = 'y' end local function a(t) t[#t + 1] = 'x' b(t) end "
      "for i = 1, 200000 do a(p) end return table.concat(p)"},
+    {"grow setlength var parameter", "VoriroVoreva",
+     "var i, r: Integer; a: array of Integer; procedure Grow(var x: array of Integer; n: Integer); "
+     "begin SetLength(x, n); x[n - 1] := n mod 7 end; "
+     "begin for i := 1 to 200000 do Grow(a, i); r := 0; for i := 1 to 200000 do r := r + a[i - 1]; end.",
+     "local a = {} local function grow(x, n) x[n] = n % 7 end for i = 1, 200000 do grow(a, i) end "
+     "local r = 0 for i = 1, 200000 do r = r + a[i] end return r"},
+    {"grow var named in routine", "VoriroVoreva",
+     "var i, n: Integer; r: String; procedure Add(var s: String); begin s := s + Chr(65 + i mod 26); "
+     "if i = 0 then n := Length(r) end; begin r := ''; n := 0; for i := 1 to 200000 do Add(r); end.",
+     "local p = {} local function add(t, x) t[#t + 1] = x end "
+     "for i = 1, 200000 do add(p, string.char(65 + i % 26)) end return table.concat(p)"},
     {"grow setlength", "VoriroVoreva",
      "var i, r: Integer; a: array of Integer; begin for i := 1 to 200000 do begin SetLength(a, i); "
      "a[i - 1] := i mod 7; end; r := 0; for i := 1 to 200000 do r := r + a[i - 1]; end.",
@@ -830,23 +843,54 @@ lua_State* newLua()
     return L;
 }
 
-QByteArray doubledCount(const char* source)
+// The count of a growing text or array, written 200000 in the sources.
+QByteArray withCount(const char* source, long count)
 {
-    return QByteArray(source).replace("200000", "400000");
+    return QByteArray(source).replace("200000", QByteArray::number(qlonglong(count)));
+}
+
+// The machine's load average, printed beside each table: other engineers share it.
+QByteArray loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return "unknown";
+    return file.readAll().split(' ').mid(0, 3).join(' ');
+}
+
+// The count at which one run of ours takes at least the least time of a round: at a few
+// milliseconds a run, the doubled count measures the heap and the caches more than the
+// growth. Powers of two of the written count, so the figures of two runs compare.
+long countForLeastTime(const Part& part)
+{
+    constexpr long kMostCount = 200000L * 64;
+    long count = 200000;
+    for (;;) {
+        TfsScript script;
+        script.AddRTTI();
+        compile(script, withCount(part.script, count).constData(), part.language);
+        const double once = seconds([&] { script.Execute(); });
+        if (once >= 1.2 * kLeast || count >= kMostCount)
+            return count;
+        count *= 2;
+    }
 }
 
 // One shape: ours and Lua's twin in interleaved rounds; the ratio's median and spread.
 // Texts are also run at twice the count, for the growth of their time.
 bool measure(const Part& part, bool doubled = false)
 {
+    const bool text = doubled || (QByteArray(part.name).startsWith("text") && QByteArray(part.script).contains("200000"));
+    const long count = text ? countForLeastTime(part) : 200000;
+    const QByteArray source = withCount(part.script, count);
+    const QByteArray luaSource = withCount(part.lua, count);
     TfsScript script;
     script.AddRTTI();
-    compile(script, part.script, part.language);
+    compile(script, source.constData(), part.language);
     lua_State* L = newLua();
-    const bool text = doubled || (QByteArray(part.name).startsWith("text") && QByteArray(part.script).contains("200000"));
     TfsScript twice;
     twice.AddRTTI();
-    const QByteArray twiceSource = doubledCount(part.script);
+    const QByteArray twiceSource = withCount(part.script, 2 * count);
     if (text)
         compile(twice, twiceSource.constData(), part.language);
     std::vector<std::function<double()>> contenders{
@@ -854,7 +898,7 @@ bool measure(const Part& part, bool doubled = false)
         [&] {
             return orv::bench::secondsPerCall(
                 [&] {
-                    runLua(L, part.lua, 1);
+                    runLua(L, luaSource.constData(), 1);
                     lua_pop(L, 1);
                 },
                 kLeast);
@@ -864,13 +908,16 @@ bool measure(const Part& part, bool doubled = false)
         contenders.push_back([&] { return orv::bench::secondsPerCall([&] { twice.Execute(); }, kLeast); });
     const auto samples = orv::bench::interleave(kRounds, contenders);
     QString shown;
-    runLua(L, part.lua, 1);
+    runLua(L, luaSource.constData(), 1);
     script.Execute();
     const bool right = sameResult(script.Variables(QStringLiteral("r")), L, shown);
     lua_close(L);
     const std::string name = std::string(part.name) + " " + part.language;
-    std::printf("%-40s ours %.3f s, Lua %.3f s; r = %s (%s)\n", name.c_str(), orv::bench::spreadOf(samples[0]).median,
-                orv::bench::spreadOf(samples[1]).median, qPrintable(shown), right ? "agrees with Lua" : "DIFFERS from Lua");
+    std::printf("%-40s ours %.3f s, Lua %.3f s%s; r = %s (%s)\n", name.c_str(), orv::bench::spreadOf(samples[0]).median,
+                orv::bench::spreadOf(samples[1]).median,
+                text ? qPrintable(QStringLiteral(", count %1, doubled %2 s").arg(count).arg(orv::bench::spreadOf(samples[2]).median, 0, 'f', 3))
+                     : "",
+                qPrintable(shown), right ? "agrees with Lua" : "DIFFERS from Lua");
     const orv::bench::Spread ratio = orv::bench::ratioOf(samples[0], samples[1]);
     orv::bench::figure("script", name + " / Lua", ratio, "<= 2", orv::bench::atMost(ratio, 2));
     if (text) {
@@ -1050,9 +1097,11 @@ int main(int argc, char** argv)
     }
     if (argc > 2 && QByteArray(argv[1]) == "figures") {
         bool right = true;
+        std::printf("load average at the start: %s\n", loadAverage().constData());
         for (size_t i = 0; i < parts.size(); ++i)
             if (QByteArray(parts[i]->name).startsWith(argv[2]))
                 right = measureApart(argv[0], i) && right;
+        std::printf("load average at the end: %s\n", loadAverage().constData());
         return right ? 0 : 1;
     }
     if (argc > 1) {
@@ -1085,6 +1134,7 @@ int main(int argc, char** argv)
             compileSpeed();
         return 0;
     }
+    std::printf("load average at the start: %s\n", loadAverage().constData());
     if (!checkResults())
         return 1;
 
@@ -1094,5 +1144,6 @@ int main(int argc, char** argv)
     allRight = runApart(argv[0], {QStringLiteral("listbox")}) && allRight;
     compileSpeed();
     cacheCompile();
+    std::printf("load average at the end: %s\n", loadAverage().constData());
     return allRight ? 0 : 1;
 }

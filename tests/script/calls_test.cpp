@@ -108,6 +108,22 @@ TEST(Calls, ParametersByReferenceGetTheirLastValuesBack)
     expectCalls(cases, std::size(cases));
 }
 
+TEST(Calls, ARoutinesOwnParametersAndLocalsPassedOnByReference)
+{
+    // Each activation's own values go and come back, of its own kind or through the
+    // parameter's, not after a failed call, with a line handler or without.
+    const Outcome o = runEveryWay(
+        q("var r: String; c: Integer; procedure Put(var x: Variant); begin x := '12' end; "
+          "procedure Bump(var a: Integer; fail: Boolean); begin a := a + 1; if fail then RaiseException('e') end; "
+          "function F(var t: Integer; n: Integer): String; var k: Integer; v: Variant; begin k := n; Bump(k, False); "
+          "Put(k); v := 1; Bump(v, False); try Bump(v, True) except end; Bump(t, False); "
+          "if n > 0 then Result := F(t, n - 1) else Result := ''; "
+          "Result := Result + IntToStr(k + 1) + VarToStr(v) + ' ' end; "
+          "begin c := 0; r := F(c, 2) + IntToStr(c) end."));
+    EXPECT_EQ(o.error + o.raised, QString());
+    EXPECT_EQ(o.result, q("132 132 132 3"));
+}
+
 // A function called as a statement: its value goes nowhere, but the function still starts
 // from its empty Result when it reads it, and a later call for its value gets that start.
 TEST(Calls, FunctionsCalledAsStatementsStartFromTheirEmptyResult)

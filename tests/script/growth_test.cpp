@@ -282,3 +282,79 @@ TEST(Growth, TextsGrownThroughParametersHandedOn)
          2},
     });
 }
+
+TEST(Growth, TextsGrownThroughAParameterByARoutineThatReadsTheVariable)
+{
+    // The routine reads the variable it was given: it sees the text the call began with,
+    // and appending to the parameter copies nothing.
+    expectLinear({
+        {"VoriroVoreva",
+         "var i, r: Integer; t, u: String; procedure Add(var s: String); begin s := s + 'ab'; u := t end; "
+         "begin t := ''; for i := 1 to @@ do Add(t); r := Length(t); if Length(u) <> r - 2 then r := -1; end.",
+         2},
+        {"JScript",
+         "var t = \"\"; var u = \"\"; function Add(&s) { s = s + \"ab\"; u = t; } "
+         "for (var i = 1; i <= @@; i++) Add(t); r = Length(t); if (Length(u) != r - 2) r = -1;",
+         2},
+        {"Z++Ovuvir",
+         "string t, u; int i, r; void Add(string &s) { s = s + \"abc\"; u = t; } "
+         "{ t = \"\"; for (i = 1; i <= @@; i++) Add(t); r = Length(t); if (Length(u) != r - 3) r = -1; }",
+         3},
+    });
+}
+
+TEST(Growth, ArraysGrownThroughAParameterPassedByReference)
+{
+    // One element added a call: each call would copy the array were it not lent to the
+    // parameter.
+    expectLinear({
+        {"VoriroVoreva",
+         "var i, r: Integer; a: array of Integer; procedure Grow(var x: array of Integer; n: Integer); "
+         "begin SetLength(x, n); x[n - 1] := 1 end; "
+         "begin for i := 1 to @@ do Grow(a, i); r := 0; for i := 0 to @@ - 1 do r := r + a[i]; end.",
+         1},
+        {"JScript",
+         "function Grow(&x, n) { SetLength(x, n); x[n - 1] = 1; } var a = VarArrayCreate([0, -1], 12); "
+         "for (var i = 1; i <= @@; i++) Grow(a, i); r = 0; for (i = 0; i < @@; i++) r = r + a[i];",
+         1},
+    });
+}
+
+TEST(Growth, AFailedCallLeavesTheArrayItWasLentAsItWas)
+{
+    // Grow adds element n; the third call fails after it has grown the array, changed
+    // an element it had, shrunk it or handed it to another variable. The caller's array
+    // stays as it was before that call, whichever way the program runs.
+    struct Case {
+        const char* beforeFailing;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"", "4:1,2,0,4 b0"},
+        {"x[0] := 9;", "4:1,2,0,4 b0"},
+        {"SetLength(x, 1);", "4:1,2,0,4 b0"},
+        {"b := x; SetLength(x, 5); x[4] := 7;", "4:1,2,0,4 b3"},
+        {"SetLength(x, 0);", "4:1,2,0,4 b0"},
+    };
+    for (const Case& c : cases) {
+        const QString source =
+            q("var a, b: array of Integer; r: String; k: Integer; "
+              "procedure Grow(var x: array of Integer; n: Integer); begin SetLength(x, n); x[n - 1] := n; "
+              "if n = 3 then begin @@ RaiseException('e') end end; "
+              "begin SetLength(b, 0); for k := 1 to 4 do try Grow(a, k) except end; r := IntToStr(Length(a)) + ':'; "
+              "for k := 0 to Length(a) - 1 do begin if k > 0 then r := r + ','; r := r + IntToStr(a[k]) end; "
+              "r := r + ' b' + IntToStr(Length(b)) end.")
+                .replace(QStringLiteral("@@"), q(c.beforeFailing));
+        const Outcome o = runEveryWay(source);
+        EXPECT_EQ(o.raised, QString()) << c.beforeFailing;
+        EXPECT_EQ(o.result, q(c.result)) << c.beforeFailing;
+    }
+    const Outcome o = runEveryWay(
+        q("function Grow(&x, n) { SetLength(x, n); x[n - 1] = n; if (n == 3) RaiseException(\"e\"); } "
+          "var a = VarArrayCreate([0, -1], 12); for (var k = 1; k <= 4; k++) { try { Grow(a, k); } except { } } "
+          "r = IntToStr(Length(a)) + \":\" + IntToStr(a[1]) + IntToStr(a[3]);"),
+        QStringLiteral("r"), [](TfsScript& s) { s.SetSyntaxType(QStringLiteral("JScript")); });
+    EXPECT_TRUE(o.compiled) << o.error.toStdString() << " at " << o.pos.toStdString();
+    EXPECT_EQ(o.raised, QString());
+    EXPECT_EQ(o.result, q("4:24"));
+}

@@ -24,13 +24,19 @@ Decimal toDecimal(long double v)
     if (v == 0)
         return d;
     char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 17);
-    const std::string sci(buf, res.ptr);
-    const auto e = sci.find('e');
-    for (size_t i = 0; i < e; ++i)
-        if (sci[i] != '.')
-            d.digits += sci[i];
-    d.exponent = std::stoi(sci.substr(e + 1)) + 1;
+    // Values scripts and reports compute are doubles: their digits, rounded the same way,
+    // come without the long double's slow path through printf.
+    const double narrow = double(v);
+    const auto res = narrow == v ? std::to_chars(buf, buf + sizeof buf, narrow, std::chars_format::scientific, 17)
+                                 : std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 17);
+    const char* e = std::find(buf, res.ptr, 'e');
+    d.digits.reserve(size_t(e - buf));
+    for (const char* c = buf; c != e; ++c)
+        if (*c != '.')
+            d.digits += *c;
+    int exponent = 0;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), res.ptr, exponent);
+    d.exponent = exponent + 1;
     while (!d.digits.empty() && d.digits.back() == '0')
         d.digits.pop_back();
     return d;

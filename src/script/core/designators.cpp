@@ -214,7 +214,7 @@ Value TfsDesignator::CallProcedure(TfsDesignatorItem* step)
     return CallWith(step, args.data(), argc);
 }
 
-Value TfsDesignator::CallWith(TfsDesignatorItem* step, Value* args, size_t argc)
+Value TfsDesignator::CallWith(TfsDesignatorItem* step, Value* args, size_t argc, bool writeBack)
 {
     auto* proc = static_cast<TfsProcVariable*>(step->FRef);
     Value result;
@@ -226,7 +226,7 @@ Value TfsDesignator::CallWith(TfsDesignatorItem* step, Value* args, size_t argc)
     }
     // Written back once the caller's own locals are in place again: an argument may be
     // a parameter or local of the same procedure, called from itself.
-    const size_t count = std::min(argc, size_t(proc->Count()));
+    const size_t count = writeBack ? std::min(argc, size_t(proc->Count())) : 0;
     for (size_t j = 0; j < count; ++j)
         if (proc->Params(int(j))->IsVarParam()) [[unlikely]]
             step->Items(int(j))->SetValue(args[j]);
@@ -248,15 +248,15 @@ Value TfsDesignator::Enter(TfsDesignatorItem* step, Value* args, size_t argc)
             *param->PValue() = std::move(args[j]);
         anyReference = anyReference || param->IsVarParam();
     }
-    // A text passed by reference from a variable or parameter that nothing the routine
-    // runs can reach is lent to the parameter for appending: a text built through the
-    // parameter grows where it is. It is given back when the call ends, as it was when
-    // the call failed.
-    orv::script::TextLendings lending;
+    // A text passed by reference from a variable or parameter, an array from one that
+    // nothing the routine runs can reach, is lent to the parameter for appending: a text
+    // or array built through the parameter grows where it is. An array is given back
+    // when the call ends, as it was when the call failed.
+    orv::script::Lendings lending;
     if (anyReference && !TfsScript::AnyRunLineHandler() && !TfsCustomVariable::AnyProvider()) [[unlikely]]
         for (size_t j = 0; j < count && !lending.full(); ++j) {
             TfsParamItem* param = proc->Params(int(j));
-            if (!param->IsVarParam() || param->IsReadOnly() || !param->PValue()->isText())
+            if (!param->IsVarParam() || param->IsReadOnly() || !(param->PValue()->isText() || param->PValue()->isArray()))
                 continue;
             // A plain variable of the script, or a parameter, read where it is kept.
             const orv::script::Operand& argument = step->Arguments()[j];
@@ -267,7 +267,7 @@ Value TfsDesignator::Enter(TfsDesignatorItem* step, Value* args, size_t argc)
                               : nullptr;
             const Value& given = *param->PValue();
             if (!kept || argument.direct != kept || !kept->identical(given) || !kept->shared()
-                || !orv::script::vm::routineLeavesAlone(proc, var))
+                || (!given.isText() && !orv::script::vm::routineLeavesAlone(proc, var)))
                 continue;
             lending.lend(*kept, int(j));
         }

@@ -80,7 +80,10 @@ public:
     // Calls the procedure of such a step; what reading the path does.
     static orv::script::Value CallProcedure(TfsDesignatorItem* Step);
     // The same with the arguments read already; their values move into the parameters.
-    static orv::script::Value CallWith(TfsDesignatorItem* Step, orv::script::Value* Args, size_t Count);
+    // Those passed by reference are left in Args, and written back through the step's
+    // arguments unless the caller writes them itself.
+    static orv::script::Value CallWith(TfsDesignatorItem* Step, orv::script::Value* Args, size_t Count,
+                                       bool WriteBack = true);
     // A path that is a Variant variable indexed through the script's array helper by
     // indexes of which only the first may run code: the variable and the index
     // expressions; reading it with the indexes computed already (the second one, read

@@ -17,6 +17,7 @@
 
 #include "platform/core/reflection.h"
 #include "script/core/items.h"
+#include "script/core/typerules.h"
 
 class QIODevice;
 namespace orv::script {
@@ -67,7 +68,7 @@ void fsUnregisterRTTIModule()
         list->removeAll(&fsCreateRTTIModule<M>);
 }
 
-class TfsScript : public orv::platform::Component {
+class TfsScript : public orv::platform::Component, public TypeScope {
     ORV_RTTI_CLASS(TfsScript)
 public:
     explicit TfsScript(orv::platform::Component* AOwner = nullptr);
@@ -88,9 +89,9 @@ public:
     void Clear();
     // RemoveItems, then empties the main program and the executable lines.
     void ClearItems(const void* Owner);
-    TfsCustomVariable* Find(const QString& Name) const;
+    TfsCustomVariable* Find(const QString& Name) const final;
     TfsCustomVariable* FindLocal(const QString& Name) const;
-    TfsClassVariable* FindClass(const QString& Name) const;
+    TfsClassVariable* FindClass(const QString& Name) const final;
     // The value of the item of that name, Null when there is none.
     orv::script::Value Variables(const QString& Name) const;
     // Writes the item of that name, or adds a Variant variable holding the value.
@@ -150,7 +151,7 @@ public:
     QString LinesText() const;
     const QString& SyntaxType() const { return FSyntaxType; }
     void SetSyntaxType(const QString& value) { FSyntaxType = value; }
-    bool ExtendedCharset() const { return FExtendedCharset; }
+    bool ExtendedCharset() const final { return FExtendedCharset; }
     void SetExtendedCharset(bool value) { FExtendedCharset = value; }
     const QStringList& IncludePath() const { return FIncludePath; }
     void SetIncludePath(const QStringList& value) { FIncludePath = value; }

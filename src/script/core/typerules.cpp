@@ -4,20 +4,19 @@
 #include "platform/core/formats.h"
 #include "platform/core/reflection.h"
 #include "script/core/objects.h"
-#include "script/core/script.h"
 #include "script/front/tokenizer.h"
 
 namespace orv::script {
 
 using orv::script::Value;
 
-TfsVarType fsNameToVarType(const QString& TypeName, const TfsScript* Script)
+TfsVarType fsNameToVarType(const QString& TypeName, const TypeScope* Script)
 {
     const TfsCustomVariable* item = Script ? Script->Find(TypeName) : nullptr;
     return item ? item->Typ() : fvtClass;
 }
 
-bool fsClassAssignable(const QString& TargetClass, const QString& SourceClass, const TfsScript* Script)
+bool fsClassAssignable(const QString& TargetClass, const QString& SourceClass, const TypeScope* Script)
 {
     const TfsClassVariable* target = Script->FindClass(TargetClass);
     const TfsClassVariable* source = Script->FindClass(SourceClass);
@@ -36,7 +35,7 @@ bool fsClassAssignable(const QString& TargetClass, const QString& SourceClass, c
 }
 
 bool fsKindsCompatible(TfsVarType TargetTyp, const QString& TargetTypeName, TfsVarType SourceTyp,
-                       const QString& SourceTypeName, const TfsScript* Script)
+                       const QString& SourceTypeName, const TypeScope* Script)
 {
     if (SourceTyp == fvtVariant && TargetTyp != fvtConstructor)
         return true;
@@ -67,7 +66,7 @@ bool fsKindsCompatible(TfsVarType TargetTyp, const QString& TargetTypeName, TfsV
 }
 
 bool fsAssignmentCompatible(const TfsCustomVariable* Target, const TfsCustomVariable* Source,
-                            const TfsScript* Script)
+                            const TypeScope* Script)
 {
     if (Target->Typ() == fvtInt && Source->Typ() == fvtFloat)
         return false;
@@ -127,7 +126,7 @@ private:
     TfsParser FParser;
 };
 
-Value defaultValue(DeclarationReader& r, const TfsScript* Script)
+Value defaultValue(DeclarationReader& r, const TypeScope* Script)
 {
     TfsParser& p = r.parser();
     const int keep = p.Position();
@@ -155,7 +154,7 @@ Value defaultValue(DeclarationReader& r, const TfsScript* Script)
 
 } // namespace
 
-TfsCustomVariable* fsParseDeclaration(const QString& Syntax, const TfsScript* Script)
+TfsCustomVariable* fsParseDeclaration(const QString& Syntax, const TypeScope* Script)
 {
     DeclarationReader r(Syntax, Script && Script->ExtendedCharset());
     QString kind = r.word();

@@ -11,7 +11,18 @@
 
 namespace orv::script {
 
-class TfsScript;
+// Where the rules look names up: a script's symbols with those of the scripts around it,
+// and whether its identifiers take the extended characters. The script is one; the rules
+// know nothing else of it.
+class TypeScope {
+public:
+    virtual TfsCustomVariable* Find(const QString& Name) const = 0;
+    virtual TfsClassVariable* FindClass(const QString& Name) const = 0;
+    virtual bool ExtendedCharset() const = 0;
+
+protected:
+    ~TypeScope() = default;
+};
 
 // One argument of a host call in the platform's open-array form: a kind code and the
 // payload that kind reads.
@@ -46,21 +57,21 @@ struct TfsVarRec {
 };
 
 // The kind of the script symbol of that name; fvtClass when there is none.
-TfsVarType fsNameToVarType(const QString& TypeName, const TfsScript* Script);
+TfsVarType fsNameToVarType(const QString& TypeName, const TypeScope* Script);
 // True when both name registered class descriptions and the source's class is the
 // target's class or one of its descendants.
-bool fsClassAssignable(const QString& TargetClass, const QString& SourceClass, const TfsScript* Script);
+bool fsClassAssignable(const QString& TargetClass, const QString& SourceClass, const TypeScope* Script);
 bool fsKindsCompatible(TfsVarType TargetTyp, const QString& TargetTypeName, TfsVarType SourceTyp,
-                       const QString& SourceTypeName, const TfsScript* Script);
+                       const QString& SourceTypeName, const TypeScope* Script);
 // As fsKindsCompatible, but an Integer target never takes a floating source.
 bool fsAssignmentCompatible(const TfsCustomVariable* Target, const TfsCustomVariable* Source,
-                            const TfsScript* Script);
+                            const TypeScope* Script);
 // The value of a number or string token; a text that is neither raises the conversion
 // error.
 orv::script::Value fsConstantValue(const QString& Token);
 // The routine a declaration text declares ("function Pos(substr, s: String): Integer"),
 // with its parameters; owned by the caller.
-TfsCustomVariable* fsParseDeclaration(const QString& Syntax, const TfsScript* Script);
+TfsCustomVariable* fsParseDeclaration(const QString& Syntax, const TypeScope* Script);
 
 orv::script::Value fsVarRecToValue(const TfsVarRec& Rec);
 // The record one value becomes: by its type code.

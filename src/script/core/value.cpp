@@ -459,6 +459,12 @@ QString& Value::mutableText()
         rep = new StrRep{1, rep->text};
         made += rep->text.size();
         m_u.ptr = rep;
+    } else if (rep->endFree) {
+        // Changed in any way, it stops being the longest of the texts over its
+        // characters; shared with a lender's, the change copies them.
+        rep->endFree = false;
+        if (!rep->text.isDetached())
+            made += rep->text.size();
     }
     return rep->text;
 }
@@ -466,12 +472,9 @@ QString& Value::mutableText()
 void Value::appendText(const QString& tail)
 {
     if (isText()) {
-        // Shared only with values that lent it for appending: each of them keeps the
-        // characters it had, which appending leaves where they are.
         auto* rep = static_cast<StrRep*>(m_u.ptr);
-        if (rep->lenders > 0 && rep->refs - rep->lenders == 1) {
-            checkTextLength(rep->text.size() + tail.size());
-            rep->text.append(tail);
+        if (rep->refs == 1 && rep->endFree && !rep->text.isDetached()) {
+            appendAfterShared(rep, tail);
             return;
         }
     }
@@ -480,28 +483,72 @@ void Value::appendText(const QString& tail)
     text.append(tail);
 }
 
+// The characters are shared with texts that end where they end or before: the tail goes
+// after them where they are, past the others' ends, which keep what they had. Those texts
+// no longer find a terminating zero after their last character; nothing here reads one.
+void Value::appendAfterShared(StrRep* rep, const QString& tail)
+{
+    checkTextLength(rep->text.size() + tail.size());
+    QString::DataPointer& d = rep->text.data_ptr();
+    if (d.freeSpaceAtEnd() > tail.size()) {
+        std::memcpy(d.data() + d.size, tail.constData(), std::size_t(tail.size()) * sizeof(char16_t));
+        d.size += tail.size();
+        d.data()[d.size] = u'\0';
+        return;
+    }
+    // No room after them: characters of its own, with room ahead for the next pieces.
+    QString grown;
+    grown.reserve(2 * (rep->text.size() + tail.size()));
+    grown.append(rep->text);
+    grown.append(tail);
+    made += grown.size();
+    rep->text = std::move(grown);
+}
+
 bool Value::lendForAppending()
 {
-    if (!isText() || !m_heap)
+    if (!m_heap)
+        return false;
+    if (isArray()) {
+        auto* rep = static_cast<ArrRep*>(m_u.ptr);
+        if (rep->refs != 2 || rep->lenders != 0 || rep->bounds.size() != 1)
+            return false;
+        rep->lenders = 1;
+        rep->lentItems = rep->items.size();
+        return true;
+    }
+    if (!isText())
         return false;
     auto* rep = static_cast<StrRep*>(m_u.ptr);
-    if (rep->refs - rep->lenders != 2)
+    if (rep->refs != 2 || !(rep->endFree || rep->text.isDetached()))
         return false;
-    ++rep->lenders;
+    --rep->refs;
+    rep->endFree = true;
+    m_u.ptr = new StrRep{1, rep->text};
     return true;
 }
 
 void Value::endLending(qsizetype kept, bool failed)
 {
-    // Nothing reads or writes a lender during the call: it still holds the text it lent.
-    Q_ASSERT(isText() && m_heap && static_cast<StrRep*>(m_u.ptr)->lenders > 0);
-    if (!isText() || !m_heap)
+    // Nothing reads or writes a lender of an array during the call: it still holds it.
+    Q_ASSERT(isArray() && m_heap && static_cast<ArrRep*>(m_u.ptr)->lenders == 1);
+    if (!isArray() || !m_heap)
         return;
-    auto* rep = static_cast<StrRep*>(m_u.ptr);
-    if (rep->lenders > 0)
-        --rep->lenders;
-    if (failed && rep->text.size() != kept)
-        *this = Value(rep->text.left(kept), m_type);
+    auto* rep = static_cast<ArrRep*>(m_u.ptr);
+    rep->lenders = 0;
+    if (failed && rep->items.size() != std::size_t(kept)) {
+        // Only elements past those kept were added or changed where they are.
+        if (rep->refs == 1) {
+            rep->items.resize(std::size_t(kept));
+        } else {
+            --rep->refs;
+            rep = new ArrRep{1, rep->elementType, rep->bounds,
+                             std::vector<Value>(rep->items.begin(), rep->items.begin() + kept)};
+            made += kept;
+            m_u.ptr = rep;
+        }
+        rep->bounds[0].high = rep->bounds[0].low + int(kept) - 1;
+    }
 }
 
 std::int32_t Value::toInt() const
@@ -720,12 +767,26 @@ Value::ArrRep* Value::unsharedArray()
 {
     auto* rep = static_cast<ArrRep*>(m_u.ptr);
     if (rep->refs > 1) {
+        auto* lent = rep;
         --rep->refs;
         rep = new ArrRep{1, rep->elementType, rep->bounds, rep->items};
         made += std::int64_t(rep->items.size());
         m_u.ptr = rep;
+        // The value a lender lent it to takes a copy: the lender, alone with it now, has
+        // the elements it lent back.
+        if (lent->lenders > 0 && lent->refs == lent->lenders) {
+            lent->items.resize(lent->lentItems);
+            lent->bounds[0].high = lent->bounds[0].low + int(lent->lentItems) - 1;
+        }
     }
     return rep;
+}
+
+// Whether the one value sharing a lent array besides its lender may change the element at
+// that offset, or the length down to it, where it is.
+bool Value::changesLentInPlace(const ArrRep* rep, std::size_t offset)
+{
+    return rep->lenders > 0 && rep->refs - rep->lenders == 1 && offset >= rep->lentItems;
 }
 
 void Value::setLastHighBound(int high)
@@ -734,7 +795,11 @@ void Value::setLastHighBound(int high)
         throw EVariantError(QStringLiteral("Array type required"));
     // The first index runs fastest: the last dimension's elements are whole blocks at
     // the end, so changing its length adds or drops elements at the end only.
-    if (auto* rep = static_cast<ArrRep*>(m_u.ptr); rep->refs == 1 && rep->bounds.size() == 1) [[likely]] {
+    if (auto* rep = static_cast<ArrRep*>(m_u.ptr);
+        rep->bounds.size() == 1
+        && (rep->refs == 1
+            || changesLentInPlace(rep, std::size_t(std::max<std::int64_t>(0, std::int64_t(high) - rep->bounds[0].low + 1)))))
+        [[likely]] {
         const std::int64_t length = std::int64_t(high) - rep->bounds[0].low + 1;
         if (length < 0)
             throw EVariantError(QStringLiteral("Error creating variant or safe array"));
@@ -763,6 +828,8 @@ void Value::setLastHighBound(int high)
 Value& Value::elementRef(std::span<const int> indexes)
 {
     const std::size_t index = elementIndex(indexes);
+    if (auto* rep = static_cast<ArrRep*>(m_u.ptr); changesLentInPlace(rep, index))
+        return rep->items[index];
     return unsharedArray()->items[index];
 }
 

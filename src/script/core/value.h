@@ -211,17 +211,20 @@ public:
 
     // Texts: the text to change in place (unshared first).
     QString& mutableText();
-    // Appends to a text value in place when no other value shares it, or when every
-    // other value sharing it lent it for appending.
+    // Appends to a text value in place when no other value shares it, or when the texts
+    // sharing its characters end where it ends or before (a lender's).
     void appendText(const QString& tail);
-    // For a call given this text by reference, during which nothing reads or writes this
-    // value: the one other value holding the text besides those that lent it already (a
-    // parameter handing it on to the next call) may append to it where it is, while this
-    // value keeps its present characters. False when the text is shared further or not a
-    // text. TextLendings keeps the account.
+    // For a call given this value by reference, held by this value and the parameter
+    // only. A text: this value takes a text of its own over the same characters, which
+    // it reads and writes as any other during the call (a copy made without copying);
+    // the parameter, alone with the one it shared, appends after them where they are. A
+    // one-dimensional array, during a call in which nothing reads or writes this value:
+    // the parameter may grow it and write the elements past those it had where they
+    // are; changing one of those copies it, and this value keeps its elements. False
+    // when the value is shared further, or neither. Lendings keeps the account.
     bool lendForAppending();
-    // After such a call the text is shared as any other; after a failed one this value
-    // gets back the `kept` characters it had.
+    // After such a call the array is shared as any other; after a failed one this value
+    // gets back the `kept` elements it had. A text lender has kept its own all along.
     void endLending(qsizetype kept, bool failed);
 
     // Arrays.
@@ -279,6 +282,8 @@ private:
     void destroy() noexcept;
     std::size_t elementIndex(std::span<const int> indexes) const;
     struct ArrRep* unsharedArray();
+    static bool changesLentInPlace(const ArrRep* rep, std::size_t offset);
+    static void appendAfterShared(StrRep* rep, const QString& tail);
 
     std::uint16_t m_type;
     bool m_heap; // payload is a shared text or array
@@ -298,8 +303,9 @@ static_assert(varEmpty == 0, "a value whose bits are all clear is empty");
 struct Value::StrRep {
     int refs;
     QString text;
-    // Of the values sharing the text, those that lent it for appending (lendForAppending).
-    int lenders = 0;
+    // Other texts may share these characters (one a lender keeps, copies of it), but
+    // none reaches past their end: appending may write after them where they are.
+    bool endFree = false;
 };
 
 inline const QString& Value::text() const
@@ -312,6 +318,10 @@ struct Value::ArrRep {
     std::uint16_t elementType;
     std::vector<ArrayBounds> bounds;
     std::vector<Value> items;
+    // Lent by one of the values sharing it (lendForAppending), which keeps the first
+    // lentItems elements: only those past them change where they are.
+    int lenders = 0;
+    std::size_t lentItems = 0;
 };
 
 inline const Value* Value::at1(int index) const
@@ -355,29 +365,34 @@ inline Value* Value::mutableAt2(int first, int second)
     return const_cast<Value*>(at2(first, second));
 }
 
-// The texts lent for one call to the parameters they were passed to by reference: each
-// lender gets its text back when the call ends, as it was when the call failed.
-class TextLendings {
+// The texts and arrays lent for one call to the parameters they were passed to by
+// reference: each lender of an array gets it back when the call ends, as it was when the
+// call failed.
+class Lendings {
 public:
-    TextLendings() = default;
-    TextLendings(const TextLendings&) = delete;
-    TextLendings& operator=(const TextLendings&) = delete;
-    ~TextLendings() { finish(true); }
-    // A few texts a call: a routine rarely takes more by reference.
+    Lendings() = default;
+    Lendings(const Lendings&) = delete;
+    Lendings& operator=(const Lendings&) = delete;
+    ~Lendings() { finish(true); }
+    // A few arrays a call: a routine rarely takes more by reference.
     bool full() const { return FCount == kMost; }
-    // Lends the lender's text to the parameter of that number, when it can be lent.
+    // Lends the lender's value to the parameter of that number, when it can be lent.
     void lend(Value& lender, int param)
     {
+        const bool array = lender.isArray();
         if (FCount < kMost && lender.lendForAppending()) {
-            FKept[FCount] = lender.text().size();
-            FLenders[FCount++] = &lender;
+            // A text lender keeps its own: only arrays are given back.
+            if (array) {
+                FKept[FCount] = qsizetype(lender.elements().size());
+                FLenders[FCount++] = &lender;
+            }
             if (param < 64)
                 FParams |= quint64(1) << param;
         }
     }
-    // Whether the parameter of that number was lent a text: its value goes back to the
-    // lender when the call ends, and the parameter lets go of it (kept there, the
-    // lender's text would be shared, and copied the next time it grows).
+    // Whether the parameter of that number was lent a value: it goes back to the lender
+    // when the call ends, and the parameter lets go of it (kept there, the lender's text
+    // or array would be shared, and copied the next time it grows).
     bool lentTo(int param) const { return param < 64 && (FParams >> param) & 1; }
     quint64 lentParams() const { return FParams; }
     void finish(bool failed)

@@ -8,6 +8,13 @@
 // calls, with, try ... finally) runs through its own statement or expression object. The result is
 // the same as executing the statement objects one by one; the compiled form is made
 // again when a list it was made from changes.
+//
+// This header is the whole of what the rest of the engine sees. Behind it, in vm/: the
+// instruction set and the compiled form (instructions.h); the compiler (compiler.h), with
+// statements, expressions and procedure frames in a file each (compile_*.cpp) and the
+// check that lets texts be lent to parameters (reach.cpp); the dispatch loop (machine.cpp);
+// and the entries into compiled code with frames, arguments, write-back and lending
+// (calls.cpp).
 #include <memory>
 #include <utility>
 #include <vector>

@@ -1,0 +1,658 @@
+// Expressions into operands: values read where they are kept, operators and elements
+// computed into registers, calls of script routines and of host functions with their
+// arguments, floating expressions computed in doubles in one instruction.
+#include "script/core/vm/compiler.h"
+
+#include <algorithm>
+#include <iterator>
+#include <typeinfo>
+#include <vector>
+
+#include "script/core/designators.h"
+#include "script/core/expressions.h"
+#include "script/core/script.h"
+#include "script/core/statements.h"
+
+namespace orv::script::vm {
+
+// The value of an item that stays where it is until a later item runs code: copied
+// into a register when that code could change it.
+Source Compiler::kept(TfsCustomVariable* item, bool laterRunsCode)
+{
+    Source v = expression(item);
+    if (v.ptr && laterRunsCode) {
+        const int mv = put(Op::Move);
+        at(mv).dst = reg();
+        at(mv).a = v;
+        v = inRegister(at(mv).dst);
+    }
+    return v;
+}
+
+// Where the value of an expression item will be: kept in place, or in a register.
+Source Compiler::expression(TfsCustomVariable* item)
+{
+    if (auto* e = dynamic_cast<TfsExpression*>(item))
+        item = e->Root();
+    const Operand o = Operand::of(item);
+    if (const int slot = slotOf(o.direct); slot >= 0) {
+        Source s = inRegister(slot);
+        s.local = true;
+        return s;
+    }
+    if (o.direct) {
+        Source s;
+        s.ptr = o.direct;
+        s.provided = o.provided;
+        s.item = o.item;
+        return s;
+    }
+    if (auto* op = dynamic_cast<TfsOperatorNode*>(item))
+        return operation(op);
+    if (auto* node = dynamic_cast<TfsDesignatorNode*>(item))
+        item = node->Var();
+    if (auto* array = dynamic_cast<TfsArrayDesignator*>(item); array && array->Ref2()->Count() == 1) {
+        const int base = FNextReg;
+        const Source index = expression(array->Ref2()->Items(0));
+        if (slotOf(array->RefItem()->Storage()) >= 0)
+            unknown();
+        freeFrom(base);
+        const int el = put(Op::Element);
+        at(el).dst = reg();
+        at(el).a = index;
+        at(el).ptr = array->RefItem()->Storage();
+        return inRegister(at(el).dst);
+    }
+    // The first index is converted before the second is computed: a second one that
+    // is only read keeps that order unseen.
+    if (auto* array = dynamic_cast<TfsArrayDesignator*>(item);
+        array && array->Ref2()->Count() == 2 && keptInPlace(array->Ref2()->Items(1))) {
+        const int base = FNextReg;
+        const auto [first, second] = operands(array->Ref2()->Items(0), array->Ref2()->Items(1));
+        if (slotOf(array->RefItem()->Storage()) >= 0)
+            unknown();
+        freeFrom(base);
+        const int el = put(Op::Element2);
+        at(el).dst = reg();
+        at(el).a = first;
+        at(el).b = second;
+        at(el).ptr = array->RefItem()->Storage();
+        return inRegister(at(el).dst);
+    }
+    // An element of the array a Variant variable holds, by indexes that run no code.
+    if (auto* d = dynamic_cast<TfsDesignator*>(item);
+        d && d->IsElementOfVariant() && !runsCode(d->VariantIndex()) && slotOf(d->VariantOf()->Storage()) < 0) {
+        FCode.lists.emplace_back(d, d->Changes());
+        const int base = FNextReg;
+        const Source index = expression(d->VariantIndex());
+        const Source second = d->VariantIndex2() ? expression(d->VariantIndex2()) : Source();
+        freeFrom(base);
+        const int el = put(Op::VariantElement);
+        at(el).dst = reg();
+        at(el).a = index;
+        at(el).b = second;
+        at(el).sub = d->VariantIndex2() != nullptr;
+        at(el).ptr = d->VariantOf()->Storage();
+        at(el).item = d;
+        return inRegister(at(el).dst);
+    }
+    return eval(item);
+}
+
+// A value read where it is kept, computing nothing.
+bool Compiler::keptInPlace(TfsCustomVariable* item)
+{
+    if (auto* e = dynamic_cast<TfsExpression*>(item))
+        item = e->Root();
+    return item && Operand::of(item).direct;
+}
+
+// Two operands read left first: when computing the right one runs code of the script,
+// which may change where the left one is kept, the left one is copied before.
+std::pair<Source, Source> Compiler::operands(TfsCustomVariable* left, TfsCustomVariable* right)
+{
+    Source a = expression(left);
+    if (a.ptr && runsCode(right)) {
+        const int mv = put(Op::Move);
+        at(mv).dst = reg();
+        at(mv).a = a;
+        a = inRegister(at(mv).dst);
+    }
+    return {a, expression(right)};
+}
+
+// Whether computing the item may run code of the script (a call, a host's getter):
+// values kept in place, operators and array elements of them run none.
+bool Compiler::runsCode(TfsCustomVariable* item)
+{
+    if (auto* e = dynamic_cast<TfsExpression*>(item))
+        item = e->Root();
+    if (!item || Operand::of(item).direct)
+        return false;
+    if (auto* op = dynamic_cast<TfsOperatorNode*>(item))
+        return op->Op() == opIn || op->Op() == opIs || runsCode(op->Left()) || runsCode(op->Right());
+    if (auto* node = dynamic_cast<TfsDesignatorNode*>(item))
+        item = node->Var();
+    if (auto* array = dynamic_cast<TfsArrayDesignator*>(item); array && array->Ref2()->Count() == 1)
+        return runsCode(array->Ref2()->Items(0));
+    if (auto* array = dynamic_cast<TfsArrayDesignator*>(item); array && array->Ref2()->Count() == 2)
+        return runsCode(array->Ref2()->Items(0)) || runsCode(array->Ref2()->Items(1));
+    if (auto* d = dynamic_cast<TfsDesignator*>(item); d && d->IsElementOfVariant())
+        return runsCode(d->VariantIndex());
+    return true;
+}
+
+Source Compiler::eval(TfsCustomVariable* item)
+{
+    if (auto* designator = dynamic_cast<TfsDesignator*>(item)) {
+        if (TfsDesignatorItem* step = designator->ProcedureCall()) {
+            if (plainCall(step))
+                return call(step, Op::CallScript);
+            // The arguments passed by reference are written back where the statements'
+            // call writes them, or into the frame's registers (call() says which).
+            if (referenceCall(step)) {
+                const Source r = call(step, Op::CallScript);
+                at(here() - 1).sub |= 1;
+                return r;
+            }
+            unknown();
+            if (step->Count() > 0)
+                return call(step, Op::CallArgs);
+            const int c = put(Op::Call);
+            at(c).dst = reg();
+            at(c).item = designator;
+            at(c).step = step;
+            return inRegister(at(c).dst);
+        }
+        if (TfsMethodHelper* method = raisingProcedure(designator)) {
+            const Source r = hostCall(designator->Items(0), method, designator->Prog());
+            at(here() - 1).op = Op::Raise;
+            at(here() - 1).sub = FExcepts > 0 ? 2 : 0;
+            return r;
+        }
+        if (TfsMethodHelper* method = hostFunction(designator))
+            return hostCall(designator->Items(0), method, designator->Prog());
+    }
+    unknown();
+    // A path resolved when first used is compiled again once it is.
+    if (auto* d = dynamic_cast<TfsDesignator*>(item); d && d->LateBindingXmlSource())
+        FCode.lists.emplace_back(d, d->Changes());
+    const int ev = put(Op::Eval);
+    at(ev).dst = reg();
+    at(ev).item = item;
+    return inRegister(at(ev).dst);
+}
+
+// A function of the host that only computes a value from its arguments (texts,
+// conversions, numbers, formats, dates), none of them passed by reference: called
+// straight, it looks at nothing of the script, so the locals may stay in registers.
+TfsMethodHelper* Compiler::hostFunction(TfsDesignator* designator)
+{
+    if (typeid(*designator) != typeid(TfsDesignator))
+        return nullptr;
+    TfsDesignatorItem* step = designator->PlainCall();
+    if (!step)
+        return nullptr;
+    auto* method = dynamic_cast<TfsMethodHelper*>(step->Ref());
+    if (!method || typeid(*method) != typeid(TfsMethodHelper) || method->IsMacro() || method->IndexMethod()
+        || method->ClassRef() || !method->OnCallNew() || method->OnCall())
+        return nullptr;
+    static const QString pure[] = {QStringLiteral("ctString"), QStringLiteral("ctConv"), QStringLiteral("ctMath"),
+                                   QStringLiteral("ctFormat"), QStringLiteral("ctDate")};
+    if (std::find(std::begin(pure), std::end(pure), method->Category()) == std::end(pure))
+        return nullptr;
+    for (int i = 0; i < method->Count(); ++i)
+        if (method->Params(i)->IsVarParam())
+            return nullptr;
+    return method;
+}
+
+// A procedure of the host that only raises an error (RaiseException), called straight.
+TfsMethodHelper* Compiler::raisingProcedure(TfsDesignator* designator)
+{
+    if (typeid(*designator) != typeid(TfsDesignator))
+        return nullptr;
+    TfsDesignatorItem* step = designator->PlainCall();
+    if (!step)
+        return nullptr;
+    auto* method = dynamic_cast<TfsMethodHelper*>(step->Ref());
+    if (!method || typeid(*method) != typeid(TfsMethodHelper) || !method->RaiseText() || method->IsMacro()
+        || method->IndexMethod() || method->ClassRef() || !method->OnCallNew() || method->OnCall())
+        return nullptr;
+    for (int i = 0; i < method->Count(); ++i)
+        if (method->Params(i)->IsVarParam())
+            return nullptr;
+    return method;
+}
+
+// Its arguments are computed here, read left to right like operands, then given to
+// the parameters in order, as the designator gives them.
+Source Compiler::hostCall(TfsDesignatorItem* step, TfsMethodHelper* method, TfsScript* prog)
+{
+    FCode.lists.emplace_back(step, step->Changes());
+    const int base = FNextReg;
+    const int n = step->Count();
+    std::vector<Source> args;
+    for (int j = 0; j < n; ++j) {
+        Source a = expression(step->Items(j));
+        // A later argument may run code that changes where this one is kept.
+        bool later = false;
+        for (int k = j + 1; k < n && !later; ++k)
+            later = runsCode(step->Items(k));
+        if (a.ptr && later) {
+            const int mv = put(Op::Move);
+            at(mv).dst = reg();
+            at(mv).a = a;
+            a = inRegister(at(mv).dst);
+        }
+        args.push_back(a);
+    }
+    freeFrom(base);
+    // A function that computes from its arguments alone takes them as they are.
+    bool direct = method->Direct() && n == method->Count();
+    for (int i = 0; direct && i < n; ++i)
+        direct = !method->Params(i)->IsReadOnly();
+    const int c = put(direct ? Op::DirectCall : Op::HostCall);
+    at(c).sub = direct && method->GetDirectForm() == TfsMethodHelper::DirectForm::TextLength;
+    at(c).dst = reg();
+    at(c).step = step;
+    at(c).item = method;
+    at(c).prog = prog;
+    at(c).target = int(FCode.sources.size());
+    at(c).target2 = n;
+    FCode.sources.insert(FCode.sources.end(), args.begin(), args.end());
+    FCode.backs.resize(FCode.sources.size());
+    return inRegister(at(c).dst);
+}
+
+// A call that passes every parameter by value: nothing is written back into the
+// arguments' paths.
+bool Compiler::plainCall(TfsDesignatorItem* step)
+{
+    auto* proc = static_cast<TfsProcVariable*>(step->Ref());
+    if (step->Count() != proc->Count())
+        return false;
+    for (int i = 0; i < proc->Count(); ++i)
+        if (proc->Params(i)->IsVarParam() || proc->Params(i)->IsReadOnly())
+            return false;
+    return true;
+}
+
+// The variable of the script an argument names alone, written through its expression
+// by the same setter.
+TfsVariable* Compiler::plainVariable(TfsCustomVariable* argument)
+{
+    auto* e = dynamic_cast<TfsExpression*>(argument);
+    if (!e || e->IsReadOnly())
+        return nullptr;
+    auto* node = dynamic_cast<TfsDesignatorNode*>(e->Root());
+    if (!node || !dynamic_cast<TfsVariableDesignator*>(node->Designator()))
+        return nullptr;
+    return dynamic_cast<TfsVariable*>(node->Designator()->RefItem());
+}
+
+// The flags of a variable are settled when it is declared: how it takes a value back
+// is decided here once.
+Back Compiler::back(TfsVariable* var)
+{
+    Back b{var, Back::Setter};
+    if (var && var->ItemShape() == TfsCustomVariable::Shape::Variable && !var->IsReadOnly()) {
+        if (var->Typ() == fvtInt)
+            b.kind = Back::Integers;
+        else if (var->Typ() == fvtVariant)
+            b.kind = Back::AsItIs;
+    }
+    return b;
+}
+
+// A call with every argument given, none of them read-only.
+bool Compiler::referenceCall(TfsDesignatorItem* step)
+{
+    auto* proc = static_cast<TfsProcVariable*>(step->Ref());
+    if (step->Count() != proc->Count())
+        return false;
+    for (int i = 0; i < proc->Count(); ++i)
+        if (proc->Params(i)->IsReadOnly())
+            return false;
+    return true;
+}
+
+// A call whose arguments are computed here, read left to right like operands.
+Source Compiler::call(TfsDesignatorItem* step, Op op)
+{
+    FCode.lists.emplace_back(step, step->Changes());
+    const int base = FNextReg;
+    const int n = step->Count();
+    std::vector<bool> runsLater(size_t(n), false);
+    for (int j = n - 2; j >= 0; --j)
+        runsLater[size_t(j)] = runsLater[size_t(j) + 1] || runsCode(step->Items(j + 1));
+    std::vector<Source> args;
+    for (int j = 0; j < n; ++j) {
+        Source a = expression(step->Items(j));
+        if (a.ptr && runsLater[size_t(j)]) {
+            const int mv = put(Op::Move);
+            at(mv).dst = reg();
+            at(mv).a = a;
+            a = inRegister(at(mv).dst);
+        }
+        args.push_back(a);
+    }
+    freeFrom(base);
+    const int c = put(op);
+    at(c).dst = reg();
+    at(c).step = step;
+    at(c).item = step->Ref();
+    at(c).target = int(FCode.sources.size());
+    at(c).target2 = n;
+    // Inside a try ... except here, an error of a frame called goes to its handler.
+    at(c).sub = FExcepts > 0 ? 2 : 0;
+    FCode.sources.insert(FCode.sources.end(), args.begin(), args.end());
+    auto* proc = static_cast<TfsProcVariable*>(step->Ref());
+    for (int j = 0; j < n; ++j) {
+        if (j >= proc->Count() || !proc->Params(j)->IsVarParam()) {
+            FCode.backs.push_back(Back());
+            continue;
+        }
+        Back b = back(plainVariable(step->Items(j)));
+        if (FFrame && args[size_t(j)].local) {
+            // A parameter or local of this frame: its register takes the value back, as it
+            // is when both have one type or the register takes any.
+            const int slot = args[size_t(j)].reg;
+            const TfsVarType type = FCode.slotItems[size_t(slot)]->Typ();
+            if (type != proc->Params(j)->Typ() && type != fvtVariant)
+                unknown();
+            b = Back{nullptr, Back::AsItIs, slot};
+            at(c).sub |= 8;
+        } else if (FFrame && !b.var) {
+            // Anything else passed by reference is written through its path, whose
+            // indexes may read the frame's locals where they are not kept.
+            unknown();
+        }
+        FCode.backs.push_back(b);
+    }
+    return inRegister(at(c).dst);
+}
+
+Source Compiler::operation(TfsOperatorNode* op)
+{
+    const TfsOperatorType code = op->Op();
+    auto binary = [&](Op kind, unsigned char sub) {
+        // Either operand floating by its declaration: the result mostly is too.
+        if (op->Left()->Typ() == fvtFloat || op->Right()->Typ() == fvtFloat)
+            kind = floating(kind);
+        const int base = FNextReg;
+        const auto [a, b] = operands(op->Left(), op->Right());
+        freeFrom(base);
+        const int i = put(kind);
+        at(i).sub = sub;
+        at(i).a = a;
+        at(i).b = b;
+        at(i).dst = reg();
+        return inRegister(at(i).dst);
+    };
+    switch (code) {
+    case opGreat: return binary(Op::Greater, 0);
+    case opLess: return binary(Op::Less, 0);
+    case opLessEq: return binary(Op::LessOrEqual, 0);
+    case opGreatEq: return binary(Op::GreaterOrEqual, 0);
+    case opNonEq: return binary(Op::NotEqual, 0);
+    case opEq: return binary(Op::Equal, 0);
+    case opPlus:
+        // Text additions keep their own rules (concatenation in place, Null texts).
+        if (op->IsStrCat() || op->Left()->Typ() == fvtString || op->Left()->Typ() == fvtChar)
+            return eval(op);
+        return binary(Op::Add, 0);
+    case opMinus: return binary(Op::Subtract, 0);
+    case opMul: return binary(Op::Multiply, 0);
+    case opDivInt: return binary(Op::IntDivide, 0);
+    case opMod: return binary(Op::Modulo, 0);
+    case opDivFloat: return binary(Op::Divide, 0);
+    case opXor: return binary(Op::Xor, 0);
+    case opShl: return binary(Op::ShiftLeft, 0);
+    case opShr: return binary(Op::ShiftRight, 0);
+    case opAnd:
+    case opOr: {
+        // Both sides are computed, then combined (bits of Integers, or Booleans held in
+        // values of other kinds).
+        if (!op->OptimizeBool())
+            return binary(code == opAnd ? Op::BitAnd : Op::BitOr, 0);
+        const int r = reg();
+        shortCircuit(op, r);
+        return inRegister(r);
+    }
+    case opNot:
+    case opUnMinus: {
+        const int base = FNextReg;
+        const Source a = expression(op->Left());
+        // Not of an equality just computed is the inequality, and the other way round.
+        if (code == opNot && !a.ptr && !a.local && a.reg >= 0 && here() > 0 && FJoin != here()
+            && at(here() - 1).dst == a.reg && (at(here() - 1).op == Op::Equal || at(here() - 1).op == Op::NotEqual)) {
+            Instr& last = at(here() - 1);
+            last.op = last.op == Op::Equal ? Op::NotEqual : Op::Equal;
+            return a;
+        }
+        freeFrom(base);
+        const int i = put(code == opNot ? Op::Not : Op::Negate);
+        at(i).a = a;
+        at(i).dst = reg();
+        return inRegister(at(i).dst);
+    }
+    default:
+        return eval(op);
+    }
+}
+
+// The instruction computing a floating expression into the variable kept at target in
+// one, or -1 when the expression is not made only of +, -, * and / over floating and
+// Integer variables and constants kept in place.
+int Compiler::floatExpression(TfsCustomVariable* item, Value* target)
+{
+    FloatProgram program;
+    int depth = 0;
+    int most = 0;
+    bool integer = false;
+    if (!floatSteps(item, program, depth, most, integer))
+        return -1;
+    return floatInstruction(std::move(program), integer, target);
+}
+
+// The same for a compound assignment: the variable op the expression.
+int Compiler::floatCompound(TfsCustomVariable* var, TfsCustomVariable* item, Op op, Value* target)
+{
+    FloatProgram program;
+    int depth = 0;
+    int most = 0;
+    bool integer = false;
+    const int operation = op == Op::Add        ? FloatStep::Add
+                          : op == Op::Subtract ? FloatStep::Subtract
+                          : op == Op::Multiply ? FloatStep::Multiply
+                                               : FloatStep::Divide;
+    if (!floatOperation(var, item, operation, program, depth, most, integer))
+        return -1;
+    return floatInstruction(std::move(program), integer, target);
+}
+
+int Compiler::floatInstruction(FloatProgram&& program, bool integer, Value* target)
+{
+    if (integer || program.steps.size() < 2)
+        return -1;
+    program.steps.emplace_back();
+    const int i = put(Op::FloatExpression);
+    at(i).ptr = target;
+    at(i).target2 = int(FCode.floats.size());
+    FCode.floats.push_back(std::move(program));
+    return i;
+}
+
+// An operand of a floating expression: its kind (FloatStep::Operand) and where it is, -1
+// for an operation, -2 for anything else; integer tells whether it is an Integer by its
+// declaration.
+int Compiler::floatOperand(TfsCustomVariable* item, FloatStep& step, bool& integer)
+{
+    if (auto* e = dynamic_cast<TfsExpression*>(item))
+        item = e->Root();
+    if (!item)
+        return -2;
+    if (dynamic_cast<TfsOperatorNode*>(item))
+        return -1;
+    if (typeid(*item) == typeid(TfsOperandNode)) {
+        const Value value = item->GetValue();
+        if (value.type() == varDouble)
+            step.constant = value.asDouble();
+        else if (value.type() == varInteger)
+            step.constant = double(value.asInt());
+        else
+            return -2;
+        integer = value.type() == varInteger;
+        return FloatStep::Constant;
+    }
+    if (!keptInPlace(item))
+        return -2;
+    const TfsVarType kind = item->Typ();
+    if (kind != fvtFloat && kind != fvtInt)
+        return -2;
+    step.source = expression(item);
+    integer = kind == fvtInt;
+    return kind == fvtFloat ? FloatStep::Floating : FloatStep::Integer;
+}
+
+// The steps leaving the value of item as the running value; depth counts the values
+// saved.
+bool Compiler::floatSteps(TfsCustomVariable* item, FloatProgram& program, int& depth, int& most, bool& integer)
+{
+    if (auto* e = dynamic_cast<TfsExpression*>(item))
+        item = e->Root();
+    FloatStep step;
+    const int operand = floatOperand(item, step, integer);
+    if (operand == -2)
+        return false;
+    if (operand >= 0) {
+        step.kind = (unsigned char)(FloatStep::Load * 3 + operand);
+        program.steps.push_back(step);
+        most = std::max(most, ++depth);
+        return most <= kFloatDepth;
+    }
+    auto* op = static_cast<TfsOperatorNode*>(item);
+    int operation;
+    switch (op->Op()) {
+    case opPlus:
+        if (op->IsStrCat())
+            return false;
+        operation = FloatStep::Add;
+        break;
+    case opMinus: operation = FloatStep::Subtract; break;
+    case opMul: operation = FloatStep::Multiply; break;
+    case opDivFloat: operation = FloatStep::Divide; break;
+    default: return false;
+    }
+    return floatOperation(op->Left(), op->Right(), operation, program, depth, most, integer);
+}
+
+// The steps of left operation right.
+bool Compiler::floatOperation(TfsCustomVariable* leftItem, TfsCustomVariable* rightItem, int operation,
+                              FloatProgram& program, int& depth, int& most, bool& integer)
+{
+    bool left = false, right = false;
+    if (!floatSteps(leftItem, program, depth, most, left))
+        return false;
+    FloatStep last;
+    const int rightOperand = floatOperand(rightItem, last, right);
+    if (rightOperand == -2)
+        return false;
+    if (rightOperand >= 0) {
+        last.kind = (unsigned char)(operation * 3 + rightOperand);
+    } else {
+        if (!floatSteps(rightItem, program, depth, most, right))
+            return false;
+        last.kind = (unsigned char)(FloatStep::SavedAdd + operation - FloatStep::Add);
+        --depth;
+    }
+    if (operation == FloatStep::Multiply && left && right)
+        return false;
+    integer = left && right && operation != FloatStep::Divide;
+    program.steps.push_back(last);
+    return true;
+}
+
+// The form of an arithmetic operation that tries floating operands first, and back.
+Op Compiler::floating(Op op)
+{
+    switch (op) {
+    case Op::Add: return Op::FloatAdd;
+    case Op::Subtract: return Op::FloatSubtract;
+    case Op::Multiply: return Op::FloatMultiply;
+    case Op::Divide: return Op::FloatDivide;
+    default: return op;
+    }
+}
+
+Op Compiler::generic(Op op)
+{
+    switch (op) {
+    case Op::FloatAdd: return Op::Add;
+    case Op::FloatSubtract: return Op::Subtract;
+    case Op::FloatMultiply: return Op::Multiply;
+    case Op::FloatDivide: return Op::Divide;
+    default: return op;
+    }
+}
+
+// Short circuit into r: the left value, unless it lets the right one decide. Either
+// side that is a short circuit itself goes into r as well.
+void Compiler::shortCircuit(TfsOperatorNode* op, int r)
+{
+    const auto side = [&](TfsCustomVariable* item) {
+        if (auto* e = dynamic_cast<TfsExpression*>(item))
+            item = e->Root();
+        if (auto* inner = dynamic_cast<TfsOperatorNode*>(item);
+            inner && (inner->Op() == opAnd || inner->Op() == opOr) && inner->OptimizeBool()) {
+            shortCircuit(inner, r);
+            return;
+        }
+        const Source v = expression(item);
+        if (!computedInto(v, r)) {
+            const int mv = put(Op::Move);
+            at(mv).dst = r;
+            at(mv).a = v;
+        }
+    };
+    const int base = FNextReg;
+    side(op->Left());
+    freeFrom(base);
+    // A comparison just computed into r jumps by itself.
+    const bool whenTrue = op->Op() != opAnd;
+    int j = here() - 1;
+    if (j >= 0 && FJoin != here() && at(j).dst == r && !at(j).ptr && at(j).op >= Op::Equal
+        && at(j).op <= Op::GreaterOrEqual) {
+        at(j).sub = (unsigned char)(int(at(j).op) - int(Op::Equal) + (whenTrue ? 16 : 0));
+        at(j).op = Op::CompareJump;
+    } else {
+        j = put(whenTrue ? Op::JumpIf : Op::JumpIfNot);
+        at(j).a = inRegister(r);
+    }
+    side(op->Right());
+    freeFrom(base);
+    at(j).target = here();
+    FJoin = here();
+}
+
+// A value just computed into a temporary by the last instruction, which is made to
+// compute it into r instead; false when it is elsewhere, or reaches here by a jump too.
+bool Compiler::computedInto(const Source& s, int r)
+{
+    if (s.ptr || s.local || s.reg < 0 || here() == 0 || FJoin == here())
+        return false;
+    Instr& last = at(here() - 1);
+    if (last.dst != s.reg || last.ptr)
+        return false;
+    switch (generic(last.op)) {
+    case Op::Add: case Op::Subtract: case Op::Multiply: case Op::IntDivide: case Op::Modulo: case Op::Divide:
+    case Op::Equal: case Op::NotEqual: case Op::Less: case Op::LessOrEqual: case Op::Greater:
+    case Op::GreaterOrEqual: case Op::Not: case Op::Negate:
+        last.dst = r;
+        return true;
+    default: return false;
+    }
+}
+
+} // namespace orv::script::vm

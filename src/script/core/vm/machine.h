@@ -1,0 +1,57 @@
+#pragma once
+// What the dispatch loop (machine.cpp) and the calls it makes (calls.cpp) share: how an
+// operand is read, the activation of a procedure whose locals are in registers, and the
+// entries of each file that the other one uses.
+#include "script/core/vm/instructions.h"
+
+namespace orv::script::vm {
+
+const Value& provided(const Source& s, Value& scratch);
+
+// An operand: in a register, or where it is kept; a value provider's answer goes into the
+// scratch register given.
+[[gnu::always_inline]] inline const Value& read(const Source& s, Value* R, Value& scratch)
+{
+    if (!s.ptr)
+        return R[s.reg];
+    // The program-wide count first: one load that every read shares and that is almost
+    // always zero, so the operand's own provider field is not fetched on the common path.
+    if (TfsCustomVariable::AnyProvider() && s.provided && s.provided->HasProvider()) [[unlikely]]
+        return provided(s, scratch);
+    return *s.ptr;
+}
+
+// A running procedure whose locals are in registers. Entered from outside (its items
+// holding the parameters), it keeps the items up to date wherever code of the host may
+// look at them: line notifications and calls of other routines.
+struct Activation {
+    const Code* code;
+    Value* R;
+    bool sync;
+};
+
+inline void spill(const Activation& a)
+{
+    for (int i = 0; i < a.code->locals; ++i)
+        *a.code->storages[size_t(i)] = a.R[i];
+}
+
+inline void reload(const Activation& a)
+{
+    for (int i = 0; i < a.code->locals; ++i)
+        a.R[i] = *a.code->storages[size_t(i)];
+}
+
+// Runs the code; true when an error raised in it (or in a frame it called) goes to a
+// handler of a caller further up, which catchAbove says there is: its message waits in
+// raisedMessage.
+bool execute(const Code& code, TfsScript* p, Value* R, const Activation* act, bool catchAbove, int first = 0);
+
+// The calls of routines from compiled code (calls.cpp).
+bool callScript(Value& dst, const Instr& in, const Source* src, const Back* backs, Value* R, Value& scratch,
+                const Activation* act, bool catchAbove);
+void callWithArguments(Value& dst, const Instr& in, const Source* src, Value* R, Value& scratch);
+void callHost(Value& dst, const Instr& in, const Source* src, Value* R, Value& scratch);
+void callDirect(Value& dst, const Instr& in, const Source* src, Value* R, Value& scratch);
+
+} // namespace orv::script::vm
