@@ -200,7 +200,9 @@ StoredLineBuilder& StoredLineBuilder::fit(qsizetype from, int width)
         if (end > at)
             std::fill(wideLine_.begin() + at, wideLine_.end(), u' ');
     } else if (end > length_) {
-        std::memset(more(end - length_), ' ', size_t(end - length_));
+        // more() moves length_: the count is taken before it.
+        const qsizetype pad = end - length_;
+        std::memset(more(pad), ' ', size_t(pad));
     } else {
         length_ = end;
     }
