@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <map>
@@ -59,6 +60,14 @@ QString folderOf(const QString& path)
     return parts[0];
 }
 
+// The quoted name of each include line.
+const QRegularExpression& includeLine()
+{
+    static const QRegularExpression include(QStringLiteral(R"re(^\s*#\s*include\s*"([^"]+)")re"),
+                                            QRegularExpression::MultilineOption);
+    return include;
+}
+
 std::set<QString> reachable(const Rules& r, const QString& folder)
 {
     std::set<QString> out{folder};
@@ -77,8 +86,6 @@ std::set<QString> reachable(const Rules& r, const QString& folder)
 // rules do not place, as "file: reason" lines.
 QStringList violations(const QString& srcDir, const Rules& r)
 {
-    static const QRegularExpression include(QStringLiteral(R"re(^\s*#\s*include\s*"([^"]+)")re"),
-                                            QRegularExpression::MultilineOption);
     const QDir src(srcDir);
     QStringList out;
     std::set<QString> unplaced;
@@ -97,7 +104,7 @@ QStringList violations(const QString& srcDir, const Rules& r)
             continue;
         }
         const QString text = QString::fromUtf8(f.readAll());
-        for (auto m = include.globalMatch(text); m.hasNext();) {
+        for (auto m = includeLine().globalMatch(text); m.hasNext();) {
             const QString target = m.next().captured(1);
             // Same-folder and generated headers name no folder.
             if (!target.contains(u'/')) continue;
@@ -141,6 +148,82 @@ TEST(Layering, UpwardIncludesAndUnplacedFoldersAreReported)
                          u"kit/listwindow.cpp: kit includes shell/startup.h"_qs,
                          u"newfolder/thing.cpp: the folder newfolder has no rule"_qs,
                          u"platform/core/text.cpp: platform/core includes platform/ui/form.h"_qs,
+                     }));
+}
+
+// Inside the script engine's core every two files depend one way: no two whose sources
+// include each other's headers, and no header that reaches itself through its includes.
+// Each pair ("a <-> b", paths without extension) and each such header, as a line.
+QStringList includeCycles(const QString& srcDir, const QString& folder)
+{
+    const QDir src(srcDir);
+    std::map<QString, QStringList> includes;
+    QDirIterator it(src.filePath(folder), {u"*.h"_qs, u"*.cpp"_qs}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString rel = src.relativeFilePath(it.next());
+        QFile f(it.filePath());
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << rel.toStdString();
+        QStringList& targets = includes[rel];
+        for (auto m = includeLine().globalMatch(QString::fromUtf8(f.readAll())); m.hasNext();) {
+            const QString target = m.next().captured(1);
+            targets << (target.contains(u'/') ? target : QFileInfo(rel).path() + u'/' + target);
+        }
+    }
+    const auto stem = [](const QString& file) { return file.section(u'.', 0, -2); };
+    const auto includesOf = [&](const QString& file) {
+        const auto found = includes.find(file);
+        return found == includes.end() ? QStringList() : found->second;
+    };
+    QStringList out;
+    for (const auto& [file, targets] : includes) {
+        if (file.endsWith(u".cpp"_qs)) {
+            for (const QString& header : targets) {
+                const QString other = stem(header);
+                if (stem(file) < other && includesOf(other + u".cpp"_qs).contains(stem(file) + u".h"_qs))
+                    out << stem(file) + u" <-> "_qs + other;
+            }
+            continue;
+        }
+        std::set<QString> reached;
+        QStringList todo = targets;
+        while (!todo.isEmpty()) {
+            const QString next = todo.takeLast();
+            if (reached.insert(next).second) todo << includesOf(next);
+        }
+        if (reached.count(file)) out << file + u" reaches itself"_qs;
+    }
+    return out;
+}
+
+TEST(Layering, NoTwoFilesOfTheScriptCoreIncludeEachOther)
+{
+    const QStringList found = includeCycles(QStringLiteral(ORV_SOURCE_DIR "/src"), u"script/core"_qs);
+    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+}
+
+TEST(Layering, IncludeCyclesInsideAFolderAreReported)
+{
+    const orv::test::SourceTree tree;
+    ASSERT_TRUE(tree.isValid());
+    // a and b through their sources; c and d through their headers, the one by the
+    // folder's full path, the other by its own name; e and f one way only.
+    tree.write(u"core/a.h"_qs, "");
+    tree.write(u"core/a.cpp"_qs, "#include \"core/a.h\"\n#include \"core/b.h\"\n");
+    tree.write(u"core/b.h"_qs, "#include <QString>\n");
+    tree.write(u"core/b.cpp"_qs, "#include \"core/b.h\"\n  #  include \"core/a.h\"\n");
+    tree.write(u"core/c.h"_qs, "#include \"core/d.h\"\n");
+    tree.write(u"core/d.h"_qs, "#include \"c.h\"\n");
+    tree.write(u"core/e.h"_qs, "#include \"core/f.h\"\n");
+    tree.write(u"core/e.cpp"_qs, "#include \"core/e.h\"\n#include \"core/f.h\"\n#include \"other/a.h\"\n");
+    tree.write(u"core/f.h"_qs, "#include \"platform/core/text.h\"\n");
+    tree.write(u"core/f.cpp"_qs, "#include \"core/f.h\"\n");
+
+    QStringList found = includeCycles(tree.path(), u"core"_qs);
+    found.sort();
+    EXPECT_EQ(found, QStringList({
+                         u"core/a <-> core/b"_qs,
+                         u"core/c.h reaches itself"_qs,
+                         u"core/d.h reaches itself"_qs,
                      }));
 }
 

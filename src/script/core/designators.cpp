@@ -694,37 +694,48 @@ void TfsArrayDesignator::SetValue(const Value& Value)
 }
 
 // ---------------------------------------------------------------------------------------
-// Sets
+// Paths in expressions
 
-bool TfsSetExpression::Check(const Value& Value)
+TfsDesignatorNode::TfsDesignatorNode(TfsDesignator* ADesignator)
+    : TfsOperandNode(Value()), FDesignator(ADesignator), FPath(ADesignator)
 {
-    using orv::script::CompareOp;
-    const int n = Count();
-    for (int i = 0; i < n; ++i) {
-        TfsCustomExpression* item = Items(i);
-        if (!item)
-            continue;
-        if (i + 2 < n && !Items(i + 1) && Items(i + 2)) {
-            if (!orv::script::compare(CompareOp::Less, Value, item->GetValue())
-                && !orv::script::compare(CompareOp::Greater, Value, Items(i + 2)->GetValue()))
-                return true;
-            i += 2;
-            continue;
-        }
-        if (orv::script::compare(CompareOp::Equal, Value, item->GetValue()))
-            return true;
+    FShape = Shape::DesignatorNode;
+    FTyp = ADesignator->Typ();
+    FTypeName = ADesignator->TypeName();
+    FVar = ADesignator->IsVariableShortcut() ? ADesignator->RefItem() : ADesignator;
+    if (FVar->IsVariable()) {
+        FDirect = FVar->Storage();
+        FProvided = FVar;
+    } else if (FVar->ItemShape() == Shape::Param) {
+        FDirect = FVar->Storage();
     }
-    return false;
 }
 
-Value TfsSetExpression::GetValue()
+TfsDesignatorNode::~TfsDesignatorNode()
 {
-    if (Count() == 0)
-        return Value::createArray({{0, -1}});
-    Value array = Value::createArray({{0, Count() - 1}});
-    for (int i = 0; i < Count(); ++i)
-        array.elementRef({i}) = Items(i) ? Items(i)->GetValue() : Value::null();
-    return array;
+    delete FDesignator;
+}
+
+TfsCustomVariable* variableOfPath(TfsDesignator* path)
+{
+    return dynamic_cast<TfsVariableDesignator*>(path) ? path->RefItem() : nullptr;
+}
+
+TfsCustomVariable* headOfPath(TfsDesignator* path)
+{
+    return path->Count() > 0 ? path->Items(0)->Ref() : nullptr;
+}
+
+TfsCustomVariable* placeOfPath(TfsCustomVariable* path)
+{
+    auto* designator = static_cast<TfsDesignator*>(path);
+    if (designator->IsVariableShortcut())
+        return designator->RefItem();
+    // A parameter read by name is read where it is kept.
+    TfsCustomVariable* plain = designator->PlainItem();
+    if (plain && plain->ItemShape() == TfsCustomVariable::Shape::Param)
+        return plain;
+    return nullptr;
 }
 
 } // namespace orv::script

@@ -3,8 +3,7 @@
 // members, indexes and calls), one step per name or index, each naming the item it
 // reaches and holding the argument expressions written after it. The common shapes (a
 // plain variable, a character of a text variable, an element of an array variable) have
-// shortcut classes that skip the general walk. Set expressions serve "in" and the
-// selectors of case statements.
+// shortcut classes that skip the general walk.
 #include <QString>
 #include <memory>
 
@@ -163,16 +162,5 @@ private:
 // After a call of a host routine: its first count parameters taken by value let go of
 // the texts and arrays they were given.
 void releaseParams(TfsCustomVariable* routine, int count);
-
-// Elements in source order; a nullptr entry between two expressions makes them the low
-// and high bound of a range.
-class TfsSetExpression : public TfsCustomVariable {
-public:
-    TfsSetExpression() : TfsCustomVariable(QString(), fvtVariant, QString()) {}
-    orv::script::Value GetValue() override;
-    orv::script::Value* Storage() override { return nullptr; }
-    bool Check(const orv::script::Value& Value);
-    TfsCustomExpression* Items(int Index) const { return static_cast<TfsCustomExpression*>(FItems[size_t(Index)]); }
-};
 
 } // namespace orv::script

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "platform/core/reflection.h"
-#include "script/core/designators.h"
 #include "script/core/objects.h"
 #include "script/core/script.h"
 #include "script/core/typerules.h"
@@ -74,25 +73,6 @@ TfsOperandNode::TfsOperandNode(const Value& AValue)
     FTyp = kindOfValue(AValue);
 }
 
-TfsDesignatorNode::TfsDesignatorNode(TfsDesignator* ADesignator) : TfsOperandNode(Value()), FDesignator(ADesignator)
-{
-    FShape = Shape::DesignatorNode;
-    FTyp = ADesignator->Typ();
-    FTypeName = ADesignator->TypeName();
-    FVar = ADesignator->IsVariableShortcut() ? ADesignator->RefItem() : ADesignator;
-    if (FVar->IsVariable()) {
-        FDirect = FVar->Storage();
-        FProvided = FVar;
-    } else if (FVar->ItemShape() == Shape::Param) {
-        FDirect = FVar->Storage();
-    }
-}
-
-TfsDesignatorNode::~TfsDesignatorNode()
-{
-    delete FDesignator;
-}
-
 Value TfsDesignatorNode::GetValue()
 {
     if (FDirect && (!FProvided || !FProvided->OnGetVarValue()))
@@ -116,6 +96,40 @@ Value TfsSetNode::GetValue()
     return FSetExpression->GetValue();
 }
 
+// ---------------------------------------------------------------------------------------
+// Sets
+
+bool TfsSetExpression::Check(const Value& Value)
+{
+    using orv::script::CompareOp;
+    const int n = Count();
+    for (int i = 0; i < n; ++i) {
+        TfsCustomExpression* item = Items(i);
+        if (!item)
+            continue;
+        if (i + 2 < n && !Items(i + 1) && Items(i + 2)) {
+            if (!orv::script::compare(CompareOp::Less, Value, item->GetValue())
+                && !orv::script::compare(CompareOp::Greater, Value, Items(i + 2)->GetValue()))
+                return true;
+            i += 2;
+            continue;
+        }
+        if (orv::script::compare(CompareOp::Equal, Value, item->GetValue()))
+            return true;
+    }
+    return false;
+}
+
+Value TfsSetExpression::GetValue()
+{
+    if (Count() == 0)
+        return Value::createArray({{0, -1}});
+    Value array = Value::createArray({{0, Count() - 1}});
+    for (int i = 0; i < Count(); ++i)
+        array.elementRef({i}) = Items(i) ? Items(i)->GetValue() : Value::null();
+    return array;
+}
+
 } // namespace orv::script
 
 namespace orv::script {
@@ -132,16 +146,10 @@ Operand Operand::of(TfsCustomVariable* item)
         return o;
     case TfsCustomVariable::Shape::DesignatorNode:
         return of(static_cast<TfsDesignatorNode*>(item)->Var());
-    case TfsCustomVariable::Shape::Designator: {
-        auto* designator = static_cast<TfsDesignator*>(item);
-        if (designator->IsVariableShortcut())
-            return of(item->RefItem());
-        // A parameter read by name is read where it is kept.
-        TfsCustomVariable* plain = designator->PlainItem();
-        if (plain && plain->ItemShape() == TfsCustomVariable::Shape::Param)
-            return of(plain);
+    case TfsCustomVariable::Shape::Designator:
+        if (TfsCustomVariable* place = placeOfPath(item))
+            return of(place);
         return o;
-    }
     case TfsCustomVariable::Shape::Variable:
     case TfsCustomVariable::Shape::StringVariable:
         o.direct = item->Storage();
@@ -372,9 +380,7 @@ public:
         if (!object)
             return Value(false);
         auto* node = dynamic_cast<TfsDesignatorNode*>(FRight);
-        TfsClassVariable* cls = nullptr;
-        if (node && node->Designator()->Count() > 0)
-            cls = dynamic_cast<TfsClassVariable*>(node->Designator()->Items(0)->Ref());
+        TfsClassVariable* cls = node ? dynamic_cast<TfsClassVariable*>(headOfPath(node->Designator())) : nullptr;
         if (!cls || !cls->ClassRef())
             return Value(false);
         return Value(object->classInfo().inheritsFrom(*cls->ClassRef()));
@@ -477,7 +483,7 @@ void TfsExpression::SetValue(const Value& Value)
     if (FIsReadOnly)
         return;
     if (auto* node = dynamic_cast<TfsDesignatorNode*>(FNode))
-        node->Designator()->SetValue(Value);
+        node->Path()->SetValue(Value);
 }
 
 void TfsExpression::AddOperand(TfsExpressionNode* Node)
@@ -682,7 +688,7 @@ QString TfsExpression::Finalize()
     FTyp = FNode->Typ();
     FTypeName = FNode->TypeName();
     auto* designatorNode = dynamic_cast<TfsDesignatorNode*>(FNode);
-    FIsReadOnly = !designatorNode || designatorNode->Designator()->IsReadOnly();
+    FIsReadOnly = !designatorNode || designatorNode->Path()->IsReadOnly();
     if (errorPos.isEmpty())
         FNode->Prepare();
     return errorPos;
@@ -694,16 +700,15 @@ namespace {
 TfsCustomVariable* variableOf(TfsExpressionNode* node)
 {
     auto* d = dynamic_cast<TfsDesignatorNode*>(node);
-    if (!d || !dynamic_cast<TfsVariableDesignator*>(d->Designator()))
-        return nullptr;
-    return d->Designator()->RefItem();
+    return d ? variableOfPath(d->Designator()) : nullptr;
 }
 
 } // namespace
 
 QString TfsExpression::Optimize(TfsDesignator* Designator)
 {
-    if (!dynamic_cast<TfsVariableDesignator*>(Designator))
+    TfsCustomVariable* target = variableOfPath(Designator);
+    if (!target)
         return QStringLiteral(" ");
     auto* root = dynamic_cast<TfsOperatorNode*>(FNode);
     if (!root || !root->FLeft || !root->FRight)
@@ -714,7 +719,6 @@ QString TfsExpression::Optimize(TfsDesignator* Designator)
     // A plus-assignment adds; joining texts is no addition ("3" & 5 is "35", not 8).
     if (root->IsStrCat())
         return QStringLiteral(" ");
-    TfsCustomVariable* target = Designator->RefItem();
     auto take = [&](TfsExpressionNode* keep) {
         root->RemoveNode(keep);
         keep->FParent = nullptr;
@@ -724,7 +728,7 @@ QString TfsExpression::Optimize(TfsDesignator* Designator)
         FTyp = keep->Typ();
         FTypeName = keep->TypeName();
         auto* d = dynamic_cast<TfsDesignatorNode*>(keep);
-        FIsReadOnly = !d || d->Designator()->IsReadOnly();
+        FIsReadOnly = !d || d->Path()->IsReadOnly();
     };
     if (variableOf(root->FLeft) == target) {
         take(root->FRight);
@@ -746,9 +750,9 @@ QString TfsExpression::Optimize(TfsDesignator* Designator)
 TfsCustomVariable* TfsExpression::SingleItem() const
 {
     if (auto* d = dynamic_cast<TfsDesignatorNode*>(FNode)) {
-        if (dynamic_cast<TfsVariableDesignator*>(d->Designator()))
-            return d->Designator()->RefItem();
-        return d->Designator();
+        if (TfsCustomVariable* variable = variableOfPath(d->Designator()))
+            return variable;
+        return d->Path();
     }
     if (dynamic_cast<TfsOperandNode*>(FNode))
         return FNode;

@@ -1,7 +1,8 @@
 #pragma once
 // Expressions: the builder feeds operands and operators in source order; the expression
 // arranges them into a tree by operator priority, resolves and checks the types of all
-// nodes once (Finalize), and evaluating it evaluates the tree.
+// nodes once (Finalize), and evaluating it evaluates the tree. Set expressions serve
+// "in" and the selectors of case statements.
 #include <QString>
 
 #include "script/core/items.h"
@@ -10,7 +11,6 @@ namespace orv::script {
 
 class TfsScript;
 class TfsDesignator;
-class TfsSetExpression;
 
 } // namespace orv::script
 
@@ -54,6 +54,16 @@ struct Operand {
 
 // How to read an expression: through its root when it is a tree of ours.
 Operand operandOf(TfsCustomExpression* expression);
+
+// What expressions ask of the name paths they hold. Paths are built of expressions, so
+// these are answered where paths are known.
+// The variable a path that is only a variable stands for, or nullptr.
+TfsCustomVariable* variableOfPath(TfsDesignator* path);
+// The item the first step of a path names, or nullptr.
+TfsCustomVariable* headOfPath(TfsDesignator* path);
+// What reading a path (an item of shape Designator) reads where it is kept: its variable,
+// or a parameter named alone; nullptr when reading it has to walk the path.
+TfsCustomVariable* placeOfPath(TfsCustomVariable* path);
 
 // A value as a condition: Booleans without a call.
 inline bool isTrue(const Value& v)
@@ -131,15 +141,30 @@ public:
     orv::script::Value GetValue() override;
 
     TfsDesignator* Designator() const { return FDesignator; }
+    // The designator as an item: what writing through the node writes, and whose
+    // read-only flag it has.
+    TfsCustomVariable* Path() const { return FPath; }
     TfsCustomVariable* Var() const { return FVar; }
 
 private:
     TfsDesignator* FDesignator;
+    TfsCustomVariable* FPath;
     TfsCustomVariable* FVar;
     // A variable or parameter read straight from its storage while no value provider
     // is set (FProvided is the variable whose provider decides, nullptr for parameters).
     const orv::script::Value* FDirect = nullptr;
     const TfsCustomVariable* FProvided = nullptr;
+};
+
+// Elements in source order; a nullptr entry between two expressions makes them the low
+// and high bound of a range.
+class TfsSetExpression : public TfsCustomVariable {
+public:
+    TfsSetExpression() : TfsCustomVariable(QString(), fvtVariant, QString()) {}
+    orv::script::Value GetValue() override;
+    orv::script::Value* Storage() override { return nullptr; }
+    bool Check(const orv::script::Value& Value);
+    TfsCustomExpression* Items(int Index) const { return static_cast<TfsCustomExpression*>(FItems[size_t(Index)]); }
 };
 
 // A set constructor: its value is an array.

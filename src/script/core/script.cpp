@@ -7,8 +7,8 @@
 
 #include "platform/core/exceptions.h"
 #include "platform/core/text.h"
+#include "script/core/errors.h"
 #include "script/core/objects.h"
-#include "script/core/statements.h"
 #include "script/core/sysfunctions.h"
 #include "script/core/typerules.h"
 #include "script/front/ilparser.h"
@@ -51,7 +51,7 @@ QList<TfsRTTIModuleClass>* fsRTTIModuleClasses()
 // Construction
 
 TfsScript::TfsScript(orv::platform::Component* AOwner)
-    : orv::platform::Component(AOwner), FStatement(new TfsStatement(this, QString(), QString()))
+    : orv::platform::Component(AOwner), FStatement(newStatementList(this))
 {
 }
 
@@ -62,7 +62,7 @@ TfsScript::~TfsScript()
     // Whatever is left (adapters a module added, entries of an RTTI run that failed).
     for (size_t i = FItems.size(); i-- > 0;)
         eraseEntry(i, true);
-    delete FStatement;
+    deleteStatementList(FStatement);
     if (FOnRunLine)
         --RunLineHandlers;
 }
@@ -188,7 +188,7 @@ void TfsScript::RemoveItems(const void* Owner)
 
 void TfsScript::clearProgram()
 {
-    FStatement->Clear();
+    clearStatementList(FStatement);
     FUnitLines.clear();
 }
 

@@ -298,4 +298,10 @@ QStringList fsTextToLines(const QString& text);
 // Lines joined into a source text, each ended by CR LF.
 QString fsLinesToText(const QStringList& lines);
 
+// The main program's list is made, emptied and freed where statements are known
+// (statements build on the script), so the script holds it without knowing them.
+TfsStatement* newStatementList(TfsScript* Program);
+void clearStatementList(TfsStatement* List);
+void deleteStatementList(TfsStatement* List);
+
 } // namespace orv::script

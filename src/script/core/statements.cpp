@@ -12,9 +12,6 @@
 #include "script/core/stack.h"
 #include "script/core/vm.h"
 
-#include <new>
-#include <stdexcept>
-
 namespace orv::script {
 using namespace orv::platform;
 } // namespace orv::script
@@ -22,87 +19,6 @@ using namespace orv::platform;
 namespace orv::script {
 
 using orv::script::Value;
-
-} // namespace orv::script
-
-namespace orv::script {
-
-namespace {
-
-struct ErrorPlace {
-    std::exception_ptr error;
-    QString unit, pos;
-};
-
-ErrorPlace& errorPlace()
-{
-    thread_local ErrorPlace place;
-    return place;
-}
-
-} // namespace
-
-void noteErrorPlace(const TfsStatement* statement)
-{
-    ErrorPlace& place = errorPlace();
-    std::exception_ptr error = std::current_exception();
-    // The same error passing outer statements keeps the place where it arose.
-    if (place.error == error)
-        return;
-    place.error = std::move(error);
-    place.unit = statement->UnitName();
-    place.pos = statement->SourcePos();
-}
-
-bool takeErrorPlace(QString& unit, QString& pos)
-{
-    ErrorPlace& place = errorPlace();
-    const bool noted = place.error && place.error == std::current_exception();
-    if (noted) {
-        unit = place.unit;
-        pos = place.pos;
-    }
-    place = ErrorPlace();
-    return noted;
-}
-
-QString exceptionClassName(const std::exception& e)
-{
-    if (dynamic_cast<const EConvertError*>(&e))
-        return QStringLiteral("EConvertError");
-    if (dynamic_cast<const ERangeError*>(&e))
-        return QStringLiteral("ERangeError");
-    if (dynamic_cast<const EVariantError*>(&e))
-        return QStringLiteral("EVariantError");
-    if (dynamic_cast<const EDivByZero*>(&e))
-        return QStringLiteral("EDivByZero");
-    if (dynamic_cast<const EZeroDivide*>(&e))
-        return QStringLiteral("EZeroDivide");
-    if (dynamic_cast<const EFileError*>(&e))
-        return QStringLiteral("EFileError");
-    if (dynamic_cast<const EStackOverflow*>(&e))
-        return QStringLiteral("EStackOverflow");
-    if (dynamic_cast<const EOutOfMemory*>(&e))
-        return QStringLiteral("EOutOfMemory");
-    return QStringLiteral("Exception");
-}
-
-void rethrowAsScriptError()
-{
-    try {
-        throw;
-    } catch (const orv::platform::Exception&) {
-        throw;
-    } catch (const std::bad_alloc&) {
-        outOfMemory();
-    } catch (const std::length_error&) {
-        outOfMemory();
-    } catch (const std::exception& e) {
-        throw orv::platform::Exception(QString::fromLocal8Bit(e.what()));
-    } catch (...) {
-        throw orv::platform::Exception(QStringLiteral("External exception"));
-    }
-}
 
 } // namespace orv::script
 
@@ -136,6 +52,21 @@ TfsStatement::TfsStatement(TfsScript* AProgram, const QString& UnitName, const Q
 }
 
 TfsStatement::~TfsStatement() = default;
+
+TfsStatement* newStatementList(TfsScript* Program)
+{
+    return new TfsStatement(Program, QString(), QString());
+}
+
+void clearStatementList(TfsStatement* List)
+{
+    List->Clear();
+}
+
+void deleteStatementList(TfsStatement* List)
+{
+    delete List;
+}
 
 bool TfsStatement::Notify()
 {

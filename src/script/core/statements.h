@@ -6,6 +6,7 @@
 #include <QString>
 #include <memory>
 
+#include "script/core/errors.h"
 #include "script/core/expressions.h"
 #include "script/core/items.h"
 #include "script/core/vm.h"
@@ -376,16 +377,9 @@ private:
 } // namespace orv::script
 
 namespace orv::script {
-// The class name of a platform error as scripts see it ("EConvertError", "Exception").
-// The statement a run-time error passed first: the innermost one running when it arose.
-// Called while the error is being handled; a later call for the same error keeps the place.
-void noteErrorPlace(const TfsStatement* statement);
-// The place noted for the error being handled, taken (false when none was noted for it).
-bool takeErrorPlace(QString& unit, QString& pos);
-QString exceptionClassName(const std::exception& e);
-// Inside a catch block: throws the error being handled as one of the engine's errors, so
-// that scripts can catch it and hosts see nothing else. Memory that ran out becomes
-// EOutOfMemory "Out of memory", a standard exception an Exception with its text, anything
-// else "External exception".
-[[noreturn]] void rethrowAsScriptError();
+// Notes the statement as the place of the error being handled, unless one is noted for it.
+inline void noteErrorPlace(const TfsStatement* statement)
+{
+    noteErrorPlace(statement->UnitName(), statement->SourcePos());
 }
+} // namespace orv::script
