@@ -334,15 +334,21 @@ inline void writeBackFromFrame(WriteBack& wb, const Value* F, quint64 varParams,
 
 // A function of the host: the parameters take the arguments by their own rules, as
 // when the designator calls it.
-[[gnu::noinline]] void callHost(Value& dst, const Instr& in, const Source* src, Value* R, Value& scratch)
+int giveHostArguments(TfsMethodHelper* method, const Instr& in, const Source* src, Value* R, Value& scratch)
 {
-    auto* method = static_cast<TfsMethodHelper*>(in.item);
     const int count = std::min(in.target2, method->Count());
     for (int j = 0; j < count; ++j)
         method->Params(j)->SetValue(read(src[j], R, scratch));
     method->SetParentRef(nullptr);
     method->SetParentValue(Value::null());
     method->SetProg(in.prog);
+    return count;
+}
+
+[[gnu::noinline]] void callHost(Value& dst, const Instr& in, const Source* src, Value* R, Value& scratch)
+{
+    auto* method = static_cast<TfsMethodHelper*>(in.item);
+    const int count = giveHostArguments(method, in, src, R, scratch);
     dst = method->GetValue();
     releaseParams(method, count);
 }

@@ -280,12 +280,7 @@ thread_local QString raisedMessage;
 [[gnu::noinline]] void raiseMessage(const Instr& in, const Source* src, Value* R, Value& scratch)
 {
     auto* method = static_cast<TfsMethodHelper*>(in.item);
-    const int count = std::min(in.target2, method->Count());
-    for (int j = 0; j < count; ++j)
-        method->Params(j)->SetValue(read(src[j], R, scratch));
-    method->SetParentRef(nullptr);
-    method->SetParentValue(Value::null());
-    method->SetProg(in.prog);
+    giveHostArguments(method, in, src, R, scratch);
     raisedMessage = method->RaiseText()(method);
 }
 

@@ -51,6 +51,9 @@ bool execute(const Code& code, TfsScript* p, Value* R, const Activation* act, bo
 bool callScript(Value& dst, const Instr& in, const Source* src, const Back* backs, Value* R, Value& scratch,
                 const Activation* act, bool catchAbove);
 void callWithArguments(Value& dst, const Instr& in, const Source* src, Value* R, Value& scratch);
+// Gives a host method the call's arguments and its place as the designator does when it
+// calls it; the number of parameters given.
+int giveHostArguments(TfsMethodHelper* method, const Instr& in, const Source* src, Value* R, Value& scratch);
 void callHost(Value& dst, const Instr& in, const Source* src, Value* R, Value& scratch);
 void callDirect(Value& dst, const Instr& in, const Source* src, Value* R, Value& scratch);
 
