@@ -26,6 +26,7 @@ extern "C" {
 }
 
 #include "common/figures.h"
+#include "platform/core/reusedmemory.h"
 #include "script/bridges/register.h"
 #include "script/core/script.h"
 
@@ -1077,6 +1078,8 @@ bool measureApart(const char* self, size_t index)
 
 int main(int argc, char** argv)
 {
+    // As the program does at its start: the figures are those of the program.
+    orv::platform::keepFreedHeapMemory();
     // "bench_script listbox" measures the list box, which needs windows.
     const bool windows = argc > 1 && QByteArray(argv[1]) == "listbox";
     if (windows && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <malloc.h>
 #include <mutex>
 #include <sys/mman.h>
 #include <vector>
@@ -133,6 +134,20 @@ void setMemoryKeptAtMost(qsizetype bytes)
     }
     for (const Piece& p : drop)
         ::munmap(p.data, size_t(p.size));
+}
+
+void keepFreedHeapMemory()
+{
+#ifdef __GLIBC__
+    // Past the top pad the library returns the free top of its heap to the system; it also
+    // keeps that much ahead when it grows the heap, which costs address space only. Fixing
+    // these ends the library's own moving bound, so the size up to which it takes memory
+    // from the heap rather than mapping it apart is fixed too, at the highest value that
+    // bound would reach: pieces such as a list's array of lines stay in the kept heap.
+    mallopt(M_TOP_PAD, int(kHeapKept));
+    mallopt(M_TRIM_THRESHOLD, int(kHeapKept));
+    mallopt(M_MMAP_THRESHOLD, int(kHeapKept));
+#endif
 }
 
 } // namespace orv::platform

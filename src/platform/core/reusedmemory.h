@@ -25,6 +25,13 @@ void giveBackMemory(char* memory, qsizetype bytes, qsizetype written = -1);
 qsizetype memoryKept();
 void setMemoryKeptAtMost(qsizetype bytes);
 
+// Has the C library keep freed memory of its heap for the next allocation, up to
+// kHeapKept, rather than hand it back to the system as soon as it is free: a script that
+// fills a list of some hundred thousand lines and frees it would otherwise enter every
+// page of that list afresh on each run. Called once at start-up.
+constexpr qsizetype kHeapKept = qsizetype(32) << 20;
+void keepFreedHeapMemory();
+
 // An allocator over takeMemory() for the vectors of a large list (its order).
 template <class T>
 struct ReusedAllocator {

@@ -1,5 +1,6 @@
 #include "platform/ui/application.h"
 
+#include "platform/core/reusedmemory.h"
 #include "platform/core/waitnotice.h"
 #include "platform/ui/dispatch.h"
 #include "platform/ui/services.h"
@@ -132,6 +133,7 @@ void useSoftwareDrawing()
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
+    keepFreedHeapMemory();
     setupApplication();
 }
 
