@@ -782,13 +782,6 @@ Value::ArrRep* Value::unsharedArray()
     return rep;
 }
 
-// Whether the one value sharing a lent array besides its lender may change the element at
-// that offset, or the length down to it, where it is.
-bool Value::changesLentInPlace(const ArrRep* rep, std::size_t offset)
-{
-    return rep->lenders > 0 && rep->refs - rep->lenders == 1 && offset >= rep->lentItems;
-}
-
 void Value::setLastHighBound(int high)
 {
     if (!isArray())

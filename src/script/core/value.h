@@ -351,11 +351,22 @@ inline const Value* Value::at2(int first, int second) const
     return offset < rep->items.size() ? &rep->items[offset] : nullptr;
 }
 
+// Whether the one value sharing a lent array besides its lender may change the element at
+// that offset, or the length down to it, where it is.
+inline bool Value::changesLentInPlace(const ArrRep* rep, std::size_t offset)
+{
+    return rep->lenders > 0 && rep->refs - rep->lenders == 1 && offset >= rep->lentItems;
+}
+
 inline Value* Value::mutableAt1(int index)
 {
-    if (!isArray() || static_cast<const ArrRep*>(m_u.ptr)->refs > 1)
+    auto* element = const_cast<Value*>(at1(index));
+    if (!element)
         return nullptr;
-    return const_cast<Value*>(at1(index));
+    const auto* rep = static_cast<const ArrRep*>(m_u.ptr);
+    if (rep->refs == 1) [[likely]]
+        return element;
+    return changesLentInPlace(rep, std::size_t(element - rep->items.data())) ? element : nullptr;
 }
 
 inline Value* Value::mutableAt2(int first, int second)
