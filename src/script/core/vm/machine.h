@@ -1,7 +1,7 @@
 #pragma once
-// What the dispatch loop (machine.cpp) and the calls it makes (calls.cpp) share: how an
-// operand is read, the activation of a procedure whose locals are in registers, and the
-// entries of each file that the other one uses.
+// What the dispatch loop with its calls into frames (machine.cpp) and the entrances and
+// slow calls (calls.cpp) share: how an operand is read, the activation of a procedure
+// whose locals are in registers, and the entries of each file that the other one uses.
 #include "script/core/vm/instructions.h"
 
 namespace orv::script::vm {
@@ -44,13 +44,19 @@ inline void reload(const Activation& a)
 
 // Runs the code; true when an error raised in it (or in a frame it called) goes to a
 // handler of a caller further up, which catchAbove says there is: its message waits in
-// raisedMessage.
+// raisedMessage. The entrance from the statements; a call from compiled code into a frame
+// enters the loop inside machine.cpp.
 bool execute(const Code& code, TfsScript* p, Value* R, const Activation* act, bool catchAbove, int first = 0);
 
-// The calls of routines from compiled code (calls.cpp).
-bool callScript(Value& dst, const Instr& in, const Source* src, const Back* backs, Value* R, Value& scratch,
-                const Activation* act, bool catchAbove);
+// The frame code of a procedure, current; whether it may run is its own flag.
+Code* frameOf(TfsProcVariable* proc);
+
+// The calls of routines from compiled code that leave its frames (calls.cpp): the way the
+// statements call them, the values of arguments passed by reference going back to the
+// items, or to the calling frame's registers where its parameters and locals were passed.
 void callWithArguments(Value& dst, const Instr& in, const Source* src, Value* R, Value& scratch);
+void callWithRegisterBacks(Value& dst, const Instr& in, const Source* src, const Back* backs, Value* R,
+                           Value& scratch, const Activation* act);
 // Gives a host method the call's arguments and its place as the designator does when it
 // calls it; the number of parameters given.
 int giveHostArguments(TfsMethodHelper* method, const Instr& in, const Source* src, Value* R, Value& scratch);
