@@ -257,6 +257,8 @@ public:
     inline const Value* at1(int index) const;
     // The same for a two-dimensional array.
     inline const Value* at2(int first, int second) const;
+    // The same, to change in place: nullptr too when the array is shared, except with the
+    // parameter it is lent to, for the elements past those its lender keeps.
     inline Value* mutableAt1(int index);
     inline Value* mutableAt2(int first, int second);
 
