@@ -792,6 +792,22 @@ inline unsigned digitOf(const Key& k, int d, qsizetype depth, qsizetype step)
     return restOf(k.length, depth, step);
 }
 
+// How many of the first `n` bytes at `a` and `b` are the same.
+inline qsizetype commonBytes(const char* a, const char* b, qsizetype n)
+{
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y)
+            return i + __builtin_ctzll(x ^ y) / 8;
+    }
+    while (i < n && a[i] == b[i])
+        ++i;
+    return i;
+}
+
 template <class Key>
 inline bool sameCharacters(const Key& a, const Key& b)
 {
@@ -948,6 +964,27 @@ struct PackedLines::SortRun {
             return end <= upTo;
         return !k.split || end <= kHeldBytes / (k.wide ? 2 : 1);
     }
+    // Characters from `depth` on in which every line agrees with the first, as far as
+    // their characters are at its `data`; stops counting once it is below `least`.
+    qsizetype agreeing(qsizetype least) const
+    {
+        const SortKey& a = *first;
+        const qsizetype width = a.wide ? 2 : 1;
+        const auto at = [&](const SortKey& k) { return k.data + (depth - from) * width; };
+        const auto atHand = [&](const SortKey& k) {
+            const qsizetype end = upTo >= 0 ? std::min<qsizetype>(k.length, upTo)
+                                            : (k.split ? kHeldBytes / width : qsizetype(k.length));
+            return end - depth;
+        };
+        qsizetype agree = atHand(a);
+        for (const SortKey* k = first + 1; k != last && agree >= least; ++k) {
+            if (k->wide != a.wide)
+                return 0;
+            agree = std::min(agree, atHand(*k));
+            agree = commonBytes(at(a), at(*k), agree * width) / width;
+        }
+        return agree;
+    }
 };
 
 void PackedLines::sortKeys(SortKey* first, SortKey* last) const
@@ -990,6 +1027,15 @@ void PackedLines::sortKeys(SortKey* first, SortKey* last) const
         }
         if (!std::all_of(run.first, run.last, [&](const SortKey& k) { return run.holds(k, depth + step); })) {
             waiting.push_back(run);
+            continue;
+        }
+        // Lines that go on agreeing (a building's cards: one name, empty columns, the same
+        // beginning of a note) are passed over at once as far as they agree, reading each
+        // line forward once, rather than level by level with a pass over every line for each
+        // sixteen characters. The levels passed over must each have left one run of lines
+        // that all go on past it.
+        if (const qsizetype agree = run.agreeing(step + 1); agree > step) {
+            runs.push_back({run.first, run.last, depth + (agree - 1) / step * step, run.from, run.upTo});
             continue;
         }
         for (SortKey* k = run.first; k != run.last; ++k) {
