@@ -750,8 +750,9 @@ qsizetype PackedLines::findAZ(const Order& rows, qsizetype from, QStringView nee
 // before, which is dear on a virtual machine. Short runs are finished by comparing whole
 // lines. Each key carries where its line is, so that a level past the first reads the
 // line's bytes directly rather than first looking the line up in the list of lines at
-// random. Every level reads each line of its runs once, so lines equal for a long way
-// cost their length and no more.
+// random. Every level reads each line of its runs once, and a run whose lines go on
+// agreeing passes over the levels they agree in reading each line once, so lines equal
+// for a long way cost their length and no more.
 namespace {
 constexpr int kKeyWords = 2;          // 64-bit words of characters in a key
 constexpr int kKeyBytes = 8 * kKeyWords;
