@@ -282,8 +282,8 @@ TEST_F(FinderSizesTest, LinesAgreeingPastWhatIsHeldSortAndFindReadingTheFileInPi
     const QList<Listed> expected = expectedLines(cards, QString());
     QStringList lines;
     for (const Listed& l : expected) lines << l.line;
-    // The archive is read a quarter of a megabyte at a time.
-    const qint64 archiveReads = qint64(cards.size()) * TCliente::kSize / (256 << 10) + 1;
+    // The archive is read a megabyte at a time.
+    const qint64 archiveReads = qint64(cards.size()) * TCliente::kSize / (1 << 20) + 1;
     inFinder([&](TfrmTrovaClienti& f) {
         qint64 before = orv::test::readCalls();
         ASSERT_GE(before, 0);
@@ -293,8 +293,8 @@ TEST_F(FinderSizesTest, LinesAgreeingPastWhatIsHeldSortAndFindReadingTheFileInPi
         const qint64 aside = f.lstRecords.listWidget()->lineModel()->lines().bytesAside();
         ASSERT_GT(aside, qint64(1) << 20);
         const qint64 pieces = aside / (1 << 20) + 2;
-        // A pass for each level of sixteen characters the lines agree in past what is held.
-        EXPECT_LE(searchReads, archiveReads + 8 * pieces + 64);
+        // One pass over the file for the sort, however far past what is held the lines agree.
+        EXPECT_LE(searchReads, archiveReads + pieces + 8);
         // The rows drawn read their lines, one read each.
         auto* w = f.lstRecords.listWidget();
         const qint64 inSight = w->viewport()->height() / std::max(1, w->sizeHintForRow(0)) + 2;

@@ -387,13 +387,15 @@ TEST(PackedLines, ThePartsKeptAsideAreReadInLargePieces)
 {
     // Find-in-list goes through every line of a long list, and the sort reaches past
     // what stays in memory of lines that agree for long (a building's cards with the same
-    // beginning of their note, their lines among those of other buildings): both read the
-    // temporary file forward a large piece at a time, never a line at a time.
+    // long beginning of their note, their lines among those of other buildings): both
+    // read the temporary file forward a large piece at a time, never a line at a time,
+    // and the sort goes over it once, not once for every few characters the lines agree.
     const AsideFrom from(1);
     PackedLines lines;
     QStringList texts;
+    const QString note = u"Amministratore: Studio Tecnico Associato, scala B, "_qs.repeated(3);
     for (int i = 0; i < 20000; ++i) {
-        texts << u"Condominio %1"_qs.arg(i % 20, 2, 10, QChar(u'0')) + QString(140, u' ')
+        texts << u"Condominio %1"_qs.arg(i % 20, 2, 10, QChar(u'0')) + QString(110, u' ') + note
                      + u"nota %1 "_qs.arg((i * 7919) % 20000) + QString(100, QChar(u'a' + i % 26));
         lines.append(texts.last(), i);
     }
@@ -403,13 +405,66 @@ TEST(PackedLines, ThePartsKeptAsideAreReadInLargePieces)
     qint64 before = readCalls();
     ASSERT_GE(before, 0);
     const PackedLines::Order order = lines.sortedOrder();
-    // A pass over the file for each of the levels past what is held, as far as the lines
-    // agree.
-    EXPECT_LE(readCalls() - before, pieces * 4);
+    EXPECT_LE(readCalls() - before, pieces + 2);
     EXPECT_EQ(order, expectedOrder(texts));
     before = readCalls();
     EXPECT_EQ(lines.findAZ(order, 0, u"nessuna riga"_qs), -1);
     EXPECT_LE(readCalls() - before, pieces + 2);
+}
+
+namespace {
+
+// Sets what the sort copies of the lines kept aside at one pass, for one test.
+struct SortWindow {
+    explicit SortWindow(qsizetype bytes) { PackedLines::setSortWindow(bytes); }
+    ~SortWindow() { PackedLines::setSortWindow(0); }
+};
+
+} // namespace
+
+TEST(PackedLines, LinesAgreeingAroundWhatIsHeldSortAsTheirTexts)
+{
+    // Groups of lines that agree for every length around what a line kept aside holds in
+    // memory (128 characters of one byte, 64 of two) and for longer, then differ, end
+    // where they agree, or are equal; groups too small and large enough to be sorted by
+    // keys; lists of one-byte lines and lists with two-byte ones (keys of eight
+    // characters). The sort copies the lines' next characters at each pass over the file:
+    // all of them, or so few that a pass gives a line one level of keys, or a few.
+    const AsideFrom from(1);
+    QList<int> agreeing;
+    for (int a = 48; a <= 80; ++a)
+        agreeing << a;
+    for (int a = 104; a <= 150; ++a)
+        agreeing << a;
+    agreeing << 160 << 176 << 191 << 192 << 193 << 255 << 256 << 257 << 300 << 520;
+    for (const bool withWide : {false, true}) {
+        for (const qsizetype window : {qsizetype(0), qsizetype(8 << 10), qsizetype(100 << 10)}) {
+            SCOPED_TRACE(testing::Message() << "wide " << withWide << " window " << window);
+            const SortWindow sortWindow(window);
+            quint32 seed = 5;
+            QStringList texts;
+            PackedLines lines;
+            for (const int agree : agreeing) {
+                for (const bool wide : {false, true}) {
+                    if (wide && !withWide)
+                        continue;
+                    const QString prefix = (wide ? u"\u0100"_qs : QString()) + QString(agree, QChar(u'a' + agree % 3));
+                    const int size = agree % 2 ? 30 : 6;
+                    for (int i = 0; i < size; ++i) {
+                        QString t = prefix;
+                        if (i % 7 == 6)
+                            t = texts[texts.size() - 1 - i % 5];
+                        else if (i % 5 != 0)
+                            t += randomLine(seed, 12, !wide) + QString(i % 3 ? 80 : 0, u'.');
+                        texts << t;
+                        lines.append(t, texts.size());
+                    }
+                }
+            }
+            ASSERT_GT(lines.bytesAside(), 0);
+            EXPECT_EQ(lines.sortedOrder(), expectedOrder(texts));
+        }
+    }
 }
 
 TEST(PackedLines, ALaterListReusesTheMemoryOfAnEarlierOne)

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -749,8 +750,9 @@ qsizetype PackedLines::findAZ(const Order& rows, qsizetype from, QStringView nee
 // before, which is dear on a virtual machine. Short runs are finished by comparing whole
 // lines. Each key carries where its line is, so that a level past the first reads the
 // line's bytes directly rather than first looking the line up in the list of lines at
-// random. Every level reads each line of its runs once, so lines equal for a long way
-// cost their length and no more.
+// random. Every level reads each line of its runs once, and a run whose lines go on
+// agreeing passes over the levels they agree in reading each line once, so lines equal
+// for a long way cost their length and no more.
 namespace {
 constexpr int kKeyWords = 2;          // 64-bit words of characters in a key
 constexpr int kKeyBytes = 8 * kKeyWords;
@@ -789,6 +791,22 @@ inline unsigned digitOf(const Key& k, int d, qsizetype depth, qsizetype step)
     if (d < kRestDigit)
         return unsigned(k.word[d / 8] >> (56 - 8 * (d % 8))) & 0xFFu;
     return restOf(k.length, depth, step);
+}
+
+// How many of the first `n` bytes at `a` and `b` are the same.
+inline qsizetype commonBytes(const char* a, const char* b, qsizetype n)
+{
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y)
+            return i + __builtin_ctzll(x ^ y) / 8;
+    }
+    while (i < n && a[i] == b[i])
+        ++i;
+    return i;
 }
 
 template <class Key>
@@ -878,26 +896,11 @@ void radixSort(Key* first, Key* last, int digit, qsizetype depth, qsizetype step
 
 } // namespace
 
-void PackedLines::fillKey(SortKey& k, qsizetype depth, qsizetype step, AsideReader* aside) const
+void PackedLines::fillKey(SortKey& k, qsizetype depth, qsizetype step, qsizetype from) const
 {
-    const qsizetype length = k.length;
-    const qsizetype end = std::min(length, depth + step);
     const qsizetype width = k.wide ? 2 : 1;
-    const qsizetype held = k.split ? kHeldBytes / width : length;
-    // The key's characters, from the line in memory or, past what it holds, read back.
-    const char* p = k.data + depth * width;
-    char gathered[2 * kKeyBytes];
-    if (end > held && aside) {
-        const qsizetype from = std::max(depth, held);
-        qint64 asideAt;
-        std::memcpy(&asideAt, k.data + kHeldBytes, sizeof asideAt);
-        if (from > depth)
-            std::memcpy(gathered, p, size_t((from - depth) * width));
-        std::memcpy(gathered + (from - depth) * width, aside->get(asideAt + (from - held) * width, (end - from) * width),
-                    size_t((end - from) * width));
-        p = gathered;
-    }
-    const qsizetype count = std::max<qsizetype>(end - depth, 0);
+    const char* p = k.data + (depth - from) * width;
+    const qsizetype count = std::max<qsizetype>(std::min<qsizetype>(k.length, depth + step) - depth, 0);
     if (step == kKeyBytes) {
         unsigned char bytes[kKeyBytes] = {};
         const auto* n = reinterpret_cast<const unsigned char*>(p);
@@ -916,23 +919,17 @@ void PackedLines::fillKey(SortKey& k, qsizetype depth, qsizetype step, AsideRead
     }
 }
 
-void PackedLines::sortWhole(SortKey* first, SortKey* last, const View* views) const
+void PackedLines::sortWhole(SortKey* first, SortKey* last, qsizetype from) const
 {
-    // The lines' views in the keys' order: given, or of lines all in memory.
-    std::vector<View> own;
-    if (!views) {
-        own.reserve(size_t(last - first));
-        for (SortKey* k = first; k != last; ++k)
-            own.push_back(view(k->line));
-        views = own.data();
-    }
+    // The lines of a run agree before its depth, so comparing them from `from` on is
+    // comparing them whole.
     std::vector<qsizetype> order(size_t(last - first));
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = qsizetype(i);
     std::sort(order.begin(), order.end(), [&](qsizetype x, qsizetype y) {
-        const View &a = views[x], &b = views[y];
-        const int c = compareViews(a.data, a.length, a.wide, b.data, b.length, b.wide);
-        return c != 0 ? c < 0 : first[x].line < first[y].line;
+        const SortKey &a = first[x], &b = first[y];
+        const int c = compareViews(a.data, a.length - from, a.wide, b.data, b.length - from, b.wide);
+        return c != 0 ? c < 0 : a.line < b.line;
     });
     std::vector<SortKey> sorted;
     sorted.reserve(order.size());
@@ -943,13 +940,52 @@ void PackedLines::sortWhole(SortKey* first, SortKey* last, const View* views) co
 
 namespace {
 constexpr qsizetype kShortRun = 24; // a run shorter than this is finished by comparing whole lines
+// What one pass over the temporary file copies into memory at most, for all the lines
+// waiting for it together: the rest of every line where it fits, else the same number of
+// characters of each.
+constexpr qsizetype kDefaultSortWindow = 32 << 20;
+qsizetype gSortWindow = kDefaultSortWindow;
 } // namespace
 
+void PackedLines::setSortWindow(qsizetype bytes) { gSortWindow = bytes > 0 ? bytes : kDefaultSortWindow; }
+
+// Keys from `first` to `last` whose lines agree before `depth`. Their `data` holds the
+// characters from `from` on: the line itself where `upTo` is -1 (the part in memory of a
+// line kept aside), else a copy of the characters up to `upTo`.
 struct PackedLines::SortRun {
     SortKey *first, *last;
     qsizetype depth;
-    bool filled; // its keys hold the characters at its depth
-    int passes;  // passes over the file it has waited for
+    qsizetype from = 0;
+    qsizetype upTo = -1;
+    // Whether the characters of a key up to `end` are at its `data`.
+    bool holds(const SortKey& k, qsizetype end) const
+    {
+        end = std::min<qsizetype>(k.length, end);
+        if (upTo >= 0)
+            return end <= upTo;
+        return !k.split || end <= kHeldBytes / (k.wide ? 2 : 1);
+    }
+    // Characters from `depth` on in which every line agrees with the first, as far as
+    // their characters are at its `data`; stops counting once it is below `least`.
+    qsizetype agreeing(qsizetype least) const
+    {
+        const SortKey& a = *first;
+        const qsizetype width = a.wide ? 2 : 1;
+        const auto at = [&](const SortKey& k) { return k.data + (depth - from) * width; };
+        const auto atHand = [&](const SortKey& k) {
+            const qsizetype end = upTo >= 0 ? std::min<qsizetype>(k.length, upTo)
+                                            : (k.split ? kHeldBytes / width : qsizetype(k.length));
+            return end - depth;
+        };
+        qsizetype agree = atHand(a);
+        for (const SortKey* k = first + 1; k != last && agree >= least; ++k) {
+            if (k->wide != a.wide)
+                return 0;
+            agree = std::min(agree, atHand(*k));
+            agree = commonBytes(at(a), at(*k), agree * width) / width;
+        }
+        return agree;
+    }
 };
 
 void PackedLines::sortKeys(SortKey* first, SortKey* last) const
@@ -969,49 +1005,49 @@ void PackedLines::sortKeys(SortKey* first, SortKey* last) const
             return a.line < b.line;
         };
     };
-    // Whether a key's characters at `depth` reach past what its line holds in memory.
-    const auto inFile = [step](const SortKey& k, qsizetype depth) {
-        return k.split && std::min<qsizetype>(k.length, depth + step) > kHeldBytes / (k.wide ? 2 : 1);
-    };
     // The runs still to sort: a list rather than recursion, since lines may agree for
     // many levels. A run whose next characters lie partly in the temporary file waits
     // until every run that needs no file is done; then the file is read once, forward,
-    // for all the runs waiting, whatever their depth.
-    std::vector<SortRun> runs{{first, last, 0, false, 0}};
+    // for all the runs waiting, whatever their depth, and each waiting line gets as many
+    // of its next characters as memory allows (see passOverFile).
+    std::vector<SortRun> runs{{first, last, 0}};
     std::vector<SortRun> waiting;
+    Bytes window; // the characters copied by the last pass over the file
     while (!runs.empty() || !waiting.empty()) {
         if (runs.empty()) {
-            passOverFile(first, waiting, runs, step);
+            passOverFile(first, waiting, runs, step, window);
             continue;
         }
         const SortRun run = runs.back();
         runs.pop_back();
         const qsizetype depth = run.depth;
-        // A short run is finished by comparing its lines whole where they are all in
-        // memory; one with a line partly aside goes on by keys, which read only the
-        // characters they need, until it has waited long (see passOverFile).
         if (run.last - run.first < kShortRun
-            && std::none_of(run.first, run.last, [](const SortKey& k) { return k.split; })) {
-            sortWhole(run.first, run.last, nullptr);
+            && std::all_of(run.first, run.last, [&](const SortKey& k) { return run.holds(k, k.length); })) {
+            sortWhole(run.first, run.last, run.from);
             continue;
         }
-        if (!run.filled) {
-            // (A line put aside holds at least this many characters in memory.)
-            if (aside_ && depth + step > kHeldBytes / 2
-                && std::any_of(run.first, run.last, [&](const SortKey& k) { return inFile(k, depth); })) {
-                waiting.push_back(run);
-                continue;
+        if (!std::all_of(run.first, run.last, [&](const SortKey& k) { return run.holds(k, depth + step); })) {
+            waiting.push_back(run);
+            continue;
+        }
+        // Lines that go on agreeing (a building's cards: one name, empty columns, the same
+        // beginning of a note) are passed over at once as far as they agree, reading each
+        // line forward once, rather than level by level with a pass over every line for each
+        // sixteen characters. The levels passed over must each have left one run of lines
+        // that all go on past it.
+        if (const qsizetype agree = run.agreeing(step + 1); agree > step) {
+            runs.push_back({run.first, run.last, depth + (agree - 1) / step * step, run.from, run.upTo});
+            continue;
+        }
+        for (SortKey* k = run.first; k != run.last; ++k) {
+            // The lines are all over the buffer: ask for the ones a few keys ahead early.
+            if (run.last - k > kAhead) {
+                // Both ends of the characters a key takes: they may lie in two cache lines.
+                const char* at = k[kAhead].data + (k[kAhead].wide ? 2 : 1) * (depth - run.from);
+                __builtin_prefetch(at);
+                __builtin_prefetch(at + kKeyBytes - 1);
             }
-            for (SortKey* k = run.first; k != run.last; ++k) {
-                // The lines are all over the buffer: ask for the ones a few keys ahead early.
-                if (run.last - k > kAhead) {
-                    // Both ends of the characters a key takes: they may lie in two cache lines.
-                    const char* at = k[kAhead].data + (k[kAhead].wide ? 2 : 1) * depth;
-                    __builtin_prefetch(at);
-                    __builtin_prefetch(at + kKeyBytes - 1);
-                }
-                fillKey(*k, depth, step, nullptr);
-            }
+            fillKey(*k, depth, step, run.from);
         }
         const auto lessHere = less(depth);
         // A run often comes out of the level above in line order; when its lines also
@@ -1028,7 +1064,7 @@ void PackedLines::sortKeys(SortKey* first, SortKey* last) const
                 ++end;
             if (end - from > 1) {
                 if (restOf(from->length, depth, step) == quint32(step + 1))
-                    runs.push_back({from, end, depth + step, false, run.passes});
+                    runs.push_back({from, end, depth + step, run.from, run.upTo});
                 else // equal lines, in the order they were added
                     std::sort(from, end, [](const SortKey& a, const SortKey& b) { return a.line < b.line; });
             }
@@ -1038,94 +1074,77 @@ void PackedLines::sortKeys(SortKey* first, SortKey* last) const
 }
 
 void PackedLines::passOverFile(SortKey* keys, std::vector<SortRun>& waiting, std::vector<SortRun>& runs,
-                               qsizetype step) const
+                               qsizetype step, Bytes& window) const
 {
-    // A short run that has waited for this many passes holds lines that agree for long
-    // (equal lines among them): rather than a pass for every sixteen characters, its
-    // lines are read whole, up to this many bytes a pass, and compared.
-    constexpr int kPassesByKey = 2;
-    constexpr qsizetype kWholeBytes = 8 << 20;
-    std::sort(waiting.begin(), waiting.end(), [](const SortRun& a, const SortRun& b) { return a.first < b.first; });
-    enum Way : char { ByKey, Whole, Later };
-    std::vector<Way> way(waiting.size(), ByKey);
-    std::vector<qsizetype> viewAt(waiting.size(), 0); // a whole run's first view in `views`
-    qsizetype wholeBytes = 0, viewCount = 0;
-    for (size_t r = 0; r < waiting.size(); ++r) {
-        const SortRun& run = waiting[r];
-        if (run.last - run.first >= kShortRun || run.passes < kPassesByKey)
-            continue;
-        qsizetype bytes = 0;
-        for (const SortKey* k = run.first; k != run.last; ++k)
-            bytes += k->split ? qsizetype(k->length) * (k->wide ? 2 : 1) : 0;
-        if (wholeBytes > 0 && wholeBytes + bytes > kWholeBytes) {
-            way[r] = Later;
-            continue;
+    // Every waiting line gets the same number of its next characters: all the rest of it
+    // when the rests of all fit the window, else what the window gives each, whole levels
+    // of keys and at least one. Lines that agree for long (a building's cards with one
+    // note) then cost a pass over the file for a window of characters, not for every
+    // sixteen; fewer lines wait at each pass, so each pass takes more of them.
+    qsizetype count = 0, restBytes = 0;
+    for (const SortRun& run : waiting)
+        for (const SortKey* k = run.first; k != run.last; ++k) {
+            ++count;
+            restBytes += std::max<qsizetype>(qsizetype(k->length) - run.depth, 0) * (k->wide ? 2 : 1);
         }
-        way[r] = Whole;
-        wholeBytes += bytes;
-        viewAt[r] = viewCount;
-        viewCount += run.last - run.first;
-    }
-    const Bytes arena(wholeBytes);
-    qsizetype arenaUsed = 0;
-    std::vector<View> views(static_cast<size_t>(viewCount));
-    const auto runOf = [&](const SortKey* k) {
-        return size_t(std::upper_bound(waiting.begin(), waiting.end(), k,
-                                       [](const SortKey* key, const SortRun& run) { return key < run.first; })
-                      - waiting.begin() - 1);
-    };
+    qsizetype chars = std::numeric_limits<qint32>::max();
+    if (restBytes > gSortWindow)
+        chars = std::max(step, gSortWindow / count / (anyWide_ ? 2 : 1) / step * step);
+    qsizetype bytes = 0;
+    for (const SortRun& run : waiting)
+        for (const SortKey* k = run.first; k != run.last; ++k)
+            bytes += std::clamp<qsizetype>(qsizetype(k->length) - run.depth, 0, chars) * (k->wide ? 2 : 1);
+    window = Bytes(); // what the last pass copied is in no run still waiting
+    window = Bytes(bytes);
 
-    // Each line that needs the file is marked with its key's place; the lines are then
-    // taken in the order they were added, which is the order their parts lie in the file,
-    // so that the reader goes forward through it a large piece at a time.
+    // Each waiting line is marked with its key's place, and its key given its room in the
+    // window; the lines are then taken in the order they were added, which is the order
+    // their parts lie in the file, so that the reader goes forward through it a large
+    // piece at a time.
+    std::sort(waiting.begin(), waiting.end(), [](const SortRun& a, const SortRun& b) { return a.first < b.first; });
     constexpr quint32 kNone = ~quint32(0);
     const Bytes memory(size_ * qsizetype(sizeof(quint32)));
     auto* keyOf = reinterpret_cast<quint32*>(memory.get());
     std::fill(keyOf, keyOf + size_, kNone);
-    for (size_t r = 0; r < waiting.size(); ++r) {
-        const SortRun& run = waiting[r];
-        if (way[r] == Later)
-            continue;
+    qsizetype used = 0;
+    for (const SortRun& run : waiting)
         for (SortKey* k = run.first; k != run.last; ++k) {
-            if (k->split)
-                keyOf[k->line] = quint32(k - keys);
-            else if (way[r] == ByKey)
-                fillKey(*k, run.depth, step, nullptr);
-            else
-                views[size_t(viewAt[r] + (k - run.first))] = view(k->line);
+            keyOf[k->line] = quint32(k - keys);
+            k->data = window.get() + used;
+            used += std::clamp<qsizetype>(qsizetype(k->length) - run.depth, 0, chars) * (k->wide ? 2 : 1);
         }
-    }
-    AsideReader reader(aside_.get());
+    const auto runOf = [&](const SortKey* k) -> const SortRun& {
+        return *(std::upper_bound(waiting.begin(), waiting.end(), k,
+                                  [](const SortKey* key, const SortRun& run) { return key < run.first; })
+                 - 1);
+    };
+    std::unique_ptr<AsideReader> reader;
     for (qsizetype line = 0; line < size_; ++line) {
         if (keyOf[line] == kNone)
             continue;
-        SortKey* k = keys + keyOf[line];
-        const size_t r = runOf(k);
-        if (way[r] == ByKey) {
-            fillKey(*k, waiting[r].depth, step, &reader);
-            continue;
-        }
+        SortKey& k = keys[keyOf[line]];
+        const qsizetype depth = runOf(&k).depth;
         const View v = view(line);
         const qsizetype width = v.wide ? 2 : 1;
-        char* into = arena.get() + arenaUsed;
-        std::memcpy(into, v.data, size_t(v.held * width));
-        const qsizetype rest = (v.length - v.held) * width;
-        std::memcpy(into + v.held * width, reader.get(v.asideAt, rest), size_t(rest));
-        arenaUsed += v.length * width;
-        views[size_t(viewAt[r] + (k - waiting[r].first))] = {into, v.length, v.wide, v.length, -1};
+        const qsizetype end = std::min(v.length, depth + chars);
+        char* into = window.get() + (k.data - window.get());
+        if (depth < v.held) {
+            const qsizetype n = std::min(end, v.held) - depth;
+            std::memcpy(into, v.data + depth * width, size_t(n * width));
+            into += n * width;
+        }
+        if (end > v.held) {
+            if (!reader)
+                reader = std::make_unique<AsideReader>(aside_.get());
+            const qsizetype at = std::max(depth, v.held);
+            std::memcpy(into, reader->get(v.asideAt + (at - v.held) * width, (end - at) * width),
+                        size_t((end - at) * width));
+        }
     }
-
-    std::vector<SortRun> later;
-    for (size_t r = 0; r < waiting.size(); ++r) {
-        const SortRun& run = waiting[r];
-        if (way[r] == ByKey)
-            runs.push_back({run.first, run.last, run.depth, true, run.passes + 1});
-        else if (way[r] == Whole)
-            sortWhole(run.first, run.last, views.data() + viewAt[r]);
-        else
-            later.push_back(run);
-    }
-    waiting = std::move(later);
+    for (const SortRun& run : waiting)
+        runs.push_back({run.first, run.last, run.depth, run.depth,
+                        chars == std::numeric_limits<qint32>::max() ? chars : run.depth + chars});
+    waiting.clear();
 }
 
 PackedLines::Order PackedLines::sortedOrder() const

@@ -74,6 +74,10 @@ public:
     // that a long line keeps its beginning in memory and the rest aside. Tests make it
     // small; the program keeps the default (0: the default).
     static void setAsideFrom(qsizetype bytes);
+    // What the sort copies into memory at most of the lines kept aside, at one pass over
+    // the temporary file. Tests make it small; the program keeps the default (0: the
+    // default).
+    static void setSortWindow(qsizetype bytes);
 
     struct Aside;
     // Memory of takeMemory(), with its size.
@@ -133,13 +137,13 @@ private:
 
     struct SortKey;
     class AsideReader;
-    void fillKey(SortKey& k, qsizetype depth, qsizetype step, AsideReader* aside) const;
+    void fillKey(SortKey& k, qsizetype depth, qsizetype step, qsizetype from) const;
     struct SortRun;
     void sortKeys(SortKey* first, SortKey* last) const;
-    void passOverFile(SortKey* keys, std::vector<SortRun>& waiting, std::vector<SortRun>& runs, qsizetype step) const;
-    // Sorts keys by their whole lines, whose views (in the keys' order) are given, or taken
-    // from memory where none are.
-    void sortWhole(SortKey* first, SortKey* last, const View* views) const;
+    void passOverFile(SortKey* keys, std::vector<SortRun>& waiting, std::vector<SortRun>& runs, qsizetype step,
+                      Bytes& window) const;
+    // Sorts keys by their lines, whose characters from `from` on are all at their `data`.
+    void sortWhole(SortKey* first, SortKey* last, qsizetype from) const;
 
     // Lines go into blocks that are never moved once filled, so that the list grows
     // without ever holding two copies of its text.
