@@ -1,10 +1,19 @@
 // The customer export on large archives, measured on the path the user waits for: the
 // export window opened until its grid has been drawn, then the export command until the
-// file is written and closed (the questions answered Yes, then No). Against `cat` of the
-// archive and of the written file together, in the same rounds. Each export runs in a
+// file is written and closed (the questions answered Yes, then No). Each export runs in a
 // child process of its own, so that its peak memory (getrusage maxrss) is the export's.
 // A small archive is exported several times over in its child, so that each round times
 // at least half a second of work.
+//
+// Against three peers, in the same rounds, each in the archive's folder:
+//   - `cat` of the archive and of the written file to nowhere: it reads what the export
+//     reads and writes, and writes no file at all;
+//   - `cat` of the archive into a new file, which then takes its earlier copy's place;
+//   - `cat` of the written file into a new file in the same way: a plain program writing
+//     a file of the export's size.
+// The two that write keep their earlier copy until the new one is written, as the export
+// keeps its earlier file, so they take as many pages of the system's cache for the new
+// file while the earlier one still holds its own.
 //
 //   bench_export                 20,000, 200,000 and 1,000,000 cards, the last two sizes
 //                                also as rich cards (every field holding markup
@@ -116,7 +125,7 @@ void generate(const QString& path, int records, bool rich)
     if (!f.flush()) qFatal("cannot write %s", qPrintable(path));
 }
 
-// `cat` of the files, `times` over, in one process.
+// `cat` of the files, `times` over, in one process, to nowhere.
 double timeCat(const QString& cat, const QStringList& files, int times)
 {
     QStringList args;
@@ -126,6 +135,21 @@ double timeCat(const QString& cat, const QStringList& files, int times)
         p.setStandardOutputFile(QProcess::nullDevice());
         p.start(cat, args);
         if (!p.waitForFinished(600000) || p.exitCode() != 0) qFatal("cat failed");
+    });
+}
+
+// `cat` of `from` into a new file beside `to`, which then takes the place of the copy
+// before, `times` over. The earlier copy goes before the rename: a rename over a file
+// has the file system write the new one to the disk at once, which the export avoids.
+double timeCatInto(const QString& cat, const QString& from, const QString& to, int times)
+{
+    return seconds([&] {
+        QProcess p;
+        p.start(u"/bin/sh"_qs, {u"-c"_qs,
+                                u"i=0; while [ $i -lt $3 ]; do \"$0\" \"$1\" > \"$2.new\" && rm -f \"$2\" && "
+                                u"mv \"$2.new\" \"$2\" || exit 1; i=$((i+1)); done"_qs,
+                                cat, from, to, QString::number(times)});
+        if (!p.waitForFinished(600000) || p.exitCode() != 0) qFatal("cat into a file failed");
     });
 }
 
@@ -144,6 +168,8 @@ private:
 struct Export {
     double open = 0, write = 0;
     double peakMB = 0;
+    // Processor time of the whole child, in the program and in the system for it.
+    double user = 0, system = 0;
 };
 
 int child(const QString& folder, int times)
@@ -167,7 +193,8 @@ int child(const QString& folder, int times)
     }
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
-    std::printf("EXPORT %.6f %.6f %ld\n", open, write, u.ru_maxrss);
+    const auto secondsOf = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    std::printf("EXPORT %.6f %.6f %ld %.6f %.6f\n", open, write, u.ru_maxrss, secondsOf(u.ru_utime), secondsOf(u.ru_stime));
     return 0;
 }
 
@@ -178,8 +205,8 @@ Export runChild(const QString& self, const QString& folder, int times)
     if (!p.waitForFinished(1800000) || p.exitCode() != 0)
         qFatal("export child failed: %s", p.readAllStandardError().constData());
     const QList<QByteArray> out = p.readAllStandardOutput().trimmed().split('\n').last().split(' ');
-    if (out.size() != 4 || out[0] != "EXPORT") qFatal("export child said nothing");
-    return {out[1].toDouble(), out[2].toDouble(), out[3].toDouble() / 1024.0};
+    if (out.size() != 6 || out[0] != "EXPORT") qFatal("export child said nothing");
+    return {out[1].toDouble(), out[2].toDouble(), out[3].toDouble() / 1024.0, out[4].toDouble(), out[5].toDouble()};
 }
 
 // The peak memory goal stands at this size.
@@ -190,33 +217,48 @@ void measure(const QString& self, const QString& cat, int records, bool rich, in
     QTemporaryDir dir(QDir::tempPath() + u"/bench_export-XXXXXX"_qs);
     const QString archive = dir.filePath(TCliente::kFileName);
     const QString xls = dir.filePath(u"Clienti.xls"_qs);
+    const QString archiveCopy = dir.filePath(u"copia-archivio"_qs), xlsCopy = dir.filePath(u"copia-file"_qs);
     generate(archive, records, rich);
     runChild(self, dir.path(), 1); // writes the file once, and every measure reads files in the page cache
     const QStringList both{archive, xls};
-    const int times = std::clamp(int(std::ceil(0.5 / std::max(timeCat(cat, both, 1), 1e-3))), 1, 50);
+    // Enough times over that the quickest contender takes half a second a round.
+    const double quickest = std::min({timeCat(cat, both, 1), timeCatInto(cat, archive, archiveCopy, 1),
+                                      timeCatInto(cat, xls, xlsCopy, 1)});
+    const int times = std::clamp(int(std::ceil(0.5 / std::max(quickest, 1e-3))), 1, 50);
 
+    const std::string size = std::to_string(records) + (rich ? " rich cards" : " cards");
+    std::printf("export: %s, load average at start %s\n", size.c_str(), loadAverage().c_str());
     std::vector<Export> exports;
-    std::vector<double> cats;
+    std::vector<double> cats, catsInto, copies;
     for (int r = 0; r < rounds; ++r) {
         cats.push_back(timeCat(cat, both, times));
+        catsInto.push_back(timeCatInto(cat, archive, archiveCopy, times));
+        copies.push_back(timeCatInto(cat, xls, xlsCopy, times));
         exports.push_back(runChild(self, dir.path(), times));
     }
-    std::vector<double> totals, opens, writes, peaks;
+    std::vector<double> totals, opens, writes, peaks, users, systems;
     for (const Export& e : exports) {
         totals.push_back(e.open + e.write);
         opens.push_back(e.open / times);
         writes.push_back(e.write / times);
         peaks.push_back(e.peakMB);
+        users.push_back(e.user / times);
+        systems.push_back(e.system / times);
     }
-    const std::string size = std::to_string(records) + (rich ? " rich cards" : " cards");
-    std::printf("export: %s, load average %s\n", size.c_str(), loadAverage().c_str());
-    std::printf("export: %s: archive %.0f MB, file %.0f MB, %d time(s) a round, cat median %.3f s; "
-                "window %.3f s, file %.3f s, peak %.0f MB (medians, one export)\n",
+    std::printf("export: %s, load average at end %s\n", size.c_str(), loadAverage().c_str());
+    std::printf("export: %s: archive %.0f MB, file %.0f MB, %d time(s) a round; medians of one: cat to nowhere "
+                "%.3f s, cat of the archive into a file %.3f s, of the file into a file %.3f s; window %.3f s, "
+                "file %.3f s, processor %.3f s in the program and %.3f s in the system, peak %.0f MB\n",
                 size.c_str(), double(QFileInfo(archive).size()) / 1e6, double(QFileInfo(xls).size()) / 1e6, times,
-                spreadOf(cats).median / times, spreadOf(opens).median, spreadOf(writes).median,
+                spreadOf(cats).median / times, spreadOf(catsInto).median / times, spreadOf(copies).median / times,
+                spreadOf(opens).median, spreadOf(writes).median, spreadOf(users).median, spreadOf(systems).median,
                 spreadOf(peaks).median);
     const Spread ratio = ratioOf(totals, cats);
-    figure("export", size + ": window and file / cat of archive and file", ratio, "<= 3", atMost(ratio, 3.0));
+    figure("export", size + ": window and file / cat of archive and file to nowhere", ratio, "<= 3", atMost(ratio, 3.0));
+    const Spread into = ratioOf(totals, catsInto);
+    figure("export", size + ": window and file / cat of the archive into a file", into, "<= 3", atMost(into, 3.0));
+    const Spread copy = ratioOf(totals, copies);
+    figure("export", size + ": window and file / cat of a file of its size into a file", copy, "<= 3", atMost(copy, 3.0));
     const Spread peak = spreadOf(peaks);
     if (records == kPeakGoalCards) figure("export", size + ": peak MB", peak, "< 300", peak.high < 300, "%.0f");
     else figure("export", size + ": peak MB", peak, "none", true, "%.0f");

@@ -144,52 +144,88 @@ inline char* putByte(char* o, const char* p, const char* end, bool& blankBefore)
     return o + 1;
 }
 
+using Bytes16 = unsigned __int128;
+
+// A cell of n bytes (1 to 15) at `p` as sixteen, padded with a letter that asks for
+// nothing: put together in registers from loads that may overlap (the bytes they share
+// are the same). Most cells are that short; gathered through memory, the sixteen would
+// be read back before the stores that made them are done, and wait for them.
+inline __m128i shortChunk(const char* p, size_t n)
+{
+    Bytes16 v;
+    if (n >= 8) {
+        quint64 head, tail;
+        std::memcpy(&head, p, 8);
+        std::memcpy(&tail, p + n - 8, 8);
+        v = Bytes16(head) | (Bytes16(tail) << (8 * (n - 8)));
+    } else if (n >= 4) {
+        quint32 head, tail;
+        std::memcpy(&head, p, 4);
+        std::memcpy(&tail, p + n - 4, 4);
+        v = Bytes16(head) | (Bytes16(tail) << (8 * (n - 4)));
+    } else {
+        v = Bytes16(static_cast<unsigned char>(p[0])) | (Bytes16(static_cast<unsigned char>(p[n / 2])) << (8 * (n / 2))) |
+            (Bytes16(static_cast<unsigned char>(p[n - 1])) << (8 * (n - 1)));
+    }
+    constexpr quint64 kPadding = 0x7878787878787878; // "xxxxxxxx"
+    v |= ((Bytes16(kPadding) << 64) | kPadding) << (8 * n);
+    return _mm_set_epi64x(qint64(quint64(v >> 64)), qint64(quint64(v)));
+}
+
 // A trimmed cell's text with &, < and > as entities, each line break (CR LF, CR, LF), tab
 // or other control character as one blank, since a cell is one line of the file and a
 // break would split it, and every blank after a blank as a non-breaking blank. Sixteen
-// bytes are looked at a time: handed on whole when none asks for more, else piece by
-// piece between the marked ones; sixteen that hold a control character, byte by byte.
-// Writes up to sixteen bytes past what it returns.
+// bytes are looked at a time (a cell shorter than that padded): handed on whole when none
+// asks for more, else piece by piece between the marked ones; sixteen that hold a control
+// character, and the last few bytes of a longer cell, byte by byte. Writes up to sixteen
+// bytes past what it returns.
 char* putEscaped(char* o, QByteArrayView t)
 {
     const char* p = t.data();
     const char* const end = p + t.size();
     bool blankBefore = false;
     const __m128i amp = _mm_set1_epi8('&'), lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>'), blank = _mm_set1_epi8(' ');
-    // The sixteen bytes with marks, and room to read sixteen from any of them.
     alignas(16) char chunk[32] = {};
-    while (end - p >= 16) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const bool shortCell = end - p < 16;
+    while (end - p >= 16 || (shortCell && p < end)) {
+        const int n = shortCell ? int(end - p) : 16;
+        const __m128i x = shortCell ? shortChunk(p, size_t(n)) : _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const __m128i isBlank = _mm_cmpeq_epi8(x, blank);
         // Bytes up to the blank, without it: the control characters.
         const __m128i upToBlank = _mm_cmpeq_epi8(_mm_min_epu8(x, blank), x);
         if (_mm_movemask_epi8(_mm_andnot_si128(isBlank, upToBlank)) != 0) {
-            for (const char* const next = p + 16; p < next; ++p) o = putByte(o, p, end, blankBefore);
+            for (const char* const next = p + n; p < next; ++p) o = putByte(o, p, end, blankBefore);
             continue;
         }
         const unsigned blanks = unsigned(_mm_movemask_epi8(isBlank));
         const unsigned markup = unsigned(_mm_movemask_epi8(
             _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, amp), _mm_cmpeq_epi8(x, lt)), _mm_cmpeq_epi8(x, gt))));
         unsigned marked = markup | (blanks & ((blanks << 1) | unsigned(blankBefore)));
-        blankBefore = (blanks >> 15) != 0;
-        p += 16;
+        blankBefore = ((blanks >> (n - 1)) & 1) != 0;
+        // The plain pieces between marks are read sixteen bytes at a time from the cell
+        // itself where it holds sixteen past any of them, else from a copy; read back
+        // from the copy, they wait for the store that made it.
+        const char* pieces = p;
+        p += n;
         if (marked == 0) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(o), x);
-            o += 16;
+            o += n;
             continue;
         }
-        _mm_store_si128(reinterpret_cast<__m128i*>(chunk), x);
+        if (shortCell || end - p < 16) {
+            _mm_store_si128(reinterpret_cast<__m128i*>(chunk), x);
+            pieces = chunk;
+        }
         int from = 0;
         do {
             const int at = __builtin_ctz(marked);
             marked &= marked - 1;
-            // The plain bytes before the mark go out sixteen at a time; the entity follows.
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk + from)));
-            o = putEntity(o + (at - from), kEntityOf[static_cast<unsigned char>(chunk[at])]);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_loadu_si128(reinterpret_cast<const __m128i*>(pieces + from)));
+            o = putEntity(o + (at - from), kEntityOf[static_cast<unsigned char>(pieces[at])]);
             from = at + 1;
         } while (marked);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk + from)));
-        o += 16 - from;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_loadu_si128(reinterpret_cast<const __m128i*>(pieces + from)));
+        o += n - from;
     }
     for (; p < end; ++p) o = putByte(o, p, end, blankBefore);
     return o;

@@ -60,11 +60,12 @@ TEST(Spreadsheet, CellsAreEscapedTrimmedAndKeepTheirBlanksOnOneLine)
     EXPECT_EQ(t.count(u"<tr>"_qs), 4);
 }
 
-// Cells are escaped several bytes at a time: a mark or a second blank at any place of a
-// cell, across those steps, still comes out right.
+// Cells are escaped sixteen bytes at a time, a cell's last few padded: a mark or a second
+// blank at any place of a cell of any length up to two steps and a piece, across those
+// steps, still comes out right.
 TEST(Spreadsheet, EscapingHoldsAtEveryPlaceOfACell)
 {
-    for (int length : {2, 7, 8, 9, 16, 17, 25}) {
+    for (int length = 2; length <= 35; ++length) {
         for (int at = 0; at + 1 < length; ++at) {
             const QString before(at, u'x'), after(length - at - 2, u'y');
             EXPECT_EQ(escapeCell(before + u"  "_qs + after), before + u" &nbsp;"_qs + after) << length << " " << at;
@@ -86,7 +87,7 @@ TEST(Spreadsheet, NoLineBreakOrTabAtAnyPlaceOfACell)
         {nul, u" "_qs},        {u"\x0b"_qs, u" "_qs}, {u"\r\n\r\n"_qs, u" &nbsp;"_qs}, {u" \t"_qs, u" &nbsp;"_qs},
         {u"\n\r"_qs, u" &nbsp;"_qs},
     };
-    for (int length : {1, 7, 8, 9, 15, 16, 17, 25}) {
+    for (int length = 1; length <= 35; ++length) {
         for (int at = 1; at < length; ++at) {
             const QString before(at, u'x'), after(length - at, u'y');
             for (const auto& [brk, blank] : breaks) {
