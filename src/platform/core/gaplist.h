@@ -112,18 +112,17 @@ private:
             placeRange(from, to);
         }
     }
-    // Room for as many items again, opened before item i.
+    // Room for as many items again, opened before item i. The storage grows where it is
+    // (a container that reallocates in place copies nothing), and only the items after i
+    // move.
     void grow(std::size_t i)
     {
         const std::size_t n = size(), room = std::max<std::size_t>(n, 8);
-        Vector bigger;
-        bigger.resize(n + room);
-        std::move(items_.begin(), items_.begin() + std::ptrdiff_t(i), bigger.begin());
-        std::move(items_.begin() + std::ptrdiff_t(i), items_.end(), bigger.begin() + std::ptrdiff_t(i + room));
-        items_ = std::move(bigger);
+        items_.resize(n + room);
+        std::move_backward(items_.begin() + std::ptrdiff_t(i), items_.begin() + std::ptrdiff_t(n), items_.end());
         at_ = i;
         room_ = room;
-        placeRange(0, items_.size());
+        placeRange(i + room, n + room);
     }
     void close() const
     {

@@ -74,6 +74,17 @@ void LineModel::setLines(PackedLines lines, PackedLines::Order order)
     endResetModel();
 }
 
+void LineModel::setTexts(const QStringList& texts)
+{
+    PackedLines lines;
+    PackedLines::Order order(size_t(texts.size()));
+    for (const QString& t : texts) {
+        order[size_t(lines.size())] = quint32(lines.size());
+        lines.append(t);
+    }
+    setLines(std::move(lines), std::move(order));
+}
+
 void LineModel::clear()
 {
     beginResetModel();

@@ -31,6 +31,8 @@ public:
     void removeLine(int row);
     // Puts `lines` in place of every line, shown in the given order of their indices.
     void setLines(PackedLines lines, PackedLines::Order order);
+    // Puts `texts` in place of every line, in their order.
+    void setTexts(const QStringList& texts);
     void clear();
 
     QString text(int row) const { return lines_.text(order_[size_t(row)]); }

@@ -110,7 +110,8 @@ private:
     // Whether the lines hold objects once `object` is put in (every line then has one).
     bool holdsObjects(const Value& object);
     // A script fills a list at its front or in its middle as often as at its end.
-    platform::GapList<QString> m_lines;
+    // Its storage grows in place: filling a long list copies none of its lines.
+    platform::GapList<QString, QStringList> m_lines;
     // Empty while every line's object is the Integer 0.
     platform::GapList<Value> m_objects;
     bool m_sorted = false;
