@@ -966,8 +966,10 @@ void compileSpeed()
 // A script fills a list box line by line: the time at a count and at twice that count, the
 // box built anew each time as a script builds it. Then the other ways a script changes the
 // lines of a list box and of a combo box: Add, Insert at the front and in the middle, and
-// Delete of the first line until none is left (after filling the box with Add). Run in a
-// process of its own, with windows (off the screen when no display is set).
+// Delete of the first line until none is left (after filling the box with Add). A round
+// repeats a fill until it has taken half a second; the two counts alternate round by round
+// and the ratio is their median. Run in a process of its own, with windows (off the
+// screen when no display is set).
 bool listBoxFill(const QByteArray& only)
 {
     std::printf("list and combo boxes; load average %s\n", orv::bench::loadAverage().c_str());

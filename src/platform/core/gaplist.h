@@ -112,9 +112,8 @@ private:
             placeRange(from, to);
         }
     }
-    // Room for as many items again, opened before item i. The storage grows where it is
-    // (a container that reallocates in place copies nothing), and only the items after i
-    // move.
+    // Room for as many items again, opened before item i: the storage grows as its
+    // container grows, and the items after i move once more.
     void grow(std::size_t i)
     {
         const std::size_t n = size(), room = std::max<std::size_t>(n, 8);

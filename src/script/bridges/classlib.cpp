@@ -179,7 +179,14 @@ void Strings::check(int index) const
         raiseListIndex(index);
 }
 
-QStringList Strings::lines() const { return m_lines.items(); }
+QStringList Strings::lines() const
+{
+    QStringList out;
+    out.reserve(Count());
+    for (const QString& l : m_lines)
+        out << l;
+    return out;
+}
 
 void Strings::setLines(const QStringList& lines)
 {
@@ -530,7 +537,7 @@ void Strings::Sort()
         order[size_t(i)] = i;
     std::stable_sort(order.begin(), order.end(),
                      [this](int a, int b) { return compare(line(a), line(b)) < 0; });
-    platform::GapList<QString, QStringList> lines;
+    Lines lines;
     platform::GapList<Value> objects;
     for (int i : order) {
         lines.push_back(line(i));

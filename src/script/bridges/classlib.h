@@ -3,6 +3,7 @@
 // collections. Objects inside lists are kept as the handles scripts hold, so a list
 // never points at an object that has gone.
 #include "platform/core/gaplist.h"
+#include "platform/core/reusedmemory.h"
 #include "script/bridges/common.h"
 
 #include <QByteArray>
@@ -109,9 +110,11 @@ private:
     const QString& line(int index) const { return m_lines[size_t(index)]; }
     // Whether the lines hold objects once `object` is put in (every line then has one).
     bool holdsObjects(const Value& object);
-    // A script fills a list at its front or in its middle as often as at its end.
-    // Its storage grows in place: filling a long list copies none of its lines.
-    platform::GapList<QString, QStringList> m_lines;
+    // A script fills a list at its front or in its middle as often as at its end. A long
+    // list's storage comes from the memory kept for lists, so filling one list after
+    // another does not enter fresh pages each time.
+    using Lines = platform::GapList<QString, std::vector<QString, platform::ReusedAllocator<QString>>>;
+    Lines m_lines;
     // Empty while every line's object is the Integer 0.
     platform::GapList<Value> m_objects;
     bool m_sorted = false;
