@@ -967,9 +967,11 @@ void compileSpeed()
 // A script fills a list box line by line: the time at a count and at twice that count, the
 // box built anew each time as a script builds it. Then the other ways a script changes the
 // lines of a list box and of a combo box: Add, Insert at the front and in the middle, and
-// Delete of the first line until none is left (after filling the box with Add). Run in a
-// process of its own, with windows (off the screen when no display is set).
-bool listBoxFill()
+// Delete of the first line until none is left (after filling the box with Add). A round
+// repeats a fill until it has taken half a second; the two counts alternate round by round
+// and the ratio is their median. Run in a process of its own, with windows (off the
+// screen when no display is set).
+bool listBoxFill(const QByteArray& only)
 {
     std::printf("list and combo boxes; load average %s\n", orv::bench::loadAverage().c_str());
     struct Shape {
@@ -982,22 +984,24 @@ bool listBoxFill()
         {"list box Items.Add", "TListBox", "for i := 1 to n do l.Items.Add('Riga numero ' + IntToStr(i));",
          {4000, 16000, 64000}},
         {"list box Items.Insert(0)", "TListBox", "for i := 1 to n do l.Items.Insert(0, 'Riga numero ' + IntToStr(i));",
-         {2000, 4000, 8000}},
+         {4000, 16000, 64000}},
         {"list box Items.Insert(middle)", "TListBox",
-         "for i := 1 to n do l.Items.Insert(l.Items.Count div 2, 'Riga numero ' + IntToStr(i));", {2000, 4000, 8000}},
+         "for i := 1 to n do l.Items.Insert(l.Items.Count div 2, 'Riga numero ' + IntToStr(i));", {4000, 16000, 64000}},
         {"list box Items.Delete(0)", "TListBox",
          "for i := 1 to n do l.Items.Add('Riga numero ' + IntToStr(i)); for i := 1 to n do l.Items.Delete(0);",
-         {2000, 4000, 8000}},
+         {4000, 16000, 64000}},
         {"combo box Items.Add", "TComboBox", "for i := 1 to n do l.Items.Add('Riga numero ' + IntToStr(i));",
-         {2000, 4000, 8000}},
+         {4000, 16000, 64000}},
         {"combo box Items.Insert(0)", "TComboBox",
-         "for i := 1 to n do l.Items.Insert(0, 'Riga numero ' + IntToStr(i));", {2000, 4000, 8000}},
+         "for i := 1 to n do l.Items.Insert(0, 'Riga numero ' + IntToStr(i));", {4000, 16000, 64000}},
         {"combo box Items.Delete(0)", "TComboBox",
          "for i := 1 to n do l.Items.Add('Riga numero ' + IntToStr(i)); for i := 1 to n do l.Items.Delete(0);",
-         {2000, 4000, 8000}},
+         {4000, 16000, 64000}},
     };
     bool right = true;
     for (const Shape& shape : shapes) {
+        if (!QByteArray(shape.name).startsWith(only))
+            continue;
         TfsScript script;
         script.AddRTTI();
         // The count left in the box: n, or 0 after the deletes.
@@ -1020,9 +1024,9 @@ bool listBoxFill()
                         kLeast);
                 });
             const auto samples = orv::bench::interleave(kRounds, contenders);
-            std::printf("%-40s %d lines %.4f s, %d lines %.4f s%s\n", shape.name, n,
+            std::printf("%-40s %d lines %.4f s, %d lines %.4f s%s; load average %s\n", shape.name, n,
                         orv::bench::spreadOf(samples[0]).median, 2 * n, orv::bench::spreadOf(samples[1]).median,
-                        right ? "" : " (WRONG count of lines)");
+                        right ? "" : " (WRONG count of lines)", orv::bench::loadAverage().c_str());
             const orv::bench::Spread growth = orv::bench::ratioOf(samples[1], samples[0]);
             orv::bench::figure("script",
                                std::string(shape.name) + " " + std::to_string(2 * n) + " / " + std::to_string(n)
@@ -1080,7 +1084,8 @@ int main(int argc, char** argv)
 {
     // As the program does at its start: the figures are those of the program.
     orv::platform::keepFreedHeapMemory();
-    // "bench_script listbox" measures the list box, which needs windows.
+    // "bench_script listbox [name]" measures the list and combo boxes (those whose names
+    // start with `name`), which need windows.
     const bool windows = argc > 1 && QByteArray(argv[1]) == "listbox";
     if (windows && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -1088,7 +1093,7 @@ int main(int argc, char** argv)
         windows ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
     fsRegisterHostBridges();
     if (windows)
-        return listBoxFill() ? 0 : 1;
+        return listBoxFill(argc > 2 ? QByteArray(argv[2]) : QByteArray()) ? 0 : 1;
     const std::vector<const Part*> parts = allParts();
     // "bench_script <part> [runs] [lua | language]" runs only the parts whose names start
     // so, of our engine (of one language) or of the Lua twin, for a profiler; "cache" and "compile" the compile parts.

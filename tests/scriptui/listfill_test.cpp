@@ -176,3 +176,71 @@ TEST_F(ScriptWindows, LinesTakenOutLeaveTheirMemory)
     EXPECT_LE(box->list().listWidget()->lineModel()->lines().size(), 100);
     delete object<FormObject>(*s, "f");
 }
+
+// Item objects taken all over a long list stay with their lines while lines go in and out
+// at the front, in the middle and at the end, in list and combo boxes alike; a line put in
+// where the chosen one is moves the choice with it, and a place past the end is refused.
+TEST_F(ScriptWindows, ItemObjectsFollowTheirLinesThroughManyChanges)
+{
+    for (const char* kind : {"TListBox", "TComboBox"}) {
+        SCOPED_TRACE(kind);
+        auto s = compile(QStringLiteral(
+                             "var f: TForm; l: %1; i, at: Integer; r: String; "
+                             "procedure Build; begin f := TForm.CreateNew(nil); l := %1.Create(f); l.Parent := f; "
+                             "for i := 0 to 299 do l.Items.Add('r' + IntToStr(i)); l.ItemIndex := 150; end; "
+                             "procedure Put; begin l.Items.Insert(at, 'n' + IntToStr(l.Count)) end; "
+                             "procedure Take; begin l.Items.Delete(at) end; "
+                             "procedure PastTheEnd; begin try l.Items.Insert(l.Count + 1, 'x') "
+                             "except r := ExceptionMessage end end; "
+                             "begin end.")
+                             .arg(QLatin1String(kind))
+                             .toUtf8()
+                             .constData());
+        s->CallFunction(QStringLiteral("Build"), Value());
+        auto* list = object<ListControl>(*s, "l");
+        ASSERT_NE(list, nullptr);
+        QStringList lines = list->items().lines();
+        std::vector<ListBoxItemObject*> taken;
+        for (int i = 0; i < 300; i += 7) taken.push_back(list->item(i));
+        int chosen = 150;
+        const auto change = [&](const char* what, int at) {
+            s->SetVariables(QStringLiteral("at"), Value(at));
+            if (QByteArray(what) == "Put") {
+                lines.insert(at, QStringLiteral("n%1").arg(lines.size()));
+                chosen += at <= chosen;
+            } else {
+                lines.removeAt(at);
+                chosen = at == chosen ? -1 : chosen - (at < chosen);
+            }
+            s->CallFunction(QString::fromLatin1(what), Value());
+        };
+        // At the chosen line, then many at the front, in the middle and at the end.
+        change("Put", 150);
+        for (int k = 0; k < 200; ++k) {
+            change("Put", 0);
+            change("Put", int(lines.size()) / 2);
+            change("Put", int(lines.size()));
+            change("Take", 0);
+        }
+        change("Take", int(lines.size()) - 1);
+        EXPECT_EQ(list->items().lines(), lines);
+        EXPECT_EQ(shownLines(*list), lines);
+        EXPECT_EQ(list->ItemIndex(), chosen);
+        for (ListBoxItemObject* item : taken) {
+            const int at = item->Index();
+            ASSERT_GE(at, 0);
+            EXPECT_EQ(lines[at], item->Text());
+            EXPECT_EQ(list->item(at), item);
+        }
+        const int count = int(lines.size());
+        s->CallFunction(QStringLiteral("PastTheEnd"), Value());
+        EXPECT_EQ(text(*s, "r"), QStringLiteral("List index out of bounds (%1)").arg(count + 1));
+        EXPECT_EQ(list->items().Count(), count);
+        // The chosen line taken out, being the last one: none is chosen.
+        list->SetItemIndex(count - 1);
+        change("Take", count - 1);
+        EXPECT_EQ(list->ItemIndex(), -1);
+        EXPECT_EQ(shownLines(*list), lines);
+        delete object<FormObject>(*s, "f");
+    }
+}

@@ -1249,6 +1249,10 @@ void Edit::focusGiven() { selectWhole(lineEdit()); }
 
 void ComboEdit::dropDown() { comboBox()->showPopup(); }
 
+namespace {
+LineModel* lines(QComboBox* cb) { return static_cast<LineModel*>(cb->model()); }
+} // namespace
+
 ComboEdit::ComboEdit(QWidget* parent, bool waitForShow)
     : Control(waitForShow ? new QWidget(parent) : new ComboWidget(parent))
 {
@@ -1266,9 +1270,14 @@ ComboEdit::ComboEdit(QWidget* parent, bool waitForShow)
         cb->setCompleter(nullptr);
         cb->setFocusPolicy(Qt::StrongFocus);
         cb->setMaxVisibleItems(12);
+        // Qt's own item model finds an item's row by looking around where the item last
+        // was: with items put in or taken out at the front, every item is far from there,
+        // and a long combo takes a time growing with the square of its items to change or
+        // to close. The list box's lines know their rows.
+        cb->setModel(new LineModel(cb));
         auto* le = cb->lineEdit();
         if (!items_.isEmpty()) {
-            cb->addItems(items_);
+            lines(cb)->setTexts(items_);
             cb->setCurrentIndex(-1);
         }
         if (align_) le->setAlignment(qtAlign(*align_) | Qt::AlignVCenter);
@@ -1302,8 +1311,10 @@ void ComboEdit::setText(const QString& t)
 QStringList ComboEdit::items() const
 {
     if (!realized()) return items_;
+    const LineModel* m = lines(comboBox());
     QStringList l;
-    for (int i = 0; i < comboBox()->count(); ++i) l << comboBox()->itemText(i);
+    l.reserve(m->rowCount());
+    for (int i = 0; i < m->rowCount(); ++i) l << m->text(i);
     return l;
 }
 
@@ -1317,8 +1328,7 @@ void ComboEdit::setItems(const QStringList& items)
     const QString keep = le->text();
     {
         QSignalBlocker block(le);
-        comboBox()->clear();
-        comboBox()->addItems(items);
+        lines(comboBox())->setTexts(items);
         comboBox()->setCurrentIndex(-1);
         le->setText(keep);
     }
@@ -1335,7 +1345,7 @@ void ComboEdit::insertItem(int index, const QString& item)
     const QString keep = le->text();
     const bool chosen = comboBox()->currentIndex() >= 0;
     QSignalBlocker block(le);
-    comboBox()->insertItem(index, item);
+    lines(comboBox())->insertLine(index, item, -1);
     // Qt chooses the first item put into an empty combo, and writes it over the text.
     if (!chosen) comboBox()->setCurrentIndex(-1);
     le->setText(keep);
@@ -1352,7 +1362,7 @@ void ComboEdit::removeItem(int index)
     auto* le = comboBox()->lineEdit();
     const QString keep = le->text();
     QSignalBlocker block(le);
-    comboBox()->removeItem(index);
+    lines(comboBox())->removeLine(index);
     le->setText(keep);
 }
 

@@ -38,7 +38,7 @@ void LineModel::insertLine(int row, QStringView text, qint64 tag)
     row = qBound(0, row, rowCount());
     beginInsertRows(QModelIndex(), row, row);
     lines_.append(text, tag);
-    order_.insert(order_.begin() + row, quint32(lines_.size() - 1));
+    order_.insert(size_t(row), quint32(lines_.size() - 1));
     endInsertRows();
 }
 
@@ -46,13 +46,14 @@ void LineModel::removeLine(int row)
 {
     if (row < 0 || row >= rowCount()) return;
     beginRemoveRows(QModelIndex(), row, row);
-    order_.erase(order_.begin() + row);
+    order_.erase(size_t(row));
     endRemoveRows();
     // The lines keep what they hold; once most of it is no row's, what the rows show is
     // packed again, so that taking out and putting in lines for ever stays in its memory.
     if (++removed_ > qsizetype(order_.size()) + 64) {
         PackedLines kept;
-        for (quint32& line : order_) {
+        for (size_t row = 0; row < order_.size(); ++row) {
+            quint32& line = order_[row];
             kept.append(lines_.text(line), lines_.tag(line));
             line = quint32(kept.size() - 1);
         }
@@ -68,17 +69,27 @@ void LineModel::setLines(PackedLines lines, PackedLines::Order order)
     // number of lines.
     beginResetModel();
     lines_ = std::move(lines);
-    order_ = std::move(order);
+    order_ = GapList<quint32, PackedLines::Order>(std::move(order));
     removed_ = 0;
     endResetModel();
+}
+
+void LineModel::setTexts(const QStringList& texts)
+{
+    PackedLines lines;
+    PackedLines::Order order(size_t(texts.size()));
+    for (const QString& t : texts) {
+        order[size_t(lines.size())] = quint32(lines.size());
+        lines.append(t);
+    }
+    setLines(std::move(lines), std::move(order));
 }
 
 void LineModel::clear()
 {
     beginResetModel();
     lines_.clear();
-    order_.clear();
-    order_.shrink_to_fit();
+    order_ = {};
     removed_ = 0;
     endResetModel();
 }

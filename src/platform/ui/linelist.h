@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "platform/core/gaplist.h"
 #include "platform/core/packedlines.h"
 
 namespace orv::platform::ui {
@@ -30,6 +31,8 @@ public:
     void removeLine(int row);
     // Puts `lines` in place of every line, shown in the given order of their indices.
     void setLines(PackedLines lines, PackedLines::Order order);
+    // Puts `texts` in place of every line, in their order.
+    void setTexts(const QStringList& texts);
     void clear();
 
     QString text(int row) const { return lines_.text(order_[size_t(row)]); }
@@ -38,7 +41,7 @@ public:
     int compareLine(int row, QStringView text) const { return lines_.compare(order_[size_t(row)], text); }
     // The first row from `from` on, round past the last, whose line holds `text` with A-Z
     // folded; -1 for none.
-    int findRow(QStringView text, int from) const { return int(lines_.findAZ(order_, from, text)); }
+    int findRow(QStringView text, int from) const { return int(lines_.findAZ(order_.items(), from, text)); }
 
     // Every line is this size (an invalid size: as the line's text measures).
     void setLineSize(QSize size) { lineSize_ = size; }
@@ -48,7 +51,8 @@ public:
 
 private:
     PackedLines lines_;
-    PackedLines::Order order_;
+    // Lines put in at the front or in the middle as often as at the end.
+    GapList<quint32, PackedLines::Order> order_;
     qsizetype removed_ = 0; // lines of lines_ no row shows any more
     QSize lineSize_;
 };

@@ -179,6 +179,15 @@ void Strings::check(int index) const
         raiseListIndex(index);
 }
 
+QStringList Strings::lines() const
+{
+    QStringList out;
+    out.reserve(Count());
+    for (const QString& l : m_lines)
+        out << l;
+    return out;
+}
+
 void Strings::setLines(const QStringList& lines)
 {
     Clear();
@@ -198,8 +207,8 @@ int Strings::AddObject(const QString& s, const Value& object)
         }
     }
     if (holdsObjects(object))
-        m_objects.insert(m_objects.begin() + index, object);
-    m_lines.insert(index, s);
+        m_objects.insert(size_t(index), object);
+    m_lines.insert(size_t(index), s);
     added(index);
     return index;
 }
@@ -214,16 +223,16 @@ void Strings::Clear()
 void Strings::Delete(int index)
 {
     check(index);
-    m_lines.removeAt(index);
+    m_lines.erase(size_t(index));
     if (!m_objects.empty())
-        m_objects.erase(m_objects.begin() + index);
+        m_objects.erase(size_t(index));
     removed(index);
 }
 
 int Strings::IndexOf(const QString& s) const
 {
     for (int i = 0; i < Count(); ++i)
-        if (compare(m_lines[i], s) == 0)
+        if (compare(line(i), s) == 0)
             return i;
     return -1;
 }
@@ -231,8 +240,8 @@ int Strings::IndexOf(const QString& s) const
 int Strings::IndexOfName(const QString& name) const
 {
     for (int i = 0; i < Count(); ++i) {
-        const qsizetype eq = m_lines[i].indexOf(u'=');
-        if (eq >= 0 && compare(m_lines[i].left(eq), name) == 0)
+        const qsizetype eq = line(i).indexOf(u'=');
+        if (eq >= 0 && compare(line(i).left(eq), name) == 0)
             return i;
     }
     return -1;
@@ -253,8 +262,8 @@ void Strings::InsertObject(int index, const QString& s, const Value& object)
     if (index < 0 || index > Count())
         raiseListIndex(index);
     if (holdsObjects(object))
-        m_objects.insert(m_objects.begin() + index, object);
-    m_lines.insert(index, s);
+        m_objects.insert(size_t(index), object);
+    m_lines.insert(size_t(index), s);
     added(index);
 }
 
@@ -264,21 +273,21 @@ void Strings::Move(int curIndex, int newIndex)
         return;
     check(curIndex);
     check(newIndex);
-    m_lines.move(curIndex, newIndex);
-    if (!m_objects.empty()) {
-        const auto at = [this](int i) { return m_objects.begin() + i; };
-        if (curIndex < newIndex)
-            std::rotate(at(curIndex), at(curIndex + 1), at(newIndex + 1));
-        else
-            std::rotate(at(newIndex), at(curIndex), at(curIndex + 1));
-    }
+    const auto move = [&](auto& list) {
+        auto moved = std::move(list[size_t(curIndex)]);
+        list.erase(size_t(curIndex));
+        list.insert(size_t(newIndex), std::move(moved));
+    };
+    move(m_lines);
+    if (!m_objects.empty())
+        move(m_objects);
     changed();
 }
 
 QString Strings::Get(int index) const
 {
     check(index);
-    return m_lines[index];
+    return line(index);
 }
 
 void Strings::Put(int index, const QString& s)
@@ -286,7 +295,7 @@ void Strings::Put(int index, const QString& s)
     if (m_sorted)
         throw orv::platform::Exception(QStringLiteral("Operation not allowed on sorted list"));
     check(index);
-    m_lines[index] = s;
+    m_lines[size_t(index)] = s;
     changed();
 }
 
@@ -311,7 +320,7 @@ bool Strings::holdsObjects(const Value& object)
         return true;
     if (object.type() == orv::script::varInteger && object.asInt() == 0)
         return false;
-    m_objects.assign(size_t(Count()), Value(0));
+    m_objects = platform::GapList<Value>(std::vector<Value>(size_t(Count()), Value(0)));
     return true;
 }
 
@@ -325,7 +334,7 @@ QString Strings::Name(int index) const
 QString Strings::ValueOf(const QString& name) const
 {
     const int i = IndexOfName(name);
-    return i < 0 ? QString() : m_lines[i].mid(m_lines[i].indexOf(u'=') + 1);
+    return i < 0 ? QString() : line(i).mid(line(i).indexOf(u'=') + 1);
 }
 
 void Strings::SetValueOf(const QString& name, const QString& value)
@@ -337,7 +346,7 @@ void Strings::SetValueOf(const QString& name, const QString& value)
     } else if (i < 0) {
         Add(name + u'=' + value);
     } else {
-        m_lines[i] = name + u'=' + value;
+        m_lines[size_t(i)] = name + u'=' + value;
     }
 }
 
@@ -505,7 +514,7 @@ bool Strings::Find(const QString& s, int& index) const
     bool found = false;
     while (lo <= hi) {
         const int mid = (lo + hi) / 2;
-        const int c = compare(m_lines[mid], s);
+        const int c = compare(line(mid), s);
         if (c < 0) {
             lo = mid + 1;
         } else {
@@ -527,15 +536,15 @@ void Strings::Sort()
     for (int i = 0; i < Count(); ++i)
         order[size_t(i)] = i;
     std::stable_sort(order.begin(), order.end(),
-                     [this](int a, int b) { return compare(m_lines[a], m_lines[b]) < 0; });
-    QStringList lines;
-    std::vector<Value> objects;
+                     [this](int a, int b) { return compare(line(a), line(b)) < 0; });
+    Lines lines;
+    platform::GapList<Value> objects;
     for (int i : order) {
-        lines << m_lines[i];
+        lines.push_back(line(i));
         if (!m_objects.empty())
             objects.push_back(m_objects[size_t(i)]);
     }
-    m_lines = lines;
+    m_lines = std::move(lines);
     m_objects = std::move(objects);
     changed();
 }

@@ -2,6 +2,8 @@
 // The library classes scripts create and use: lists of objects, string lists, streams,
 // collections. Objects inside lists are kept as the handles scripts hold, so a list
 // never points at an object that has gone.
+#include "platform/core/gaplist.h"
+#include "platform/core/reusedmemory.h"
 #include "script/bridges/common.h"
 
 #include <QByteArray>
@@ -42,7 +44,7 @@ class Strings : public platform::Persistent {
     ORV_RTTI_CLASS(Strings)
 public:
     int Count() const { return int(m_lines.size()); }
-    const QStringList& lines() const { return m_lines; }
+    QStringList lines() const;
     void setLines(const QStringList& lines);
 
     int Add(const QString& s) { return AddObject(s, Value(0)); }
@@ -105,11 +107,16 @@ protected:
 private:
     void check(int index) const;
     Value objectAt(int index) const { return m_objects.empty() ? Value(0) : m_objects[size_t(index)]; }
+    const QString& line(int index) const { return m_lines[size_t(index)]; }
     // Whether the lines hold objects once `object` is put in (every line then has one).
     bool holdsObjects(const Value& object);
-    QStringList m_lines;
+    // A script fills a list at its front or in its middle as often as at its end. A long
+    // list's storage comes from the memory kept for lists, so filling one list after
+    // another does not enter fresh pages each time.
+    using Lines = platform::GapList<QString, std::vector<QString, platform::ReusedAllocator<QString>>>;
+    Lines m_lines;
     // Empty while every line's object is the Integer 0.
-    std::vector<Value> m_objects;
+    platform::GapList<Value> m_objects;
     bool m_sorted = false;
     Duplicates m_duplicates = Duplicates::dupIgnore;
 };

@@ -1339,14 +1339,14 @@ void ListControl::lineAdded(int index)
 {
     showInsertedLine(index, m_items.Get(index));
     if (size_t(index) < m_itemObjects.size())
-        m_itemObjects.insert(m_itemObjects.begin() + index, nullptr);
+        m_itemObjects.insert(size_t(index), nullptr);
 }
 
 void ListControl::lineRemoved(int index)
 {
     showRemovedLine(index);
     if (size_t(index) < m_itemObjects.size())
-        m_itemObjects.erase(m_itemObjects.begin() + index);
+        m_itemObjects.erase(size_t(index));
 }
 
 ListBoxItemObject* ListControl::item(int index)
@@ -1358,6 +1358,7 @@ ListBoxItemObject* ListControl::item(int index)
     auto& slot = m_itemObjects[size_t(index)];
     if (!slot) {
         slot = std::make_unique<ListBoxItemObject>();
+        slot->m_place = m_itemObjects.placeOf(size_t(index));
         lendToScripts(slot.get());
     }
     slot->m_text = m_items.Get(index);
@@ -1367,10 +1368,13 @@ ListBoxItemObject* ListControl::item(int index)
 
 int ListControl::indexOf(const ListBoxItemObject* item) const
 {
-    for (size_t i = 0; i < m_itemObjects.size(); ++i)
-        if (m_itemObjects[i].get() == item)
-            return int(i);
-    return -1;
+    return item && item->m_list == this ? int(m_itemObjects.indexOf(item->m_place)) : -1;
+}
+
+void ItemPlaced::operator()(std::unique_ptr<ListBoxItemObject>& item, std::size_t place) const
+{
+    if (item)
+        item->m_place = place;
 }
 
 ListBoxItemObject::~ListBoxItemObject() { takeBackFromScripts(this); }

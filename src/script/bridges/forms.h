@@ -532,6 +532,12 @@ public:
 };
 
 class ListControl;
+class ListBoxItemObject;
+
+// Keeps an item object told where its list keeps it.
+struct ItemPlaced {
+    void operator()(std::unique_ptr<ListBoxItemObject>& item, std::size_t place) const;
+};
 
 // An item of a list box, as Selected and ListItems give it. It stays with its line while
 // lines are put in or taken out before it.
@@ -546,8 +552,11 @@ public:
 
 private:
     friend class ListControl;
+    friend struct ItemPlaced;
     QString m_text;
     ListControl* m_list = nullptr;
+    // Where the list keeps it: its index follows from it without a search.
+    std::size_t m_place = 0;
 };
 
 // List boxes and combo boxes share their line list and item objects.
@@ -582,7 +591,8 @@ protected:
 private:
     ShownStrings m_items{[this] { resetItems(); }, [this](int index) { lineAdded(index); },
                          [this](int index) { lineRemoved(index); }};
-    std::vector<std::unique_ptr<ListBoxItemObject>> m_itemObjects;
+    platform::GapList<std::unique_ptr<ListBoxItemObject>, std::vector<std::unique_ptr<ListBoxItemObject>>, ItemPlaced>
+        m_itemObjects;
 };
 
 class ListBoxObject : public ListControl {
