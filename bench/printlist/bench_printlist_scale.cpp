@@ -32,6 +32,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 
 #include <time.h>
 
@@ -214,8 +215,38 @@ PerCall perCall(const std::function<Printed()>& work)
     return {total.wall / calls, total.cpu / calls};
 }
 
+// The peer of the same size, timed in the same process: every line read once, written as
+// UTF-8 into a temporary file of its own a megabyte at a time, and the file dropped, as
+// the list print reads its lines and keeps its pages aside. Its time per line at two
+// sizes says how much of a list print's growth is the machine's (memory and page cache
+// shared with the other cores) rather than the print's own.
+Printed writeLines(const QStringList& lines)
+{
+    Printed out;
+    const double cpuStart = cpuNow();
+    out.seconds = orv::bench::seconds([&] {
+        QTemporaryFile file;
+        if (!file.open())
+            qFatal("no temporary file");
+        QByteArray buffer;
+        buffer.reserve(1 << 20);
+        for (const QString& line : lines) {
+            buffer += line.toUtf8();
+            buffer += "\r\n";
+            if (buffer.size() >= (1 << 20) - 4096) {
+                file.write(buffer);
+                buffer.resize(0);
+            }
+        }
+        file.write(buffer);
+    });
+    out.cpu = cpuNow() - cpuStart;
+    return out;
+}
+
 // The child: "prepare CPU seconds, print CPU seconds, prepare wall seconds, print wall
-// seconds, peak bytes per line, working copy bytes, pages" for `count` lines of a shape.
+// seconds, peak bytes per line, working copy bytes, pages, peer CPU seconds" for `count` lines of a
+// shape.
 int runOne(int count, const QString& shape)
 {
     orv::printing::installPrintWriter();
@@ -239,8 +270,9 @@ int runOne(int count, const QString& shape)
     const PerCall print = perCall([&] { return printList(lines, pdf); });
     const long peak = statusKb("VmHWM:");
     const qint64 copy = shape == u"bench" ? printList(lines, QString(), temp).copyBytes : 0;
-    std::printf("%.6f %.6f %.6f %.6f %.1f %lld %d\n", prepare.cpu, print.cpu, prepare.wall, print.wall,
-                (peak - base) * 1024.0 / count, copy, pages);
+    const PerCall peer = perCall([&] { return writeLines(lines); });
+    std::printf("%.6f %.6f %.6f %.6f %.1f %lld %d %.6f\n", prepare.cpu, print.cpu, prepare.wall, print.wall,
+                (peak - base) * 1024.0 / count, copy, pages, peer.cpu);
     orv::report::setPrinterService(nullptr);
     return 0;
 }
@@ -249,6 +281,7 @@ struct Sample {
     double prepare = 0, print = 0, prepareWall = 0, printWall = 0, bytesPerLine = 0;
     qint64 copyBytes = 0;
     int pages = 0;
+    double peer = 0;
 };
 
 Sample runChild(const QString& self, int count, const QString& shape)
@@ -260,10 +293,10 @@ Sample runChild(const QString& self, int count, const QString& shape)
     if (!child.waitForFinished(30 * 60 * 1000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
         qFatal("the list print of %d lines failed", count);
     const QList<QByteArray> f = child.readAllStandardOutput().trimmed().split(' ');
-    if (f.size() != 7)
+    if (f.size() != 8)
         qFatal("the list print of %d lines told nothing", count);
     return {f[0].toDouble(), f[1].toDouble(), f[2].toDouble(), f[3].toDouble(),
-            f[4].toDouble(), f[5].toLongLong(), f[6].toInt()};
+            f[4].toDouble(), f[5].toLongLong(), f[6].toInt(), f[7].toDouble()};
 }
 
 } // namespace
@@ -276,6 +309,13 @@ int main(int argc, char** argv)
     frxInitializeReportUserInterface();
     if (argc > 3 && std::strcmp(argv[1], "--one") == 0)
         return runOne(std::atoi(argv[2]), QString::fromUtf8(argv[3]));
+    // "--prepare N shape calls": only the preparation, that many times, for a profiler.
+    if (argc > 4 && std::strcmp(argv[1], "--prepare") == 0) {
+        const QStringList lines = linesOf(std::atoi(argv[2]), QString::fromUtf8(argv[3]));
+        for (int i = std::atoi(argv[4]); i > 0; --i)
+            printList(lines, QString());
+        return 0;
+    }
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     // Only the shapes named after the number of rounds, when some are.
     QStringList only;
@@ -349,6 +389,11 @@ int main(int argc, char** argv)
                                    "<= 12", ten.high <= 12);
             }
         }
+        const orv::bench::Spread peer =
+            orv::bench::ratioOf(perLine(at(800000), &Sample::peer), perLine(at(50000), &Sample::peer));
+        std::printf("printlist_scale: %s: the peer (lines written to a temporary file), CPU per line 800000/50000 "
+                    "%.2f, spread %.2f-%.2f (no goal: the machine's share of the growth)\n",
+                    shape.name, peer.median, peer.low, peer.high);
         for (size_t s = 0; s < sizes.size(); ++s) {
             const orv::bench::Spread m = memory(s);
             orv::bench::figure(bench.c_str(), "peak bytes per line at " + std::to_string(sizes[s]), m, "<= 1024",

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -206,30 +207,37 @@ Timing runList(int lines, int runs, const QString& pdfPath)
     text.reserve(lines);
     for (int i = 1; i <= lines; ++i)
         text << listLine(i);
+    // Filled as the list windows fill it before they prepare.
+    const auto filled = [&] {
+        auto layout = std::make_unique<orv::printing::SummaryReport>();
+        const double height = double(lines) * 12.822;
+        layout->setMemoText(QStringLiteral("txtTitolo"), QStringLiteral("Riepilogo Clienti e impianti"));
+        layout->setMemoLines(QStringLiteral("txtRiepilogo"), text);
+        layout->setHeight(QStringLiteral("txtRiepilogo"), height);
+        layout->setHeight(QStringLiteral("MasterData"), height + 10);
+        return layout;
+    };
     Timing t;
     for (int run = 0; run < runs; ++run) {
-        // Filled as the list windows fill it before they prepare.
-        orv::printing::SummaryReport layout;
-        const double height = double(lines) * 12.822;
-        layout.setMemoText(QStringLiteral("txtTitolo"), QStringLiteral("Riepilogo Clienti e impianti"));
-        layout.setMemoLines(QStringLiteral("txtRiepilogo"), text);
-        layout.setHeight(QStringLiteral("txtRiepilogo"), height);
-        layout.setHeight(QStringLiteral("MasterData"), height + 10);
-        // Prepared again and again for half a second at least, in the process's CPU time:
-        // one preparation of 5,000 lines takes milliseconds, less than the slices that the
-        // machine's other work takes of the core now and then.
+        // A fresh layout prepared once, as a user's Stampa does, again and again until
+        // half a second of the process's CPU time has gone into preparing: one preparation
+        // of 5,000 lines takes milliseconds, less than the slices that the machine's other
+        // work takes of the core now and then. Filling and dropping a layout is not timed.
+        std::unique_ptr<orv::printing::SummaryReport> layout;
         bool prepared = true;
         double spent = 0;
         int calls = 0;
         while (spent < 0.5 && prepared) {
-            spent += cpuSeconds([&] { prepared = layout.report().PrepareReport(true); });
+            layout.reset();
+            layout = filled();
+            spent += cpuSeconds([&] { prepared = layout->report().PrepareReport(true); });
             ++calls;
         }
         t.prepare = std::min(t.prepare, spent / calls);
         bool exported = false;
-        t.exportPdf = std::min(t.exportPdf, seconds([&] { exported = exportPdf(layout.report(), pdfPath); }));
+        t.exportPdf = std::min(t.exportPdf, seconds([&] { exported = exportPdf(layout->report(), pdfPath); }));
         t.ok = t.ok && prepared && exported;
-        t.pages = layout.report().PreviewPages()->Count();
+        t.pages = layout->report().PreviewPages()->Count();
     }
     return t;
 }
@@ -313,11 +321,11 @@ int main(int argc, char** argv)
 
     double peak = 0;
     std::vector<double> smallRounds, largeRounds;
-    // The best of three runs, each in a fresh process; the peak is the highest of them.
-    // The list runs of each round are kept for the growth, round by round.
-    const auto measure = [&](const char* kind, int n, const QString& path) {
+    // `runs` runs, each in a fresh process, and the best of them; the peak is the highest.
+    // Every list run is kept for the growth, round by round.
+    const auto measure = [&](const char* kind, int n, const QString& path, int runs) {
         Timing best;
-        for (int run = 0; run < 3; ++run) {
+        for (int run = 0; run < runs; ++run) {
             QProcess child;
             child.start(QCoreApplication::applicationFilePath(),
                         {QStringLiteral("--run"), QString::fromLatin1(kind), QString::number(n), path});
@@ -337,6 +345,13 @@ int main(int argc, char** argv)
         }
         return best;
     };
+    const auto keepBest = [](Timing& best, const Timing& t) {
+        best.prepare = std::min(best.prepare, t.prepare);
+        best.exportPdf = std::min(best.exportPdf, t.exportPdf);
+        best.pages = t.pages;
+        best.ok = best.ok && t.ok;
+    };
+    const std::string loadAtStart = orv::bench::loadAverage();
     // Lines that are not a round number: every one reaches the pages.
     bool allLines = true;
     for (const int n : {12431, 56001}) {
@@ -345,21 +360,23 @@ int main(int argc, char** argv)
         std::printf("list %d lines: %d found in the prepared pages%s\n", n, found,
                     found == n ? "" : "  <- lines missing");
     }
-    // The two list sizes in alternation, so that a change in the machine's load falls on
-    // both; each round's growth is its own.
-    for (int round = 0; round < 2; ++round) {
-        measure("list", kSmallList, smallPdf);
-        measure("list", kLargeList, largePdf);
+    // The two list sizes take turns, one process each a round, so that a change in the
+    // machine's load falls on both; each round's growth is its own.
+    constexpr int kRounds = 7;
+    Timing small, large;
+    for (int round = 0; round < kRounds; ++round) {
+        keepBest(small, measure("list", kSmallList, smallPdf, 1));
+        keepBest(large, measure("list", kLargeList, largePdf, 1));
     }
-    const Timing small = measure("list", kSmallList, smallPdf);
     std::printf("list %6d lines: prepare %7.3f s, PDF %7.3f s, %d pages\n", kSmallList, small.prepare,
                 small.exportPdf, small.pages);
-    const Timing rows = measure("rows", kRows, bandPdf);
+    const Timing rows = measure("rows", kRows, bandPdf, 3);
     std::printf("data band %d rows: prepare %7.3f s (two passes), PDF %7.3f s, %d pages\n", kRows, rows.prepare,
                 rows.exportPdf, rows.pages);
-    const Timing large = measure("list", kLargeList, largePdf);
     std::printf("list %6d lines: prepare %7.3f s, PDF %7.3f s, %d pages\n", kLargeList, large.prepare,
                 large.exportPdf, large.pages);
+    std::printf("load average %s at the start, %s at the end of the timed runs\n", loadAtStart.c_str(),
+                orv::bench::loadAverage().c_str());
 
     int occurrences = 0;
     const std::set<int> smallSeen = numbersInPdf(smallPdf, QStringLiteral("L"), 6, occurrences);

@@ -4,6 +4,8 @@
 #include "report/model/report.h"
 #include "report/model/views.h"
 
+#include <algorithm>
+
 namespace orv::printing {
 using namespace orv::report;
 } // namespace orv::printing
@@ -45,19 +47,18 @@ bool printsAsBlank(char16_t c)
     return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2029;
 }
 
-// A list line prints on one line whatever its record holds: a control character (the
-// line break of an old note, the NUL of a damaged card) prints as a blank, as the list
-// box shows it, so one card never changes what the rest of the list prints. A line that
-// needs nothing changed, nearly every one, is handed on as it is.
-QString printable(const QString& line)
+// Whether a list line holds a character that prints as a blank.
+bool needsBlanks(const QString& line)
 {
     const auto* chars = reinterpret_cast<const char16_t*>(line.constData());
-    const qsizetype n = line.size();
-    qsizetype i = 0;
-    while (i < n && !printsAsBlank(chars[i]))
-        ++i;
-    if (i == n)
-        return line;
+    return std::any_of(chars, chars + line.size(), printsAsBlank);
+}
+
+// A list line prints on one line whatever its record holds: a control character (the
+// line break of an old note, the NUL of a damaged card) prints as a blank, as the list
+// box shows it, so one card never changes what the rest of the list prints.
+QString printable(const QString& line)
+{
     QString out = line;
     for (QChar& c : out)
         if (printsAsBlank(c.unicode()))
@@ -139,9 +140,17 @@ bool SummaryReport::setMemoLines(const QString& memo, const QStringList& lines)
 {
     auto* m = dynamic_cast<TfrxCustomMemoView*>(m_report->FindObject(memo));
     if (!m) return false;
-    m->Memo()->Clear();
-    m->Memo()->Reserve(int(lines.size()));
-    for (const QString& line : lines) m->Memo()->Add(printable(line));
+    // The lines are handed on as they are, shared with the list, unless one needs a
+    // blank (nearly never): a long list is then never copied line by line.
+    const auto damaged = std::find_if(lines.cbegin(), lines.cend(), needsBlanks);
+    if (damaged == lines.cend()) {
+        m->Memo()->SetLines(lines);
+        return true;
+    }
+    QStringList printed = lines;
+    for (qsizetype i = damaged - lines.cbegin(); i < printed.size(); ++i)
+        if (needsBlanks(printed.at(i))) printed[i] = printable(printed.at(i));
+    m->Memo()->SetLines(printed);
     return true;
 }
 

@@ -4,7 +4,11 @@
 
 #include <QBuffer>
 
+#include <algorithm>
 #include <functional>
+#include <random>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -206,6 +210,8 @@ TEST(WideStringsTest, WhatTheLinesHoldFollowsEveryChange)
              w.Swap(other);
          }, "breaks/plain"},
         {"Assign of the other", [&] { w.Assign(&other); }, "split alike/entities"},
+        {"SetLines holding a CR", [&] { w.SetLines({QStringLiteral("a"), QStringLiteral("b\rc")}); },
+         "breaks/plain"},
         {"Assign of a changed copy", [&] {
              TfrxWideStrings copy;
              copy.Assign(&w);
@@ -217,5 +223,97 @@ TEST(WideStringsTest, WhatTheLinesHoldFollowsEveryChange)
         SCOPED_TRACE(s.step);
         s.change();
         EXPECT_EQ(holds(w), QString::fromLatin1(s.expected));
+    }
+}
+
+TEST(WideStringsTest, ObjectsStayWithTheirLinesThroughEveryChange)
+{
+    // Lines without objects keep none beside them, so every change that moves lines must
+    // move the objects of lines that have one alike: random changes against a plain list
+    // of pairs, lists with and without objects mixed.
+    int tags[3] = {};
+    using Model = std::vector<std::pair<QString, orv::platform::rtti::Object*>>;
+    auto object = [&](int i) { return i < 0 ? nullptr : reinterpret_cast<orv::platform::rtti::Object*>(&tags[i]); };
+    auto same = [](const TfrxWideStrings& w, const Model& m) {
+        if (w.Count() != int(m.size()))
+            return false;
+        for (int i = 0; i < w.Count(); ++i)
+            if (w.Get(i) != m[size_t(i)].first || w.GetObject(i) != m[size_t(i)].second)
+                return false;
+        return w.PlainLines() == std::all_of(m.begin(), m.end(), [](const auto& p) { return !p.second; });
+    };
+    std::mt19937 random(5);
+    TfrxWideStrings w;
+    Model m;
+    for (int step = 0; step < 3000; ++step) {
+        const int kind = int(random() % 8);
+        const QString text = QString::number(step);
+        const int at = m.empty() ? 0 : int(random() % m.size());
+        SCOPED_TRACE(testing::Message() << "step " << step << ", change " << kind);
+        switch (kind) {
+        case 0:
+            w.Add(text);
+            m.emplace_back(text, nullptr);
+            break;
+        case 1: {
+            const int tag = int(random() % 4) - 1;
+            w.AddObject(text, object(tag));
+            m.emplace_back(text, object(tag));
+            break;
+        }
+        case 2:
+            if (!m.empty()) {
+                const int tag = int(random() % 4) - 1;
+                w.PutObject(at, object(tag));
+                m[size_t(at)].second = object(tag);
+            }
+            break;
+        case 3:
+            if (!m.empty()) {
+                w.Delete(at);
+                m.erase(m.begin() + at);
+            }
+            break;
+        case 4:
+            if (!m.empty()) {
+                w.Insert(at, text);
+                m[size_t(at)].first = text;
+            }
+            break;
+        case 5: {
+            // Another list, with or without objects, added behind.
+            TfrxWideStrings other;
+            Model added;
+            for (int i = int(random() % 3); i > 0; --i) {
+                const int tag = random() % 2 ? -1 : int(random() % 3);
+                other.AddObject(text + u'-' + QString::number(i), object(tag));
+                added.emplace_back(text + u'-' + QString::number(i), object(tag));
+            }
+            w.AddStrings(other);
+            m.insert(m.end(), added.begin(), added.end());
+            break;
+        }
+        case 6: {
+            // A part of it, as a list's page takes its lines.
+            const int from = m.empty() ? 0 : int(random() % m.size());
+            const int to = from + int(random() % 40);
+            TfrxWideStrings part;
+            part.AssignRange(w, from, to);
+            w.Swap(part);
+            m = Model(m.begin() + from, m.begin() + std::min(to, int(m.size())));
+            break;
+        }
+        case 7:
+            if (m.size() > 60 || random() % 10 == 0) {
+                w.SetLines({text});
+                m = {{text, nullptr}};
+            } else {
+                w.AddStrings(w);
+                const Model copy = m;
+                m.insert(m.end(), copy.begin(), copy.end());
+            }
+            break;
+        }
+        ASSERT_TRUE(same(w, m));
     }
 }

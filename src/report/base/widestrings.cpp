@@ -21,25 +21,35 @@ QString TfrxWideStrings::Get(int Index) const
 {
     if (Index < 0 || Index >= Count())
         return {};
-    return m_lines.at(Index).text;
+    return m_texts.at(Index);
 }
 
 orv::platform::rtti::Object* TfrxWideStrings::GetObject(int Index) const
 {
-    if (Index < 0 || Index >= Count())
+    if (Index < 0 || Index >= Count() || m_objects.isEmpty())
         return nullptr;
-    return m_lines.at(Index).obj;
+    return m_objects.at(Index);
+}
+
+void TfrxWideStrings::growObjects()
+{
+    if (m_objects.isEmpty())
+        m_objects.resize(m_texts.size(), nullptr);
 }
 
 void TfrxWideStrings::PutObject(int Index, orv::platform::rtti::Object* Value)
 {
-    if (Index >= 0 && Index < Count())
-        m_lines[Index].obj = Value;
+    if (Index < 0 || Index >= Count() || (!Value && m_objects.isEmpty()))
+        return;
+    growObjects();
+    m_objects[Index] = Value;
 }
 
 int TfrxWideStrings::Add(const QString& S)
 {
-    m_lines.append({S, nullptr});
+    m_texts.append(S);
+    if (!m_objects.isEmpty())
+        m_objects.append(nullptr);
     m_kinds = kUnknown;
     return Count() - 1;
 }
@@ -53,27 +63,33 @@ int TfrxWideStrings::AddObject(const QString& S, orv::platform::rtti::Object* AO
 
 void TfrxWideStrings::AddStrings(const TfrxWideStrings& Strings)
 {
-    if (&Strings == this) {
-        const QList<Line> copy = m_lines;
-        for (const Line& l : copy)
-            AddObject(l.text, l.obj);
-        return;
-    }
-    if (m_lines.isEmpty()) {
-        m_lines = Strings.m_lines;
+    if (m_texts.isEmpty()) {
+        m_texts = Strings.m_texts;
+        m_objects = Strings.m_objects;
         m_kinds = Strings.m_kinds;
         return;
     }
-    m_lines.reserve(m_lines.size() + Strings.m_lines.size());
-    for (const Line& l : Strings.m_lines)
-        AddObject(l.text, l.obj);
+    // Copies first: the lists may be this one's own.
+    const QStringList texts = Strings.m_texts;
+    const QList<orv::platform::rtti::Object*> objects = Strings.m_objects;
+    if (!objects.isEmpty() || !m_objects.isEmpty()) {
+        growObjects();
+        if (objects.isEmpty())
+            m_objects.resize(m_objects.size() + texts.size(), nullptr);
+        else
+            m_objects.append(objects);
+    }
+    m_texts.append(texts);
+    m_kinds = kUnknown;
 }
 
 void TfrxWideStrings::AssignRange(const TfrxWideStrings& Source, int From, int To)
 {
     From = std::clamp(From, 0, Source.Count());
     To = std::clamp(To, From, Source.Count());
-    m_lines = Source.m_lines.mid(From, To - From);
+    m_texts = Source.m_texts.mid(From, To - From);
+    m_objects = Source.m_objects.isEmpty() ? QList<orv::platform::rtti::Object*>()
+                                           : Source.m_objects.mid(From, To - From);
     // Lines taken from lines that hold nothing to look out for hold nothing either: the
     // parts of a list are not read through again.
     m_kinds = Source.m_kinds == 0 ? 0 : kUnknown;
@@ -82,7 +98,7 @@ void TfrxWideStrings::AssignRange(const TfrxWideStrings& Source, int From, int T
 void TfrxWideStrings::Insert(int Index, const QString& S)
 {
     if (Index >= 0 && Index < Count()) {
-        m_lines[Index].text = S;
+        m_texts[Index] = S;
         m_kinds = kUnknown;
     } else if (Index == Count()) {
         Add(S);
@@ -101,13 +117,15 @@ void TfrxWideStrings::Delete(int Index)
 {
     if (Index < 0 || Index >= Count())
         throw ListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
-    m_lines.remove(Index);
+    m_texts.remove(Index);
+    if (!m_objects.isEmpty())
+        m_objects.remove(Index);
     m_kinds = kUnknown;
 }
 
 bool TfrxWideStrings::PlainLines() const
 {
-    return std::all_of(m_lines.cbegin(), m_lines.cend(), [](const Line& l) { return l.obj == nullptr; });
+    return std::all_of(m_objects.cbegin(), m_objects.cend(), [](const auto* o) { return o == nullptr; });
 }
 
 int TfrxWideStrings::kinds() const
@@ -115,9 +133,9 @@ int TfrxWideStrings::kinds() const
     if (m_kinds != kUnknown)
         return m_kinds;
     int found = 0;
-    for (const Line& l : m_lines) {
-        const char16_t* p = reinterpret_cast<const char16_t*>(l.text.constData());
-        const qsizetype n = l.text.size();
+    for (const QString& l : m_texts) {
+        const char16_t* p = reinterpret_cast<const char16_t*>(l.constData());
+        const qsizetype n = l.size();
         for (qsizetype i = 0; i < n; ++i) {
             const char16_t u = p[i];
             if (u == 0 || u == 10 || u == 13 || u == 0x2028)
@@ -133,7 +151,7 @@ int TfrxWideStrings::kinds() const
 int TfrxWideStrings::IndexOf(const QString& S) const
 {
     for (int i = 0; i < Count(); ++i)
-        if (m_lines.at(i).text == S)
+        if (m_texts.at(i) == S)
             return i;
     return -1;
 }
@@ -141,12 +159,12 @@ int TfrxWideStrings::IndexOf(const QString& S) const
 QString TfrxWideStrings::Text() const
 {
     qsizetype size = 0;
-    for (const Line& l : m_lines)
-        size += l.text.size() + 2;
+    for (const QString& l : m_texts)
+        size += l.size() + 2;
     QString out;
     out.reserve(size);
-    for (const Line& l : m_lines) {
-        out += l.text;
+    for (const QString& l : m_texts) {
+        out += l;
         out += u"\r\n";
     }
     return out;
@@ -245,8 +263,8 @@ void TfrxWideStrings::AssignTo(orv::platform::Persistent* Dest) const
 {
     if (auto* s = dynamic_cast<StringList*>(Dest)) {
         s->Clear();
-        for (const Line& l : m_lines)
-            s->AddObject(l.text, l.obj);
+        for (int i = 0; i < Count(); ++i)
+            s->AddObject(m_texts.at(i), GetObject(i));
         return;
     }
     orv::platform::Persistent::AssignTo(Dest);
@@ -272,8 +290,8 @@ void TfrxWideStrings::DefineProperties(Filer& filer)
         QStringLiteral("UTF8W"), [&](PropertyReader& r) { readList(r, false); },
         [this](PropertyWriter& w) {
             w.writeListBegin();
-            for (const Line& l : std::as_const(m_lines))
-                w.writeString(l.text);
+            for (const QString& l : std::as_const(m_texts))
+                w.writeString(l);
             w.writeListEnd();
         },
         hasData);

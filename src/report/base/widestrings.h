@@ -7,6 +7,7 @@
 #include <QIODevice>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -17,7 +18,7 @@ class TfrxWideStrings : public orv::platform::Persistent, public orv::report::De
 public:
     TfrxWideStrings() = default;
 
-    int Count() const { return int(m_lines.size()); }
+    int Count() const { return int(m_texts.size()); }
     // An empty text outside the list.
     QString Get(int Index) const;
     // nullptr outside the list.
@@ -41,17 +42,28 @@ public:
     // this one a fresh buffer as large as the shared one.
     void Clear()
     {
-        if (m_lines.isDetached())
-            m_lines.clear();
+        if (m_texts.isDetached())
+            m_texts.clear();
         else
-            m_lines = QList<Line>();
+            m_texts = QStringList();
+        m_objects = QList<orv::platform::rtti::Object*>();
         m_kinds = kUnknown;
     }
     // Exchanges the lines of the two lists without copying one.
     void Swap(TfrxWideStrings& Other)
     {
-        m_lines.swap(Other.m_lines);
+        m_texts.swap(Other.m_texts);
+        m_objects.swap(Other.m_objects);
         std::swap(m_kinds, Other.m_kinds);
+    }
+    // These lines, without objects, sharing the list given until either changes: a list
+    // print hands over every line of a list at once, and copying them one by one is what
+    // a long list pays most for.
+    void SetLines(const QStringList& Lines)
+    {
+        m_texts = Lines;
+        m_objects = QList<orv::platform::rtti::Object*>();
+        m_kinds = kUnknown;
     }
     // True when no line carries an object.
     bool PlainLines() const;
@@ -59,7 +71,7 @@ public:
     bool SplitAlike() const { return !(kinds() & kBreaks); }
     // True when no line holds an ampersand or half of a surrogate pair.
     bool WithoutEntitiesOrSurrogates() const { return !(kinds() & kEntitiesOrSurrogates); }
-    void Reserve(int Count) { m_lines.reserve(std::max(Count, 0)); }
+    void Reserve(int Count) { m_texts.reserve(std::max(Count, 0)); }
     // The first line equal to S code unit by code unit, or -1.
     int IndexOf(const QString& S) const;
 
@@ -88,11 +100,11 @@ protected:
     void AssignTo(orv::platform::Persistent* Dest) const override;
 
 private:
-    struct Line {
-        QString text;
-        orv::platform::rtti::Object* obj = nullptr;
-    };
-    QList<Line> m_lines;
+    // The texts, and the objects beside them only once a line has one: a list's lines
+    // are then one shareable list of texts, read in order.
+    QStringList m_texts;
+    QList<orv::platform::rtti::Object*> m_objects; // empty, or one for every line
+    void growObjects();
     // What the lines' characters hold, found on the first question and kept (copies
     // included) until the lines change: a list memo's lines are asked about on each step
     // of preparing, and reading them all is what costs.
