@@ -185,6 +185,7 @@ char* putEscaped(char* o, QByteArrayView t)
     const char* const end = p + t.size();
     bool blankBefore = false;
     const __m128i amp = _mm_set1_epi8('&'), lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>'), blank = _mm_set1_epi8(' ');
+    // A copy of sixteen bytes with marks, and room to read sixteen from any of them.
     alignas(16) char chunk[32] = {};
     const bool shortCell = end - p < 16;
     while (end - p >= 16 || (shortCell && p < end)) {

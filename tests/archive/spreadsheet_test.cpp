@@ -60,9 +60,9 @@ TEST(Spreadsheet, CellsAreEscapedTrimmedAndKeepTheirBlanksOnOneLine)
     EXPECT_EQ(t.count(u"<tr>"_qs), 4);
 }
 
-// Cells are escaped sixteen bytes at a time, a cell's last few padded: a mark or a second
-// blank at any place of a cell of any length up to two steps and a piece, across those
-// steps, still comes out right.
+// Cells are escaped sixteen bytes at a time, a shorter cell padded to sixteen: a mark or
+// a second blank at any place of a cell of any length up to two steps and a piece, across
+// those steps, still comes out right.
 TEST(Spreadsheet, EscapingHoldsAtEveryPlaceOfACell)
 {
     for (int length = 2; length <= 35; ++length) {
