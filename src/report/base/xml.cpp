@@ -729,14 +729,18 @@ void TfrxXMLDocument::UnloadItem(TfrxXMLItem* Item)
         if (!temp->open())
             throw orv::platform::EFileError(QStringLiteral("Impossibile creare un file temporaneo: %1.").arg(orv::platform::fileReason(*temp)));
         m_temp = std::move(temp);
+        m_tempEnd = 0;
     }
-    m_temp->seek(m_temp->size());
-    Item->Offset = m_temp->size();
+    // Reading an element back moved the file elsewhere.
+    if (m_temp->pos() != m_tempEnd)
+        m_temp->seek(m_tempEnd);
+    Item->Offset = m_tempEnd;
     {
         TfrxXMLWriter writer(*m_temp);
         writer.Document = this;
         writer.WriteRootItem(Item);
     }
+    m_tempEnd = m_temp->pos();
     Item->Clear();
     Item->Loaded = false;
     Item->m_inTempFile = true;

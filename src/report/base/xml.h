@@ -154,6 +154,9 @@ private:
     std::unique_ptr<TfrxXMLItem> m_root;
     std::unique_ptr<QIODevice> m_source; // taken over by partial loading
     std::unique_ptr<QIODevice> m_temp;   // created by the first unload
+    // Where the temporary file ends: this document alone writes it, always at its end,
+    // and asking the file for its size flushes it and costs a system call per page.
+    qint64 m_tempEnd = 0;
     bool m_oldVersion = false;
 };
 
