@@ -139,14 +139,12 @@ void setMemoryKeptAtMost(qsizetype bytes)
 void keepFreedHeapMemory()
 {
 #ifdef __GLIBC__
-    // Past the top pad the library returns the free top of its heap to the system; it also
-    // keeps that much ahead when it grows the heap, which costs address space only. Fixing
-    // these ends the library's own moving bound, so the size up to which it takes memory
-    // from the heap rather than mapping it apart is fixed too, at the highest value that
-    // bound would reach: pieces such as a list's array of lines stay in the kept heap.
+    // Past the threshold the library returns the free top of its heap to the system; the top
+    // pad it keeps ahead when it grows the heap costs address space only. Blocks it maps
+    // apart are left at the library's own size: raising that too kept some 30 MB more at
+    // the peak of a long search, while a script's lists entered hardly fewer pages for it.
     mallopt(M_TOP_PAD, int(kHeapKept));
     mallopt(M_TRIM_THRESHOLD, int(kHeapKept));
-    mallopt(M_MMAP_THRESHOLD, int(kHeapKept));
 #endif
 }
 
