@@ -13,6 +13,7 @@
 #include "platform/core/cp1252.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/replacefile.h"
+#include "platform/core/reusedmemory.h"
 #include "platform/core/services.h"
 #include "platform/core/systemreason.h"
 #include "platform/core/text.h"
@@ -25,8 +26,13 @@ namespace orv::archive {
 
 namespace {
 
-// The writer hands its text to the device in pieces of about this size.
-constexpr qsizetype kFlushBytes = qsizetype(1) << 18;
+// The writer hands its text to the device in whole pieces of this size, each starting at a
+// multiple of it in the file: the system then caches the file in pages of a megabyte
+// rather than in hundreds of small ones a piece, and taking them, and freeing them with
+// the earlier file, costs about a tenth less of the export. Not in the largest pages (two
+// megabytes): on the virtual machines the program meets, free blocks of that size are the
+// ones handed back to the host, and entering them again costs more than the pages saved.
+constexpr size_t kFlushBytes = size_t(1) << 20;
 // Records the grid reads at once, and records the file's pass holds at once.
 constexpr qint64 kGridBlockRecords = 64;
 constexpr qint64 kWriteBlockBytes = qint64(1) << 20;
@@ -327,7 +333,7 @@ QString cellType(const QString& text, ExportValue value)
 // ---------------------------------------------------------------- SpreadsheetWriter
 
 SpreadsheetWriter::SpreadsheetWriter(const ExportSheet& sheet, QIODevice& file)
-    : file_(file), buffer_(new char[size_t(kFlushBytes) * 2]), capacity_(size_t(kFlushBytes) * 2)
+    : file_(file), buffer_(takeMemory(qsizetype(kFlushBytes) * 2)), capacity_(kFlushBytes * 2)
 {
     // The opening of each column's cells, made once.
     const auto opening = [](const std::string& text) {
@@ -343,27 +349,33 @@ SpreadsheetWriter::SpreadsheetWriter(const ExportSheet& sheet, QIODevice& file)
     }
     const QByteArray header = headerText(sheet);
     char* o = room(size_t(header.size()));
-    used_ = size_t(put(o, header.constData(), size_t(header.size())) - buffer_.get());
+    used_ = size_t(put(o, header.constData(), size_t(header.size())) - buffer_);
 }
 
-SpreadsheetWriter::~SpreadsheetWriter() = default;
+// The buffer is kept for the next export, its pages already entered.
+SpreadsheetWriter::~SpreadsheetWriter() { giveBackMemory(buffer_, qsizetype(capacity_), qsizetype(entered_)); }
 
 char* SpreadsheetWriter::room(size_t bytes)
 {
     if (used_ + bytes > capacity_) {
-        flush();
+        flush(false);
         // A cell longer than the buffer (a text typed into the grid has no limit).
-        if (bytes > capacity_) {
-            buffer_.reset(new char[bytes]);
-            capacity_ = bytes;
+        if (used_ + bytes > capacity_) {
+            const size_t capacity = used_ + bytes;
+            char* larger = takeMemory(qsizetype(capacity));
+            std::memcpy(larger, buffer_, used_);
+            giveBackMemory(buffer_, qsizetype(capacity_), qsizetype(entered_));
+            buffer_ = larger;
+            capacity_ = capacity;
+            entered_ = used_;
         }
     }
-    return buffer_.get() + used_;
+    return buffer_ + used_;
 }
 
 void SpreadsheetWriter::beginRow()
 {
-    used_ = size_t(put(room(4), "<tr>") - buffer_.get());
+    used_ = size_t(put(room(4), "<tr>") - buffer_);
     column_ = 0;
 }
 
@@ -386,7 +398,7 @@ void SpreadsheetWriter::cell(QByteArrayView cp1252)
     }
     o = putEscaped(o, t);
     o = put(o, "</td>");
-    used_ = size_t(o - buffer_.get());
+    used_ = size_t(o - buffer_);
 }
 
 void SpreadsheetWriter::cell(const QString& text) { cell(QByteArrayView(cp1252::encode(text))); }
@@ -394,8 +406,8 @@ void SpreadsheetWriter::cell(const QString& text) { cell(QByteArrayView(cp1252::
 void SpreadsheetWriter::endRow()
 {
     while (column_ < qsizetype(columns_.size())) cell(QByteArrayView());
-    used_ = size_t(put(room(5), "</tr>") - buffer_.get());
-    if (used_ >= size_t(kFlushBytes)) flush();
+    used_ = size_t(put(room(5), "</tr>") - buffer_);
+    if (used_ >= kFlushBytes) flush(false);
 }
 
 void SpreadsheetWriter::row(const QStringList& cells)
@@ -408,15 +420,19 @@ void SpreadsheetWriter::row(const QStringList& cells)
 void SpreadsheetWriter::finish()
 {
     static const char end[] = "</table></body></html>";
-    used_ = size_t(put(room(sizeof end - 1), end) - buffer_.get());
-    flush();
+    used_ = size_t(put(room(sizeof end - 1), end) - buffer_);
+    flush(true);
 }
 
-void SpreadsheetWriter::flush()
+void SpreadsheetWriter::flush(bool all)
 {
-    if (used_ == 0) return;
-    if (file_.write(buffer_.get(), qint64(used_)) != qint64(used_)) throw EFileError(file_.errorString());
-    used_ = 0;
+    entered_ = std::max(entered_, used_);
+    const size_t handed = all ? used_ : used_ - used_ % kFlushBytes;
+    if (handed == 0) return;
+    if (file_.write(buffer_, qint64(handed)) != qint64(handed)) throw EFileError(file_.errorString());
+    // What is left is less than a piece: a row or so.
+    std::memmove(buffer_, buffer_ + handed, used_ - handed);
+    used_ -= handed;
 }
 
 QByteArray spreadsheetText(const ExportSheet& sheet, const QList<QStringList>& rows)

@@ -81,12 +81,14 @@ public:
     void finish();
 
 private:
-    // Where `bytes` more can be written, the buffer handed to the device first when full.
+    // Where `bytes` more can be written, the buffer's whole pieces handed to the device
+    // first when full.
     char* room(size_t bytes);
-    void flush();
+    // Hands the device the buffer's whole pieces, or all of it.
+    void flush(bool all);
     QIODevice& file_;
-    std::unique_ptr<char[]> buffer_;
-    size_t used_ = 0, capacity_ = 0;
+    char* buffer_;
+    size_t used_ = 0, capacity_ = 0, entered_ = 0;
     qsizetype column_ = 0;
     // Per column, the opening of a text cell, whole, and of a number cell, before its
     // type attributes, each in a block of fixed size copied whole: a copy of fixed size

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <cstring>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -170,6 +172,57 @@ TEST(Spreadsheet, CellsCarryTheirTypeForEverySpreadsheetProgram)
     }
 }
 
+namespace {
+// A device that keeps what it is given and the size of each piece.
+class PieceDevice : public QBuffer {
+public:
+    PieceDevice() : QBuffer(&text) { open(QIODevice::WriteOnly); }
+    QByteArray text;
+    QList<qint64> pieces;
+
+protected:
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        pieces.append(size);
+        return QBuffer::writeData(data, size);
+    }
+};
+} // namespace
+
+// A large export reaches the device in whole megabytes, each starting at a whole megabyte
+// of the file, the last piece excepted: the system then caches the file in a few large
+// pages rather than in many small ones. Rows around the pieces' edges, and cells longer
+// than the writer's buffer wherever they fall, come out as each row does alone.
+TEST(Spreadsheet, TheFileIsHandedOnInWholeMegabytesWithEveryRowWhole)
+{
+    const QByteArray empty = spreadsheetText(sheet(), {});
+    const qsizetype head = empty.size() - qsizetype(std::strlen("</table></body></html>"));
+    // Escaped, a cell of this text grows to some four times the writer's buffer.
+    QString huge;
+    while (huge.size() < 3'000'000) huge += u"a & b  <c> "_qs;
+    QList<QStringList> rows;
+    QByteArray expected = empty.left(head);
+    for (int i = 0; i < 40'000; ++i) {
+        QStringList row{u"riga %1 & più"_qs.arg(i), QString::number(i % 997) + u",50"_qs};
+        if (i == 0 || i == 7'001 || i == 7'002 || i == 23'456) row[i % 2] = huge.left(3'000'000 - i);
+        rows.append(row);
+        const QByteArray alone = spreadsheetText(sheet(), {row});
+        expected += alone.mid(head, alone.size() - empty.size());
+    }
+    expected += empty.mid(head);
+
+    PieceDevice device;
+    {
+        SpreadsheetWriter w(sheet(), device);
+        for (const QStringList& r : rows) w.row(r);
+        w.finish();
+    }
+    EXPECT_TRUE(device.text == expected);
+    ASSERT_GT(device.pieces.size(), 10);
+    for (qsizetype i = 0; i + 1 < device.pieces.size(); ++i)
+        EXPECT_EQ(device.pieces[i] % (1 << 20), 0) << "piece " << i << " of " << device.pieces[i] << " bytes";
+}
+
 TEST(Spreadsheet, ExportAsksWritesAndOffersToOpen)
 {
     orv::test::ProgramFolder folder;
@@ -288,7 +341,7 @@ TEST(Spreadsheet, RecordsAreReadOnDemandAndWrittenInOnePass)
         EXPECT_TRUE(QFile::exists(path));
     }
     // Record counts around the grid's blocks of 64 records, the file's pass of 29,127 of
-    // these records and the writer's 256 KB pieces.
+    // these records and the writer's pieces of a megabyte.
     QList<QByteArray> stored;
     QList<QStringList> rows;
     const auto grow = [&](int count) {
