@@ -13,7 +13,9 @@
 //     a file of the export's size.
 // The two that write keep their earlier copy until the new one is written, as the export
 // keeps its earlier file, so they take as many pages of the system's cache for the new
-// file while the earlier one still holds its own.
+// file while the earlier one still holds its own. The last one also gives, round by round,
+// the share of the export that writing its bytes alone takes, and what the export costs
+// beyond that write against `cat` to nowhere.
 //
 //   bench_export                 20,000, 200,000 and 1,000,000 cards, the last two sizes
 //                                also as rich cards (every field holding markup
@@ -259,6 +261,17 @@ void measure(const QString& self, const QString& cat, int records, bool rich, in
     figure("export", size + ": window and file / cat of the archive into a file", into, "<= 3", atMost(into, 3.0));
     const Spread copy = ratioOf(totals, copies);
     figure("export", size + ": window and file / cat of a file of its size into a file", copy, "<= 3", atMost(copy, 3.0));
+    // What writing the file's bytes alone takes of the export, in the same rounds: on a
+    // machine where taking new pages for a file is dear, it is most of the export and past
+    // three times `cat` to nowhere by itself.
+    const Spread share = ratioOf(copies, totals);
+    figure("export", size + ": share of it a file of its size written by cat takes", share, "none", true);
+    const Spread writeAlone = ratioOf(copies, cats);
+    figure("export", size + ": cat of a file of its size into a file / cat to nowhere", writeAlone, "none", true);
+    std::vector<double> rest;
+    for (size_t r = 0; r < totals.size(); ++r) rest.push_back((totals[r] - copies[r]) / cats[r]);
+    const Spread beyond = spreadOf(rest);
+    figure("export", size + ": window and file less that write / cat to nowhere", beyond, "none", true);
     const Spread peak = spreadOf(peaks);
     if (records == kPeakGoalCards) figure("export", size + ": peak MB", peak, "< 300", peak.high < 300, "%.0f");
     else figure("export", size + ": peak MB", peak, "none", true, "%.0f");

@@ -160,6 +160,36 @@ TEST(ReplacingFile, TheFileTakesThePlaceOfTheEarlierOne)
                                       missing, QStringLiteral("la cartella \"%1\" non esiste").arg(dir.filePath(QStringLiteral("manca")))));
 }
 
+// The earlier file a handed file took the place of is let go on its own (a large one takes
+// long to free), and is gone, space and all, before the next file begins: no descriptor
+// of the process still holds it.
+TEST(ReplacingFile, TheEarlierFileIsLetGoBeforeTheNextFileBegins)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Clienti.xls"));
+    const auto heldDeleted = [&] {
+        QStringList held;
+        for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+            const QString target = fd.symLinkTarget();
+            if (target.startsWith(dir.path()) && target.endsWith(QStringLiteral(" (deleted)"))) held += target;
+        }
+        return held;
+    };
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(orv::test::writeBytes(path, QByteArray(4 << 20, char('a' + round))));
+        ReplacingFile file(path, ReplacingFile::Completion::Handed);
+        ASSERT_TRUE(file.begin());
+        EXPECT_EQ(heldDeleted(), QStringList()) << round;
+        file.write("nuovo");
+        ASSERT_TRUE(file.commit());
+        EXPECT_EQ(orv::test::readBytes(path), QByteArray("nuovo"));
+        EXPECT_EQ(orv::test::entriesOf(dir.path()), QStringList{QStringLiteral("Clienti.xls")});
+    }
+    ReplacingFile next(dir.filePath(QStringLiteral("Altro.xls")), ReplacingFile::Completion::Handed);
+    ASSERT_TRUE(next.begin());
+    EXPECT_EQ(heldDeleted(), QStringList());
+}
+
 // The program's temporary names are of a shape no user gives a file, and fit wherever the
 // name itself fits.
 TEST(ReplacingFile, TemporaryNamesAreToldApartFromTheUsersFiles)

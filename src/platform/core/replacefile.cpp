@@ -10,6 +10,9 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -36,6 +39,40 @@ constexpr char kTempMark[] = ".~orvtmp~";
 constexpr int kTempRandom = 6;
 // The longest file name most file systems take.
 constexpr qsizetype kNameMax = 255;
+
+// The earlier file, once its name is gone, is freed when its last descriptor closes: for
+// a large file that takes long (every cached page and block is let go, and a disk told of
+// freed blocks is waited for), and nobody needs to wait for it. It is closed on a thread
+// of its own; the next file begun waits for it, so that its space is free again first.
+struct Release {
+    std::mutex lock;
+    std::thread closing;
+};
+
+Release& release()
+{
+    static Release* r = new Release; // never destroyed: a closing left running at exit ends with the process
+    return *r;
+}
+
+void waitForRelease()
+{
+    Release& r = release();
+    const std::lock_guard<std::mutex> hold(r.lock);
+    if (r.closing.joinable()) r.closing.join();
+}
+
+void releaseLater(int fd)
+{
+    Release& r = release();
+    const std::lock_guard<std::mutex> hold(r.lock);
+    if (r.closing.joinable()) r.closing.join();
+    try {
+        r.closing = std::thread([fd] { ::close(fd); });
+    } catch (const std::system_error&) {
+        ::close(fd);
+    }
+}
 
 } // namespace
 
@@ -100,6 +137,7 @@ bool ReplacingFile::fail(bool creating, int error, const QString& reason)
 
 bool ReplacingFile::begin()
 {
+    waitForRelease();
     discard();
     error_ = 0;
     written_ = started_ = 0;
@@ -196,7 +234,12 @@ bool ReplacingFile::commit()
         // once while the program waits (file systems do so to keep a file renamed over
         // another whole). Exchanged with it, it is not; the earlier file then goes.
         if (calls().rename(temp_.constData(), target.constData(), RENAME_EXCHANGE) == 0) {
+            struct stat held {};
+            const int earlier = ::lstat(temp_.constData(), &held) == 0 && S_ISREG(held.st_mode)
+                                    ? ::open(temp_.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY)
+                                    : -1;
             ::unlink(temp_.constData());
+            if (earlier >= 0) releaseLater(earlier);
             temp_.clear();
             QIODevice::close();
             return true;
