@@ -15,7 +15,9 @@
 // keeps its earlier file, so they take as many pages of the system's cache for the new
 // file while the earlier one still holds its own. The last one also gives, round by round,
 // the share of the export that writing its bytes alone takes, and what the export costs
-// beyond that write against `cat` to nowhere.
+// beyond that write against `cat` to nowhere. The peers remove their earlier copy before
+// they end; the export lets its earlier file go after its own file is in place, and the
+// next export waits for that, so in a round of several exports all but the last count it.
 //
 //   bench_export                 20,000, 200,000 and 1,000,000 cards, the last two sizes
 //                                also as rich cards (every field holding markup
