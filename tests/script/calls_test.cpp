@@ -273,3 +273,88 @@ TEST(Calls, TooDeepRecursionIsACatchableError)
     };
     expectCalls(cases, std::size(cases));
 }
+
+TEST(Calls, BuiltInsChangingArgumentsByReferenceRunInsideTheRoutinesFrame)
+{
+    // SetLength, Insert, Delete, Inc and Dec on a routine's parameters, its locals of several
+    // kinds and the main program's variables, with errors raised by the built-ins and by
+    // element writes, caught inside the routine or by its caller, and with Exit. Each gives
+    // the same result every way, and no routine leaves its frame for that: the run of a
+    // routine outside it costs several times the call.
+    const CallCase cases[] = {
+        {"VoriroVoreva",
+         "var i: Integer; r: String; a: array of Integer; "
+         "procedure Grow(var x: array of Integer; n: Integer); begin SetLength(x, n); x[n - 1] := n mod 7 end; "
+         "begin for i := 1 to 10 do Grow(a, i); r := IntToStr(Length(a)) + ':'; "
+         "for i := 0 to 9 do r := r + IntToStr(a[i]); end.",
+         "10:1234560123"},
+        {"VoriroVoreva",
+         "var r: String; i: Integer; procedure Add(var s: String; n: Integer); begin Insert('ab', s, Length(s) + 1); "
+         "if n mod 2 = 0 then Exit; Delete(s, 1, 1); Insert(IntToStr(n), s, 1) end; "
+         "begin r := ''; for i := 1 to 4 do Add(r, i) end.",
+         "3bababab"},
+        // Locals of other kinds take the value back by their own rules.
+        {"VoriroVoreva",
+         "var r, gs: String; c, g, gk: Integer; gv, gw: Variant; "
+         "procedure Count(var n: Integer); var k: Integer; v, w: Variant; s: String; "
+         "begin k := 0; Inc(k); Inc(k, 5); Dec(n); Inc(n, k); v := 7; Dec(v, 2); w := 5; Insert('a', w, 1); "
+         "s := 'xy'; SetLength(s, 4); Inc(g, 10); gk := k; gv := v; gw := w; gs := s end; "
+         "begin c := 1; g := 0; Count(c); "
+         "r := IntToStr(gk) + ' ' + VarToStr(gv) + ' ' + VarToStr(gw) + ' [' + gs + '] ' + IntToStr(c) + ' ' + IntToStr(g) end.",
+         "6 5 a5 [xy  ] 6 10"},
+        {"VoriroVoreva",
+         "var r, t: String; m: Integer; "
+         "procedure Build(n: Integer; var res: String; var last: Integer); var s: String; a: array of Integer; k: Integer; "
+         "begin s := ''; for k := 1 to n do Insert(IntToStr(k), s, 1); SetLength(a, n); "
+         "for k := 0 to n - 1 do a[k] := k * k; res := s; last := a[n - 1] + a[1] end; "
+         "begin Build(3, t, m); r := t + ':' + IntToStr(m); Build(5, t, m); r := r + ' ' + t + ':' + IntToStr(m) end.",
+         "321:5 54321:17"},
+        {"VoriroVoreva",
+         "var r: String; function F(n: Integer): Integer; begin Result := n; Inc(Result, 2) end; "
+         "function G: String; begin Result := 'ab'; Insert('x', Result, 2) end; begin r := IntToStr(F(3)) + G end.",
+         "5axb"},
+        {"VoriroVoreva",
+         "var r, gs: String; ga: array of Integer; gi: Integer; "
+         "procedure G(n: Integer); var k: Integer; begin k := Length(ga); SetLength(ga, k + 1); ga[k] := n; "
+         "Insert(IntToStr(n), gs, 1); Inc(gi, n) end; "
+         "begin gs := ''; gi := 0; SetLength(ga, 0); G(1); G(2); G(3); "
+         "r := gs + ' ' + IntToStr(gi) + ' ' + IntToStr(ga[0] + ga[2]) + IntToStr(Length(ga)) end.",
+         "321 6 43"},
+        // The text inserted is the variable itself.
+        {"VoriroVoreva",
+         "var r: String; procedure Twice(var s: String); begin Insert(s, s, 2) end; "
+         "begin r := 'ab'; Twice(r); Twice(r) end.",
+         "aaabbabb"},
+        // A failed SetLength inside the routine leaves the text as it was; a failed call
+        // gives the caller nothing back.
+        {"VoriroVoreva",
+         "var r, t: String; a: array of Integer; k: Integer; "
+         "procedure P(var s: String; var x: array of Integer; n: Integer); "
+         "begin Insert('<', s, 1); SetLength(x, n); try SetLength(s, n - 3) except Insert('!', s, Length(s) + 1) end; "
+         "x[n - 1] := n; if n mod 2 = 0 then x[n] := 0 end; "
+         "begin t := 'T'; r := ''; for k := 1 to 4 do try P(t, a, k) except r := r + IntToStr(Length(a)) end; "
+         "r := r + ' [' + t + ']' + IntToStr(Length(a)) + IntToStr(a[2]) end.",
+         "13 []33"},
+        {"VoriroVoreva",
+         "var r: String; procedure P(var s: String); begin Insert('x', s, Length(s) + 1); SetLength(s, -1) end; "
+         "begin r := 'a'; try P(r) except r := r + '|' + ExceptionMessage end end.",
+         "a|Range check error"},
+        {"Z++Ovuvir",
+         "string r; int i; void Add(string &s) { Insert(\"ab\", s, Length(s) + 1); } "
+         "{ r = \"\"; for (i = 1; i <= 3; i++) Add(r); }",
+         "ababab"},
+        {"JScript",
+         "var n = 0; function Add(&s) { Insert(\"ab\", s, 1); Inc(n); } r = \"\"; "
+         "for (var i = 1; i <= 3; i++) Add(r); r = r + IntToStr(n);",
+         "ababab3"},
+        {"RadivEdurav", "Sub Add(ByRef s)\nInsert(\"ab\", s, Length(s) + 1)\nEnd Sub\nr = \"\"\nAdd(r)\nAdd(r)", "abab"},
+    };
+    for (const CallCase& c : cases) {
+        const unsigned long long before = orv::script::vm::routineRunsOutsideFrames();
+        const Outcome o = runEveryWay(q(c.source), QStringLiteral("r"),
+                                      [&](orv::script::TfsScript& s) { s.SetSyntaxType(QString::fromLatin1(c.language)); });
+        EXPECT_EQ(o.error + o.raised, QString()) << c.source;
+        EXPECT_EQ(o.result, q(c.result)) << c.language << ": " << c.source;
+        EXPECT_EQ(orv::script::vm::routineRunsOutsideFrames(), before) << c.language << ": " << c.source;
+    }
+}

@@ -50,6 +50,11 @@ bool enabled();
 // How many compiled forms exist at this moment, on this thread's scripts and any other.
 int liveCodeBlocks();
 
+// How many times, on this thread, a script routine's body has run outside a frame while
+// compiled running was on (its body holds code a frame cannot run, or a value provider was
+// set): each such call costs several times a call into a frame.
+unsigned long long routineRunsOutsideFrames();
+
 // Whether running the routine's body never reaches the variable: neither it nor a routine
 // it calls names it, and it calls no host routine that could run code of the script (an
 // event a property fires) and has no with statement. A text passed by reference from such

@@ -21,6 +21,7 @@ namespace orv::script::vm {
 namespace {
 
 bool compiledRunning = true;
+thread_local unsigned long long runsOutsideFrames = 0;
 
 // A register holds a temporary: its value moves into the parameter.
 inline Value argument(const Source& s, Value* R, Value& scratch)
@@ -104,6 +105,82 @@ int giveHostArguments(TfsMethodHelper* method, const Instr& in, const Source* sr
     const int count = giveHostArguments(method, in, src, R, scratch);
     dst = method->GetValue();
     releaseParams(method, count);
+}
+
+namespace {
+
+// Where an argument passed by reference keeps the value it read, when that is a text or an
+// array shared with nothing else but the argument: handed over to the parameter for the
+// call instead of shared, as the designator's walk hands it over.
+Value* handedOverFrom(const Back& back, Value* R, const Value& value)
+{
+    if (!value.shared())
+        return nullptr;
+    Value* kept = back.reg >= 0 ? &R[back.reg] : back.var->OnGetVarValue() ? nullptr : back.var->Storage();
+    return kept && kept->identical(value) ? kept : nullptr;
+}
+
+} // namespace
+
+// A built-in changing arguments passed by reference (SetLength, Insert, Delete, Inc): a
+// parameter or local of the frame, or a plain variable, hands its text or array over for
+// the call, so that growing it one piece at a time copies nothing, and takes the last value
+// back by its own rules. An error gives each value handed over back.
+[[gnu::noinline]] void callHostByReference(Value& dst, const Instr& in, const Source* src, const Back* backs, Value* R,
+                                           Value& scratch)
+{
+    auto* method = static_cast<TfsMethodHelper*>(in.item);
+    const size_t n = size_t(in.target2);
+    ValueScratch<4> args(n);
+    for (size_t j = 0; j < n; ++j)
+        args[j] = read(src[j], R, scratch);
+    const int count = std::min(in.target2, method->Count());
+    struct Handed {
+        TfsMethodHelper* method;
+        int count;
+        Value* kept[8] = {};
+        ~Handed()
+        {
+            for (int j = 0; j < count; ++j)
+                if (kept[j] && kept[j]->isEmpty())
+                    *kept[j] = std::move(*method->Params(j)->PValue());
+        }
+    } handed{method, std::min(count, 8)};
+    for (int j = 0; j < count; ++j) {
+        TfsParamItem* param = method->Params(j);
+        if (j < 8 && param->IsVarParam())
+            if (Value* kept = handedOverFrom(backs[j], R, args[size_t(j)])) {
+                kept->clear();
+                *param->PValue() = std::move(args[size_t(j)]);
+                handed.kept[j] = kept;
+                continue;
+            }
+        param->SetValue(args[size_t(j)]);
+    }
+    method->SetParentRef(nullptr);
+    method->SetParentValue(Value::null());
+    method->SetProg(in.prog);
+    dst = method->GetValue();
+    releaseParams(method, count);
+    // The parameters let go of their last values before any is written back, as the
+    // walk does.
+    for (int j = 0; j < count; ++j)
+        if (method->Params(j)->IsVarParam())
+            args[size_t(j)] = std::move(*method->Params(j)->PValue());
+    handed.count = 0;
+    for (int j = 0; j < count; ++j) {
+        if (!method->Params(j)->IsVarParam())
+            continue;
+        const Back& back = backs[j];
+        Value& v = args[size_t(j)];
+        const bool asItIs = back.kind == Back::AsItIs || (back.kind == Back::Integers && v.type() == varInteger);
+        if (back.reg >= 0)
+            R[back.reg] = asItIs ? std::move(v) : back.var->Converted(v);
+        else if (asItIs)
+            *back.var->PValue() = std::move(v);
+        else
+            back.var->SetValue(v);
+    }
 }
 
 [[gnu::noinline]] void callDirect(Value& dst, const Instr& in, const Source* src, Value* R, Value& scratch)
@@ -215,6 +292,8 @@ void runRoutine(TfsProcVariable* proc)
             return;
         }
     }
+    if (compiledRunning)
+        ++runsOutsideFrames;
     run(body);
 }
 
@@ -231,6 +310,11 @@ bool enabled()
 int liveCodeBlocks()
 {
     return liveCodes.load(std::memory_order_relaxed);
+}
+
+unsigned long long routineRunsOutsideFrames()
+{
+    return runsOutsideFrames;
 }
 
 } // namespace orv::script::vm

@@ -54,13 +54,17 @@ Source Compiler::expression(TfsCustomVariable* item)
     if (auto* array = dynamic_cast<TfsArrayDesignator*>(item); array && array->Ref2()->Count() == 1) {
         const int base = FNextReg;
         const Source index = expression(array->Ref2()->Items(0));
-        if (slotOf(array->RefItem()->Storage()) >= 0)
-            unknown();
         freeFrom(base);
         const int el = put(Op::Element);
         at(el).dst = reg();
         at(el).a = index;
-        at(el).ptr = array->RefItem()->Storage();
+        // An array parameter or local of the frame is read in its register.
+        if (const int slot = slotOf(array->RefItem()->Storage()); slot >= 0) {
+            at(el).b = inRegister(slot);
+            at(el).b.local = true;
+        } else {
+            at(el).ptr = array->RefItem()->Storage();
+        }
         return inRegister(at(el).dst);
     }
     // The first index is converted before the second is computed: a second one that
@@ -172,6 +176,8 @@ Source Compiler::eval(TfsCustomVariable* item)
         }
         if (TfsMethodHelper* method = hostFunction(designator))
             return hostCall(designator->Items(0), method, designator->Prog());
+        if (TfsMethodHelper* method = FFrame ? referenceBuiltIn(designator) : nullptr)
+            return hostCallByReference(designator->Items(0), method, designator->Prog());
     }
     unknown();
     // A path resolved when first used is compiled again once it is.
@@ -183,10 +189,9 @@ Source Compiler::eval(TfsCustomVariable* item)
     return inRegister(at(ev).dst);
 }
 
-// A function of the host that only computes a value from its arguments (texts,
-// conversions, numbers, formats, dates), none of them passed by reference: called
-// straight, it looks at nothing of the script, so the locals may stay in registers.
-TfsMethodHelper* Compiler::hostFunction(TfsDesignator* designator)
+// The method of the host a designator calls alone, on no object, with a callback of its
+// own: the kind compiled code calls straight.
+TfsMethodHelper* Compiler::plainHostMethod(TfsDesignator* designator)
 {
     if (typeid(*designator) != typeid(TfsDesignator))
         return nullptr;
@@ -197,32 +202,46 @@ TfsMethodHelper* Compiler::hostFunction(TfsDesignator* designator)
     if (!method || typeid(*method) != typeid(TfsMethodHelper) || method->IsMacro() || method->IndexMethod()
         || method->ClassRef() || !method->OnCallNew() || method->OnCall())
         return nullptr;
+    return method;
+}
+
+bool Compiler::takesReference(const TfsMethodHelper* method)
+{
+    for (int i = 0; i < method->Count(); ++i)
+        if (method->Params(i)->IsVarParam())
+            return true;
+    return false;
+}
+
+// A function of the host that only computes a value from its arguments (texts,
+// conversions, numbers, formats, dates), none of them passed by reference: called
+// straight, it looks at nothing of the script, so the locals may stay in registers.
+TfsMethodHelper* Compiler::hostFunction(TfsDesignator* designator)
+{
+    TfsMethodHelper* method = plainHostMethod(designator);
+    if (!method)
+        return nullptr;
     static const QString pure[] = {QStringLiteral("ctString"), QStringLiteral("ctConv"), QStringLiteral("ctMath"),
                                    QStringLiteral("ctFormat"), QStringLiteral("ctDate")};
     if (std::find(std::begin(pure), std::end(pure), method->Category()) == std::end(pure))
         return nullptr;
-    for (int i = 0; i < method->Count(); ++i)
-        if (method->Params(i)->IsVarParam())
-            return nullptr;
-    return method;
+    return takesReference(method) ? nullptr : method;
 }
 
 // A procedure of the host that only raises an error (RaiseException), called straight.
 TfsMethodHelper* Compiler::raisingProcedure(TfsDesignator* designator)
 {
-    if (typeid(*designator) != typeid(TfsDesignator))
-        return nullptr;
-    TfsDesignatorItem* step = designator->PlainCall();
-    if (!step)
-        return nullptr;
-    auto* method = dynamic_cast<TfsMethodHelper*>(step->Ref());
-    if (!method || typeid(*method) != typeid(TfsMethodHelper) || !method->RaiseText() || method->IsMacro()
-        || method->IndexMethod() || method->ClassRef() || !method->OnCallNew() || method->OnCall())
-        return nullptr;
-    for (int i = 0; i < method->Count(); ++i)
-        if (method->Params(i)->IsVarParam())
-            return nullptr;
-    return method;
+    TfsMethodHelper* method = plainHostMethod(designator);
+    return method && method->RaiseText() && !takesReference(method) ? method : nullptr;
+}
+
+// A built-in that changes arguments passed by reference (SetLength, Insert, Delete, Inc)
+// and runs no code of the script: called from a frame, it changes the registers of the
+// frame's parameters and locals, so the routine need not leave its frame for it.
+TfsMethodHelper* Compiler::referenceBuiltIn(TfsDesignator* designator)
+{
+    TfsMethodHelper* method = plainHostMethod(designator);
+    return method && method->LeavesScriptAlone() && takesReference(method) ? method : nullptr;
 }
 
 // Its arguments are computed here, read left to right like operands, then given to
@@ -265,6 +284,44 @@ Source Compiler::hostCall(TfsDesignatorItem* step, TfsMethodHelper* method, TfsS
     return inRegister(at(c).dst);
 }
 
+// The same for a built-in taking arguments by reference (referenceBuiltIn): each such
+// argument a parameter or local of the frame, whose register takes the value back by the
+// local's own rules, or a plain variable of the script, by its setter.
+Source Compiler::hostCallByReference(TfsDesignatorItem* step, TfsMethodHelper* method, TfsScript* prog)
+{
+    const Source r = hostCall(step, method, prog);
+    const int c = here() - 1;
+    at(c).op = Op::HostCallByRef;
+    at(c).sub = 0;
+    const int count = std::min(at(c).target2, method->Count());
+    for (int j = 0; j < count; ++j) {
+        if (!method->Params(j)->IsVarParam())
+            continue;
+        const Source& a = FCode.sources[size_t(at(c).target + j)];
+        Back b;
+        if (a.local) {
+            TfsCustomVariable* item = FCode.slotItems[size_t(a.reg)];
+            if (item->ItemShape() == TfsCustomVariable::Shape::Param) {
+                b.kind = Back::AsItIs;
+            } else {
+                auto* local = dynamic_cast<TfsVariable*>(item);
+                if (!local)
+                    unknown();
+                b = back(local);
+            }
+            b.reg = a.reg;
+        } else {
+            b = back(plainVariable(step->Items(j)));
+            // Anything else passed by reference (an element, a property) is written
+            // through its path.
+            if (!b.var || slotOf(b.var->Storage()) >= 0)
+                unknown();
+        }
+        FCode.backs[size_t(at(c).target + j)] = b;
+    }
+    return r;
+}
+
 // A call that passes every parameter by value: nothing is written back into the
 // arguments' paths.
 bool Compiler::plainCall(TfsDesignatorItem* step)
@@ -297,9 +354,11 @@ Back Compiler::back(TfsVariable* var)
 {
     Back b{var, Back::Setter};
     if (var && var->ItemShape() == TfsCustomVariable::Shape::Variable && !var->IsReadOnly()) {
-        if (var->Typ() == fvtInt)
+        const TfsVarType type = var->Typ();
+        if (type == fvtInt)
             b.kind = Back::Integers;
-        else if (var->Typ() == fvtVariant)
+        // Kinds the setter converts nothing to (an array passed on to be grown).
+        else if (type == fvtVariant || type == fvtArray || type == fvtClass || type == fvtEnum)
             b.kind = Back::AsItIs;
     }
     return b;

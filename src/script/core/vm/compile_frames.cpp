@@ -103,12 +103,15 @@ quint64 Compiler::readsOf(const Instr& in) const
     use(in.b);
     if (in.op == Op::AddAssign && in.dst >= 0)
         m |= quint64(1) << in.dst;
-    if (in.op == Op::StoreElement)
+    if (in.op == Op::StoreElement) {
         use(FCode.sources[size_t(in.target)]);
+        if (!in.ptr)
+            m |= quint64(1) << in.dst;
+    }
     if (in.op == Op::AddPrepare && in.target >= 0)
         m |= quint64(1) << in.target;
     if (in.op == Op::CallArgs || in.op == Op::CallScript || in.op == Op::HostCall || in.op == Op::DirectCall
-        || in.op == Op::Raise)
+        || in.op == Op::Raise || in.op == Op::HostCallByRef)
         for (int j = 0; j < in.target2; ++j)
             use(FCode.sources[size_t(in.target + j)]);
     return m;

@@ -153,9 +153,9 @@ void Compiler::compileStatement(TfsStatement* s, TfsStatement* list)
                                                            : Op::Divide;
         if (!compound(static_cast<TfsAssignmentStmt*>(s), op))
             exec(s);
-    } else if (type == typeid(TfsCallStmt) && static_cast<TfsCallStmt*>(s)->ChangesInPlace()) {
+    } else if (type == typeid(TfsCallStmt) && !FFrame && static_cast<TfsCallStmt*>(s)->ChangesInPlace()) {
         // An array grown by SetLength, a text by Insert, grow where they are kept, by
-        // the statement.
+        // the statement; in a frame, where the built-in's call changes the register.
         exec(s);
     } else if (type == typeid(TfsCallStmt) && static_cast<TfsCallStmt*>(s)->FModificator.isEmpty()) {
         auto* c = static_cast<TfsCallStmt*>(s);
@@ -640,7 +640,7 @@ bool Compiler::storeElement(TfsAssignmentStmt* a, const Source& v)
         return false;
     TfsDesignatorItem* indexes = array->Ref2();
     const int dims = indexes->Count();
-    if (dims < 1 || dims > 2 || !array->RefItem()->Storage() || slotOf(array->RefItem()->Storage()) >= 0)
+    if (dims < 1 || dims > 2 || !array->RefItem()->Storage())
         return false;
     for (int i = 0; i < dims; ++i)
         if (runsCode(indexes->Items(i)))
@@ -656,7 +656,10 @@ bool Compiler::storeElement(TfsAssignmentStmt* a, const Source& v)
     at(st).a = first;
     at(st).b = second;
     at(st).sub = (unsigned char)dims;
-    at(st).ptr = array->RefItem()->Storage();
+    // An array parameter or local of the frame is written in its register.
+    at(st).dst = slotOf(array->RefItem()->Storage());
+    if (at(st).dst < 0)
+        at(st).ptr = array->RefItem()->Storage();
     return true;
 }
 

@@ -131,9 +131,13 @@ private:
     std::pair<Source, Source> operands(TfsCustomVariable* left, TfsCustomVariable* right);
     static bool runsCode(TfsCustomVariable* item);
     Source eval(TfsCustomVariable* item);
+    static TfsMethodHelper* plainHostMethod(TfsDesignator* designator);
+    static bool takesReference(const TfsMethodHelper* method);
     static TfsMethodHelper* hostFunction(TfsDesignator* designator);
     static TfsMethodHelper* raisingProcedure(TfsDesignator* designator);
+    static TfsMethodHelper* referenceBuiltIn(TfsDesignator* designator);
     Source hostCall(TfsDesignatorItem* step, TfsMethodHelper* method, TfsScript* prog);
+    Source hostCallByReference(TfsDesignatorItem* step, TfsMethodHelper* method, TfsScript* prog);
     static bool plainCall(TfsDesignatorItem* step);
     static TfsVariable* plainVariable(TfsCustomVariable* argument);
     static Back back(TfsVariable* var);

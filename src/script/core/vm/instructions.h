@@ -45,7 +45,7 @@ enum class Op : unsigned char {
     Eval,            // R[dst] = the value of `item`, computed by its own object
     Call,            // R[dst] = the call of the procedure step `step` of the designator `item`
     CallArgs,        // Call with the arguments sources[args)
-    Element,         // R[dst] = element A of the array at ptr
+    Element,         // R[dst] = element A of the array at ptr (none: in the register B)
     Jump,            // goto target
     JumpIfNot,       // unless A is true: goto target
     JumpIf,          // if A is true: goto target
@@ -95,7 +95,7 @@ enum class Op : unsigned char {
     MultiplyInt,     // Multiply into it, the same way
     IntDivideInt,    // IntDivide into it, the same way
     ModuloInt,       // Modulo into it, the same way
-    StoreElement,    // sources[target] into element A (and B, sub 2) of the array at ptr
+    StoreElement,    // sources[target] into element A (and B, sub 2) of the array at ptr (none: R[dst])
     ForStep,         // a C loop's turn in one: the Integer at ptr stepped, the comparison at target
     Raise,           // HostCall of `item`, which only raises: a handler of compiled code takes it straight
     AddPrepare,      // before a plus-assignment's code runs: R[dst + 1] = the target is a text; R[dst] = it
@@ -115,6 +115,8 @@ enum class Op : unsigned char {
     BitOr,           // R[dst] = A or B with both sides computed, the same way
     ShiftLeft,       // R[dst] = A shl B, the same way
     ShiftRight,      // R[dst] = A shr B, the same way
+    HostCallByRef,   // HostCall of a built-in changing arguments passed by reference, which
+                     // go back where backs[args) say
     End,             // the code's end
 };
 
@@ -216,12 +218,13 @@ constexpr int kFloatDepth = 8;
 
 // A plain variable of the script given for a parameter passed by reference, and how it
 // takes the parameter's last value: through its setter, as it is when that is an Integer
-// (an Integer variable), or always as it is (a Variant).
+// (an Integer variable), or always as it is (a Variant, an array, an object).
 struct Back {
     enum Kind : unsigned char { Setter, Integers, AsItIs };
     TfsVariable* var = nullptr;
     Kind kind = Setter;
-    // A parameter or local of the calling frame, in this register: takes the value as it is.
+    // A parameter or local of the calling frame, in this register: takes the value as it is
+    // (HostCallByRef: by the kind, as the local var would take it otherwise).
     int reg = -1;
 };
 

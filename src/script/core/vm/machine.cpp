@@ -711,7 +711,7 @@ bool executeCode(const Code& code, TfsScript* p, Value* R, const Activation* act
         &&CaseJump, &&AddInt, &&SubtractInt, &&MultiplyInt, &&IntDivideInt, &&ModuloInt, &&StoreElement, &&ForStep,
         &&Raise, &&AddPrepare, &&AddFinish, &&DirectCall, &&TerminatedFirst, &&EnterFirst,
         &&FloatAdd, &&FloatSubtract, &&FloatMultiply, &&FloatDivide, &&FloatExpression, &&JumpCompare,
-        &&VariantElement, &&Xor, &&BitAnd, &&BitOr, &&ShiftLeft, &&ShiftRight, &&End,
+        &&VariantElement, &&Xor, &&BitAnd, &&BitOr, &&ShiftLeft, &&ShiftRight, &&HostCallByRef, &&End,
     };
     static_assert(std::size(handlers) == size_t(Op::End) + 1);
 
@@ -1002,18 +1002,19 @@ StoreElement: {
     const Value& x = read(in->a, R, sb);
     const int first = x.type() == varInteger ? x.asInt() : x.toInt();
     int second = 0;
+    Value& array = in->ptr ? *in->ptr : R[in->dst];
     Value* element;
     if (in->sub == 2) {
         const Value& y = read(in->b, R, sb);
         second = y.type() == varInteger ? y.asInt() : y.toInt();
-        element = in->ptr->mutableAt2(first, second);
+        element = array.mutableAt2(first, second);
     } else {
-        element = in->ptr->mutableAt1(first);
+        element = array.mutableAt1(first);
     }
     if (element)
         *element = v;
     else
-        storeElementSlow(*in->ptr, in->sub, first, second, v);
+        storeElementSlow(array, in->sub, first, second, v);
     ORV_NEXT;
 }
 Negate:
@@ -1041,6 +1042,9 @@ Element2: {
 }
 HostCall:
     callHost(R[in->dst], *in, code.sources.data() + in->target, R, sa);
+    ORV_NEXT;
+HostCallByRef:
+    callHostByReference(R[in->dst], *in, code.sources.data() + in->target, code.backs.data() + in->target, R, sa);
     ORV_NEXT;
 AddPrepare: {
     const Value& t = in->target >= 0 ? R[in->target] : *in->ptr;
@@ -1079,10 +1083,11 @@ DirectCall:
 Element: {
     const Value& v = read(in->a, R, sa);
     const int index = v.type() == varInteger ? v.asInt() : v.toInt();
-    if (const Value* element = in->ptr->at1(index))
+    const Value& array = in->ptr ? *in->ptr : R[in->b.reg];
+    if (const Value* element = array.at1(index))
         R[in->dst] = *element;
     else
-        elementInto(R[in->dst], *in->ptr, index);
+        elementInto(R[in->dst], array, index);
     ORV_NEXT;
 }
 Jump:

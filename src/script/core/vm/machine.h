@@ -61,6 +61,8 @@ void callWithRegisterBacks(Value& dst, const Instr& in, const Source* src, const
 // calls it; the number of parameters given.
 int giveHostArguments(TfsMethodHelper* method, const Instr& in, const Source* src, Value* R, Value& scratch);
 void callHost(Value& dst, const Instr& in, const Source* src, Value* R, Value& scratch);
+void callHostByReference(Value& dst, const Instr& in, const Source* src, const Back* backs, Value* R,
+                         Value& scratch);
 void callDirect(Value& dst, const Instr& in, const Source* src, Value* R, Value& scratch);
 
 } // namespace orv::script::vm
