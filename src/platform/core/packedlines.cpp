@@ -1143,12 +1143,12 @@ void PackedLines::passOverFile(std::vector<SortRun>& waiting, std::vector<SortRu
     window = Bytes(); // what the last pass copied is in no run still waiting
     window = Bytes(bytes);
 
-    // Each waiting line is marked with its run, or the large run it is in; the lines are then taken in the order they
-    // were added, which is the order their parts lie in the file, so that the reader goes
-    // forward through it a large piece at a time, and their characters go into the window
-    // in that order too. The keys, in the order of the sort, learn where their line's
-    // characters went only afterwards: looking each key up while going through the lines
-    // would wait on memory at every line.
+    // Each waiting line is marked with its run, or the large run it is in; the lines are
+    // then taken in the order they were added, which is the order their parts lie in the
+    // file, so that the reader goes forward through it a large piece at a time, and their
+    // characters go into the window in that order too. The keys, in the order of the sort,
+    // learn where their line's characters went only afterwards: looking each key up while
+    // going through the lines would wait on memory at every line.
     const Bytes memory(size_ * qsizetype(sizeof(quint32)));
     auto* place = reinterpret_cast<quint32*>(memory.get());
     constexpr quint32 kLarge = quint32(1) << 31;
@@ -1219,30 +1219,26 @@ void PackedLines::passOverFile(std::vector<SortRun>& waiting, std::vector<SortRu
     }
     for (size_t r = 0, next = 0; r < waiting.size(); ++r) {
         const SortRun& run = waiting[r];
-        const bool large = next < skips.size() && skips[next].run == r;
-        static const Skip none;
-        const Skip& skip = large ? skips[next++] : none;
-        const qsizetype agree = large ? skip.agree : 0;
+        const Skip* const skip = next < skips.size() && skips[next].run == r ? &skips[next++] : nullptr;
+        const qsizetype agree = skip ? skip->agree : 0;
         for (SortKey* k = run.first; k != run.last; ++k) {
-            char* at = window.get() + place[k->line];
-            if (!large) {
-                k->data = at;
+            char* const at = window.get() + place[k->line];
+            k->data = at;
+            if (!skip)
                 continue;
-            }
             const qsizetype width = k->wide ? 2 : 1;
-            if (k->line == skip.line) {
-                k->data = window.get() + skip.at + agree * width;
+            if (k->line == skip->line) {
+                k->data = window.get() + skip->at + agree * width;
                 continue;
             }
             // Copied from further on than the run agrees: moved along, the first line's
             // characters (the same as this one's there) put in front.
-            k->data = at;
-            if (const qsizetype passed = skip.passedBy(k->line); passed > agree) {
+            if (const qsizetype passed = skip->passedBy(k->line); passed > agree) {
                 const qsizetype rest = std::max<qsizetype>(qsizetype(k->length) - run.depth, 0);
                 const qsizetype keep = std::min(chars, rest - agree) - (passed - agree);
                 if (keep > 0)
                     std::memmove(at + (passed - agree) * width, at, size_t(keep * width));
-                std::memcpy(at, window.get() + skip.at + agree * width, size_t((passed - agree) * width));
+                std::memcpy(at, window.get() + skip->at + agree * width, size_t((passed - agree) * width));
             }
         }
         const qsizetype depth = run.depth + agree;
