@@ -490,31 +490,34 @@ TEST(PackedLines, ALaterListReusesTheMemoryOfAnEarlierOne)
 TEST(PackedLines, ManyLinesWaitingForTheFileGetSeveralLevelsAPass)
 {
     // However many lines wait for their characters kept aside, a pass over the file gives
-    // each enough for two levels of keys or more: lines agreeing past what is held then
-    // cost a pass for every thirty-two characters they agree in, not for every sixteen.
-    // Counts of lines around where the smallest window runs out (2,048 lines of 32 bytes),
-    // lines agreeing for lengths around the levels and the passes.
+    // each enough for two levels of keys or more: buildings of a hundred cards whose lines
+    // agree past what is held cost a pass for every thirty-two characters they agree in,
+    // not for every sixteen. A large building's lines pass over what they all agree in at
+    // the first pass. Counts of lines around where the smallest window runs out (2,048
+    // lines of 32 bytes), lines agreeing for lengths around the levels and the passes.
     const AsideFrom from(1);
     constexpr qsizetype kLeast = 64 << 10;
     const SortWindow window(kLeast, 0);
     for (const int count : {1500, 2048, 2049, 6000}) {
-        for (const int agree : {0, 10, 26, 27, 42, 58, 59, 100}) {
-            SCOPED_TRACE(testing::Message() << count << " lines agreeing " << agree);
-            const QString prefix = u"Condominio Verdi"_qs + QString(128 + agree - 16, u'.');
-            PackedLines lines;
-            QStringList texts;
-            for (int i = 0; i < count; ++i) {
-                // Six characters tell the lines apart after where they agree; a long note
-                // after them puts megabytes in the file.
-                texts << prefix + u"%1"_qs.arg((i * 7919) % count, 6, 10, QChar(u'0')) + QString(1200, u'x');
-                lines.append(texts.last(), i);
+        for (const int agree : {0, 26, 27, 58, 59, 100}) {
+            for (const int building : {100, count}) {
+                SCOPED_TRACE(testing::Message() << count << " lines agreeing " << agree << " by " << building);
+                PackedLines lines;
+                QStringList texts;
+                for (int i = 0; i < count; ++i) {
+                    // Six characters tell the lines apart after where they agree; a long
+                    // note after them puts megabytes in the file.
+                    texts << u"Condominio %1"_qs.arg(i / building, 5, 10, QChar(u'0')) + QString(128 + agree - 16, u'.')
+                                 + u"%1"_qs.arg((i * 7919) % count, 6, 10, QChar(u'0')) + QString(1200, u'x');
+                    lines.append(texts.last(), i);
+                }
+                const qint64 pieces = lines.bytesAside() / (1 << 20) + 1;
+                const qint64 passes = building == count ? 1 : (agree + 6 + 31) / 32;
+                const qint64 before = readCalls();
+                ASSERT_GE(before, 0);
+                EXPECT_EQ(lines.sortedOrder(), expectedOrder(texts));
+                EXPECT_LE(readCalls() - before, passes * pieces + 3);
             }
-            const qint64 pieces = lines.bytesAside() / (1 << 20) + 1;
-            const qint64 passes = (agree + 6 + 31) / 32;
-            const qint64 before = readCalls();
-            ASSERT_GE(before, 0);
-            EXPECT_EQ(lines.sortedOrder(), expectedOrder(texts));
-            EXPECT_LE(readCalls() - before, passes * pieces + 3);
         }
     }
 }
