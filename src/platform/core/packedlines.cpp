@@ -755,6 +755,9 @@ qsizetype PackedLines::findAZ(const Order& rows, qsizetype from, QStringView nee
 // for a long way cost their length and no more.
 namespace {
 constexpr int kKeyWords = 2;          // 64-bit words of characters in a key
+// The lines of a run are all over memory: going through them, the ones this many keys
+// ahead are asked for early.
+constexpr qsizetype kAhead = 32;
 constexpr int kKeyBytes = 8 * kKeyWords;
 constexpr int kRestDigit = kKeyBytes; // the digit after the characters: how many are left
 } // namespace
@@ -988,6 +991,8 @@ struct PackedLines::SortRun {
         };
         qsizetype agree = atHand(a);
         for (const SortKey* k = first + 1; k != last && agree >= least; ++k) {
+            if (last - k > kAhead)
+                __builtin_prefetch(at(k[kAhead]));
             if (k->wide != a.wide)
                 return 0;
             agree = std::min(agree, atHand(*k));
@@ -1002,7 +1007,6 @@ void PackedLines::sortKeys(SortKey* first, SortKey* last) const
     // Equal keys with rest up to a key's length are equal lines (a line that ends is a
     // prefix of the longer ones with the same key); line numbers keep equal lines in order.
     const qsizetype step = anyWide_ ? kKeyBytes / 2 : kKeyBytes;
-    constexpr qsizetype kAhead = 32;
     const auto less = [step](qsizetype depth) {
         return [depth, step](const SortKey& a, const SortKey& b) {
             for (int w = 0; w < kKeyWords; ++w)
@@ -1048,8 +1052,10 @@ void PackedLines::sortKeys(SortKey* first, SortKey* last) const
             runs.push_back({run.first, run.last, depth + (agree - 1) / step * step, run.from, run.upTo});
             continue;
         }
+        // The first lines, which measuring the agreement may not have reached.
+        for (const SortKey* k = run.first; k != run.last && k - run.first < kAhead; ++k)
+            __builtin_prefetch(k->data + (k->wide ? 2 : 1) * (depth - run.from));
         for (SortKey* k = run.first; k != run.last; ++k) {
-            // The lines are all over the buffer: ask for the ones a few keys ahead early.
             if (run.last - k > kAhead) {
                 // Both ends of the characters a key takes: they may lie in two cache lines.
                 const char* at = k[kAhead].data + (k[kAhead].wide ? 2 : 1) * (depth - run.from);
