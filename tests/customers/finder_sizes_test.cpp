@@ -321,6 +321,44 @@ TEST_F(FinderSizesTest, LinesAgreeingPastWhatIsHeldSortAndFindReadingTheFileInPi
     EXPECT_TRUE(messages.calls.empty());
 }
 
+// However many such cards a search lists, each pass of the sort over the temporary file
+// gives every line waiting for it enough characters for two levels of keys or more: with
+// the sort's window made small, lists of cards around where it runs out sort as their
+// lines, reading the file for every thirty-two characters the lines agree in at most.
+TEST_F(FinderSizesTest, LongListsOfAgreeingLinesSortInFewPassesOverTheFile)
+{
+    orv::platform::PackedLines::setAsideFrom(1);
+    constexpr qsizetype kWindow = 128 << 10;
+    orv::platform::PackedLines::setSortWindow(kWindow, 0);
+    for (const int count : {3000, 4096, 4400, 12000}) {
+        SCOPED_TRACE(count);
+        const QList<TCliente> cards = condominiumCards(count);
+        writeArchive(cards);
+        QStringList lines;
+        for (const Listed& l : expectedLines(cards, QString()))
+            lines << l.line;
+        const qint64 archiveReads = qint64(cards.size()) * TCliente::kSize / (1 << 20) + 1;
+        inFinder([&](TfrmTrovaClienti& f) {
+            const qint64 before = orv::test::readCalls();
+            ASSERT_GE(before, 0);
+            search(f, QString());
+            const qint64 reads = orv::test::readCalls() - before;
+            ASSERT_EQ(f.lstRecords.itemsText(), lines);
+            const qint64 aside = f.lstRecords.listWidget()->lineModel()->lines().bytesAside();
+            // A pass for every thirty-two characters of the longest line past what is held.
+            qsizetype longest = 0;
+            for (const QString& l : lines)
+                longest = std::max(longest, l.size());
+            const qint64 passes = (longest - 128 + 31) / 32;
+            EXPECT_LE(reads, archiveReads + passes * (aside / (1 << 20) + 1) + 3);
+            f.close();
+        });
+    }
+    orv::platform::PackedLines::setSortWindow(0, 0);
+    orv::platform::PackedLines::setAsideFrom(0);
+    EXPECT_TRUE(messages.calls.empty());
+}
+
 // A file-size limit below what the temporary file of a long list needs: the program goes
 // on where the write is refused (the signal the system sends for it would end the
 // process), the lines the file refused stay in memory, and the list and its count are

@@ -414,10 +414,11 @@ TEST(PackedLines, ThePartsKeptAsideAreReadInLargePieces)
 
 namespace {
 
-// Sets what the sort copies of the lines kept aside at one pass, for one test.
+// Sets what the sort copies of the lines kept aside at one pass, for one test: at least
+// `least` bytes, at most `most`.
 struct SortWindow {
-    explicit SortWindow(qsizetype bytes) { PackedLines::setSortWindow(bytes); }
-    ~SortWindow() { PackedLines::setSortWindow(0); }
+    SortWindow(qsizetype least, qsizetype most) { PackedLines::setSortWindow(least, most); }
+    ~SortWindow() { PackedLines::setSortWindow(0, 0); }
 };
 
 } // namespace
@@ -440,7 +441,7 @@ TEST(PackedLines, LinesAgreeingAroundWhatIsHeldSortAsTheirTexts)
     for (const bool withWide : {false, true}) {
         for (const qsizetype window : {qsizetype(0), qsizetype(8 << 10), qsizetype(100 << 10)}) {
             SCOPED_TRACE(testing::Message() << "wide " << withWide << " window " << window);
-            const SortWindow sortWindow(window);
+            const SortWindow sortWindow(window, window);
             quint32 seed = 5;
             QStringList texts;
             PackedLines lines;
@@ -449,7 +450,8 @@ TEST(PackedLines, LinesAgreeingAroundWhatIsHeldSortAsTheirTexts)
                     if (wide && !withWide)
                         continue;
                     const QString prefix = (wide ? u"\u0100"_qs : QString()) + QString(agree, QChar(u'a' + agree % 3));
-                    const int size = agree % 2 ? 30 : 6;
+                    // A few groups large enough to look for how far all their lines agree.
+                    const int size = agree == 110 || agree == 191 || agree == 300 ? 300 : agree % 2 ? 30 : 6;
                     for (int i = 0; i < size; ++i) {
                         QString t = prefix;
                         if (i % 7 == 6)
@@ -483,4 +485,39 @@ TEST(PackedLines, ALaterListReusesTheMemoryOfAnEarlierOne)
     ASSERT_EQ(fill(), 100000u);
     // The lines alone take some 3,000 pages, their sort 800 more.
     EXPECT_LE(pagesEntered() - before, 300);
+}
+
+TEST(PackedLines, ManyLinesWaitingForTheFileGetSeveralLevelsAPass)
+{
+    // However many lines wait for their characters kept aside, a pass over the file gives
+    // each enough for two levels of keys or more: buildings of a hundred cards whose lines
+    // agree past what is held cost a pass for every thirty-two characters they agree in,
+    // not for every sixteen. A large building's lines pass over what they all agree in at
+    // the first pass. Counts of lines around where the smallest window runs out (2,048
+    // lines of 32 bytes), lines agreeing for lengths around the levels and the passes.
+    const AsideFrom from(1);
+    constexpr qsizetype kLeast = 64 << 10;
+    const SortWindow window(kLeast, 0);
+    for (const int count : {1500, 2048, 2049, 6000}) {
+        for (const int agree : {0, 26, 27, 58, 59, 100}) {
+            for (const int building : {100, count}) {
+                SCOPED_TRACE(testing::Message() << count << " lines agreeing " << agree << " by " << building);
+                PackedLines lines;
+                QStringList texts;
+                for (int i = 0; i < count; ++i) {
+                    // Six characters tell the lines apart after where they agree; a long
+                    // note after them puts megabytes in the file.
+                    texts << u"Condominio %1"_qs.arg(i / building, 5, 10, QChar(u'0')) + QString(128 + agree - 16, u'.')
+                                 + u"%1"_qs.arg((i * 7919) % count, 6, 10, QChar(u'0')) + QString(1200, u'x');
+                    lines.append(texts.last(), i);
+                }
+                const qint64 pieces = lines.bytesAside() / (1 << 20) + 1;
+                const qint64 passes = building == count ? 1 : (agree + 6 + 31) / 32;
+                const qint64 before = readCalls();
+                ASSERT_GE(before, 0);
+                EXPECT_EQ(lines.sortedOrder(), expectedOrder(texts));
+                EXPECT_LE(readCalls() - before, passes * pieces + 3);
+            }
+        }
+    }
 }

@@ -755,6 +755,9 @@ qsizetype PackedLines::findAZ(const Order& rows, qsizetype from, QStringView nee
 // for a long way cost their length and no more.
 namespace {
 constexpr int kKeyWords = 2;          // 64-bit words of characters in a key
+// The lines of a run are all over memory: going through them, the ones this many keys
+// ahead are asked for early.
+constexpr qsizetype kAhead = 32;
 constexpr int kKeyBytes = 8 * kKeyWords;
 constexpr int kRestDigit = kKeyBytes; // the digit after the characters: how many are left
 } // namespace
@@ -940,14 +943,23 @@ void PackedLines::sortWhole(SortKey* first, SortKey* last, qsizetype from) const
 
 namespace {
 constexpr qsizetype kShortRun = 24; // a run shorter than this is finished by comparing whole lines
-// What one pass over the temporary file copies into memory at most, for all the lines
-// waiting for it together: the rest of every line where it fits, else the same number of
-// characters of each.
-constexpr qsizetype kDefaultSortWindow = 32 << 20;
-qsizetype gSortWindow = kDefaultSortWindow;
+// What one pass over the temporary file copies into memory, for all the lines waiting for
+// it together: the rest of every line where it fits, else the same number of characters
+// of each. The window grows with the lines waiting, so that each gets two levels of keys
+// or more a pass however long the list, up to a bound that keeps a long list's sort
+// within the memory its lines take.
+constexpr qsizetype kSortWindowPerLine = 32;
+constexpr qsizetype kDefaultSortWindowLeast = 32 << 20;
+constexpr qsizetype kDefaultSortWindowMost = 64 << 20;
+qsizetype gSortWindowLeast = kDefaultSortWindowLeast;
+qsizetype gSortWindowMost = kDefaultSortWindowMost;
 } // namespace
 
-void PackedLines::setSortWindow(qsizetype bytes) { gSortWindow = bytes > 0 ? bytes : kDefaultSortWindow; }
+void PackedLines::setSortWindow(qsizetype least, qsizetype most)
+{
+    gSortWindowLeast = least > 0 ? least : kDefaultSortWindowLeast;
+    gSortWindowMost = std::max(gSortWindowLeast, most > 0 ? most : kDefaultSortWindowMost);
+}
 
 // Keys from `first` to `last` whose lines agree before `depth`. Their `data` holds the
 // characters from `from` on: the line itself where `upTo` is -1 (the part in memory of a
@@ -979,6 +991,8 @@ struct PackedLines::SortRun {
         };
         qsizetype agree = atHand(a);
         for (const SortKey* k = first + 1; k != last && agree >= least; ++k) {
+            if (last - k > kAhead)
+                __builtin_prefetch(at(k[kAhead]));
             if (k->wide != a.wide)
                 return 0;
             agree = std::min(agree, atHand(*k));
@@ -993,7 +1007,6 @@ void PackedLines::sortKeys(SortKey* first, SortKey* last) const
     // Equal keys with rest up to a key's length are equal lines (a line that ends is a
     // prefix of the longer ones with the same key); line numbers keep equal lines in order.
     const qsizetype step = anyWide_ ? kKeyBytes / 2 : kKeyBytes;
-    constexpr qsizetype kAhead = 32;
     const auto less = [step](qsizetype depth) {
         return [depth, step](const SortKey& a, const SortKey& b) {
             for (int w = 0; w < kKeyWords; ++w)
@@ -1015,7 +1028,7 @@ void PackedLines::sortKeys(SortKey* first, SortKey* last) const
     Bytes window; // the characters copied by the last pass over the file
     while (!runs.empty() || !waiting.empty()) {
         if (runs.empty()) {
-            passOverFile(first, waiting, runs, step, window);
+            passOverFile(waiting, runs, step, window);
             continue;
         }
         const SortRun run = runs.back();
@@ -1039,8 +1052,10 @@ void PackedLines::sortKeys(SortKey* first, SortKey* last) const
             runs.push_back({run.first, run.last, depth + (agree - 1) / step * step, run.from, run.upTo});
             continue;
         }
+        // The first lines, which measuring the agreement may not have reached.
+        for (const SortKey* k = run.first; k != run.last && k - run.first < kAhead; ++k)
+            __builtin_prefetch(k->data + (k->wide ? 2 : 1) * (depth - run.from));
         for (SortKey* k = run.first; k != run.last; ++k) {
-            // The lines are all over the buffer: ask for the ones a few keys ahead early.
             if (run.last - k > kAhead) {
                 // Both ends of the characters a key takes: they may lie in two cache lines.
                 const char* at = k[kAhead].data + (k[kAhead].wide ? 2 : 1) * (depth - run.from);
@@ -1073,7 +1088,7 @@ void PackedLines::sortKeys(SortKey* first, SortKey* last) const
     }
 }
 
-void PackedLines::passOverFile(SortKey* keys, std::vector<SortRun>& waiting, std::vector<SortRun>& runs,
+void PackedLines::passOverFile(std::vector<SortRun>& waiting, std::vector<SortRun>& runs,
                                qsizetype step, Bytes& window) const
 {
     // Every waiting line gets the same number of its next characters: all the rest of it
@@ -1087,63 +1102,154 @@ void PackedLines::passOverFile(SortKey* keys, std::vector<SortRun>& waiting, std
             ++count;
             restBytes += std::max<qsizetype>(qsizetype(k->length) - run.depth, 0) * (k->wide ? 2 : 1);
         }
-    qsizetype chars = std::numeric_limits<qint32>::max();
-    if (restBytes > gSortWindow)
-        chars = std::max(step, gSortWindow / count / (anyWide_ ? 2 : 1) / step * step);
+    const qsizetype windowBytes = std::clamp(count * kSortWindowPerLine, gSortWindowLeast, gSortWindowMost);
+    const bool whole = restBytes <= windowBytes;
+    const qsizetype chars = whole ? std::numeric_limits<qint32>::max()
+                                  : std::max(step, windowBytes / count / (anyWide_ ? 2 : 1) / step * step);
+    // A large run whose lines get only part of their rest first passes over what they all
+    // agree in (a building's cards: the rest of one long beginning of a note), as far as
+    // its first line in the file shows: each line is compared with that one as the pass
+    // reaches it, and its characters are copied from where the run still agrees. A line
+    // copied before a later one agreed less is moved along in its place and given the
+    // first line's characters in front of it afterwards.
+    struct Skip {
+        size_t run = 0;
+        bool seen = false, wide = false;
+        qsizetype agree = 0; // characters every line read so far agrees in with the first
+        qsizetype at = 0;    // where the first line's characters are in the window
+        qsizetype held = 0;  // how many of them
+        quint32 line = 0;    // the first line
+        // From which line on each smaller agreement held: what a line was copied from.
+        std::vector<std::pair<quint32, quint32>> fell;
+        qsizetype passedBy(quint32 l) const
+        {
+            const auto f = std::upper_bound(fell.begin(), fell.end(), l,
+                                            [](quint32 x, const std::pair<quint32, quint32>& e) { return x < e.first; });
+            return f == fell.begin() ? 0 : qsizetype(f[-1].second);
+        }
+    };
+    constexpr qsizetype kSkipFrom = 256; // lines a run has at least to look for it
+    constexpr qsizetype kSkipMost = 240; // characters passed over at most in a pass
+    const qsizetype firstWidth = anyWide_ ? 2 : 1;
+    std::vector<Skip> skips; // of the large runs, in the order of the runs
     qsizetype bytes = 0;
-    for (const SortRun& run : waiting)
+    for (size_t r = 0; r < waiting.size(); ++r) {
+        const SortRun& run = waiting[r];
+        if (!whole && run.last - run.first >= kSkipFrom) {
+            skips.emplace_back();
+            skips.back().run = r;
+        }
         for (const SortKey* k = run.first; k != run.last; ++k)
             bytes += std::clamp<qsizetype>(qsizetype(k->length) - run.depth, 0, chars) * (k->wide ? 2 : 1);
+    }
+    for (Skip& skip : skips) { // the first lines' characters after those of every line
+        skip.at = bytes;
+        bytes += (chars + kSkipMost) * firstWidth;
+    }
     window = Bytes(); // what the last pass copied is in no run still waiting
     window = Bytes(bytes);
 
-    // Each waiting line is marked with its key's place, and its key given its room in the
-    // window; the lines are then taken in the order they were added, which is the order
-    // their parts lie in the file, so that the reader goes forward through it a large
-    // piece at a time.
-    std::sort(waiting.begin(), waiting.end(), [](const SortRun& a, const SortRun& b) { return a.first < b.first; });
-    constexpr quint32 kNone = ~quint32(0);
+    // Each waiting line is marked with its run, or the large run it is in; the lines are
+    // then taken in the order they were added, which is the order their parts lie in the
+    // file, so that the reader goes forward through it a large piece at a time, and their
+    // characters go into the window in that order too. The keys, in the order of the sort,
+    // learn where their line's characters went only afterwards: looking each key up while
+    // going through the lines would wait on memory at every line.
     const Bytes memory(size_ * qsizetype(sizeof(quint32)));
-    auto* keyOf = reinterpret_cast<quint32*>(memory.get());
-    std::fill(keyOf, keyOf + size_, kNone);
-    qsizetype used = 0;
-    for (const SortRun& run : waiting)
-        for (SortKey* k = run.first; k != run.last; ++k) {
-            keyOf[k->line] = quint32(k - keys);
-            k->data = window.get() + used;
-            used += std::clamp<qsizetype>(qsizetype(k->length) - run.depth, 0, chars) * (k->wide ? 2 : 1);
-        }
-    const auto runOf = [&](const SortKey* k) -> const SortRun& {
-        return *(std::upper_bound(waiting.begin(), waiting.end(), k,
-                                  [](const SortKey* key, const SortRun& run) { return key < run.first; })
-                 - 1);
-    };
+    auto* place = reinterpret_cast<quint32*>(memory.get());
+    constexpr quint32 kLarge = quint32(1) << 31;
+    std::fill(place, place + size_, 0u);
+    for (size_t r = 0, next = 0; r < waiting.size(); ++r) {
+        const bool large = next < skips.size() && skips[next].run == r;
+        const quint32 mark = large ? kLarge | quint32(next++) : quint32(r) + 1;
+        for (const SortKey* k = waiting[r].first; k != waiting[r].last; ++k)
+            place[k->line] = mark;
+    }
     std::unique_ptr<AsideReader> reader;
+    std::vector<char> joined; // characters from the part in memory and the part aside
+    // `n` characters of line `v` from `depth` on, all in one place.
+    const auto charactersOf = [&](const View& v, qsizetype depth, qsizetype n) -> const char* {
+        const qsizetype width = v.wide ? 2 : 1;
+        if (depth + n <= v.held)
+            return v.data + depth * width;
+        if (!reader)
+            reader = std::make_unique<AsideReader>(aside_.get());
+        if (depth >= v.held)
+            return reader->get(v.asideAt + (depth - v.held) * width, n * width);
+        joined.resize(size_t(n * width));
+        const qsizetype inMemory = v.held - depth;
+        std::memcpy(joined.data(), v.data + depth * width, size_t(inMemory * width));
+        std::memcpy(joined.data() + inMemory * width, reader->get(v.asideAt, (n - inMemory) * width),
+                    size_t((n - inMemory) * width));
+        return joined.data();
+    };
+    qsizetype used = 0;
     for (qsizetype line = 0; line < size_; ++line) {
-        if (keyOf[line] == kNone)
+        if (place[line] == 0)
             continue;
-        SortKey& k = keys[keyOf[line]];
-        const qsizetype depth = runOf(&k).depth;
+        const bool large = place[line] & kLarge;
+        Skip* const skip = large ? &skips[place[line] & ~kLarge] : nullptr;
+        const qsizetype depth = waiting[large ? skip->run : place[line] - 1].depth;
+        place[line] = quint32(used);
         const View v = view(line);
         const qsizetype width = v.wide ? 2 : 1;
-        const qsizetype end = std::min(v.length, depth + chars);
-        char* into = window.get() + (k.data - window.get());
-        if (depth < v.held) {
-            const qsizetype n = std::min(end, v.held) - depth;
-            std::memcpy(into, v.data + depth * width, size_t(n * width));
-            into += n * width;
+        const qsizetype rest = std::max<qsizetype>(v.length - depth, 0);
+        const qsizetype slot = std::min(rest, chars) * width;
+        if (!large) {
+            if (slot > 0)
+                std::memcpy(window.get() + used, charactersOf(v, depth, slot / width), size_t(slot));
+            used += slot;
+            continue;
         }
-        if (end > v.held) {
-            if (!reader)
-                reader = std::make_unique<AsideReader>(aside_.get());
-            const qsizetype at = std::max(depth, v.held);
-            std::memcpy(into, reader->get(v.asideAt + (at - v.held) * width, (end - at) * width),
-                        size_t((end - at) * width));
+        if (!skip->seen) {
+            skip->seen = true;
+            skip->wide = v.wide;
+            skip->line = quint32(line);
+            skip->held = std::min(rest, chars + kSkipMost);
+            skip->agree = std::min(skip->held, kSkipMost);
+            skip->fell.push_back({quint32(line), quint32(skip->agree)});
+            if (skip->held > 0)
+                std::memcpy(window.get() + skip->at, charactersOf(v, depth, skip->held), size_t(skip->held * width));
         }
+        const qsizetype n = std::min(rest, skip->agree + chars);
+        const char* p = n > 0 ? charactersOf(v, depth, n) : nullptr;
+        const qsizetype agree = v.wide != skip->wide ? 0
+                                : commonBytes(p, window.get() + skip->at, std::min(n, skip->agree) * width) / width;
+        if (agree < skip->agree) {
+            skip->agree = agree;
+            skip->fell.push_back({quint32(line), quint32(agree)});
+        }
+        if (n > agree)
+            std::memcpy(window.get() + used, p + agree * width, size_t(std::min(n - agree, chars) * width));
+        used += slot;
     }
-    for (const SortRun& run : waiting)
-        runs.push_back({run.first, run.last, run.depth, run.depth,
-                        chars == std::numeric_limits<qint32>::max() ? chars : run.depth + chars});
+    for (size_t r = 0, next = 0; r < waiting.size(); ++r) {
+        const SortRun& run = waiting[r];
+        const Skip* const skip = next < skips.size() && skips[next].run == r ? &skips[next++] : nullptr;
+        const qsizetype agree = skip ? skip->agree : 0;
+        for (SortKey* k = run.first; k != run.last; ++k) {
+            char* const at = window.get() + place[k->line];
+            k->data = at;
+            if (!skip)
+                continue;
+            const qsizetype width = k->wide ? 2 : 1;
+            if (k->line == skip->line) {
+                k->data = window.get() + skip->at + agree * width;
+                continue;
+            }
+            // Copied from further on than the run agrees: moved along, the first line's
+            // characters (the same as this one's there) put in front.
+            if (const qsizetype passed = skip->passedBy(k->line); passed > agree) {
+                const qsizetype rest = std::max<qsizetype>(qsizetype(k->length) - run.depth, 0);
+                const qsizetype keep = std::min(chars, rest - agree) - (passed - agree);
+                if (keep > 0)
+                    std::memmove(at + (passed - agree) * width, at, size_t(keep * width));
+                std::memcpy(at, window.get() + skip->at + agree * width, size_t((passed - agree) * width));
+            }
+        }
+        const qsizetype depth = run.depth + agree;
+        runs.push_back({run.first, run.last, depth, depth, whole ? chars : depth + chars});
+    }
     waiting.clear();
 }
 

@@ -74,10 +74,11 @@ public:
     // that a long line keeps its beginning in memory and the rest aside. Tests make it
     // small; the program keeps the default (0: the default).
     static void setAsideFrom(qsizetype bytes);
-    // What the sort copies into memory at most of the lines kept aside, at one pass over
-    // the temporary file. Tests make it small; the program keeps the default (0: the
-    // default).
-    static void setSortWindow(qsizetype bytes);
+    // What the sort copies into memory of the lines kept aside, at one pass over the
+    // temporary file: a few levels of keys for each line waiting, at least `least` bytes
+    // and at most `most` in all. Tests make them small; the program keeps the defaults (0:
+    // the default).
+    static void setSortWindow(qsizetype least, qsizetype most = 0);
 
     struct Aside;
     // Memory of takeMemory(), with its size.
@@ -140,8 +141,7 @@ private:
     void fillKey(SortKey& k, qsizetype depth, qsizetype step, qsizetype from) const;
     struct SortRun;
     void sortKeys(SortKey* first, SortKey* last) const;
-    void passOverFile(SortKey* keys, std::vector<SortRun>& waiting, std::vector<SortRun>& runs, qsizetype step,
-                      Bytes& window) const;
+    void passOverFile(std::vector<SortRun>& waiting, std::vector<SortRun>& runs, qsizetype step, Bytes& window) const;
     // Sorts keys by their lines, whose characters from `from` on are all at their `data`.
     void sortWhole(SortKey* first, SortKey* last, qsizetype from) const;
 
