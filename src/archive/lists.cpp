@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -70,6 +71,16 @@ const std::array<char16_t, 256>& unicodeOf()
 
 void StoredLineBuilder::start(const char* record, qsizetype size, ResultSink* into)
 {
+    // A walk's records lie one after another, and a line reads a few fields spread over
+    // its record (a card's notes end some kilobytes from its name): each read waits on
+    // memory unless the fields were asked for early. The fields the last line read are
+    // asked for in the record after next, which the walk's block most often holds (past
+    // its end the request is dropped, harmlessly).
+    const auto ahead = reinterpret_cast<std::uintptr_t>(record + 2 * size);
+    for (int f = 0; f < readCount_; ++f)
+        for (std::uintptr_t line = (ahead + read_[f].from) & ~std::uintptr_t(63); line < ahead + read_[f].to; line += 64)
+            __builtin_prefetch(reinterpret_cast<const void*>(line));
+    readCount_ = 0;
     record_ = record;
     size_ = size;
     into_ = into;
@@ -79,22 +90,17 @@ void StoredLineBuilder::start(const char* record, qsizetype size, ResultSink* in
     wideLine_.clear();
 }
 
-char* StoredLineBuilder::more(qsizetype more)
+void StoredLineBuilder::grow(qsizetype length)
 {
-    if (length_ + more > room_) {
-        // Room for the longest line a card makes, so that a line seldom moves.
-        const qsizetype want = std::max<qsizetype>(2 * (length_ + more), 1024);
-        if (into_) {
-            line_ = into_->lineRoom(want, length_);
-        } else {
-            own_.resize(want);
-            line_ = own_.data();
-        }
-        room_ = want;
+    // Room for the longest line a card makes, so that a line seldom moves.
+    const qsizetype want = std::max<qsizetype>(2 * length, 1024);
+    if (into_) {
+        line_ = into_->lineRoom(want, length_);
+    } else {
+        own_.resize(want);
+        line_ = own_.data();
     }
-    char* at = line_ + length_;
-    length_ += more;
-    return at;
+    room_ = want;
 }
 
 std::pair<const unsigned char*, qsizetype> StoredLineBuilder::stored(int field)
@@ -102,10 +108,13 @@ std::pair<const unsigned char*, qsizetype> StoredLineBuilder::stored(int field)
     // As fieldText(): a length byte past the width is the width, a short record's missing
     // fields are empty, blanks (codes up to 32) are trimmed from both ends.
     const int at = layout_.offset(field);
+    const int width = layout_.field(field).width;
+    if (readCount_ < kFieldsAhead)
+        read_[readCount_++] = {at, at + 1 + width};
     if (size_ <= at)
         return {nullptr, 0};
     const auto* f = reinterpret_cast<const unsigned char*>(record_) + at;
-    qsizetype length = qMin<qsizetype>(f[0], qMin<qsizetype>(layout_.field(field).width, size_ - at - 1));
+    qsizetype length = qMin<qsizetype>(f[0], qMin<qsizetype>(width, size_ - at - 1));
     const unsigned char* text = f + 1;
     while (length > 0 && text[0] <= 32) {
         ++text;
@@ -160,23 +169,21 @@ StoredLineBuilder& StoredLineBuilder::col(int field, int width)
 StoredLineBuilder& StoredLineBuilder::lit(QStringView text)
 {
     if (!wide_) {
-        char part[64];
-        for (qsizetype from = 0; from < text.size(); from += qsizetype(sizeof part)) {
-            const qsizetype n = qMin<qsizetype>(text.size() - from, qsizetype(sizeof part));
-            for (qsizetype i = 0; i < n; ++i) {
-                const char16_t c = text[from + i].unicode();
-                const int b = c < 0x80 ? int(c) : platform::cp1252::fromUnicode(c);
-                if (b < 0) {
-                    // A character the code page has no byte for: the line goes on two
-                    // bytes a character.
-                    std::memcpy(more(i), part, size_t(i));
-                    widen();
-                    wideLine_.append(text.utf16() + from + i, text.size() - from - i);
-                    return *this;
-                }
-                part[i] = char(b);
+        // Written straight into the line: literals are short, and nearly always ASCII.
+        const qsizetype n = text.size();
+        char* out = more(n);
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = text[i].unicode();
+            const int b = c < 0x80 ? int(c) : platform::cp1252::fromUnicode(c);
+            if (b < 0) {
+                // A character the code page has no byte for: the line goes on two bytes
+                // a character.
+                length_ -= n - i;
+                widen();
+                wideLine_.append(text.utf16() + i, n - i);
+                return *this;
             }
-            std::memcpy(more(n), part, size_t(n));
+            out[i] = char(b);
         }
         return *this;
     }

@@ -89,11 +89,27 @@ private:
     std::pair<const unsigned char*, qsizetype> stored(int field);
     void append(const unsigned char* text, qsizetype length);
     // Room for `more` bytes after the line's.
-    char* more(qsizetype more);
+    char* more(qsizetype more)
+    {
+        if (length_ + more > room_)
+            grow(length_ + more);
+        char* at = line_ + length_;
+        length_ += more;
+        return at;
+    }
+    void grow(qsizetype length);
     void widen();
     const RecordLayout& layout_;
     const char* record_ = nullptr;
     qsizetype size_ = 0;
+    // The fields the last line read, as places in a record: the same fields of the records
+    // ahead are asked for early (see start()).
+    static constexpr int kFieldsAhead = 8;
+    struct Place {
+        int from, to;
+    };
+    Place read_[kFieldsAhead];
+    int readCount_ = 0;
     ResultSink* into_ = nullptr;
     bool wide_ = false; // a literal has no byte of the code page: the line is in wideLine_
     // The line's bytes: in the sink's room, or in own_.

@@ -13,8 +13,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <mutex>
 #include <stdexcept>
 #include <unistd.h>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -185,6 +187,59 @@ constexpr qsizetype kAsideBuffer = 1 << 20;
 
 void PackedLines::setAsideFrom(qsizetype bytes) { gAsideFrom = bytes > 0 ? bytes : kDefaultAsideFrom; }
 
+namespace {
+
+// The temporary file of a list that is done, kept for the next list. A file's pages are
+// what writing it costs most: a new file takes fresh pages for every byte (on the virtual
+// machines the program meets, pages the host must hand over first), while the pages of a
+// kept file are written over in place, at a fraction of that. A later search, or the list
+// of a window opened again, then writes its lines where the last one did. One file is
+// kept, in the temporary folder it was made in, and no more of it than this.
+constexpr qint64 kFileKeptAtMost = qint64(512) << 20;
+
+struct KeptFile {
+    std::mutex lock;
+    int fd = -1;
+    QByteArray folder;
+};
+
+KeptFile& keptFile()
+{
+    static KeptFile* k = new KeptFile; // never destroyed: lists may be freed after main() returns
+    return *k;
+}
+
+// The kept file if it lies in `folder`, else -1.
+int takeKeptFile(const QByteArray& folder)
+{
+    KeptFile& k = keptFile();
+    const std::lock_guard<std::mutex> hold(k.lock);
+    if (k.fd < 0 || k.folder != folder)
+        return -1;
+    return std::exchange(k.fd, -1);
+}
+
+// Keeps a list's file, of which `end` bytes were written, for the next list; the file is
+// closed when another is kept already.
+void giveBackFile(int fd, const QByteArray& folder, qint64 end)
+{
+    KeptFile& k = keptFile();
+    {
+        const std::lock_guard<std::mutex> hold(k.lock);
+        if (k.fd < 0) {
+            // What lies past the bound goes now: it is the disk the kept file holds.
+            if (end > kFileKeptAtMost)
+                (void)::ftruncate(fd, off_t(kFileKeptAtMost));
+            k.fd = fd;
+            k.folder = folder;
+            return;
+        }
+    }
+    ::close(fd);
+}
+
+} // namespace
+
 // The temporary file of a list's long lines. Its bytes are written a buffer at a time at
 // the place they are numbered by; a buffer the file refused (the device full) stays in
 // memory as it is, and the lines after it are kept whole in memory.
@@ -200,17 +255,22 @@ struct PackedLines::Aside {
         PackedLines::Bytes data;
     };
     std::vector<Kept> kept; // in the order of their places
+    QByteArray folder;
 
     Aside()
     {
         // A file without a name: nobody else can open it, and the system takes it back
         // when it is closed, also when the program ends abruptly.
-        const QByteArray folder = QFile::encodeName(QDir::tempPath());
+        folder = QFile::encodeName(QDir::tempPath());
         if (folder.isEmpty()) { // no temporary folder at all: the lines stay in memory
             usable = false;
             return;
         }
-        fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        // The bytes an earlier list left in a kept file are never read: a list reads only
+        // what it wrote.
+        fd = takeKeptFile(folder);
+        if (fd < 0)
+            fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
         if (fd < 0) {
             // A file system without unnamed files: a named one, unlinked at once.
             QByteArray name = folder + "/orvanta-righe-XXXXXX";
@@ -223,7 +283,7 @@ struct PackedLines::Aside {
     ~Aside()
     {
         if (fd >= 0)
-            ::close(fd);
+            giveBackFile(fd, folder, end());
     }
     Aside(const Aside&) = delete;
     Aside& operator=(const Aside&) = delete;
