@@ -76,7 +76,7 @@ void StoredLineBuilder::start(const char* record, qsizetype size, ResultSink* in
     // memory unless the fields were asked for early. The fields the last line read are
     // asked for in the record after next, which the walk's block most often holds (past
     // its end the request is dropped, harmlessly).
-    const auto ahead = reinterpret_cast<std::uintptr_t>(record + 2 * size);
+    const std::uintptr_t ahead = reinterpret_cast<std::uintptr_t>(record) + std::uintptr_t(2 * size);
     for (int f = 0; f < readCount_; ++f)
         for (std::uintptr_t line = (ahead + read_[f].from) & ~std::uintptr_t(63); line < ahead + read_[f].to; line += 64)
             __builtin_prefetch(reinterpret_cast<const void*>(line));

@@ -2,12 +2,15 @@
 // exactly as the QStrings they were made from do under the lists' rules.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
 #include <csignal>
 #include <numeric>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include "platform/core/cp1252.h"
 #include "platform/core/packedlines.h"
@@ -520,4 +523,105 @@ TEST(PackedLines, ManyLinesWaitingForTheFileGetSeveralLevelsAPass)
             }
         }
     }
+}
+
+namespace {
+
+// The files without a name in the temporary folder that the process holds open, by what
+// the system calls them: the lists' temporary files.
+QSet<QString> unnamedTemporaryFiles()
+{
+    QSet<QString> files;
+    const QString folder = QDir::tempPath() + u'/';
+    for (const QString& fd : QDir(u"/proc/self/fd"_qs).entryList(QDir::Files | QDir::System)) {
+        char target[4096];
+        const ssize_t n = ::readlink(QFile::encodeName(u"/proc/self/fd/"_qs + fd).constData(), target, sizeof target);
+        const QString t = n > 0 ? QFile::decodeName(QByteArray(target, int(n))) : QString();
+        if (t.startsWith(folder) && t.endsWith(u" (deleted)"_qs))
+            files.insert(t);
+    }
+    return files;
+}
+
+// Lines long enough to go aside, each ending in a text of its own.
+void fillLong(PackedLines& lines, QStringList& texts, int count, int salt)
+{
+    quint32 seed = quint32(salt);
+    for (int i = 0; i < count; ++i) {
+        texts << u"%1 "_qs.arg((i * 7919 + salt) % 100000, 5, 10, QChar(u'0')) + randomLine(seed, 30, i % 4 != 0)
+                     + QString(160 + (i + salt) % 150, QChar(u'a' + (i + salt) % 26)) + u" fine %1/%2."_qs.arg(salt).arg(i);
+        lines.append(texts.last(), i);
+    }
+}
+
+// Every line as it was added, in the lists' order, and found by the text it ends in.
+void expectWhole(const PackedLines& lines, const QStringList& texts)
+{
+    ASSERT_EQ(lines.size(), texts.size());
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        ASSERT_EQ(lines.text(i), texts[i]) << i;
+    const PackedLines::Order order = lines.sortedOrder();
+    ASSERT_EQ(order, expectedOrder(texts));
+    for (qsizetype i = 0; i < texts.size(); i += 1 + texts.size() / 7) {
+        const qsizetype row = lines.findAZ(order, 0, texts[i].right(texts[i].size() - texts[i].lastIndexOf(u" fine "_qs)));
+        ASSERT_GE(row, 0) << i;
+        EXPECT_EQ(order[size_t(row)], quint32(i));
+    }
+}
+
+} // namespace
+
+TEST(PackedLines, ALaterListWritesIntoTheFileOfAnEarlierOne)
+{
+    // A list that is done leaves its temporary file to the next one, which writes its lines
+    // over the earlier ones: each list reads back only its own, whether it is longer or
+    // shorter than the one before, refilled after clear() or cut by truncate(). Two lists
+    // at once have a file each; once both are done one file is kept, not two.
+    const AsideFrom from(1);
+    const auto kept = [] { return unnamedTemporaryFiles(); };
+    QSet<QString> file;
+    {
+        PackedLines lines;
+        QStringList texts;
+        fillLong(lines, texts, 6000, 1);
+        expectWhole(lines, texts);
+        file = kept();
+        ASSERT_EQ(file.size(), 1);
+    }
+    ASSERT_EQ(kept(), file);
+    for (const int count : {2000, 9000, 1}) { // shorter, longer, one line
+        SCOPED_TRACE(count);
+        PackedLines lines;
+        QStringList texts;
+        fillLong(lines, texts, count, count);
+        expectWhole(lines, texts);
+        EXPECT_EQ(kept(), file);
+    }
+    {
+        PackedLines lines;
+        QStringList texts;
+        fillLong(lines, texts, 5000, 2);
+        lines.clear();
+        texts.clear();
+        fillLong(lines, texts, 3000, 3);
+        expectWhole(lines, texts);
+        lines.truncate(1200);
+        texts = texts.mid(0, 1200);
+        fillLong(lines, texts, 2500, 4);
+        expectWhole(lines, texts);
+        EXPECT_EQ(kept(), file);
+    }
+    {
+        PackedLines one, two;
+        QStringList oneTexts, twoTexts;
+        for (int part = 0; part < 4; ++part) { // their lines go aside in turns
+            fillLong(one, oneTexts, 700, 10 + part);
+            fillLong(two, twoTexts, 900, 20 + part);
+        }
+        expectWhole(one, oneTexts);
+        expectWhole(two, twoTexts);
+        EXPECT_EQ(kept().size(), 2);
+        EXPECT_TRUE(kept().contains(*file.begin()));
+    }
+    EXPECT_EQ(kept().size(), 1);
 }
