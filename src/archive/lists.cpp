@@ -301,12 +301,13 @@ QString countText(qsizetype lines)
 
 namespace {
 
-// A block's worth of records read at a time. Each block costs a lock, a look at the
+// A block's worth of records read at a time. Each block costs a lock, looks at the
 // file's size, a read and an unlock, and on a virtual machine each of those calls costs
-// more than reading many records: a megabyte a block reads a search through a large
-// archive a fifth faster than a quarter of one, while the buffer every block reuses
-// still stays in the processor's cache.
-constexpr qint64 kWalkBytes = 1 << 20;
+// more than reading many records: four megabytes a block take a search through a large
+// archive some tenth less than one did. The buffer comes from the memory kept for reuse,
+// so a later search enters none of its pages again, and a line's fields are asked for
+// ahead of it (StoredLineBuilder::start), so they need not stay in the processor's cache.
+constexpr qint64 kWalkBytes = 4 << 20;
 qint64 gWalkBytes = kWalkBytes;
 
 // Reads the records counted when the walk starts, from the first to the last, a block at

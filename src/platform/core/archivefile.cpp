@@ -1,5 +1,6 @@
 #include "platform/core/archivefile.h"
 
+#include "platform/core/reusedmemory.h"
 #include "platform/core/waitnotice.h"
 
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <thread>
+#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -330,9 +332,15 @@ QByteArray ArchiveFile::readRecords(qint64 records)
     return block;
 }
 
+// From the memory kept for reuse: a walk's buffer serves the next walk too, its pages
+// already entered.
 struct RecordBlock::Buffer {
-    std::unique_ptr<char[]> data;
+    char* data = nullptr;
     qint64 size = 0;
+    Buffer() = default;
+    Buffer(const Buffer&) = delete;
+    Buffer& operator=(const Buffer&) = delete;
+    ~Buffer() { giveBackMemory(data, size); }
 };
 
 struct RecordBlock::Held {
@@ -378,16 +386,17 @@ RecordBlock ArchiveFile::holdRecords(qint64 records)
         readBuffer_ = std::make_shared<RecordBlock::Buffer>();
     const qint64 bytes = records * size_;
     if (readBuffer_->size < bytes) {
-        readBuffer_->data.reset(); // not both at once
-        readBuffer_->data.reset(new char[size_t(bytes)]);
+        giveBackMemory(std::exchange(readBuffer_->data, nullptr), readBuffer_->size); // not both at once
+        readBuffer_->size = 0;
+        readBuffer_->data = takeMemory(bytes);
         readBuffer_->size = bytes;
     }
-    records = readHeld(readBuffer_->data.get(), bytes, offset) / size_;
+    records = readHeld(readBuffer_->data, bytes, offset) / size_;
     if (records == 0)
         return {};
     RecordBlock block;
     block.size_ = size_;
-    block.data_ = readBuffer_->data.get();
+    block.data_ = readBuffer_->data;
     block.count_ = records;
     held->buffer = readBuffer_;
     held->end = offset + records * size_;

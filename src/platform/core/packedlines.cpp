@@ -469,12 +469,15 @@ void PackedLines::store(const char* bytes, qsizetype length, bool wide, qint64 t
     if (split)
         std::memcpy(out + kHeldBytes, &asideAt, sizeof asideAt);
     Block& b = blocks_.back();
-    if (slot(size_) == 0 && qsizetype(chunks_.size()) <= (size_ >> kChunkBits))
-        chunks_.emplace_back(qsizetype(sizeof(Chunk))); // not zeroed: each line's place is written before it is read
-    Chunk& c = *reinterpret_cast<Chunk*>(chunks_[size_t(size_ >> kChunkBits)].get());
-    c.entry[slot(size_)] = {quint32(blocks_.size() - 1), quint32(b.used), quint32(length), wide ? 1u : 0u,
-                            split ? 1u : 0u};
-    c.tag[slot(size_)] = tag;
+    const size_t chunk = size_t(size_ >> kChunkBits);
+    if (slot(size_) == 0 && entries_.size() <= chunk) {
+        // Not zeroed: each line's place is written before it is read.
+        entries_.emplace_back(kChunkLines * qsizetype(sizeof(Entry)));
+        tags_.emplace_back(kChunkLines * qsizetype(sizeof(qint64)));
+    }
+    reinterpret_cast<Entry*>(entries_[chunk].get())[slot(size_)] = {
+        quint32(blocks_.size() - 1), quint32(b.used), quint32(length), wide ? 1u : 0u, split ? 1u : 0u};
+    reinterpret_cast<qint64*>(tags_[chunk].get())[slot(size_)] = tag;
     ++size_;
     b.used += inMemory;
     heldBytes_ += inMemory;
@@ -546,8 +549,10 @@ void PackedLines::clear()
     anyWide_ = false;
     blocks_.clear();
     blocks_.shrink_to_fit();
-    chunks_.clear();
-    chunks_.shrink_to_fit();
+    entries_.clear();
+    entries_.shrink_to_fit();
+    tags_.clear();
+    tags_.shrink_to_fit();
     size_ = 0;
     heldBytes_ = 0;
     aside_.reset();
@@ -585,7 +590,8 @@ void PackedLines::truncate(qsizetype lines)
         aside_->cut(end);
     }
     size_ = lines;
-    chunks_.resize(size_t((lines + kChunkLines - 1) >> kChunkBits));
+    entries_.resize(size_t((lines + kChunkLines - 1) >> kChunkBits));
+    tags_.resize(entries_.size());
     heldBytes_ = 0;
     for (const Block& b : blocks_)
         heldBytes_ += b.used;
@@ -1337,7 +1343,8 @@ PackedLines::Order PackedLines::sortedOrder() const
 
 qsizetype PackedLines::bytes() const
 {
-    qsizetype n = qsizetype(chunks_.size() * sizeof(Chunk) + scratch_.capacity());
+    qsizetype n = qsizetype(entries_.size()) * kChunkLines * qsizetype(sizeof(Entry) + sizeof(qint64))
+                  + qsizetype(scratch_.capacity());
     for (const Block& b : blocks_)
         n += b.size;
     if (aside_) {

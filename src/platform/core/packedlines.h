@@ -48,7 +48,7 @@ public:
     // The whole line. Throws std::runtime_error when the part kept in the temporary file
     // cannot be read back.
     QString text(qsizetype i) const;
-    qint64 tag(qsizetype i) const { return chunk(i).tag[slot(i)]; }
+    qint64 tag(qsizetype i) const { return reinterpret_cast<const qint64*>(tags_[size_t(i >> kChunkBits)].get())[slot(i)]; }
 
     // The lists' comparison (compareTextAZ): code unit by code unit with a-z counted as
     // A-Z, a line before the longer lines it begins.
@@ -120,16 +120,15 @@ private:
         quint32 length : 30, wide : 1, split : 1;
     };
     // Lines are numbered in chunks of fixed size, so that a growing list never copies
-    // what it already holds.
+    // what it already holds. A chunk's places and tags are held apart, each in less than
+    // a large page of the system: a chunk of both would take a whole one (2 MB) for 1.25 MB.
     static constexpr int kChunkBits = 16;
     static constexpr qsizetype kChunkLines = qsizetype(1) << kChunkBits;
-    struct Chunk {
-        Entry entry[kChunkLines];
-        qint64 tag[kChunkLines];
-    };
-    const Chunk& chunk(qsizetype i) const { return *reinterpret_cast<const Chunk*>(chunks_[size_t(i >> kChunkBits)].get()); }
     static size_t slot(qsizetype i) { return size_t(i & (kChunkLines - 1)); }
-    const Entry& entry(qsizetype i) const { return chunk(i).entry[slot(i)]; }
+    const Entry& entry(qsizetype i) const
+    {
+        return reinterpret_cast<const Entry*>(entries_[size_t(i >> kChunkBits)].get())[slot(i)];
+    }
     View view(qsizetype i) const;
     // The line's characters all in one place: in memory where they are, else read into
     // `whole`.
@@ -157,7 +156,7 @@ private:
         ~Block() { data.setWritten(used); }
     };
     std::vector<Block> blocks_;
-    std::vector<Bytes> chunks_;
+    std::vector<Bytes> entries_, tags_; // a chunk's lines' places and tags
     qsizetype size_ = 0;
     qsizetype heldBytes_ = 0; // bytes of lines in memory
     std::unique_ptr<Aside> aside_;
