@@ -614,9 +614,9 @@ TEST(PackedLines, ALaterListWritesIntoTheFileOfAnEarlierOne)
     {
         PackedLines one, two;
         QStringList oneTexts, twoTexts;
-        for (int part = 0; part < 4; ++part) { // their lines go aside in turns
-            fillLong(one, oneTexts, 700, 10 + part);
-            fillLong(two, twoTexts, 900, 20 + part);
+        for (int part = 0; part < 4; ++part) { // their lines go aside in turns, past the write buffer
+            fillLong(one, oneTexts, 3000, 10 + part);
+            fillLong(two, twoTexts, 3500, 20 + part);
         }
         expectWhole(one, oneTexts);
         expectWhole(two, twoTexts);
