@@ -741,40 +741,54 @@ qsizetype PackedLines::findAZ(const Order& rows, qsizetype from, QStringView nee
 // become a key kept beside its number, the keys are sorted, and each run of lines with
 // equal keys goes on with the characters after them. Comparing lines one pair at a time
 // would touch the whole buffer at random for every comparison; a key is read once per
-// line and level, and a run's lines are soon few enough to stay in the cache. A key
-// holds sixteen characters of one byte, or eight of two bytes when some line has
-// characters outside the code page: the first level reads the lines in the order they
-// lie, and a name column and what follows it take a level or two after it. The keys,
-// and the buffer they are sorted through, are as many as the lines: a longer key would
-// cost a list of a million lines tens of megabytes more, all of it memory never touched
-// before, which is dear on a virtual machine. Short runs are finished by comparing whole
+// line and level, and a run's lines are soon few enough to stay in the cache. A key holds
+// its characters one byte each, or two bytes each when some line has characters outside
+// the code page, in the order they compare. Short runs are finished by comparing whole
 // lines. Each key carries where its line is, so that a level past the first reads the
 // line's bytes directly rather than first looking the line up in the list of lines at
 // random. Every level reads each line of its runs once, and a run whose lines go on
 // agreeing passes over the levels they agree in reading each line once, so lines equal
 // for a long way cost their length and no more.
+//
+// A list with no line kept aside sorts on keys of sixteen characters: the first level
+// reads the lines in the order they lie, and a name column and what follows it take a
+// level or two after it; a longer key would cost a list of a million lines tens of
+// megabytes more, all of it memory never touched before, which is dear on a virtual
+// machine. A list with lines kept aside sorts on keys of forty-eight characters, and a
+// pass over the temporary file writes each waiting line's next characters straight into
+// its key: the keys are then all the memory such a pass needs, rather than keys and a
+// window of copied characters as large again, and the levels past what is held are a
+// third as many.
 namespace {
-constexpr int kKeyWords = 2;          // 64-bit words of characters in a key
 // The lines of a run are all over memory: going through them, the ones this many keys
 // ahead are asked for early.
 constexpr qsizetype kAhead = 32;
-constexpr int kKeyBytes = 8 * kKeyWords;
-constexpr int kRestDigit = kKeyBytes; // the digit after the characters: how many are left
-} // namespace
+constexpr qsizetype kShortRun = 24; // a run shorter than this is finished by comparing whole lines
+// The memory a pass over the temporary file may take beside the narrowest keys, for the
+// waiting lines' characters: the rest of every waiting line where it fits, so that no
+// further pass is needed. It grows with the lines waiting, up to a bound that keeps a long
+// list's sort within the memory its lines take; the memory that longer keys take counts
+// against it.
+constexpr qsizetype kSortWindowPerLine = 32;
+constexpr qsizetype kNarrowestKey = 32;
+constexpr qsizetype kDefaultSortWindowLeast = 32 << 20;
+constexpr qsizetype kDefaultSortWindowMost = 64 << 20;
+qsizetype gSortWindowLeast = kDefaultSortWindowLeast;
+qsizetype gSortWindowMost = kDefaultSortWindowMost;
 
-struct PackedLines::SortKey {
-    quint64 word[kKeyWords]; // the next characters, most significant first, 0 past the end
-    const char* data;        // the line's characters in memory
+template <int Words>
+struct SortKey {
+    static constexpr int kBytes = 8 * Words;
+    unsigned char chars[kBytes]; // the next characters, in the order they compare, 0 past the end
+    const char* data;            // the line's characters in memory
     quint32 line;
     quint32 length : 30, wide : 1, split : 1;
 };
 
-namespace {
-inline quint64 bigEndian(const unsigned char* p)
+inline quint64 wordOf(const unsigned char* chars, int w)
 {
-    quint64 v = 0;
-    for (int i = 0; i < 8; ++i)
-        v = (v << 8) | p[i];
+    quint64 v;
+    std::memcpy(&v, chars + 8 * w, 8);
     return v;
 }
 
@@ -791,8 +805,8 @@ inline quint32 restOf(quint32 length, qsizetype depth, qsizetype step)
 template <class Key>
 inline unsigned digitOf(const Key& k, int d, qsizetype depth, qsizetype step)
 {
-    if (d < kRestDigit)
-        return unsigned(k.word[d / 8] >> (56 - 8 * (d % 8))) & 0xFFu;
+    if (d < Key::kBytes)
+        return k.chars[d];
     return restOf(k.length, depth, step);
 }
 
@@ -812,15 +826,6 @@ inline qsizetype commonBytes(const char* a, const char* b, qsizetype n)
     return i;
 }
 
-template <class Key>
-inline bool sameCharacters(const Key& a, const Key& b)
-{
-    for (int w = 0; w < kKeyWords; ++w)
-        if (a.word[w] != b.word[w])
-            return false;
-    return true;
-}
-
 // Sorts keys by their characters and the characters left: by one byte at a time from the
 // first, each bucket on its own, the keys moved into their buckets in place (a buffer as
 // large as the keys would be memory entered afresh). Keys equal in every byte may come
@@ -830,7 +835,9 @@ inline bool sameCharacters(const Key& a, const Key& b)
 template <class Key, class Less>
 void radixSort(Key* first, Key* last, int digit, qsizetype depth, qsizetype step, const Less& less)
 {
-    constexpr qsizetype kSmall = 32;
+    constexpr int kWords = Key::kBytes / 8;
+    constexpr int kRestDigit = Key::kBytes;
+    constexpr qsizetype kSmall = 64;
     for (;;) {
         const qsizetype n = last - first;
         if (n < kSmall) {
@@ -844,16 +851,19 @@ void radixSort(Key* first, Key* last, int digit, qsizetype depth, qsizetype step
             }
             return;
         }
-        quint64 differ[kKeyWords] = {};
+        quint64 differ[kWords] = {};
         bool rest = false;
         const quint32 rest0 = restOf(first->length, depth, step);
         for (const Key* k = first; k != last; ++k) {
-            for (int w = 0; w < kKeyWords; ++w)
-                differ[w] |= k->word[w] ^ first->word[w];
+            for (int w = 0; w < kWords; ++w)
+                differ[w] |= wordOf(k->chars, w) ^ wordOf(first->chars, w);
             rest |= restOf(k->length, depth, step) != rest0;
         }
+        // The words hold the bytes in memory order: byte `digit` of the key is byte
+        // `digit % 8` of its word as the machine reads it.
+        static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN);
         while (digit <= kRestDigit) {
-            const bool varies = digit < kRestDigit ? ((differ[digit / 8] >> (56 - 8 * (digit % 8))) & 0xFF) != 0 : rest;
+            const bool varies = digit < kRestDigit ? ((differ[digit / 8] >> (8 * (digit % 8))) & 0xFF) != 0 : rest;
             if (varies)
                 break;
             ++digit;
@@ -899,30 +909,110 @@ void radixSort(Key* first, Key* last, int digit, qsizetype depth, qsizetype step
 
 } // namespace
 
-void PackedLines::fillKey(SortKey& k, qsizetype depth, qsizetype step, qsizetype from) const
+void PackedLines::setSortWindow(qsizetype least, qsizetype most)
 {
-    const qsizetype width = k.wide ? 2 : 1;
-    const char* p = k.data + (depth - from) * width;
-    const qsizetype count = std::max<qsizetype>(std::min<qsizetype>(k.length, depth + step) - depth, 0);
-    if (step == kKeyBytes) {
-        unsigned char bytes[kKeyBytes] = {};
-        const auto* n = reinterpret_cast<const unsigned char*>(p);
-        const auto& place = codePage().place;
-        for (qsizetype c = 0; c < count; ++c)
-            bytes[c] = place[n[c]];
-        for (int w = 0; w < kKeyWords; ++w)
-            k.word[w] = bigEndian(bytes + 8 * w);
-    } else {
-        quint64 part[kKeyWords] = {};
-        for (qsizetype c = 0; c < count; ++c) {
-            const char16_t ch = k.wide ? Wide{p}[c] : Narrow{reinterpret_cast<const unsigned char*>(p)}[c];
-            part[c / 4] |= quint64(upper(ch)) << (48 - 16 * (c % 4));
-        }
-        std::copy(part, part + kKeyWords, k.word);
-    }
+    gSortWindowLeast = least > 0 ? least : kDefaultSortWindowLeast;
+    gSortWindowMost = std::max(gSortWindowLeast, most > 0 ? most : kDefaultSortWindowMost);
 }
 
-void PackedLines::sortWhole(SortKey* first, SortKey* last, qsizetype from) const
+// The sort of one list's lines on keys of `Words` words of characters.
+template <int Words>
+class LineSorter {
+public:
+    explicit LineSorter(const PackedLines& lines)
+        : lines_(lines), keyWidth_(lines.anyWide_ ? 2 : 1), step_(kBytes / keyWidth_)
+    {
+    }
+    PackedLines::Order sorted();
+
+private:
+    using Key = SortKey<Words>;
+    using View = PackedLines::View;
+    static constexpr int kBytes = Key::kBytes;
+
+    // Keys from `first` to `last` whose lines agree before `depth`. Their `data` holds the
+    // characters from `from` on: the line itself where `upTo` is -1 (the part in memory of
+    // a line kept aside), else a copy of the characters up to `upTo`. A run a pass over the
+    // file has `filled` holds its characters from `depth` in its keys already.
+    struct Run {
+        Key *first, *last;
+        qsizetype depth;
+        qsizetype from = 0;
+        qsizetype upTo = -1;
+        bool filled = false;
+        // Whether the characters of a key up to `end` are at its `data`.
+        bool holds(const Key& k, qsizetype end) const
+        {
+            end = std::min<qsizetype>(k.length, end);
+            if (upTo >= 0)
+                return end <= upTo;
+            return !k.split || end <= kHeldBytes / (k.wide ? 2 : 1);
+        }
+        // Characters from `depth` on in which every line agrees with the first, as far as
+        // their characters are at its `data`; stops counting once it is below `least`.
+        qsizetype agreeing(qsizetype least) const
+        {
+            const Key& a = *first;
+            const qsizetype width = a.wide ? 2 : 1;
+            const auto at = [&](const Key& k) { return k.data + (depth - from) * width; };
+            const auto atHand = [&](const Key& k) {
+                const qsizetype end = upTo >= 0 ? std::min<qsizetype>(k.length, upTo)
+                                                : (k.split ? kHeldBytes / width : qsizetype(k.length));
+                return end - depth;
+            };
+            qsizetype agree = atHand(a);
+            for (const Key* k = first + 1; k != last && agree >= least; ++k) {
+                if (last - k > kAhead) {
+                    __builtin_prefetch(at(k[kAhead]));
+                    __builtin_prefetch(at(k[kAhead]) + 64);
+                }
+                if (k->wide != a.wide)
+                    return 0;
+                agree = std::min(agree, atHand(*k));
+                agree = commonBytes(at(a), at(*k), agree * width) / width;
+            }
+            return agree;
+        }
+    };
+
+    // `count` characters at `p` (at most a key's), one or two bytes each as `wide` says,
+    // into `out` as a key holds them.
+    void fold(unsigned char* out, const char* p, qsizetype count, bool wide) const
+    {
+        qsizetype c = 0;
+        if (keyWidth_ == 1) {
+            const auto* n = reinterpret_cast<const unsigned char*>(p);
+            const auto& place = codePage().place;
+            for (; c < count; ++c)
+                out[c] = place[n[c]];
+        } else {
+            for (; c < count; ++c) {
+                const char16_t ch = upper(wide ? Wide{p}[c] : Narrow{reinterpret_cast<const unsigned char*>(p)}[c]);
+                out[2 * c] = static_cast<unsigned char>(ch >> 8);
+                out[2 * c + 1] = static_cast<unsigned char>(ch & 0xFF);
+            }
+            c *= 2;
+        }
+        std::memset(out + c, 0, size_t(kBytes - c));
+    }
+    void fill(Key& k, qsizetype depth, qsizetype from) const
+    {
+        const qsizetype count = std::max<qsizetype>(std::min<qsizetype>(k.length, depth + step_) - depth, 0);
+        fold(k.chars, k.data + (depth - from) * (k.wide ? 2 : 1), count, k.wide);
+    }
+    // Sorts keys by their lines, whose characters from `from` on are all at their `data`.
+    void sortWhole(Key* first, Key* last, qsizetype from) const;
+    void sortKeys(Key* first, Key* last);
+    void passOverFile(std::vector<Run>& waiting, std::vector<Run>& runs, PackedLines::Bytes& window) const;
+
+    const PackedLines& lines_;
+    const int keyWidth_; // bytes a character takes in a key
+    const qsizetype step_; // characters a key holds
+    Key* keys_ = nullptr;
+};
+
+template <int Words>
+void LineSorter<Words>::sortWhole(Key* first, Key* last, qsizetype from) const
 {
     // The lines of a run agree before its depth, so comparing them from `from` on is
     // comparing them whole.
@@ -930,88 +1020,30 @@ void PackedLines::sortWhole(SortKey* first, SortKey* last, qsizetype from) const
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = qsizetype(i);
     std::sort(order.begin(), order.end(), [&](qsizetype x, qsizetype y) {
-        const SortKey &a = first[x], &b = first[y];
+        const Key &a = first[x], &b = first[y];
         const int c = compareViews(a.data, a.length - from, a.wide, b.data, b.length - from, b.wide);
         return c != 0 ? c < 0 : a.line < b.line;
     });
-    std::vector<SortKey> sorted;
+    std::vector<Key> sorted;
     sorted.reserve(order.size());
     for (qsizetype i : order)
         sorted.push_back(first[i]);
     std::copy(sorted.begin(), sorted.end(), first);
 }
 
-namespace {
-constexpr qsizetype kShortRun = 24; // a run shorter than this is finished by comparing whole lines
-// What one pass over the temporary file copies into memory, for all the lines waiting for
-// it together: the rest of every line where it fits, else the same number of characters
-// of each. The window grows with the lines waiting, so that each gets two levels of keys
-// or more a pass however long the list, up to a bound that keeps a long list's sort
-// within the memory its lines take.
-constexpr qsizetype kSortWindowPerLine = 32;
-constexpr qsizetype kDefaultSortWindowLeast = 32 << 20;
-constexpr qsizetype kDefaultSortWindowMost = 64 << 20;
-qsizetype gSortWindowLeast = kDefaultSortWindowLeast;
-qsizetype gSortWindowMost = kDefaultSortWindowMost;
-} // namespace
-
-void PackedLines::setSortWindow(qsizetype least, qsizetype most)
-{
-    gSortWindowLeast = least > 0 ? least : kDefaultSortWindowLeast;
-    gSortWindowMost = std::max(gSortWindowLeast, most > 0 ? most : kDefaultSortWindowMost);
-}
-
-// Keys from `first` to `last` whose lines agree before `depth`. Their `data` holds the
-// characters from `from` on: the line itself where `upTo` is -1 (the part in memory of a
-// line kept aside), else a copy of the characters up to `upTo`.
-struct PackedLines::SortRun {
-    SortKey *first, *last;
-    qsizetype depth;
-    qsizetype from = 0;
-    qsizetype upTo = -1;
-    // Whether the characters of a key up to `end` are at its `data`.
-    bool holds(const SortKey& k, qsizetype end) const
-    {
-        end = std::min<qsizetype>(k.length, end);
-        if (upTo >= 0)
-            return end <= upTo;
-        return !k.split || end <= kHeldBytes / (k.wide ? 2 : 1);
-    }
-    // Characters from `depth` on in which every line agrees with the first, as far as
-    // their characters are at its `data`; stops counting once it is below `least`.
-    qsizetype agreeing(qsizetype least) const
-    {
-        const SortKey& a = *first;
-        const qsizetype width = a.wide ? 2 : 1;
-        const auto at = [&](const SortKey& k) { return k.data + (depth - from) * width; };
-        const auto atHand = [&](const SortKey& k) {
-            const qsizetype end = upTo >= 0 ? std::min<qsizetype>(k.length, upTo)
-                                            : (k.split ? kHeldBytes / width : qsizetype(k.length));
-            return end - depth;
-        };
-        qsizetype agree = atHand(a);
-        for (const SortKey* k = first + 1; k != last && agree >= least; ++k) {
-            if (last - k > kAhead)
-                __builtin_prefetch(at(k[kAhead]));
-            if (k->wide != a.wide)
-                return 0;
-            agree = std::min(agree, atHand(*k));
-            agree = commonBytes(at(a), at(*k), agree * width) / width;
-        }
-        return agree;
-    }
-};
-
-void PackedLines::sortKeys(SortKey* first, SortKey* last) const
+template <int Words>
+void LineSorter<Words>::sortKeys(Key* first, Key* last)
 {
     // Equal keys with rest up to a key's length are equal lines (a line that ends is a
     // prefix of the longer ones with the same key); line numbers keep equal lines in order.
-    const qsizetype step = anyWide_ ? kKeyBytes / 2 : kKeyBytes;
+    const qsizetype step = step_;
     const auto less = [step](qsizetype depth) {
-        return [depth, step](const SortKey& a, const SortKey& b) {
-            for (int w = 0; w < kKeyWords; ++w)
-                if (a.word[w] != b.word[w])
-                    return a.word[w] < b.word[w];
+        return [depth, step](const Key& a, const Key& b) {
+            for (int w = 0; w < Words; ++w) {
+                const quint64 x = wordOf(a.chars, w), y = wordOf(b.chars, w);
+                if (x != y)
+                    return __builtin_bswap64(x) < __builtin_bswap64(y);
+            }
             const quint32 ra = restOf(a.length, depth, step), rb = restOf(b.length, depth, step);
             if (ra != rb)
                 return ra < rb;
@@ -1021,48 +1053,50 @@ void PackedLines::sortKeys(SortKey* first, SortKey* last) const
     // The runs still to sort: a list rather than recursion, since lines may agree for
     // many levels. A run whose next characters lie partly in the temporary file waits
     // until every run that needs no file is done; then the file is read once, forward,
-    // for all the runs waiting, whatever their depth, and each waiting line gets as many
-    // of its next characters as memory allows (see passOverFile).
-    std::vector<SortRun> runs{{first, last, 0}};
-    std::vector<SortRun> waiting;
-    Bytes window; // the characters copied by the last pass over the file
+    // for all the runs waiting, whatever their depth (see passOverFile).
+    std::vector<Run> runs{{first, last, 0}};
+    std::vector<Run> waiting;
+    PackedLines::Bytes window; // the characters copied by the last pass over the file
     while (!runs.empty() || !waiting.empty()) {
         if (runs.empty()) {
-            passOverFile(waiting, runs, step, window);
+            passOverFile(waiting, runs, window);
             continue;
         }
-        const SortRun run = runs.back();
+        const Run run = runs.back();
         runs.pop_back();
         const qsizetype depth = run.depth;
-        if (run.last - run.first < kShortRun
-            && std::all_of(run.first, run.last, [&](const SortKey& k) { return run.holds(k, k.length); })) {
-            sortWhole(run.first, run.last, run.from);
-            continue;
-        }
-        if (!std::all_of(run.first, run.last, [&](const SortKey& k) { return run.holds(k, depth + step); })) {
-            waiting.push_back(run);
-            continue;
-        }
-        // Lines that go on agreeing (a building's cards: one name, empty columns, the same
-        // beginning of a note) are passed over at once as far as they agree, reading each
-        // line forward once, rather than level by level with a pass over every line for each
-        // sixteen characters. The levels passed over must each have left one run of lines
-        // that all go on past it.
-        if (const qsizetype agree = run.agreeing(step + 1); agree > step) {
-            runs.push_back({run.first, run.last, depth + (agree - 1) / step * step, run.from, run.upTo});
-            continue;
-        }
-        // The first lines, which measuring the agreement may not have reached.
-        for (const SortKey* k = run.first; k != run.last && k - run.first < kAhead; ++k)
-            __builtin_prefetch(k->data + (k->wide ? 2 : 1) * (depth - run.from));
-        for (SortKey* k = run.first; k != run.last; ++k) {
-            if (run.last - k > kAhead) {
-                // Both ends of the characters a key takes: they may lie in two cache lines.
-                const char* at = k[kAhead].data + (k[kAhead].wide ? 2 : 1) * (depth - run.from);
-                __builtin_prefetch(at);
-                __builtin_prefetch(at + kKeyBytes - 1);
+        if (!run.filled) {
+            if (run.last - run.first < kShortRun
+                && std::all_of(run.first, run.last, [&](const Key& k) { return run.holds(k, k.length); })) {
+                sortWhole(run.first, run.last, run.from);
+                continue;
             }
-            fillKey(*k, depth, step, run.from);
+            if (!std::all_of(run.first, run.last, [&](const Key& k) { return run.holds(k, depth + step); })) {
+                waiting.push_back(run);
+                continue;
+            }
+            // Lines that go on agreeing (a building's cards: one name, empty columns, the
+            // same beginning of a note) are passed over at once as far as they agree,
+            // reading each line forward once, rather than level by level with a pass over
+            // every line for each key's characters. They go on from where they first differ
+            // or the characters at hand end, so that a pass over the file starts there.
+            if (const qsizetype agree = run.agreeing(step + 1); agree > step) {
+                runs.push_back({run.first, run.last, depth + agree, run.from, run.upTo});
+                continue;
+            }
+            // The first lines, which measuring the agreement may not have reached.
+            for (const Key* k = run.first; k != run.last && k - run.first < kAhead; ++k)
+                __builtin_prefetch(k->data + (k->wide ? 2 : 1) * (depth - run.from));
+            for (Key* k = run.first; k != run.last; ++k) {
+                if (run.last - k > kAhead) {
+                    // Both ends of the characters a key takes: they may lie in two cache lines.
+                    const qsizetype width = k[kAhead].wide ? 2 : 1;
+                    const char* at = k[kAhead].data + width * (depth - run.from);
+                    __builtin_prefetch(at);
+                    __builtin_prefetch(at + width * step - 1);
+                }
+                fill(*k, depth, run.from);
+            }
         }
         const auto lessHere = less(depth);
         // A run often comes out of the level above in line order; when its lines also
@@ -1070,56 +1104,123 @@ void PackedLines::sortKeys(SortKey* first, SortKey* last) const
         // sorted.
         if (!std::is_sorted(run.first, run.last, lessHere))
             radixSort(run.first, run.last, 0, depth, step, lessHere);
-        const auto sameKey = [depth, step](const SortKey& a, const SortKey& b) {
-            return sameCharacters(a, b) && restOf(a.length, depth, step) == restOf(b.length, depth, step);
+        const auto sameKey = [depth, step](const Key& a, const Key& b) {
+            return std::memcmp(a.chars, b.chars, kBytes) == 0
+                   && restOf(a.length, depth, step) == restOf(b.length, depth, step);
         };
-        for (SortKey* from = run.first; from != run.last;) {
-            SortKey* end = from + 1;
+        for (Key* from = run.first; from != run.last;) {
+            Key* end = from + 1;
             while (end != run.last && sameKey(*from, *end))
                 ++end;
             if (end - from > 1) {
                 if (restOf(from->length, depth, step) == quint32(step + 1))
                     runs.push_back({from, end, depth + step, run.from, run.upTo});
                 else // equal lines, in the order they were added
-                    std::sort(from, end, [](const SortKey& a, const SortKey& b) { return a.line < b.line; });
+                    std::sort(from, end, [](const Key& a, const Key& b) { return a.line < b.line; });
             }
             from = end;
         }
     }
 }
 
-void PackedLines::passOverFile(std::vector<SortRun>& waiting, std::vector<SortRun>& runs,
-                               qsizetype step, Bytes& window) const
+template <int Words>
+void LineSorter<Words>::passOverFile(std::vector<Run>& waiting, std::vector<Run>& runs,
+                                     PackedLines::Bytes& window) const
 {
-    // Every waiting line gets the same number of its next characters: all the rest of it
-    // when the rests of all fit the window, else what the window gives each, whole levels
-    // of keys and at least one. Lines that agree for long (a building's cards with one
-    // note) then cost a pass over the file for a window of characters, not for every
-    // sixteen; fewer lines wait at each pass, so each pass takes more of them.
+    // The lines are taken in the order they were added, which is the order their parts lie
+    // in the file, so that the reader goes forward through it a large piece at a time.
+    // When the rests of all the waiting lines fit the memory a pass may take, they are
+    // copied whole and no further pass is needed; else each waiting line's next characters
+    // go straight into its key, and its run goes on from them.
+    const qsizetype size = lines_.size_;
     qsizetype count = 0, restBytes = 0;
-    for (const SortRun& run : waiting)
-        for (const SortKey* k = run.first; k != run.last; ++k) {
+    for (const Run& run : waiting)
+        for (const Key* k = run.first; k != run.last; ++k) {
             ++count;
-            restBytes += std::max<qsizetype>(qsizetype(k->length) - run.depth, 0) * (k->wide ? 2 : 1);
+            if (k->split)
+                restBytes += std::max<qsizetype>(qsizetype(k->length) - run.depth, 0) * (k->wide ? 2 : 1);
         }
-    const qsizetype windowBytes = std::clamp(count * kSortWindowPerLine, gSortWindowLeast, gSortWindowMost);
-    const bool whole = restBytes <= windowBytes;
-    const qsizetype chars = whole ? std::numeric_limits<qint32>::max()
-                                  : std::max(step, windowBytes / count / (anyWide_ ? 2 : 1) / step * step);
-    // A large run whose lines get only part of their rest first passes over what they all
-    // agree in (a building's cards: the rest of one long beginning of a note), as far as
-    // its first line in the file shows: each line is compared with that one as the pass
-    // reaches it, and its characters are copied from where the run still agrees. A line
-    // copied before a later one agreed less is moved along in its place and given the
-    // first line's characters in front of it afterwards.
+    const qsizetype room = std::clamp(count * kSortWindowPerLine, gSortWindowLeast, gSortWindowMost)
+                           - size * qsizetype(sizeof(Key) - kNarrowestKey);
+    const bool whole = restBytes <= room;
+
+    // Each waiting line's key, for the pass to find it by its line; until the pass reaches
+    // it, the key holds the number of its run where its characters go.
+    const PackedLines::Bytes memory(size * qsizetype(sizeof(quint32)));
+    auto* place = reinterpret_cast<quint32*>(memory.get());
+    std::fill(place, place + size, 0u);
+    for (size_t r = 0; r < waiting.size(); ++r) {
+        const quint32 mark = quint32(r);
+        for (Key* k = waiting[r].first; k != waiting[r].last; ++k) {
+            place[k->line] = quint32(k - keys_) + 1;
+            std::memcpy(k->chars, &mark, sizeof mark);
+        }
+    }
+    const auto runOf = [](const Key& k) {
+        quint32 r;
+        std::memcpy(&r, k.chars, sizeof r);
+        return r;
+    };
+    std::unique_ptr<PackedLines::AsideReader> reader;
+    std::vector<char> joined; // characters from the part in memory and the part aside
+    // `n` characters of line `v` from `depth` on, all in one place.
+    const auto charactersOf = [&](const View& v, qsizetype depth, qsizetype n) -> const char* {
+        const qsizetype width = v.wide ? 2 : 1;
+        if (depth + n <= v.held)
+            return v.data + depth * width;
+        if (!reader)
+            reader = std::make_unique<PackedLines::AsideReader>(lines_.aside_.get());
+        if (depth >= v.held)
+            return reader->get(v.asideAt + (depth - v.held) * width, n * width);
+        joined.resize(size_t(n * width));
+        const qsizetype inMemory = v.held - depth;
+        std::memcpy(joined.data(), v.data + depth * width, size_t(inMemory * width));
+        std::memcpy(joined.data() + inMemory * width, reader->get(v.asideAt, (n - inMemory) * width),
+                    size_t((n - inMemory) * width));
+        return joined.data();
+    };
+
+    constexpr qsizetype kKeyAhead = 16; // the keys of the lines this far ahead are asked for early
+    if (whole) {
+        window = PackedLines::Bytes(); // what an earlier pass copied is in no run still waiting
+        window = PackedLines::Bytes(std::max<qsizetype>(restBytes, 1));
+        qsizetype used = 0;
+        for (qsizetype line = 0; line < size; ++line) {
+            if (line + kKeyAhead < size && place[line + kKeyAhead] != 0)
+                __builtin_prefetch(&keys_[place[line + kKeyAhead] - 1], 1);
+            if (place[line] == 0)
+                continue;
+            Key& k = keys_[place[line] - 1];
+            const qsizetype depth = waiting[runOf(k)].depth;
+            const View v = lines_.view(line);
+            const qsizetype width = v.wide ? 2 : 1;
+            const qsizetype rest = std::max<qsizetype>(v.length - depth, 0);
+            if (rest == 0 || depth + rest <= v.held) { // all in memory: read where it is
+                k.data = v.data + std::min(depth, v.length) * width;
+                continue;
+            }
+            std::memcpy(window.get() + used, charactersOf(v, depth, rest), size_t(rest * width));
+            k.data = window.get() + used;
+            used += rest * width;
+        }
+        for (const Run& run : waiting)
+            runs.push_back({run.first, run.last, run.depth, run.depth, std::numeric_limits<qint32>::max()});
+        waiting.clear();
+        return;
+    }
+
+    // A large run first passes over what all its lines agree in (a building's cards: the
+    // rest of one long beginning of a note), as far as its first line in the file shows:
+    // each line is compared with that one as the pass reaches it, and its key takes the
+    // characters from where the run still agrees. A key filled before a later line agreed
+    // less is moved along afterwards, the first line's characters (the same as its own
+    // there) put in front.
     struct Skip {
-        size_t run = 0;
         bool seen = false, wide = false;
-        qsizetype agree = 0; // characters every line read so far agrees in with the first
-        qsizetype at = 0;    // where the first line's characters are in the window
-        qsizetype held = 0;  // how many of them
-        quint32 line = 0;    // the first line
-        // From which line on each smaller agreement held: what a line was copied from.
+        qsizetype agree = 0;    // characters every line read so far agrees in with the first
+        std::vector<char> head; // the first line's characters
+        quint32 line = 0;       // the first line
+        // From which line on each smaller agreement held: where a key was filled from.
         std::vector<std::pair<quint32, quint32>> fell;
         qsizetype passedBy(quint32 l) const
         {
@@ -1130,149 +1231,107 @@ void PackedLines::passOverFile(std::vector<SortRun>& waiting, std::vector<SortRu
     };
     constexpr qsizetype kSkipFrom = 256; // lines a run has at least to look for it
     constexpr qsizetype kSkipMost = 240; // characters passed over at most in a pass
-    const qsizetype firstWidth = anyWide_ ? 2 : 1;
-    std::vector<Skip> skips; // of the large runs, in the order of the runs
-    qsizetype bytes = 0;
-    for (size_t r = 0; r < waiting.size(); ++r) {
-        const SortRun& run = waiting[r];
-        if (!whole && run.last - run.first >= kSkipFrom) {
+    std::vector<Skip> skips;
+    std::vector<qint32> skipOf(waiting.size(), -1);
+    for (size_t r = 0; r < waiting.size(); ++r)
+        if (waiting[r].last - waiting[r].first >= kSkipFrom) {
+            skipOf[r] = qint32(skips.size());
             skips.emplace_back();
-            skips.back().run = r;
         }
-        for (const SortKey* k = run.first; k != run.last; ++k)
-            bytes += std::clamp<qsizetype>(qsizetype(k->length) - run.depth, 0, chars) * (k->wide ? 2 : 1);
-    }
-    for (Skip& skip : skips) { // the first lines' characters after those of every line
-        skip.at = bytes;
-        bytes += (chars + kSkipMost) * firstWidth;
-    }
-    window = Bytes(); // what the last pass copied is in no run still waiting
-    window = Bytes(bytes);
-
-    // Each waiting line is marked with its run, or the large run it is in; the lines are
-    // then taken in the order they were added, which is the order their parts lie in the
-    // file, so that the reader goes forward through it a large piece at a time, and their
-    // characters go into the window in that order too. The keys, in the order of the sort,
-    // learn where their line's characters went only afterwards: looking each key up while
-    // going through the lines would wait on memory at every line.
-    const Bytes memory(size_ * qsizetype(sizeof(quint32)));
-    auto* place = reinterpret_cast<quint32*>(memory.get());
-    constexpr quint32 kLarge = quint32(1) << 31;
-    std::fill(place, place + size_, 0u);
-    for (size_t r = 0, next = 0; r < waiting.size(); ++r) {
-        const bool large = next < skips.size() && skips[next].run == r;
-        const quint32 mark = large ? kLarge | quint32(next++) : quint32(r) + 1;
-        for (const SortKey* k = waiting[r].first; k != waiting[r].last; ++k)
-            place[k->line] = mark;
-    }
-    std::unique_ptr<AsideReader> reader;
-    std::vector<char> joined; // characters from the part in memory and the part aside
-    // `n` characters of line `v` from `depth` on, all in one place.
-    const auto charactersOf = [&](const View& v, qsizetype depth, qsizetype n) -> const char* {
-        const qsizetype width = v.wide ? 2 : 1;
-        if (depth + n <= v.held)
-            return v.data + depth * width;
-        if (!reader)
-            reader = std::make_unique<AsideReader>(aside_.get());
-        if (depth >= v.held)
-            return reader->get(v.asideAt + (depth - v.held) * width, n * width);
-        joined.resize(size_t(n * width));
-        const qsizetype inMemory = v.held - depth;
-        std::memcpy(joined.data(), v.data + depth * width, size_t(inMemory * width));
-        std::memcpy(joined.data() + inMemory * width, reader->get(v.asideAt, (n - inMemory) * width),
-                    size_t((n - inMemory) * width));
-        return joined.data();
-    };
-    qsizetype used = 0;
-    for (qsizetype line = 0; line < size_; ++line) {
+    for (qsizetype line = 0; line < size; ++line) {
+        if (line + kKeyAhead < size && place[line + kKeyAhead] != 0)
+            __builtin_prefetch(&keys_[place[line + kKeyAhead] - 1], 1);
         if (place[line] == 0)
             continue;
-        const bool large = place[line] & kLarge;
-        Skip* const skip = large ? &skips[place[line] & ~kLarge] : nullptr;
-        const qsizetype depth = waiting[large ? skip->run : place[line] - 1].depth;
-        place[line] = quint32(used);
-        const View v = view(line);
+        Key& k = keys_[place[line] - 1];
+        const quint32 r = runOf(k);
+        const qsizetype depth = waiting[r].depth;
+        const View v = lines_.view(line);
         const qsizetype width = v.wide ? 2 : 1;
         const qsizetype rest = std::max<qsizetype>(v.length - depth, 0);
-        const qsizetype slot = std::min(rest, chars) * width;
-        if (!large) {
-            if (slot > 0)
-                std::memcpy(window.get() + used, charactersOf(v, depth, slot / width), size_t(slot));
-            used += slot;
+        if (skipOf[r] < 0) {
+            const qsizetype n = std::min(rest, step_);
+            fold(k.chars, n > 0 ? charactersOf(v, depth, n) : nullptr, n, v.wide);
             continue;
         }
-        if (!skip->seen) {
-            skip->seen = true;
-            skip->wide = v.wide;
-            skip->line = quint32(line);
-            skip->held = std::min(rest, chars + kSkipMost);
-            skip->agree = std::min(skip->held, kSkipMost);
-            skip->fell.push_back({quint32(line), quint32(skip->agree)});
-            if (skip->held > 0)
-                std::memcpy(window.get() + skip->at, charactersOf(v, depth, skip->held), size_t(skip->held * width));
+        Skip& skip = skips[size_t(skipOf[r])];
+        if (!skip.seen) {
+            skip.seen = true;
+            skip.wide = v.wide;
+            skip.line = quint32(line);
+            const qsizetype held = std::min(rest, step_ + kSkipMost);
+            if (held > 0) {
+                const char* p = charactersOf(v, depth, held);
+                skip.head.assign(p, p + held * width);
+            }
+            skip.agree = std::min(held, kSkipMost);
+            skip.fell.push_back({quint32(line), quint32(skip.agree)});
         }
-        const qsizetype n = std::min(rest, skip->agree + chars);
+        const qsizetype n = std::min(rest, skip.agree + step_);
         const char* p = n > 0 ? charactersOf(v, depth, n) : nullptr;
-        const qsizetype agree = v.wide != skip->wide ? 0
-                                : commonBytes(p, window.get() + skip->at, std::min(n, skip->agree) * width) / width;
-        if (agree < skip->agree) {
-            skip->agree = agree;
-            skip->fell.push_back({quint32(line), quint32(agree)});
+        const qsizetype agree =
+            v.wide != skip.wide ? 0 : commonBytes(p, skip.head.data(), std::min(n, skip.agree) * width) / width;
+        if (agree < skip.agree) {
+            skip.agree = agree;
+            skip.fell.push_back({quint32(line), quint32(agree)});
         }
-        if (n > agree)
-            std::memcpy(window.get() + used, p + agree * width, size_t(std::min(n - agree, chars) * width));
-        used += slot;
+        fold(k.chars, n > agree ? p + agree * width : nullptr, std::min(n - agree, step_), v.wide);
     }
-    for (size_t r = 0, next = 0; r < waiting.size(); ++r) {
-        const SortRun& run = waiting[r];
-        const Skip* const skip = next < skips.size() && skips[next].run == r ? &skips[next++] : nullptr;
-        const qsizetype agree = skip ? skip->agree : 0;
-        for (SortKey* k = run.first; k != run.last; ++k) {
-            char* const at = window.get() + place[k->line];
-            k->data = at;
-            if (!skip)
-                continue;
-            const qsizetype width = k->wide ? 2 : 1;
-            if (k->line == skip->line) {
-                k->data = window.get() + skip->at + agree * width;
-                continue;
-            }
-            // Copied from further on than the run agrees: moved along, the first line's
-            // characters (the same as this one's there) put in front.
-            if (const qsizetype passed = skip->passedBy(k->line); passed > agree) {
-                const qsizetype rest = std::max<qsizetype>(qsizetype(k->length) - run.depth, 0);
-                const qsizetype keep = std::min(chars, rest - agree) - (passed - agree);
-                if (keep > 0)
-                    std::memmove(at + (passed - agree) * width, at, size_t(keep * width));
-                std::memcpy(at, window.get() + skip->at + agree * width, size_t((passed - agree) * width));
+    for (size_t r = 0; r < waiting.size(); ++r) {
+        const Run& run = waiting[r];
+        qsizetype agree = 0;
+        if (skipOf[r] >= 0) {
+            const Skip& skip = skips[size_t(skipOf[r])];
+            agree = skip.agree;
+            const qsizetype width = skip.wide ? 2 : 1;
+            for (Key* k = run.first; k != run.last; ++k) {
+                // Filled from further on than the run agrees: moved along, the first line's
+                // characters put in front.
+                const qsizetype passed = skip.passedBy(k->line);
+                if (passed <= agree)
+                    continue;
+                const qsizetype moved = std::min(passed - agree, step_);
+                unsigned char key[kBytes];
+                fold(key, skip.head.data() + agree * width, moved, skip.wide);
+                const qsizetype kept = kBytes - moved * keyWidth_;
+                std::memcpy(key + moved * keyWidth_, k->chars, size_t(kept));
+                std::memcpy(k->chars, key, kBytes);
             }
         }
-        const qsizetype depth = run.depth + agree;
-        runs.push_back({run.first, run.last, depth, depth, whole ? chars : depth + chars});
+        runs.push_back({run.first, run.last, run.depth + agree, 0, -1, true});
     }
     waiting.clear();
 }
 
-PackedLines::Order PackedLines::sortedOrder() const
+template <int Words>
+PackedLines::Order LineSorter<Words>::sorted()
 {
     // Not zeroed: every key is filled before it is read.
-    const qsizetype keyBytes = size_ * qsizetype(sizeof(SortKey));
-    const Bytes memory(keyBytes);
-    auto* keys = reinterpret_cast<SortKey*>(memory.get());
-    for (qsizetype i = 0; i < size_; ++i) {
-        const Entry& e = entry(i);
-        SortKey& k = keys[size_t(i)];
-        k.data = blocks_[e.block].data.get() + e.offset;
+    const qsizetype size = lines_.size_;
+    const PackedLines::Bytes memory(size * qsizetype(sizeof(Key)));
+    keys_ = reinterpret_cast<Key*>(memory.get());
+    for (qsizetype i = 0; i < size; ++i) {
+        const PackedLines::Entry& e = lines_.entry(i);
+        Key& k = keys_[size_t(i)];
+        k.data = lines_.blocks_[e.block].data.get() + e.offset;
         k.line = quint32(i);
         k.length = e.length;
         k.wide = e.wide;
         k.split = e.split;
     }
-    sortKeys(keys, keys + size_);
-    Order order(static_cast<size_t>(size_));
+    sortKeys(keys_, keys_ + size);
+    PackedLines::Order order(static_cast<size_t>(size));
     for (size_t i = 0; i < order.size(); ++i)
-        order[i] = keys[i].line;
+        order[i] = keys_[i].line;
+    keys_ = nullptr;
     return order;
+}
+
+PackedLines::Order PackedLines::sortedOrder() const
+{
+    if (aside_)
+        return LineSorter<6>(*this).sorted();
+    return LineSorter<2>(*this).sorted();
 }
 
 qsizetype PackedLines::bytes() const
