@@ -764,6 +764,15 @@ namespace {
 // ahead are asked for early.
 constexpr qsizetype kAhead = 32;
 constexpr qsizetype kShortRun = 24; // a run shorter than this is finished by comparing whole lines
+// The keys the sort moves through a buffer of their own rather than in place: a buffer
+// that stays in the processor's cache.
+constexpr qsizetype kSpareKeys = 16384;
+// A pass over the file looks for what the lines of a run this large all agree in, at most
+// so many characters past its depth.
+constexpr qsizetype kSkipFrom = 256;
+constexpr qsizetype kSkipMost = 240;
+// The lines of a large run whose agreement tells whether it is worth measuring in memory.
+constexpr qsizetype kProbe = 16;
 // The memory a pass over the temporary file may take beside the narrowest keys, for the
 // waiting lines' characters: the rest of every waiting line where it fits, so that no
 // further pass is needed. It grows with the lines waiting, up to a bound that keeps a long
@@ -827,13 +836,16 @@ inline qsizetype commonBytes(const char* a, const char* b, qsizetype n)
 }
 
 // Sorts keys by their characters and the characters left: by one byte at a time from the
-// first, each bucket on its own, the keys moved into their buckets in place (a buffer as
-// large as the keys would be memory entered afresh). Keys equal in every byte may come
-// out in any order; the caller puts equal lines back in the order they were added. The
-// bytes every key of a bucket shares (the rest of a column of blanks, a name common to the
-// bucket) are passed over without moving a key.
+// first, each bucket on its own. Keys equal in every byte may come out in any order; the
+// caller puts equal lines back in the order they were added. The bytes every key of a
+// bucket shares (the rest of a column of blanks, a name common to the bucket) are passed
+// over without moving a key. A bucket no larger than `spare` is moved through it: copied
+// there and each key written straight to its place, rather than each key found where the
+// one before it goes, which waits on memory at every key; larger buckets are sorted in
+// place (a buffer as large as the keys would be memory entered afresh).
 template <class Key, class Less>
-void radixSort(Key* first, Key* last, int digit, qsizetype depth, qsizetype step, const Less& less)
+void radixSort(Key* first, Key* last, int digit, qsizetype depth, qsizetype step, const Less& less,
+               std::vector<Key>& spare)
 {
     constexpr int kWords = Key::kBytes / 8;
     constexpr int kRestDigit = Key::kBytes;
@@ -875,19 +887,25 @@ void radixSort(Key* first, Key* last, int digit, qsizetype depth, qsizetype step
             ++count[digitOf(*k, digit, depth, step) + 1];
         for (int b = 0; b < 256; ++b)
             count[b + 1] += count[b];
-        // Each key goes to the next free place of its bucket, and the key found there goes
-        // on to its own bucket in turn, until a key of this bucket comes back.
         qsizetype next[256];
         std::copy(count, count + 256, next);
-        for (int b = 0; b < 256; ++b) {
-            while (next[b] < count[b + 1]) {
-                Key k = first[next[b]];
-                unsigned d = digitOf(k, digit, depth, step);
-                while (d != unsigned(b)) {
-                    std::swap(k, first[next[d]++]);
-                    d = digitOf(k, digit, depth, step);
+        if (n <= qsizetype(spare.size())) {
+            std::copy(first, last, spare.begin());
+            for (const Key* k = spare.data(); k != spare.data() + n; ++k)
+                first[next[digitOf(*k, digit, depth, step)]++] = *k;
+        } else {
+            // Each key goes to the next free place of its bucket, and the key found there
+            // goes on to its own bucket in turn, until a key of this bucket comes back.
+            for (int b = 0; b < 256; ++b) {
+                while (next[b] < count[b + 1]) {
+                    Key k = first[next[b]];
+                    unsigned d = digitOf(k, digit, depth, step);
+                    while (d != unsigned(b)) {
+                        std::swap(k, first[next[d]++]);
+                        d = digitOf(k, digit, depth, step);
+                    }
+                    first[next[b]++] = k;
                 }
-                first[next[b]++] = k;
             }
         }
         if (digit == kRestDigit)
@@ -900,7 +918,7 @@ void radixSort(Key* first, Key* last, int digit, qsizetype depth, qsizetype step
                 largest = b;
         for (int b = 0; b < 256; ++b)
             if (b != largest && count[b + 1] - count[b] > 1)
-                radixSort(first + count[b], first + count[b + 1], digit + 1, depth, step, less);
+                radixSort(first + count[b], first + count[b + 1], digit + 1, depth, step, less, spare);
         last = first + count[largest + 1];
         first += count[largest];
         ++digit;
@@ -915,6 +933,11 @@ void PackedLines::setSortWindow(qsizetype least, qsizetype most)
     gSortWindowMost = std::max(gSortWindowLeast, most > 0 ? most : kDefaultSortWindowMost);
 }
 
+namespace {
+constexpr int kShortKeyWords = 2; // sixteen characters
+constexpr int kLongKeyWords = 6;  // forty-eight characters
+} // namespace
+
 // The sort of one list's lines on keys of `Words` words of characters.
 template <int Words>
 class LineSorter {
@@ -923,7 +946,14 @@ public:
         : lines_(lines), keyWidth_(lines.anyWide_ ? 2 : 1), step_(kBytes / keyWidth_)
     {
     }
-    PackedLines::Order sorted();
+    // Every line.
+    PackedLines::Order sortAll();
+    // The lines at these places of the order, each range agreeing before its depth: the
+    // rest of the order stays as it is.
+    struct Range {
+        qsizetype begin, end, depth;
+    };
+    void sortRanges(const std::vector<Range>& ranges);
 
 private:
     using Key = SortKey<Words>;
@@ -1000,15 +1030,57 @@ private:
         const qsizetype count = std::max<qsizetype>(std::min<qsizetype>(k.length, depth + step_) - depth, 0);
         fold(k.chars, k.data + (depth - from) * (k.wide ? 2 : 1), count, k.wide);
     }
+    void start(Key& k, quint32 line) const
+    {
+        const PackedLines::Entry& e = lines_.entry(line);
+        k.data = lines_.blocks_[e.block].data.get() + e.offset;
+        k.line = line;
+        k.length = e.length;
+        k.wide = e.wide;
+        k.split = e.split;
+    }
+    // Memory for `count` keys, and room for as many longer ones when the list has lines
+    // kept aside: the longer keys take the same memory, and where they are never needed
+    // the pages past the short keys are never entered.
+    void takeKeys(qsizetype count)
+    {
+        const qsizetype bytes = count * qsizetype(sizeof(Key));
+        if (keyRoom_ < bytes) {
+            const qsizetype room = lines_.aside_ ? count * qsizetype(sizeof(SortKey<kLongKeyWords>)) : bytes;
+            // Not zeroed: every key is filled before it is read.
+            keyMemory_ = PackedLines::Bytes();
+            keyMemory_ = PackedLines::Bytes(std::max(room, bytes));
+            keyRoom_ = std::max(room, bytes);
+            keysWritten_ = 0;
+        }
+        keysWritten_ = std::max(keysWritten_, bytes);
+        keyMemory_.setWritten(keysWritten_);
+        keys_ = reinterpret_cast<Key*>(keyMemory_.get());
+        keyCount_ = count;
+    }
     // Sorts keys by their lines, whose characters from `from` on are all at their `data`.
     void sortWhole(Key* first, Key* last, qsizetype from) const;
-    void sortKeys(Key* first, Key* last);
+    // Sorts the runs, then those waiting; false when the runs waiting went on with longer
+    // keys, the order then holding every line.
+    bool sortKeys(std::vector<Run> runs, std::vector<Run> waiting);
+    // What the rests of the waiting lines kept aside take; whether they fit the memory of
+    // one pass over the file.
+    static qsizetype restBytes(const std::vector<Run>& waiting);
+    bool restsFit(const std::vector<Run>& waiting) const;
     void passOverFile(std::vector<Run>& waiting, std::vector<Run>& runs, PackedLines::Bytes& window) const;
+    // The lines waiting go on with longer keys, in place of these.
+    void lengthenKeys(const std::vector<Run>& waiting);
+
+    template <int> friend class LineSorter;
 
     const PackedLines& lines_;
+    PackedLines::Order order_;
     const int keyWidth_; // bytes a character takes in a key
     const qsizetype step_; // characters a key holds
+    PackedLines::Bytes keyMemory_;
+    qsizetype keyRoom_ = 0, keysWritten_ = 0;
     Key* keys_ = nullptr;
+    qsizetype keyCount_ = 0;
 };
 
 template <int Words>
@@ -1032,7 +1104,7 @@ void LineSorter<Words>::sortWhole(Key* first, Key* last, qsizetype from) const
 }
 
 template <int Words>
-void LineSorter<Words>::sortKeys(Key* first, Key* last)
+bool LineSorter<Words>::sortKeys(std::vector<Run> runs, std::vector<Run> waiting)
 {
     // Equal keys with rest up to a key's length are equal lines (a line that ends is a
     // prefix of the longer ones with the same key); line numbers keep equal lines in order.
@@ -1054,11 +1126,17 @@ void LineSorter<Words>::sortKeys(Key* first, Key* last)
     // many levels. A run whose next characters lie partly in the temporary file waits
     // until every run that needs no file is done; then the file is read once, forward,
     // for all the runs waiting, whatever their depth (see passOverFile).
-    std::vector<Run> runs{{first, last, 0}};
-    std::vector<Run> waiting;
     PackedLines::Bytes window; // the characters copied by the last pass over the file
+    std::vector<Key> spare(size_t(std::min<qsizetype>(keyCount_, kSpareKeys)));
     while (!runs.empty() || !waiting.empty()) {
         if (runs.empty()) {
+            if constexpr (Words < kLongKeyWords) {
+                if (!restsFit(waiting)) {
+                    window = PackedLines::Bytes();
+                    lengthenKeys(waiting);
+                    return false;
+                }
+            }
             passOverFile(waiting, runs, window);
             continue;
         }
@@ -1074,6 +1152,17 @@ void LineSorter<Words>::sortKeys(Key* first, Key* last)
             if (!std::all_of(run.first, run.last, [&](const Key& k) { return run.holds(k, depth + step); })) {
                 waiting.push_back(run);
                 continue;
+            }
+            // A large run whose first lines agree as far as what is held of them will want
+            // the file anyway: the pass over it measures how far its lines agree, reading
+            // them in the order they lie rather than at random here.
+            if (run.upTo < 0 && run.first->split && run.last - run.first >= kSkipFrom) {
+                Run probe = run;
+                probe.last = run.first + kProbe;
+                if (depth + probe.agreeing(step + 1) >= kHeldBytes / (run.first->wide ? 2 : 1)) {
+                    waiting.push_back(run);
+                    continue;
+                }
             }
             // Lines that go on agreeing (a building's cards: one name, empty columns, the
             // same beginning of a note) are passed over at once as far as they agree,
@@ -1103,7 +1192,7 @@ void LineSorter<Words>::sortKeys(Key* first, Key* last)
         // agree in these characters (a column that is the same all down the run) it is
         // sorted.
         if (!std::is_sorted(run.first, run.last, lessHere))
-            radixSort(run.first, run.last, 0, depth, step, lessHere);
+            radixSort(run.first, run.last, 0, depth, step, lessHere, spare);
         const auto sameKey = [depth, step](const Key& a, const Key& b) {
             return std::memcmp(a.chars, b.chars, kBytes) == 0
                    && restOf(a.length, depth, step) == restOf(b.length, depth, step);
@@ -1121,6 +1210,89 @@ void LineSorter<Words>::sortKeys(Key* first, Key* last)
             from = end;
         }
     }
+    return true;
+}
+
+template <int Words>
+qsizetype LineSorter<Words>::restBytes(const std::vector<Run>& waiting)
+{
+    qsizetype bytes = 0;
+    for (const Run& run : waiting)
+        for (const Key* k = run.first; k != run.last; ++k)
+            if (k->split)
+                bytes += std::max<qsizetype>(qsizetype(k->length) - run.depth, 0) * (k->wide ? 2 : 1);
+    return bytes;
+}
+
+template <int Words>
+bool LineSorter<Words>::restsFit(const std::vector<Run>& waiting) const
+{
+    qsizetype count = 0;
+    for (const Run& run : waiting)
+        count += run.last - run.first;
+    const qsizetype room = std::clamp(count * kSortWindowPerLine, gSortWindowLeast, gSortWindowMost)
+                           - keyCount_ * qsizetype(sizeof(Key) - kNarrowestKey);
+    return restBytes(waiting) <= room;
+}
+
+template <int Words>
+void LineSorter<Words>::lengthenKeys(const std::vector<Run>& waiting)
+{
+    // Every line not waiting is in its place: the order takes every line, these keys go,
+    // and the runs waiting go on with longer keys of their own.
+    order_.resize(size_t(keyCount_));
+    for (qsizetype i = 0; i < keyCount_; ++i)
+        order_[size_t(i)] = keys_[i].line;
+    std::vector<typename LineSorter<kLongKeyWords>::Range> ranges;
+    ranges.reserve(waiting.size());
+    for (const Run& run : waiting)
+        ranges.push_back({run.first - keys_, run.last - keys_, run.depth});
+    keys_ = nullptr;
+    LineSorter<kLongKeyWords> longer(lines_);
+    longer.order_ = std::move(order_);
+    longer.keyMemory_ = std::move(keyMemory_);
+    longer.keyRoom_ = keyRoom_;
+    longer.keysWritten_ = keysWritten_;
+    longer.sortRanges(ranges);
+    order_ = std::move(longer.order_);
+}
+
+template <int Words>
+PackedLines::Order LineSorter<Words>::sortAll()
+{
+    const qsizetype size = lines_.size_;
+    takeKeys(size);
+    for (qsizetype i = 0; i < size; ++i)
+        start(keys_[i], quint32(i));
+    if (sortKeys({{keys_, keys_ + size, 0}}, {})) {
+        order_.resize(size_t(size));
+        for (qsizetype i = 0; i < size; ++i)
+            order_[size_t(i)] = keys_[i].line;
+    }
+    return std::move(order_);
+}
+
+template <int Words>
+void LineSorter<Words>::sortRanges(const std::vector<Range>& ranges)
+{
+    qsizetype count = 0;
+    for (const Range& r : ranges)
+        count += r.end - r.begin;
+    takeKeys(count);
+    std::vector<Run> waiting;
+    waiting.reserve(ranges.size());
+    Key* k = keys_;
+    for (const Range& r : ranges) {
+        Key* const first = k;
+        for (qsizetype i = r.begin; i < r.end; ++i)
+            start(*k++, order_[size_t(i)]);
+        waiting.push_back({first, k, r.depth});
+    }
+    sortKeys({}, std::move(waiting));
+    k = keys_;
+    for (const Range& r : ranges)
+        for (qsizetype i = r.begin; i < r.end; ++i)
+            order_[size_t(i)] = (k++)->line;
 }
 
 template <int Words>
@@ -1133,16 +1305,7 @@ void LineSorter<Words>::passOverFile(std::vector<Run>& waiting, std::vector<Run>
     // copied whole and no further pass is needed; else each waiting line's next characters
     // go straight into its key, and its run goes on from them.
     const qsizetype size = lines_.size_;
-    qsizetype count = 0, restBytes = 0;
-    for (const Run& run : waiting)
-        for (const Key* k = run.first; k != run.last; ++k) {
-            ++count;
-            if (k->split)
-                restBytes += std::max<qsizetype>(qsizetype(k->length) - run.depth, 0) * (k->wide ? 2 : 1);
-        }
-    const qsizetype room = std::clamp(count * kSortWindowPerLine, gSortWindowLeast, gSortWindowMost)
-                           - size * qsizetype(sizeof(Key) - kNarrowestKey);
-    const bool whole = restBytes <= room;
+    const bool whole = restsFit(waiting);
 
     // Each waiting line's key, for the pass to find it by its line; until the pass reaches
     // it, the key holds the number of its run where its characters go.
@@ -1183,7 +1346,7 @@ void LineSorter<Words>::passOverFile(std::vector<Run>& waiting, std::vector<Run>
     constexpr qsizetype kKeyAhead = 16; // the keys of the lines this far ahead are asked for early
     if (whole) {
         window = PackedLines::Bytes(); // what an earlier pass copied is in no run still waiting
-        window = PackedLines::Bytes(std::max<qsizetype>(restBytes, 1));
+        window = PackedLines::Bytes(std::max<qsizetype>(restBytes(waiting), 1));
         qsizetype used = 0;
         for (qsizetype line = 0; line < size; ++line) {
             if (line + kKeyAhead < size && place[line + kKeyAhead] != 0)
@@ -1229,8 +1392,6 @@ void LineSorter<Words>::passOverFile(std::vector<Run>& waiting, std::vector<Run>
             return f == fell.begin() ? 0 : qsizetype(f[-1].second);
         }
     };
-    constexpr qsizetype kSkipFrom = 256; // lines a run has at least to look for it
-    constexpr qsizetype kSkipMost = 240; // characters passed over at most in a pass
     std::vector<Skip> skips;
     std::vector<qint32> skipOf(waiting.size(), -1);
     for (size_t r = 0; r < waiting.size(); ++r)
@@ -1303,35 +1464,9 @@ void LineSorter<Words>::passOverFile(std::vector<Run>& waiting, std::vector<Run>
     waiting.clear();
 }
 
-template <int Words>
-PackedLines::Order LineSorter<Words>::sorted()
-{
-    // Not zeroed: every key is filled before it is read.
-    const qsizetype size = lines_.size_;
-    const PackedLines::Bytes memory(size * qsizetype(sizeof(Key)));
-    keys_ = reinterpret_cast<Key*>(memory.get());
-    for (qsizetype i = 0; i < size; ++i) {
-        const PackedLines::Entry& e = lines_.entry(i);
-        Key& k = keys_[size_t(i)];
-        k.data = lines_.blocks_[e.block].data.get() + e.offset;
-        k.line = quint32(i);
-        k.length = e.length;
-        k.wide = e.wide;
-        k.split = e.split;
-    }
-    sortKeys(keys_, keys_ + size);
-    PackedLines::Order order(static_cast<size_t>(size));
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = keys_[i].line;
-    keys_ = nullptr;
-    return order;
-}
-
 PackedLines::Order PackedLines::sortedOrder() const
 {
-    if (aside_)
-        return LineSorter<6>(*this).sorted();
-    return LineSorter<2>(*this).sorted();
+    return LineSorter<kShortKeyWords>(*this).sortAll();
 }
 
 qsizetype PackedLines::bytes() const
