@@ -853,11 +853,11 @@ void radixSort(Key* first, Key* last, int digit, qsizetype depth, qsizetype step
     for (;;) {
         const qsizetype n = last - first;
         if (n < kSmall) {
-            // Insertion sort: quick on the few keys left.
+            // Insertion sort: quick on the few keys left, which agree before `digit`.
             for (Key* i = first + 1; i < last; ++i) {
                 Key k = *i;
                 Key* j = i;
-                for (; j > first && less(k, j[-1]); --j)
+                for (; j > first && less(k, j[-1], digit / 8); --j)
                     *j = j[-1];
                 *j = k;
             }
@@ -867,7 +867,7 @@ void radixSort(Key* first, Key* last, int digit, qsizetype depth, qsizetype step
         bool rest = false;
         const quint32 rest0 = restOf(first->length, depth, step);
         for (const Key* k = first; k != last; ++k) {
-            for (int w = 0; w < kWords; ++w)
+            for (int w = digit / 8; w < kWords; ++w)
                 differ[w] |= wordOf(k->chars, w) ^ wordOf(first->chars, w);
             rest |= restOf(k->length, depth, step) != rest0;
         }
@@ -948,12 +948,6 @@ public:
     }
     // Every line.
     PackedLines::Order sortAll();
-    // The lines at these places of the order, each range agreeing before its depth: the
-    // rest of the order stays as it is.
-    struct Range {
-        qsizetype begin, end, depth;
-    };
-    void sortRanges(const std::vector<Range>& ranges);
 
 private:
     using Key = SortKey<Words>;
@@ -1060,16 +1054,24 @@ private:
     }
     // Sorts keys by their lines, whose characters from `from` on are all at their `data`.
     void sortWhole(Key* first, Key* last, qsizetype from) const;
-    // Sorts the runs, then those waiting; false when the runs waiting went on with longer
-    // keys, the order then holding every line.
+    // Sorts the runs, then those waiting; false when the runs waiting are to go on with
+    // longer keys (they are left in `waiting_`).
     bool sortKeys(std::vector<Run> runs, std::vector<Run> waiting);
     // What the rests of the waiting lines kept aside take; whether they fit the memory of
     // one pass over the file.
     static qsizetype restBytes(const std::vector<Run>& waiting);
     bool restsFit(const std::vector<Run>& waiting) const;
     void passOverFile(std::vector<Run>& waiting, std::vector<Run>& runs, PackedLines::Bytes& window) const;
-    // The lines waiting go on with longer keys, in place of these.
-    void lengthenKeys(const std::vector<Run>& waiting);
+    // Whether these keys' memory has room for as many longer ones.
+    bool canLengthen() const
+    {
+        return Words < kLongKeyWords && keyRoom_ >= keyCount_ * qsizetype(sizeof(SortKey<kLongKeyWords>));
+    }
+    // The lines of the runs waiting go on with longer keys, in the memory of these.
+    void lengthenKeys();
+    // Sorts the lines `lines` (at the end of the memory of the keys), in runs of the
+    // lengths and depths of `runs`, then writes their numbers in order at its start.
+    void sortLines(const quint32* lines, const std::vector<std::pair<qsizetype, qsizetype>>& runs);
 
     template <int> friend class LineSorter;
 
@@ -1081,6 +1083,7 @@ private:
     qsizetype keyRoom_ = 0, keysWritten_ = 0;
     Key* keys_ = nullptr;
     qsizetype keyCount_ = 0;
+    std::vector<Run> waiting_; // the runs left to longer keys
 };
 
 template <int Words>
@@ -1110,8 +1113,9 @@ bool LineSorter<Words>::sortKeys(std::vector<Run> runs, std::vector<Run> waiting
     // prefix of the longer ones with the same key); line numbers keep equal lines in order.
     const qsizetype step = step_;
     const auto less = [step](qsizetype depth) {
-        return [depth, step](const Key& a, const Key& b) {
-            for (int w = 0; w < Words; ++w) {
+        // Keys known to agree in their first words are compared from `word` on.
+        return [depth, step](const Key& a, const Key& b, int word = 0) {
+            for (int w = word; w < Words; ++w) {
                 const quint64 x = wordOf(a.chars, w), y = wordOf(b.chars, w);
                 if (x != y)
                     return __builtin_bswap64(x) < __builtin_bswap64(y);
@@ -1130,12 +1134,9 @@ bool LineSorter<Words>::sortKeys(std::vector<Run> runs, std::vector<Run> waiting
     std::vector<Key> spare(size_t(std::min<qsizetype>(keyCount_, kSpareKeys)));
     while (!runs.empty() || !waiting.empty()) {
         if (runs.empty()) {
-            if constexpr (Words < kLongKeyWords) {
-                if (!restsFit(waiting)) {
-                    window = PackedLines::Bytes();
-                    lengthenKeys(waiting);
-                    return false;
-                }
+            if (canLengthen() && !restsFit(waiting)) {
+                waiting_ = std::move(waiting);
+                return false;
             }
             passOverFile(waiting, runs, window);
             continue;
@@ -1236,25 +1237,53 @@ bool LineSorter<Words>::restsFit(const std::vector<Run>& waiting) const
 }
 
 template <int Words>
-void LineSorter<Words>::lengthenKeys(const std::vector<Run>& waiting)
+void LineSorter<Words>::lengthenKeys()
 {
-    // Every line not waiting is in its place: the order takes every line, these keys go,
-    // and the runs waiting go on with longer keys of their own.
-    order_.resize(size_t(keyCount_));
-    for (qsizetype i = 0; i < keyCount_; ++i)
-        order_[size_t(i)] = keys_[i].line;
-    std::vector<typename LineSorter<kLongKeyWords>::Range> ranges;
-    ranges.reserve(waiting.size());
-    for (const Run& run : waiting)
-        ranges.push_back({run.first - keys_, run.last - keys_, run.depth});
-    keys_ = nullptr;
-    LineSorter<kLongKeyWords> longer(lines_);
-    longer.order_ = std::move(order_);
-    longer.keyMemory_ = std::move(keyMemory_);
-    longer.keyRoom_ = keyRoom_;
-    longer.keysWritten_ = keysWritten_;
-    longer.sortRanges(ranges);
-    order_ = std::move(longer.order_);
+    if constexpr (Words < kLongKeyWords) {
+        // Every line not waiting is in its place. The numbers of the lines waiting go to the
+        // end of the keys' memory, out of the way of the longer keys written from its start;
+        // those of the others are kept in the order they are in.
+        std::sort(waiting_.begin(), waiting_.end(), [](const Run& a, const Run& b) { return a.first < b.first; });
+        qsizetype count = 0;
+        for (const Run& run : waiting_)
+            count += run.last - run.first;
+        PackedLines::Order settled(size_t(keyCount_ - count));
+        quint32* const lines = reinterpret_cast<quint32*>(keyMemory_.get() + keyRoom_) - count;
+        std::vector<std::pair<qsizetype, qsizetype>> runs; // length and depth
+        runs.reserve(waiting_.size());
+        qsizetype at = 0;
+        size_t kept = 0;
+        quint32* line = lines;
+        for (const Run& run : waiting_) {
+            for (; keys_ + at < run.first; ++at)
+                settled[kept++] = keys_[at].line;
+            for (; keys_ + at < run.last; ++at)
+                *line++ = keys_[at].line;
+            runs.push_back({run.last - run.first, run.depth});
+        }
+        for (; at < keyCount_; ++at)
+            settled[kept++] = keys_[at].line;
+
+        LineSorter<kLongKeyWords> longer(lines_);
+        longer.keyMemory_ = std::move(keyMemory_);
+        longer.keyRoom_ = keyRoom_;
+        longer.keysWritten_ = keyRoom_;
+        longer.sortLines(lines, runs);
+        const auto* sorted = reinterpret_cast<const quint32*>(longer.keyMemory_.get());
+        order_.resize(size_t(keyCount_));
+        at = 0;
+        kept = 0;
+        for (const Run& run : waiting_) {
+            for (; keys_ + at < run.first; ++at)
+                order_[size_t(at)] = settled[kept++];
+            for (; keys_ + at < run.last; ++at)
+                order_[size_t(at)] = *sorted++;
+        }
+        for (; at < keyCount_; ++at)
+            order_[size_t(at)] = settled[kept++];
+        keys_ = nullptr;
+        waiting_.clear();
+    }
 }
 
 template <int Words>
@@ -1264,35 +1293,45 @@ PackedLines::Order LineSorter<Words>::sortAll()
     takeKeys(size);
     for (qsizetype i = 0; i < size; ++i)
         start(keys_[i], quint32(i));
-    if (sortKeys({{keys_, keys_ + size, 0}}, {})) {
-        order_.resize(size_t(size));
-        for (qsizetype i = 0; i < size; ++i)
-            order_[size_t(i)] = keys_[i].line;
+    if (!sortKeys({{keys_, keys_ + size, 0}}, {})) {
+        lengthenKeys();
+        return std::move(order_);
     }
-    return std::move(order_);
+    PackedLines::Order order(static_cast<size_t>(size));
+    for (qsizetype i = 0; i < size; ++i)
+        order[size_t(i)] = keys_[i].line;
+    return order;
 }
 
 template <int Words>
-void LineSorter<Words>::sortRanges(const std::vector<Range>& ranges)
+void LineSorter<Words>::sortLines(const quint32* lines, const std::vector<std::pair<qsizetype, qsizetype>>& runs)
 {
     qsizetype count = 0;
-    for (const Range& r : ranges)
-        count += r.end - r.begin;
+    for (const auto& run : runs)
+        count += run.first;
+    // The keys fill the memory from its start and the line numbers lie at its end: each
+    // key is written past the numbers still to read.
     takeKeys(count);
     std::vector<Run> waiting;
-    waiting.reserve(ranges.size());
+    waiting.reserve(runs.size());
     Key* k = keys_;
-    for (const Range& r : ranges) {
+    for (const auto& [length, depth] : runs) {
         Key* const first = k;
-        for (qsizetype i = r.begin; i < r.end; ++i)
-            start(*k++, order_[size_t(i)]);
-        waiting.push_back({first, k, r.depth});
+        for (const quint32* const end = lines + length; lines != end; ++lines) {
+            if (end - lines > kAhead)
+                __builtin_prefetch(&lines_.entry(lines[kAhead]));
+            start(*k++, *lines);
+        }
+        waiting.push_back({first, k, depth});
     }
     sortKeys({}, std::move(waiting));
-    k = keys_;
-    for (const Range& r : ranges)
-        for (qsizetype i = r.begin; i < r.end; ++i)
-            order_[size_t(i)] = (k++)->line;
+    // The numbers in order at the start of the memory: each written over keys already read.
+    auto* out = reinterpret_cast<quint32*>(keyMemory_.get());
+    for (qsizetype i = 0; i < count; ++i) {
+        const quint32 line = keys_[i].line;
+        out[i] = line;
+    }
+    keys_ = nullptr;
 }
 
 template <int Words>
