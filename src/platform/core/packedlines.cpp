@@ -1052,8 +1052,9 @@ private:
         keys_ = reinterpret_cast<Key*>(keyMemory_.get());
         keyCount_ = count;
     }
-    // Sorts keys by their lines, whose characters from `from` on are all at their `data`.
-    void sortWhole(Key* first, Key* last, qsizetype from) const;
+    // Sorts keys by their lines, which agree before `depth` and whose characters from
+    // `from` on are all at their `data`.
+    void sortWhole(Key* first, Key* last, qsizetype depth, qsizetype from) const;
     // Sorts the runs, then those waiting; false when the runs waiting are to go on with
     // longer keys (they are left in `waiting_`).
     bool sortKeys(std::vector<Run> runs, std::vector<Run> waiting);
@@ -1087,23 +1088,23 @@ private:
 };
 
 template <int Words>
-void LineSorter<Words>::sortWhole(Key* first, Key* last, qsizetype from) const
+void LineSorter<Words>::sortWhole(Key* first, Key* last, qsizetype depth, qsizetype from) const
 {
-    // The lines of a run agree before its depth, so comparing them from `from` on is
-    // comparing them whole.
-    std::vector<qsizetype> order(size_t(last - first));
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = qsizetype(i);
-    std::sort(order.begin(), order.end(), [&](qsizetype x, qsizetype y) {
-        const Key &a = first[x], &b = first[y];
-        const int c = compareViews(a.data, a.length - from, a.wide, b.data, b.length - from, b.wide);
+    // The lines of a run agree before its depth, so comparing them from there on is
+    // comparing them whole. The run is short: sorted by insertion, in place.
+    const auto less = [depth, from](const Key& a, const Key& b) {
+        const qsizetype wa = a.wide ? 2 : 1, wb = b.wide ? 2 : 1;
+        const int c = compareViews(a.data + (depth - from) * wa, a.length - depth, a.wide,
+                                   b.data + (depth - from) * wb, b.length - depth, b.wide);
         return c != 0 ? c < 0 : a.line < b.line;
-    });
-    std::vector<Key> sorted;
-    sorted.reserve(order.size());
-    for (qsizetype i : order)
-        sorted.push_back(first[i]);
-    std::copy(sorted.begin(), sorted.end(), first);
+    };
+    for (Key* i = first + 1; i < last; ++i) {
+        Key k = *i;
+        Key* j = i;
+        for (; j > first && less(k, j[-1]); --j)
+            *j = j[-1];
+        *j = k;
+    }
 }
 
 template <int Words>
@@ -1147,7 +1148,7 @@ bool LineSorter<Words>::sortKeys(std::vector<Run> runs, std::vector<Run> waiting
         if (!run.filled) {
             if (run.last - run.first < kShortRun
                 && std::all_of(run.first, run.last, [&](const Key& k) { return run.holds(k, k.length); })) {
-                sortWhole(run.first, run.last, run.from);
+                sortWhole(run.first, run.last, depth, run.from);
                 continue;
             }
             if (!std::all_of(run.first, run.last, [&](const Key& k) { return run.holds(k, depth + step); })) {
