@@ -1006,6 +1006,19 @@ private:
         qsizetype c = 0;
         if (keyWidth_ == 1) {
             const auto* n = reinterpret_cast<const unsigned char*>(p);
+#if defined(__SSE2__)
+            // Sixteen characters a step while they are ASCII, whose places are their codes
+            // with a-z taken as A-Z.
+            const __m128i beforeA = _mm_set1_epi8('a' - 1), afterZ = _mm_set1_epi8('z' + 1);
+            const __m128i caseBit = _mm_set1_epi8(0x20);
+            for (; c + 16 <= count; c += 16) {
+                const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(n + c));
+                if (_mm_movemask_epi8(x) != 0)
+                    break;
+                const __m128i lower = _mm_and_si128(_mm_cmpgt_epi8(x, beforeA), _mm_cmpgt_epi8(afterZ, x));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c), _mm_sub_epi8(x, _mm_and_si128(lower, caseBit)));
+            }
+#endif
             const auto& place = codePage().place;
             for (; c < count; ++c)
                 out[c] = place[n[c]];
