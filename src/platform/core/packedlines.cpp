@@ -1075,7 +1075,10 @@ private:
     // one pass over the file.
     static qsizetype restBytes(const std::vector<Run>& waiting);
     bool restsFit(const std::vector<Run>& waiting) const;
-    void passOverFile(std::vector<Run>& waiting, std::vector<Run>& runs, PackedLines::Bytes& window) const;
+    // A pass over the file for the runs waiting; their lines, run after run, are `lines`
+    // where their keys are not yet made.
+    void passOverFile(std::vector<Run>& waiting, std::vector<Run>& runs, PackedLines::Bytes& window,
+                      const quint32* lines = nullptr) const;
     // Whether these keys' memory has room for as many longer ones.
     bool canLengthen() const
     {
@@ -1323,22 +1326,20 @@ void LineSorter<Words>::sortLines(const quint32* lines, const std::vector<std::p
     qsizetype count = 0;
     for (const auto& run : runs)
         count += run.first;
-    // The keys fill the memory from its start and the line numbers lie at its end: each
-    // key is written past the numbers still to read.
+    // The keys fill the memory from its start and the line numbers lie at its end: the
+    // pass reads the numbers before it makes the keys.
     takeKeys(count);
     std::vector<Run> waiting;
     waiting.reserve(runs.size());
     Key* k = keys_;
     for (const auto& [length, depth] : runs) {
-        Key* const first = k;
-        for (const quint32* const end = lines + length; lines != end; ++lines) {
-            if (end - lines > kAhead)
-                __builtin_prefetch(&lines_.entry(lines[kAhead]));
-            start(*k++, *lines);
-        }
-        waiting.push_back({first, k, depth});
+        waiting.push_back({k, k + length, depth});
+        k += length;
     }
-    sortKeys({}, std::move(waiting));
+    std::vector<Run> sorting;
+    PackedLines::Bytes window;
+    passOverFile(waiting, sorting, window, lines);
+    sortKeys(std::move(sorting), {});
     // The numbers in order at the start of the memory: each written over keys already read.
     auto* out = reinterpret_cast<quint32*>(keyMemory_.get());
     for (qsizetype i = 0; i < count; ++i) {
@@ -1349,33 +1350,44 @@ void LineSorter<Words>::sortLines(const quint32* lines, const std::vector<std::p
 }
 
 template <int Words>
-void LineSorter<Words>::passOverFile(std::vector<Run>& waiting, std::vector<Run>& runs,
-                                     PackedLines::Bytes& window) const
+void LineSorter<Words>::passOverFile(std::vector<Run>& waiting, std::vector<Run>& runs, PackedLines::Bytes& window,
+                                     const quint32* lines) const
 {
     // The lines are taken in the order they were added, which is the order their parts lie
     // in the file, so that the reader goes forward through it a large piece at a time.
     // When the rests of all the waiting lines fit the memory a pass may take, they are
     // copied whole and no further pass is needed; else each waiting line's next characters
-    // go straight into its key, and its run goes on from them.
+    // go straight into its key, and its run goes on from them. Each run's keys are written
+    // anew as its lines come, one after the other: the keys' memory is written forward
+    // rather than at random.
     const qsizetype size = lines_.size_;
-    const bool whole = restsFit(waiting);
+    const bool whole = !lines && restsFit(waiting);
 
-    // Each waiting line's key, for the pass to find it by its line; until the pass reaches
-    // it, the key holds the number of its run where its characters go.
+    // Each waiting line's run (0: none).
     const PackedLines::Bytes memory(size * qsizetype(sizeof(quint32)));
     auto* place = reinterpret_cast<quint32*>(memory.get());
     std::fill(place, place + size, 0u);
     for (size_t r = 0; r < waiting.size(); ++r) {
-        const quint32 mark = quint32(r);
-        for (Key* k = waiting[r].first; k != waiting[r].last; ++k) {
-            place[k->line] = quint32(k - keys_) + 1;
-            std::memcpy(k->chars, &mark, sizeof mark);
+        const quint32 mark = quint32(r) + 1;
+        if (lines) {
+            for (qsizetype i = waiting[r].last - waiting[r].first; i > 0; --i)
+                place[*lines++] = mark;
+        } else {
+            for (const Key* k = waiting[r].first; k != waiting[r].last; ++k)
+                place[k->line] = mark;
         }
     }
-    const auto runOf = [](const Key& k) {
-        quint32 r;
-        std::memcpy(&r, k.chars, sizeof r);
-        return r;
+    std::vector<Key*> next(waiting.size()); // where each run's next key goes
+    for (size_t r = 0; r < waiting.size(); ++r)
+        next[r] = waiting[r].first;
+    const auto keyOf = [&](qsizetype line, quint32 r, const View& v) -> Key& {
+        Key& k = *next[r]++;
+        k.data = v.data;
+        k.line = quint32(line);
+        k.length = quint32(v.length);
+        k.wide = v.wide;
+        k.split = v.held < v.length;
+        return k;
     };
     std::unique_ptr<PackedLines::AsideReader> reader;
     std::vector<char> joined; // characters from the part in memory and the part aside
@@ -1396,19 +1408,17 @@ void LineSorter<Words>::passOverFile(std::vector<Run>& waiting, std::vector<Run>
         return joined.data();
     };
 
-    constexpr qsizetype kKeyAhead = 16; // the keys of the lines this far ahead are asked for early
     if (whole) {
         window = PackedLines::Bytes(); // what an earlier pass copied is in no run still waiting
         window = PackedLines::Bytes(std::max<qsizetype>(restBytes(waiting), 1));
         qsizetype used = 0;
         for (qsizetype line = 0; line < size; ++line) {
-            if (line + kKeyAhead < size && place[line + kKeyAhead] != 0)
-                __builtin_prefetch(&keys_[place[line + kKeyAhead] - 1], 1);
             if (place[line] == 0)
                 continue;
-            Key& k = keys_[place[line] - 1];
-            const qsizetype depth = waiting[runOf(k)].depth;
+            const quint32 r = place[line] - 1;
+            const qsizetype depth = waiting[r].depth;
             const View v = lines_.view(line);
+            Key& k = keyOf(line, r, v);
             const qsizetype width = v.wide ? 2 : 1;
             const qsizetype rest = std::max<qsizetype>(v.length - depth, 0);
             if (rest == 0 || depth + rest <= v.held) { // all in memory: read where it is
@@ -1438,12 +1448,6 @@ void LineSorter<Words>::passOverFile(std::vector<Run>& waiting, std::vector<Run>
         quint32 line = 0;       // the first line
         // From which line on each smaller agreement held: where a key was filled from.
         std::vector<std::pair<quint32, quint32>> fell;
-        qsizetype passedBy(quint32 l) const
-        {
-            const auto f = std::upper_bound(fell.begin(), fell.end(), l,
-                                            [](quint32 x, const std::pair<quint32, quint32>& e) { return x < e.first; });
-            return f == fell.begin() ? 0 : qsizetype(f[-1].second);
-        }
     };
     std::vector<Skip> skips;
     std::vector<qint32> skipOf(waiting.size(), -1);
@@ -1453,14 +1457,12 @@ void LineSorter<Words>::passOverFile(std::vector<Run>& waiting, std::vector<Run>
             skips.emplace_back();
         }
     for (qsizetype line = 0; line < size; ++line) {
-        if (line + kKeyAhead < size && place[line + kKeyAhead] != 0)
-            __builtin_prefetch(&keys_[place[line + kKeyAhead] - 1], 1);
         if (place[line] == 0)
             continue;
-        Key& k = keys_[place[line] - 1];
-        const quint32 r = runOf(k);
+        const quint32 r = place[line] - 1;
         const qsizetype depth = waiting[r].depth;
         const View v = lines_.view(line);
+        Key& k = keyOf(line, r, v);
         const qsizetype width = v.wide ? 2 : 1;
         const qsizetype rest = std::max<qsizetype>(v.length - depth, 0);
         if (skipOf[r] < 0) {
@@ -1498,10 +1500,14 @@ void LineSorter<Words>::passOverFile(std::vector<Run>& waiting, std::vector<Run>
             const Skip& skip = skips[size_t(skipOf[r])];
             agree = skip.agree;
             const qsizetype width = skip.wide ? 2 : 1;
+            // The keys are in the order of their lines, as the agreement fell.
+            auto fell = skip.fell.begin();
             for (Key* k = run.first; k != run.last; ++k) {
+                while (fell + 1 != skip.fell.end() && fell[1].first <= k->line)
+                    ++fell;
                 // Filled from further on than the run agrees: moved along, the first line's
                 // characters put in front.
-                const qsizetype passed = skip.passedBy(k->line);
+                const qsizetype passed = fell->second;
                 if (passed <= agree)
                     continue;
                 const qsizetype moved = std::min(passed - agree, step_);
