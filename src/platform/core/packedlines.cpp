@@ -1449,6 +1449,7 @@ void LineSorter<Words>::passOverFile(std::vector<Run>& waiting, std::vector<Run>
         // From which line on each smaller agreement held: where a key was filled from.
         std::vector<std::pair<quint32, quint32>> fell;
     };
+    constexpr qsizetype kLinesAhead = 8;
     std::vector<Skip> skips;
     std::vector<qint32> skipOf(waiting.size(), -1);
     for (size_t r = 0; r < waiting.size(); ++r)
@@ -1457,6 +1458,13 @@ void LineSorter<Words>::passOverFile(std::vector<Run>& waiting, std::vector<Run>
             skips.emplace_back();
         }
     for (qsizetype line = 0; line < size; ++line) {
+        if (line + kLinesAhead < size && place[line + kLinesAhead] != 0) {
+            // What is held of a line ahead, which is compared with the run's first line.
+            const PackedLines::Entry& e = lines_.entry(line + kLinesAhead);
+            const char* ahead = lines_.blocks_[e.block].data.get() + e.offset;
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 64);
+        }
         if (place[line] == 0)
             continue;
         const quint32 r = place[line] - 1;
