@@ -863,13 +863,18 @@ void radixSort(Key* first, Key* last, int digit, qsizetype depth, qsizetype step
             }
             return;
         }
+        // Which bytes vary, and the keys counted by this byte in the same reading: it is
+        // the one sorted by unless every key has the same there.
         quint64 differ[kWords] = {};
         bool rest = false;
         const quint32 rest0 = restOf(first->length, depth, step);
+        const int counted = digit;
+        qsizetype count[257] = {};
         for (const Key* k = first; k != last; ++k) {
             for (int w = digit / 8; w < kWords; ++w)
                 differ[w] |= wordOf(k->chars, w) ^ wordOf(first->chars, w);
             rest |= restOf(k->length, depth, step) != rest0;
+            ++count[digitOf(*k, counted, depth, step) + 1];
         }
         // The words hold the bytes in memory order: byte `digit` of the key is byte
         // `digit % 8` of its word as the machine reads it.
@@ -882,9 +887,11 @@ void radixSort(Key* first, Key* last, int digit, qsizetype depth, qsizetype step
         }
         if (digit > kRestDigit)
             return; // every key the same
-        qsizetype count[257] = {};
-        for (const Key* k = first; k != last; ++k)
-            ++count[digitOf(*k, digit, depth, step) + 1];
+        if (digit != counted) {
+            std::fill(count, count + 257, 0);
+            for (const Key* k = first; k != last; ++k)
+                ++count[digitOf(*k, digit, depth, step) + 1];
+        }
         for (int b = 0; b < 256; ++b)
             count[b + 1] += count[b];
         qsizetype next[256];
