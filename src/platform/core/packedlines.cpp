@@ -839,13 +839,13 @@ inline qsizetype commonBytes(const char* a, const char* b, qsizetype n)
 // first, each bucket on its own. Keys equal in every byte may come out in any order; the
 // caller puts equal lines back in the order they were added. The bytes every key of a
 // bucket shares (the rest of a column of blanks, a name common to the bucket) are passed
-// over without moving a key. A bucket no larger than `spare` is moved through it: copied
+// over without moving a key. A bucket no larger than `spare` keys is moved through it: copied
 // there and each key written straight to its place, rather than each key found where the
 // one before it goes, which waits on memory at every key; larger buckets are sorted in
 // place (a buffer as large as the keys would be memory entered afresh).
 template <class Key, class Less>
 void radixSort(Key* first, Key* last, int digit, qsizetype depth, qsizetype step, const Less& less,
-               std::vector<Key>& spare)
+               Key* spare, qsizetype spareKeys)
 {
     constexpr int kWords = Key::kBytes / 8;
     constexpr int kRestDigit = Key::kBytes;
@@ -896,9 +896,9 @@ void radixSort(Key* first, Key* last, int digit, qsizetype depth, qsizetype step
             count[b + 1] += count[b];
         qsizetype next[256];
         std::copy(count, count + 256, next);
-        if (n <= qsizetype(spare.size())) {
-            std::copy(first, last, spare.begin());
-            for (const Key* k = spare.data(); k != spare.data() + n; ++k)
+        if (n <= spareKeys) {
+            std::copy(first, last, spare);
+            for (const Key* k = spare; k != spare + n; ++k)
                 first[next[digitOf(*k, digit, depth, step)]++] = *k;
         } else {
             // Each key goes to the next free place of its bucket, and the key found there
@@ -925,7 +925,7 @@ void radixSort(Key* first, Key* last, int digit, qsizetype depth, qsizetype step
                 largest = b;
         for (int b = 0; b < 256; ++b)
             if (b != largest && count[b + 1] - count[b] > 1)
-                radixSort(first + count[b], first + count[b + 1], digit + 1, depth, step, less, spare);
+                radixSort(first + count[b], first + count[b + 1], digit + 1, depth, step, less, spare, spareKeys);
         last = first + count[largest + 1];
         first += count[largest];
         ++digit;
@@ -1155,9 +1155,19 @@ bool LineSorter<Words>::sortKeys(std::vector<Run> runs, std::vector<Run> waiting
     // until every run that needs no file is done; then the file is read once, forward,
     // for all the runs waiting, whatever their depth (see passOverFile).
     PackedLines::Bytes window; // the characters copied by the last pass over the file
-    std::vector<Key> spare(size_t(std::min<qsizetype>(keyCount_, kSpareKeys)));
+    // The buffer the radix sort moves keys through. Longer keys take one as large as the
+    // memory a pass over the file takes for its work, and give it back before each pass:
+    // the pass and the sort then take the same memory in turn, and the runs a pass leaves,
+    // a building's cards each, are moved through it whole.
+    PackedLines::Bytes spareMemory;
+    Key* spare = nullptr;
+    const qsizetype spareKeys = std::min(
+        keyCount_, Words < kLongKeyWords ? kSpareKeys
+                                         : std::max(kSpareKeys, lines_.size_ * qsizetype(sizeof(quint32)) / qsizetype(sizeof(Key))));
     while (!runs.empty() || !waiting.empty()) {
         if (runs.empty()) {
+            spareMemory = PackedLines::Bytes();
+            spare = nullptr;
             if (canLengthen() && !restsFit(waiting)) {
                 waiting_ = std::move(waiting);
                 return false;
@@ -1216,8 +1226,13 @@ bool LineSorter<Words>::sortKeys(std::vector<Run> runs, std::vector<Run> waiting
         // A run often comes out of the level above in line order; when its lines also
         // agree in these characters (a column that is the same all down the run) it is
         // sorted.
-        if (!std::is_sorted(run.first, run.last, lessHere))
-            radixSort(run.first, run.last, 0, depth, step, lessHere, spare);
+        if (!std::is_sorted(run.first, run.last, lessHere)) {
+            if (!spare) {
+                spareMemory = PackedLines::Bytes(spareKeys * qsizetype(sizeof(Key)));
+                spare = reinterpret_cast<Key*>(spareMemory.get());
+            }
+            radixSort(run.first, run.last, 0, depth, step, lessHere, spare, spareKeys);
+        }
         const auto sameKey = [depth, step](const Key& a, const Key& b) {
             return std::memcmp(a.chars, b.chars, kBytes) == 0
                    && restOf(a.length, depth, step) == restOf(b.length, depth, step);
