@@ -750,15 +750,16 @@ qsizetype PackedLines::findAZ(const Order& rows, qsizetype from, QStringView nee
 // agreeing passes over the levels they agree in reading each line once, so lines equal
 // for a long way cost their length and no more.
 //
-// A list with no line kept aside sorts on keys of sixteen characters: the first level
-// reads the lines in the order they lie, and a name column and what follows it take a
-// level or two after it; a longer key would cost a list of a million lines tens of
-// megabytes more, all of it memory never touched before, which is dear on a virtual
-// machine. A list with lines kept aside sorts on keys of forty-eight characters, and a
-// pass over the temporary file writes each waiting line's next characters straight into
-// its key: the keys are then all the memory such a pass needs, rather than keys and a
-// window of copied characters as large again, and the levels past what is held are a
-// third as many.
+// Keys hold sixteen characters: the first level reads the lines in the order they lie,
+// and a name column and what follows it take a level or two after it; a longer key would
+// cost a list of a million lines tens of megabytes more, all of it memory never touched
+// before, which is dear on a virtual machine. Lines that wait for the temporary file, when
+// their rests do not fit what one pass may copy, go on with keys of forty-eight characters
+// in the memory of the short ones (a list with lines aside takes room for them, entered
+// only when they are used), and a pass over the file writes each waiting line's next
+// characters straight into its key: the keys are then all the memory such a pass needs,
+// rather than keys and a window of copied characters as large again, and the levels past
+// what is held are a third as many.
 namespace {
 // The lines of a run are all over memory: going through them, the ones this many keys
 // ahead are asked for early.
