@@ -1431,33 +1431,6 @@ void LineSorter<Words>::passOverFile(std::vector<Run>& waiting, std::vector<Run>
         return joined.data();
     };
 
-    if (whole) {
-        window = PackedLines::Bytes(); // what an earlier pass copied is in no run still waiting
-        window = PackedLines::Bytes(std::max<qsizetype>(restBytes(waiting), 1));
-        qsizetype used = 0;
-        for (qsizetype line = 0; line < size; ++line) {
-            if (place[line] == 0)
-                continue;
-            const quint32 r = place[line] - 1;
-            const qsizetype depth = waiting[r].depth;
-            const View v = lines_.view(line);
-            Key& k = keyOf(line, r, v);
-            const qsizetype width = v.wide ? 2 : 1;
-            const qsizetype rest = std::max<qsizetype>(v.length - depth, 0);
-            if (rest == 0 || depth + rest <= v.held) { // all in memory: read where it is
-                k.data = v.data + std::min(depth, v.length) * width;
-                continue;
-            }
-            std::memcpy(window.get() + used, charactersOf(v, depth, rest), size_t(rest * width));
-            k.data = window.get() + used;
-            used += rest * width;
-        }
-        for (const Run& run : waiting)
-            runs.push_back({run.first, run.last, run.depth, run.depth, std::numeric_limits<qint32>::max()});
-        waiting.clear();
-        return;
-    }
-
     // A large run first passes over what all its lines agree in (a building's cards: the
     // rest of one long beginning of a note), as far as its first line in the file shows:
     // each line is compared with that one as the pass reaches it, and its key takes the
@@ -1472,16 +1445,22 @@ void LineSorter<Words>::passOverFile(std::vector<Run>& waiting, std::vector<Run>
         // From which line on each smaller agreement held: where a key was filled from.
         std::vector<std::pair<quint32, quint32>> fell;
     };
-    constexpr qsizetype kLinesAhead = 8;
     std::vector<Skip> skips;
     std::vector<qint32> skipOf(waiting.size(), -1);
-    for (size_t r = 0; r < waiting.size(); ++r)
-        if (waiting[r].last - waiting[r].first >= kSkipFrom) {
-            skipOf[r] = qint32(skips.size());
-            skips.emplace_back();
-        }
+    qsizetype used = 0; // of the window
+    if (whole) {
+        window = PackedLines::Bytes(); // what an earlier pass copied is in no run still waiting
+        window = PackedLines::Bytes(std::max<qsizetype>(restBytes(waiting), 1));
+    } else {
+        for (size_t r = 0; r < waiting.size(); ++r)
+            if (waiting[r].last - waiting[r].first >= kSkipFrom) {
+                skipOf[r] = qint32(skips.size());
+                skips.emplace_back();
+            }
+    }
+    constexpr qsizetype kLinesAhead = 8;
     for (qsizetype line = 0; line < size; ++line) {
-        if (line + kLinesAhead < size && place[line + kLinesAhead] != 0) {
+        if (!whole && line + kLinesAhead < size && place[line + kLinesAhead] != 0) {
             // What is held of a line ahead, which is compared with the run's first line.
             const PackedLines::Entry& e = lines_.entry(line + kLinesAhead);
             const char* ahead = lines_.blocks_[e.block].data.get() + e.offset;
@@ -1496,6 +1475,16 @@ void LineSorter<Words>::passOverFile(std::vector<Run>& waiting, std::vector<Run>
         Key& k = keyOf(line, r, v);
         const qsizetype width = v.wide ? 2 : 1;
         const qsizetype rest = std::max<qsizetype>(v.length - depth, 0);
+        if (whole) {
+            if (rest == 0 || depth + rest <= v.held) { // all in memory: read where it is
+                k.data = v.data + std::min(depth, v.length) * width;
+                continue;
+            }
+            std::memcpy(window.get() + used, charactersOf(v, depth, rest), size_t(rest * width));
+            k.data = window.get() + used;
+            used += rest * width;
+            continue;
+        }
         if (skipOf[r] < 0) {
             const qsizetype n = std::min(rest, step_);
             fold(k.chars, n > 0 ? charactersOf(v, depth, n) : nullptr, n, v.wide);
@@ -1523,6 +1512,12 @@ void LineSorter<Words>::passOverFile(std::vector<Run>& waiting, std::vector<Run>
             skip.fell.push_back({quint32(line), quint32(agree)});
         }
         fold(k.chars, n > agree ? p + agree * width : nullptr, std::min(n - agree, step_), v.wide);
+    }
+    if (whole) {
+        for (const Run& run : waiting)
+            runs.push_back({run.first, run.last, run.depth, run.depth, std::numeric_limits<qint32>::max()});
+        waiting.clear();
+        return;
     }
     for (size_t r = 0; r < waiting.size(); ++r) {
         const Run& run = waiting[r];
