@@ -625,3 +625,93 @@ TEST(PackedLines, ALaterListWritesIntoTheFileOfAnEarlierOne)
     }
     EXPECT_EQ(kept().size(), 1);
 }
+
+TEST(PackedLines, LinesWaitingForTheFileSortAsTheirTextsOnLongerKeys)
+{
+    // Lines whose rests do not fit what a pass over the file may copy go on with keys of
+    // forty-eight characters (twenty-four of two bytes), written by the pass. Groups that
+    // agree up to, across and past what is held and the edges of those keys, and lines that
+    // end there; groups large enough for the pass to measure how far they agree, some of
+    // them agreeing as far as what is held in their first lines only; groups sorted in
+    // memory between the waiting ones; equal lines; lists with two-byte lines.
+    const AsideFrom from(1);
+    const SortWindow window(4 << 10, 4 << 10);
+    QList<int> agreeing;
+    for (int edge : {64, 128, 128 + 48, 128 + 96, 128 + 240})
+        for (int d = -2; d <= 2; ++d)
+            agreeing << edge + d;
+    agreeing << 20 << 300 << 400;
+    for (const bool withWide : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "wide " << withWide);
+        quint32 seed = 11;
+        QStringList texts;
+        PackedLines lines;
+        struct Group {
+            QString prefix;
+            int size;
+            bool laterDiffer; // a line past the first ones differs inside what is held
+        };
+        QList<Group> groups;
+        for (const int agree : agreeing) {
+            for (const bool wide : {false, true}) {
+                if (wide && !withWide)
+                    continue;
+                const QString prefix = (wide ? u"\u0100"_qs : QString()) + QString(agree, QChar(u'a' + agree % 5));
+                groups.append({prefix, agree % 2 ? 300 : 40, agree % 4 == 1});
+            }
+        }
+        groups.append({u"in memory "_qs, 500, false});
+        // The groups' lines one after the other in the file, as a search finds them.
+        QList<int> left;
+        for (const Group& g : groups)
+            left << g.size;
+        for (bool any = true; any;) {
+            any = false;
+            for (qsizetype g = 0; g < groups.size(); ++g) {
+                if (left[g] == 0)
+                    continue;
+                any = true;
+                const int i = groups[g].size - left[g]--;
+                QString t = groups[g].prefix;
+                if (groups[g].laterDiffer && i == 100)
+                    t[t.size() / 3] = u'#';
+                if (i % 9 == 8)
+                    t = texts[texts.size() - 1 - int(seed % 5)]; // equal to a line before
+                else if (i % 7 == 3)
+                    ; // ends where the group agrees
+                else
+                    t += randomLine(seed, 60, !t.startsWith(u'\u0100')) + QString(i % 2 ? 200 : 0, u'.');
+                texts << t;
+                lines.append(t, texts.size());
+            }
+        }
+        ASSERT_GT(lines.bytesAside(), 256 << 10);
+        EXPECT_EQ(lines.sortedOrder(), expectedOrder(texts));
+    }
+}
+
+TEST(PackedLines, APassOverTheFileGivesEachWaitingLineFortyEightCharacters)
+{
+    // Buildings of a hundred cards whose lines agree past what is held, with a window too
+    // small for their rests: a pass gives each of their lines forty-eight characters, so
+    // that lines told apart within them past what is held take one pass.
+    const AsideFrom from(1);
+    const SortWindow window(64 << 10, 64 << 10);
+    constexpr int kCount = 6000;
+    for (const int agree : {10, 26, 40, 42, 90}) {
+        SCOPED_TRACE(agree);
+        PackedLines lines;
+        QStringList texts;
+        for (int i = 0; i < kCount; ++i) {
+            texts << u"Condominio %1"_qs.arg(i / 100, 5, 10, QChar(u'0')) + QString(128 + agree - 16, u'.')
+                         + u"%1"_qs.arg((i * 7919) % kCount, 6, 10, QChar(u'0')) + QString(1200, u'x');
+            lines.append(texts.last(), i);
+        }
+        const qint64 pieces = lines.bytesAside() / (1 << 20) + 1;
+        const qint64 passes = (agree + 6 + 47) / 48;
+        const qint64 before = readCalls();
+        ASSERT_GE(before, 0);
+        EXPECT_EQ(lines.sortedOrder(), expectedOrder(texts));
+        EXPECT_LE(readCalls() - before, passes * pieces + 3);
+    }
+}

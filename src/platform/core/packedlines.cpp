@@ -807,40 +807,64 @@ qsizetype PackedLines::findAZ(const Order& rows, qsizetype from, QStringView nee
 // become a key kept beside its number, the keys are sorted, and each run of lines with
 // equal keys goes on with the characters after them. Comparing lines one pair at a time
 // would touch the whole buffer at random for every comparison; a key is read once per
-// line and level, and a run's lines are soon few enough to stay in the cache. A key
-// holds sixteen characters of one byte, or eight of two bytes when some line has
-// characters outside the code page: the first level reads the lines in the order they
-// lie, and a name column and what follows it take a level or two after it. The keys,
-// and the buffer they are sorted through, are as many as the lines: a longer key would
-// cost a list of a million lines tens of megabytes more, all of it memory never touched
-// before, which is dear on a virtual machine. Short runs are finished by comparing whole
+// line and level, and a run's lines are soon few enough to stay in the cache. A key holds
+// its characters one byte each, or two bytes each when some line has characters outside
+// the code page, in the order they compare. Short runs are finished by comparing whole
 // lines. Each key carries where its line is, so that a level past the first reads the
 // line's bytes directly rather than first looking the line up in the list of lines at
 // random. Every level reads each line of its runs once, and a run whose lines go on
 // agreeing passes over the levels they agree in reading each line once, so lines equal
 // for a long way cost their length and no more.
+//
+// Keys hold sixteen characters: the first level reads the lines in the order they lie,
+// and a name column and what follows it take a level or two after it; a longer key would
+// cost a list of a million lines tens of megabytes more, all of it memory never touched
+// before, which is dear on a virtual machine. Lines that wait for the temporary file, when
+// their rests do not fit what one pass may copy, go on with keys of forty-eight characters
+// in the memory of the short ones (a list with lines aside takes room for them, entered
+// only when they are used), and a pass over the file writes each waiting line's next
+// characters straight into its key: the keys are then all the memory such a pass needs,
+// rather than keys and a window of copied characters as large again, and the levels past
+// what is held are a third as many.
 namespace {
-constexpr int kKeyWords = 2;          // 64-bit words of characters in a key
 // The lines of a run are all over memory: going through them, the ones this many keys
 // ahead are asked for early.
 constexpr qsizetype kAhead = 32;
-constexpr int kKeyBytes = 8 * kKeyWords;
-constexpr int kRestDigit = kKeyBytes; // the digit after the characters: how many are left
-} // namespace
+constexpr qsizetype kShortRun = 24; // a run shorter than this is finished by comparing whole lines
+// The keys the sort moves through a buffer of their own rather than in place: a buffer
+// that stays in the processor's cache.
+constexpr qsizetype kSpareKeys = 16384;
+// A pass over the file looks for what the lines of a run this large all agree in, at most
+// so many characters past its depth.
+constexpr qsizetype kSkipFrom = 256;
+constexpr qsizetype kSkipMost = 240;
+// The lines of a large run whose agreement tells whether it is worth measuring in memory.
+constexpr qsizetype kProbe = 16;
+// The memory a pass over the temporary file may take beside the narrowest keys, for the
+// waiting lines' characters: the rest of every waiting line where it fits, so that no
+// further pass is needed. It grows with the lines waiting, up to a bound that keeps a long
+// list's sort within the memory its lines take; the memory that longer keys take counts
+// against it.
+constexpr qsizetype kSortWindowPerLine = 32;
+constexpr qsizetype kNarrowestKey = 32;
+constexpr qsizetype kDefaultSortWindowLeast = 32 << 20;
+constexpr qsizetype kDefaultSortWindowMost = 64 << 20;
+qsizetype gSortWindowLeast = kDefaultSortWindowLeast;
+qsizetype gSortWindowMost = kDefaultSortWindowMost;
 
-struct PackedLines::SortKey {
-    quint64 word[kKeyWords]; // the next characters, most significant first, 0 past the end
-    const char* data;        // the line's characters in memory
+template <int Words>
+struct SortKey {
+    static constexpr int kBytes = 8 * Words;
+    unsigned char chars[kBytes]; // the next characters, in the order they compare, 0 past the end
+    const char* data;            // the line's characters in memory
     quint32 line;
     quint32 length : 30, wide : 1, split : 1;
 };
 
-namespace {
-inline quint64 bigEndian(const unsigned char* p)
+inline quint64 wordOf(const unsigned char* chars, int w)
 {
-    quint64 v = 0;
-    for (int i = 0; i < 8; ++i)
-        v = (v << 8) | p[i];
+    quint64 v;
+    std::memcpy(&v, chars + 8 * w, 8);
     return v;
 }
 
@@ -857,8 +881,8 @@ inline quint32 restOf(quint32 length, qsizetype depth, qsizetype step)
 template <class Key>
 inline unsigned digitOf(const Key& k, int d, qsizetype depth, qsizetype step)
 {
-    if (d < kRestDigit)
-        return unsigned(k.word[d / 8] >> (56 - 8 * (d % 8))) & 0xFFu;
+    if (d < Key::kBytes)
+        return k.chars[d];
     return restOf(k.length, depth, step);
 }
 
@@ -878,72 +902,84 @@ inline qsizetype commonBytes(const char* a, const char* b, qsizetype n)
     return i;
 }
 
-template <class Key>
-inline bool sameCharacters(const Key& a, const Key& b)
-{
-    for (int w = 0; w < kKeyWords; ++w)
-        if (a.word[w] != b.word[w])
-            return false;
-    return true;
-}
-
 // Sorts keys by their characters and the characters left: by one byte at a time from the
-// first, each bucket on its own, the keys moved into their buckets in place (a buffer as
-// large as the keys would be memory entered afresh). Keys equal in every byte may come
-// out in any order; the caller puts equal lines back in the order they were added. The
-// bytes every key of a bucket shares (the rest of a column of blanks, a name common to the
-// bucket) are passed over without moving a key.
+// first, each bucket on its own. Keys equal in every byte may come out in any order; the
+// caller puts equal lines back in the order they were added. The bytes every key of a
+// bucket shares (the rest of a column of blanks, a name common to the bucket) are passed
+// over without moving a key. A bucket no larger than `spare` keys is moved through it: copied
+// there and each key written straight to its place, rather than each key found where the
+// one before it goes, which waits on memory at every key; larger buckets are sorted in
+// place (a buffer as large as the keys would be memory entered afresh).
 template <class Key, class Less>
-void radixSort(Key* first, Key* last, int digit, qsizetype depth, qsizetype step, const Less& less)
+void radixSort(Key* first, Key* last, int digit, qsizetype depth, qsizetype step, const Less& less,
+               Key* spare, qsizetype spareKeys)
 {
-    constexpr qsizetype kSmall = 32;
+    constexpr int kWords = Key::kBytes / 8;
+    constexpr int kRestDigit = Key::kBytes;
+    constexpr qsizetype kSmall = 64;
     for (;;) {
         const qsizetype n = last - first;
         if (n < kSmall) {
-            // Insertion sort: quick on the few keys left.
+            // Insertion sort: quick on the few keys left, which agree before `digit`.
             for (Key* i = first + 1; i < last; ++i) {
                 Key k = *i;
                 Key* j = i;
-                for (; j > first && less(k, j[-1]); --j)
+                for (; j > first && less(k, j[-1], digit / 8); --j)
                     *j = j[-1];
                 *j = k;
             }
             return;
         }
-        quint64 differ[kKeyWords] = {};
+        // Which bytes vary, and the keys counted by this byte in the same reading: it is
+        // the one sorted by unless every key has the same there.
+        quint64 differ[kWords] = {};
         bool rest = false;
         const quint32 rest0 = restOf(first->length, depth, step);
+        const int counted = digit;
+        qsizetype count[257] = {};
         for (const Key* k = first; k != last; ++k) {
-            for (int w = 0; w < kKeyWords; ++w)
-                differ[w] |= k->word[w] ^ first->word[w];
+            for (int w = digit / 8; w < kWords; ++w)
+                differ[w] |= wordOf(k->chars, w) ^ wordOf(first->chars, w);
             rest |= restOf(k->length, depth, step) != rest0;
+            ++count[digitOf(*k, counted, depth, step) + 1];
         }
+        // The words hold the bytes in memory order: byte `digit` of the key is byte
+        // `digit % 8` of its word as the machine reads it.
+        static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN);
         while (digit <= kRestDigit) {
-            const bool varies = digit < kRestDigit ? ((differ[digit / 8] >> (56 - 8 * (digit % 8))) & 0xFF) != 0 : rest;
+            const bool varies = digit < kRestDigit ? ((differ[digit / 8] >> (8 * (digit % 8))) & 0xFF) != 0 : rest;
             if (varies)
                 break;
             ++digit;
         }
         if (digit > kRestDigit)
             return; // every key the same
-        qsizetype count[257] = {};
-        for (const Key* k = first; k != last; ++k)
-            ++count[digitOf(*k, digit, depth, step) + 1];
+        if (digit != counted) {
+            std::fill(count, count + 257, 0);
+            for (const Key* k = first; k != last; ++k)
+                ++count[digitOf(*k, digit, depth, step) + 1];
+        }
         for (int b = 0; b < 256; ++b)
             count[b + 1] += count[b];
-        // Each key goes to the next free place of its bucket, and the key found there goes
-        // on to its own bucket in turn, until a key of this bucket comes back.
         qsizetype next[256];
         std::copy(count, count + 256, next);
-        for (int b = 0; b < 256; ++b) {
-            while (next[b] < count[b + 1]) {
-                Key k = first[next[b]];
-                unsigned d = digitOf(k, digit, depth, step);
-                while (d != unsigned(b)) {
-                    std::swap(k, first[next[d]++]);
-                    d = digitOf(k, digit, depth, step);
+        if (n <= spareKeys) {
+            std::copy(first, last, spare);
+            for (const Key* k = spare; k != spare + n; ++k)
+                first[next[digitOf(*k, digit, depth, step)]++] = *k;
+        } else {
+            // Each key goes to the next free place of its bucket, and the key found there
+            // goes on to its own bucket in turn, until a key of this bucket comes back.
+            for (int b = 0; b < 256; ++b) {
+                while (next[b] < count[b + 1]) {
+                    Key k = first[next[b]];
+                    unsigned d = digitOf(k, digit, depth, step);
+                    while (d != unsigned(b)) {
+                        std::swap(k, first[next[d]++]);
+                        d = digitOf(k, digit, depth, step);
+                    }
+                    first[next[b]++] = k;
                 }
-                first[next[b]++] = k;
             }
         }
         if (digit == kRestDigit)
@@ -956,7 +992,7 @@ void radixSort(Key* first, Key* last, int digit, qsizetype depth, qsizetype step
                 largest = b;
         for (int b = 0; b < 256; ++b)
             if (b != largest && count[b + 1] - count[b] > 1)
-                radixSort(first + count[b], first + count[b + 1], digit + 1, depth, step, less);
+                radixSort(first + count[b], first + count[b + 1], digit + 1, depth, step, less, spare, spareKeys);
         last = first + count[largest + 1];
         first += count[largest];
         ++digit;
@@ -965,119 +1001,216 @@ void radixSort(Key* first, Key* last, int digit, qsizetype depth, qsizetype step
 
 } // namespace
 
-void PackedLines::fillKey(SortKey& k, qsizetype depth, qsizetype step, qsizetype from) const
-{
-    const qsizetype width = k.wide ? 2 : 1;
-    const char* p = k.data + (depth - from) * width;
-    const qsizetype count = std::max<qsizetype>(std::min<qsizetype>(k.length, depth + step) - depth, 0);
-    if (step == kKeyBytes) {
-        unsigned char bytes[kKeyBytes] = {};
-        const auto* n = reinterpret_cast<const unsigned char*>(p);
-        const auto& place = codePage().place;
-        for (qsizetype c = 0; c < count; ++c)
-            bytes[c] = place[n[c]];
-        for (int w = 0; w < kKeyWords; ++w)
-            k.word[w] = bigEndian(bytes + 8 * w);
-    } else {
-        quint64 part[kKeyWords] = {};
-        for (qsizetype c = 0; c < count; ++c) {
-            const char16_t ch = k.wide ? Wide{p}[c] : Narrow{reinterpret_cast<const unsigned char*>(p)}[c];
-            part[c / 4] |= quint64(upper(ch)) << (48 - 16 * (c % 4));
-        }
-        std::copy(part, part + kKeyWords, k.word);
-    }
-}
-
-void PackedLines::sortWhole(SortKey* first, SortKey* last, qsizetype from) const
-{
-    // The lines of a run agree before its depth, so comparing them from `from` on is
-    // comparing them whole.
-    std::vector<qsizetype> order(size_t(last - first));
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = qsizetype(i);
-    std::sort(order.begin(), order.end(), [&](qsizetype x, qsizetype y) {
-        const SortKey &a = first[x], &b = first[y];
-        const int c = compareViews(a.data, a.length - from, a.wide, b.data, b.length - from, b.wide);
-        return c != 0 ? c < 0 : a.line < b.line;
-    });
-    std::vector<SortKey> sorted;
-    sorted.reserve(order.size());
-    for (qsizetype i : order)
-        sorted.push_back(first[i]);
-    std::copy(sorted.begin(), sorted.end(), first);
-}
-
-namespace {
-constexpr qsizetype kShortRun = 24; // a run shorter than this is finished by comparing whole lines
-// What one pass over the temporary file copies into memory, for all the lines waiting for
-// it together: the rest of every line where it fits, else the same number of characters
-// of each. The window grows with the lines waiting, so that each gets two levels of keys
-// or more a pass however long the list, up to a bound that keeps a long list's sort
-// within the memory its lines take.
-constexpr qsizetype kSortWindowPerLine = 32;
-constexpr qsizetype kDefaultSortWindowLeast = 32 << 20;
-constexpr qsizetype kDefaultSortWindowMost = 64 << 20;
-qsizetype gSortWindowLeast = kDefaultSortWindowLeast;
-qsizetype gSortWindowMost = kDefaultSortWindowMost;
-} // namespace
-
 void PackedLines::setSortWindow(qsizetype least, qsizetype most)
 {
     gSortWindowLeast = least > 0 ? least : kDefaultSortWindowLeast;
     gSortWindowMost = std::max(gSortWindowLeast, most > 0 ? most : kDefaultSortWindowMost);
 }
 
-// Keys from `first` to `last` whose lines agree before `depth`. Their `data` holds the
-// characters from `from` on: the line itself where `upTo` is -1 (the part in memory of a
-// line kept aside), else a copy of the characters up to `upTo`.
-struct PackedLines::SortRun {
-    SortKey *first, *last;
-    qsizetype depth;
-    qsizetype from = 0;
-    qsizetype upTo = -1;
-    // Whether the characters of a key up to `end` are at its `data`.
-    bool holds(const SortKey& k, qsizetype end) const
+namespace {
+constexpr int kShortKeyWords = 2; // sixteen characters
+constexpr int kLongKeyWords = 6;  // forty-eight characters
+} // namespace
+
+// The sort of one list's lines on keys of `Words` words of characters.
+template <int Words>
+class LineSorter {
+public:
+    explicit LineSorter(const PackedLines& lines)
+        : lines_(lines), keyWidth_(lines.anyWide_ ? 2 : 1), step_(kBytes / keyWidth_)
     {
-        end = std::min<qsizetype>(k.length, end);
-        if (upTo >= 0)
-            return end <= upTo;
-        return !k.split || end <= kHeldBytes / (k.wide ? 2 : 1);
     }
-    // Characters from `depth` on in which every line agrees with the first, as far as
-    // their characters are at its `data`; stops counting once it is below `least`.
-    qsizetype agreeing(qsizetype least) const
-    {
-        const SortKey& a = *first;
-        const qsizetype width = a.wide ? 2 : 1;
-        const auto at = [&](const SortKey& k) { return k.data + (depth - from) * width; };
-        const auto atHand = [&](const SortKey& k) {
-            const qsizetype end = upTo >= 0 ? std::min<qsizetype>(k.length, upTo)
-                                            : (k.split ? kHeldBytes / width : qsizetype(k.length));
-            return end - depth;
-        };
-        qsizetype agree = atHand(a);
-        for (const SortKey* k = first + 1; k != last && agree >= least; ++k) {
-            if (last - k > kAhead)
-                __builtin_prefetch(at(k[kAhead]));
-            if (k->wide != a.wide)
-                return 0;
-            agree = std::min(agree, atHand(*k));
-            agree = commonBytes(at(a), at(*k), agree * width) / width;
+    // Every line.
+    PackedLines::Order sortAll();
+
+private:
+    using Key = SortKey<Words>;
+    using View = PackedLines::View;
+    static constexpr int kBytes = Key::kBytes;
+
+    // Keys from `first` to `last` whose lines agree before `depth`. Their `data` holds the
+    // characters from `from` on: the line itself where `upTo` is -1 (the part in memory of
+    // a line kept aside), else a copy of the characters up to `upTo`. A run a pass over the
+    // file has `filled` holds its characters from `depth` in its keys already.
+    struct Run {
+        Key *first, *last;
+        qsizetype depth;
+        qsizetype from = 0;
+        qsizetype upTo = -1;
+        bool filled = false;
+        // Whether the characters of a key up to `end` are at its `data`.
+        bool holds(const Key& k, qsizetype end) const
+        {
+            end = std::min<qsizetype>(k.length, end);
+            if (upTo >= 0)
+                return end <= upTo;
+            return !k.split || end <= kHeldBytes / (k.wide ? 2 : 1);
         }
-        return agree;
+        // Characters from `depth` on in which every line agrees with the first, as far as
+        // their characters are at its `data`; stops counting once it is below `least`.
+        qsizetype agreeing(qsizetype least) const
+        {
+            const Key& a = *first;
+            const qsizetype width = a.wide ? 2 : 1;
+            const auto at = [&](const Key& k) { return k.data + (depth - from) * width; };
+            const auto atHand = [&](const Key& k) {
+                const qsizetype end = upTo >= 0 ? std::min<qsizetype>(k.length, upTo)
+                                                : (k.split ? kHeldBytes / width : qsizetype(k.length));
+                return end - depth;
+            };
+            qsizetype agree = atHand(a);
+            for (const Key* k = first + 1; k != last && agree >= least; ++k) {
+                if (last - k > kAhead) {
+                    __builtin_prefetch(at(k[kAhead]));
+                    __builtin_prefetch(at(k[kAhead]) + 64);
+                }
+                if (k->wide != a.wide)
+                    return 0;
+                agree = std::min(agree, atHand(*k));
+                agree = commonBytes(at(a), at(*k), agree * width) / width;
+            }
+            return agree;
+        }
+    };
+
+    // `count` characters at `p` (at most a key's), one or two bytes each as `wide` says,
+    // into `out` as a key holds them.
+    void fold(unsigned char* out, const char* p, qsizetype count, bool wide) const
+    {
+        qsizetype c = 0;
+        if (keyWidth_ == 1) {
+            const auto* n = reinterpret_cast<const unsigned char*>(p);
+#if defined(__SSE2__)
+            // Sixteen characters a step while they are ASCII, whose places are their codes
+            // with a-z taken as A-Z.
+            const __m128i beforeA = _mm_set1_epi8('a' - 1), afterZ = _mm_set1_epi8('z' + 1);
+            const __m128i caseBit = _mm_set1_epi8(0x20);
+            for (; c + 16 <= count; c += 16) {
+                const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(n + c));
+                if (_mm_movemask_epi8(x) != 0)
+                    break;
+                const __m128i lower = _mm_and_si128(_mm_cmpgt_epi8(x, beforeA), _mm_cmpgt_epi8(afterZ, x));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c), _mm_sub_epi8(x, _mm_and_si128(lower, caseBit)));
+            }
+#endif
+            const auto& place = codePage().place;
+            for (; c < count; ++c)
+                out[c] = place[n[c]];
+        } else {
+            for (; c < count; ++c) {
+                const char16_t ch = upper(wide ? Wide{p}[c] : Narrow{reinterpret_cast<const unsigned char*>(p)}[c]);
+                out[2 * c] = static_cast<unsigned char>(ch >> 8);
+                out[2 * c + 1] = static_cast<unsigned char>(ch & 0xFF);
+            }
+            c *= 2;
+        }
+        std::memset(out + c, 0, size_t(kBytes - c));
     }
+    void fill(Key& k, qsizetype depth, qsizetype from) const
+    {
+        const qsizetype count = std::max<qsizetype>(std::min<qsizetype>(k.length, depth + step_) - depth, 0);
+        fold(k.chars, k.data + (depth - from) * (k.wide ? 2 : 1), count, k.wide);
+    }
+    void start(Key& k, quint32 line) const
+    {
+        const PackedLines::Entry& e = lines_.entry(line);
+        k.data = lines_.blocks_[e.block].data.get() + e.offset;
+        k.line = line;
+        k.length = e.length;
+        k.wide = e.wide;
+        k.split = e.split;
+    }
+    // Memory for `count` keys, and room for as many longer ones when the list has lines
+    // kept aside: the longer keys take the same memory, and where they are never needed
+    // the pages past the short keys are never entered.
+    void takeKeys(qsizetype count)
+    {
+        const qsizetype bytes = count * qsizetype(sizeof(Key));
+        if (keyRoom_ < bytes) {
+            const qsizetype room = lines_.aside_ ? count * qsizetype(sizeof(SortKey<kLongKeyWords>)) : bytes;
+            // Not zeroed: every key is filled before it is read.
+            keyMemory_ = PackedLines::Bytes();
+            keyMemory_ = PackedLines::Bytes(std::max(room, bytes));
+            keyRoom_ = std::max(room, bytes);
+            keysWritten_ = 0;
+        }
+        keysWritten_ = std::max(keysWritten_, bytes);
+        keyMemory_.setWritten(keysWritten_);
+        keys_ = reinterpret_cast<Key*>(keyMemory_.get());
+        keyCount_ = count;
+    }
+    // Sorts keys by their lines, which agree before `depth` and whose characters from
+    // `from` on are all at their `data`.
+    void sortWhole(Key* first, Key* last, qsizetype depth, qsizetype from) const;
+    // Sorts the runs, then those waiting; false when the runs waiting are to go on with
+    // longer keys (they are left in `waiting_`).
+    bool sortKeys(std::vector<Run> runs, std::vector<Run> waiting);
+    // What the rests of the waiting lines kept aside take; whether they fit the memory of
+    // one pass over the file.
+    static qsizetype restBytes(const std::vector<Run>& waiting);
+    bool restsFit(const std::vector<Run>& waiting) const;
+    // A pass over the file for the runs waiting; their lines, run after run, are `lines`
+    // where their keys are not yet made.
+    void passOverFile(std::vector<Run>& waiting, std::vector<Run>& runs, PackedLines::Bytes& window,
+                      const quint32* lines = nullptr) const;
+    // Whether these keys' memory has room for as many longer ones.
+    bool canLengthen() const
+    {
+        return Words < kLongKeyWords && keyRoom_ >= keyCount_ * qsizetype(sizeof(SortKey<kLongKeyWords>));
+    }
+    // The lines of the runs waiting go on with longer keys, in the memory of these.
+    void lengthenKeys();
+    // Sorts the lines `lines` (at the end of the memory of the keys), in runs of the
+    // lengths and depths of `runs`, then writes their numbers in order at its start.
+    void sortLines(const quint32* lines, const std::vector<std::pair<qsizetype, qsizetype>>& runs);
+
+    template <int> friend class LineSorter;
+
+    const PackedLines& lines_;
+    PackedLines::Order order_;
+    const int keyWidth_; // bytes a character takes in a key
+    const qsizetype step_; // characters a key holds
+    PackedLines::Bytes keyMemory_;
+    qsizetype keyRoom_ = 0, keysWritten_ = 0;
+    Key* keys_ = nullptr;
+    qsizetype keyCount_ = 0;
+    std::vector<Run> waiting_; // the runs left to longer keys
 };
 
-void PackedLines::sortKeys(SortKey* first, SortKey* last) const
+template <int Words>
+void LineSorter<Words>::sortWhole(Key* first, Key* last, qsizetype depth, qsizetype from) const
+{
+    // The lines of a run agree before its depth, so comparing them from there on is
+    // comparing them whole. The run is short: sorted by insertion, in place.
+    const auto less = [depth, from](const Key& a, const Key& b) {
+        const qsizetype wa = a.wide ? 2 : 1, wb = b.wide ? 2 : 1;
+        const int c = compareViews(a.data + (depth - from) * wa, a.length - depth, a.wide,
+                                   b.data + (depth - from) * wb, b.length - depth, b.wide);
+        return c != 0 ? c < 0 : a.line < b.line;
+    };
+    for (Key* i = first + 1; i < last; ++i) {
+        Key k = *i;
+        Key* j = i;
+        for (; j > first && less(k, j[-1]); --j)
+            *j = j[-1];
+        *j = k;
+    }
+}
+
+template <int Words>
+bool LineSorter<Words>::sortKeys(std::vector<Run> runs, std::vector<Run> waiting)
 {
     // Equal keys with rest up to a key's length are equal lines (a line that ends is a
     // prefix of the longer ones with the same key); line numbers keep equal lines in order.
-    const qsizetype step = anyWide_ ? kKeyBytes / 2 : kKeyBytes;
+    const qsizetype step = step_;
     const auto less = [step](qsizetype depth) {
-        return [depth, step](const SortKey& a, const SortKey& b) {
-            for (int w = 0; w < kKeyWords; ++w)
-                if (a.word[w] != b.word[w])
-                    return a.word[w] < b.word[w];
+        // Keys known to agree in their first words are compared from `word` on.
+        return [depth, step](const Key& a, const Key& b, int word = 0) {
+            for (int w = word; w < Words; ++w) {
+                const quint64 x = wordOf(a.chars, w), y = wordOf(b.chars, w);
+                if (x != y)
+                    return __builtin_bswap64(x) < __builtin_bswap64(y);
+            }
             const quint32 ra = restOf(a.length, depth, step), rb = restOf(b.length, depth, step);
             if (ra != rb)
                 return ra < rb;
@@ -1087,151 +1220,265 @@ void PackedLines::sortKeys(SortKey* first, SortKey* last) const
     // The runs still to sort: a list rather than recursion, since lines may agree for
     // many levels. A run whose next characters lie partly in the temporary file waits
     // until every run that needs no file is done; then the file is read once, forward,
-    // for all the runs waiting, whatever their depth, and each waiting line gets as many
-    // of its next characters as memory allows (see passOverFile).
-    std::vector<SortRun> runs{{first, last, 0}};
-    std::vector<SortRun> waiting;
-    Bytes window; // the characters copied by the last pass over the file
+    // for all the runs waiting, whatever their depth (see passOverFile).
+    PackedLines::Bytes window; // the characters copied by the last pass over the file
+    // The buffer the radix sort moves keys through. Longer keys take one as large as the
+    // memory a pass over the file takes for its work, and give it back before each pass:
+    // the pass and the sort then take the same memory in turn, and the runs a pass leaves,
+    // a building's cards each, are moved through it whole.
+    PackedLines::Bytes spareMemory;
+    Key* spare = nullptr;
+    const qsizetype spareKeys = std::min(
+        keyCount_, Words < kLongKeyWords ? kSpareKeys
+                                         : std::max(kSpareKeys, lines_.size_ * qsizetype(sizeof(quint32)) / qsizetype(sizeof(Key))));
     while (!runs.empty() || !waiting.empty()) {
         if (runs.empty()) {
-            passOverFile(waiting, runs, step, window);
+            spareMemory = PackedLines::Bytes();
+            spare = nullptr;
+            if (canLengthen() && !restsFit(waiting)) {
+                waiting_ = std::move(waiting);
+                return false;
+            }
+            passOverFile(waiting, runs, window);
             continue;
         }
-        const SortRun run = runs.back();
+        const Run run = runs.back();
         runs.pop_back();
         const qsizetype depth = run.depth;
-        if (run.last - run.first < kShortRun
-            && std::all_of(run.first, run.last, [&](const SortKey& k) { return run.holds(k, k.length); })) {
-            sortWhole(run.first, run.last, run.from);
-            continue;
-        }
-        if (!std::all_of(run.first, run.last, [&](const SortKey& k) { return run.holds(k, depth + step); })) {
-            waiting.push_back(run);
-            continue;
-        }
-        // Lines that go on agreeing (a building's cards: one name, empty columns, the same
-        // beginning of a note) are passed over at once as far as they agree, reading each
-        // line forward once, rather than level by level with a pass over every line for each
-        // sixteen characters. The levels passed over must each have left one run of lines
-        // that all go on past it.
-        if (const qsizetype agree = run.agreeing(step + 1); agree > step) {
-            runs.push_back({run.first, run.last, depth + (agree - 1) / step * step, run.from, run.upTo});
-            continue;
-        }
-        // The first lines, which measuring the agreement may not have reached.
-        for (const SortKey* k = run.first; k != run.last && k - run.first < kAhead; ++k)
-            __builtin_prefetch(k->data + (k->wide ? 2 : 1) * (depth - run.from));
-        for (SortKey* k = run.first; k != run.last; ++k) {
-            if (run.last - k > kAhead) {
-                // Both ends of the characters a key takes: they may lie in two cache lines.
-                const char* at = k[kAhead].data + (k[kAhead].wide ? 2 : 1) * (depth - run.from);
-                __builtin_prefetch(at);
-                __builtin_prefetch(at + kKeyBytes - 1);
+        if (!run.filled) {
+            if (run.last - run.first < kShortRun
+                && std::all_of(run.first, run.last, [&](const Key& k) { return run.holds(k, k.length); })) {
+                sortWhole(run.first, run.last, depth, run.from);
+                continue;
             }
-            fillKey(*k, depth, step, run.from);
+            if (!std::all_of(run.first, run.last, [&](const Key& k) { return run.holds(k, depth + step); })) {
+                waiting.push_back(run);
+                continue;
+            }
+            // A large run whose first lines agree as far as what is held of them will want
+            // the file anyway: the pass over it measures how far its lines agree, reading
+            // them in the order they lie rather than at random here.
+            if (run.upTo < 0 && run.first->split && run.last - run.first >= kSkipFrom) {
+                Run probe = run;
+                probe.last = run.first + kProbe;
+                if (depth + probe.agreeing(step + 1) >= kHeldBytes / (run.first->wide ? 2 : 1)) {
+                    waiting.push_back(run);
+                    continue;
+                }
+            }
+            // Lines that go on agreeing (a building's cards: one name, empty columns, the
+            // same beginning of a note) are passed over at once as far as they agree,
+            // reading each line forward once, rather than level by level with a pass over
+            // every line for each key's characters. They go on from where they first differ
+            // or the characters at hand end, so that a pass over the file starts there.
+            if (const qsizetype agree = run.agreeing(step + 1); agree > step) {
+                runs.push_back({run.first, run.last, depth + agree, run.from, run.upTo});
+                continue;
+            }
+            // The first lines, which measuring the agreement may not have reached.
+            for (const Key* k = run.first; k != run.last && k - run.first < kAhead; ++k)
+                __builtin_prefetch(k->data + (k->wide ? 2 : 1) * (depth - run.from));
+            for (Key* k = run.first; k != run.last; ++k) {
+                if (run.last - k > kAhead) {
+                    // Both ends of the characters a key takes: they may lie in two cache lines.
+                    const qsizetype width = k[kAhead].wide ? 2 : 1;
+                    const char* at = k[kAhead].data + width * (depth - run.from);
+                    __builtin_prefetch(at);
+                    __builtin_prefetch(at + width * step - 1);
+                }
+                fill(*k, depth, run.from);
+            }
         }
         const auto lessHere = less(depth);
         // A run often comes out of the level above in line order; when its lines also
         // agree in these characters (a column that is the same all down the run) it is
         // sorted.
-        if (!std::is_sorted(run.first, run.last, lessHere))
-            radixSort(run.first, run.last, 0, depth, step, lessHere);
-        const auto sameKey = [depth, step](const SortKey& a, const SortKey& b) {
-            return sameCharacters(a, b) && restOf(a.length, depth, step) == restOf(b.length, depth, step);
+        if (!std::is_sorted(run.first, run.last, lessHere)) {
+            if (!spare) {
+                spareMemory = PackedLines::Bytes(spareKeys * qsizetype(sizeof(Key)));
+                spare = reinterpret_cast<Key*>(spareMemory.get());
+            }
+            radixSort(run.first, run.last, 0, depth, step, lessHere, spare, spareKeys);
+        }
+        const auto sameKey = [depth, step](const Key& a, const Key& b) {
+            return std::memcmp(a.chars, b.chars, kBytes) == 0
+                   && restOf(a.length, depth, step) == restOf(b.length, depth, step);
         };
-        for (SortKey* from = run.first; from != run.last;) {
-            SortKey* end = from + 1;
+        for (Key* from = run.first; from != run.last;) {
+            Key* end = from + 1;
             while (end != run.last && sameKey(*from, *end))
                 ++end;
             if (end - from > 1) {
                 if (restOf(from->length, depth, step) == quint32(step + 1))
                     runs.push_back({from, end, depth + step, run.from, run.upTo});
                 else // equal lines, in the order they were added
-                    std::sort(from, end, [](const SortKey& a, const SortKey& b) { return a.line < b.line; });
+                    std::sort(from, end, [](const Key& a, const Key& b) { return a.line < b.line; });
             }
             from = end;
         }
     }
+    return true;
 }
 
-void PackedLines::passOverFile(std::vector<SortRun>& waiting, std::vector<SortRun>& runs,
-                               qsizetype step, Bytes& window) const
+template <int Words>
+qsizetype LineSorter<Words>::restBytes(const std::vector<Run>& waiting)
 {
-    // Every waiting line gets the same number of its next characters: all the rest of it
-    // when the rests of all fit the window, else what the window gives each, whole levels
-    // of keys and at least one. Lines that agree for long (a building's cards with one
-    // note) then cost a pass over the file for a window of characters, not for every
-    // sixteen; fewer lines wait at each pass, so each pass takes more of them.
-    qsizetype count = 0, restBytes = 0;
-    for (const SortRun& run : waiting)
-        for (const SortKey* k = run.first; k != run.last; ++k) {
-            ++count;
-            restBytes += std::max<qsizetype>(qsizetype(k->length) - run.depth, 0) * (k->wide ? 2 : 1);
-        }
-    const qsizetype windowBytes = std::clamp(count * kSortWindowPerLine, gSortWindowLeast, gSortWindowMost);
-    const bool whole = restBytes <= windowBytes;
-    const qsizetype chars = whole ? std::numeric_limits<qint32>::max()
-                                  : std::max(step, windowBytes / count / (anyWide_ ? 2 : 1) / step * step);
-    // A large run whose lines get only part of their rest first passes over what they all
-    // agree in (a building's cards: the rest of one long beginning of a note), as far as
-    // its first line in the file shows: each line is compared with that one as the pass
-    // reaches it, and its characters are copied from where the run still agrees. A line
-    // copied before a later one agreed less is moved along in its place and given the
-    // first line's characters in front of it afterwards.
-    struct Skip {
-        size_t run = 0;
-        bool seen = false, wide = false;
-        qsizetype agree = 0; // characters every line read so far agrees in with the first
-        qsizetype at = 0;    // where the first line's characters are in the window
-        qsizetype held = 0;  // how many of them
-        quint32 line = 0;    // the first line
-        // From which line on each smaller agreement held: what a line was copied from.
-        std::vector<std::pair<quint32, quint32>> fell;
-        qsizetype passedBy(quint32 l) const
-        {
-            const auto f = std::upper_bound(fell.begin(), fell.end(), l,
-                                            [](quint32 x, const std::pair<quint32, quint32>& e) { return x < e.first; });
-            return f == fell.begin() ? 0 : qsizetype(f[-1].second);
-        }
-    };
-    constexpr qsizetype kSkipFrom = 256; // lines a run has at least to look for it
-    constexpr qsizetype kSkipMost = 240; // characters passed over at most in a pass
-    const qsizetype firstWidth = anyWide_ ? 2 : 1;
-    std::vector<Skip> skips; // of the large runs, in the order of the runs
     qsizetype bytes = 0;
-    for (size_t r = 0; r < waiting.size(); ++r) {
-        const SortRun& run = waiting[r];
-        if (!whole && run.last - run.first >= kSkipFrom) {
-            skips.emplace_back();
-            skips.back().run = r;
-        }
-        for (const SortKey* k = run.first; k != run.last; ++k)
-            bytes += std::clamp<qsizetype>(qsizetype(k->length) - run.depth, 0, chars) * (k->wide ? 2 : 1);
-    }
-    for (Skip& skip : skips) { // the first lines' characters after those of every line
-        skip.at = bytes;
-        bytes += (chars + kSkipMost) * firstWidth;
-    }
-    window = Bytes(); // what the last pass copied is in no run still waiting
-    window = Bytes(bytes);
+    for (const Run& run : waiting)
+        for (const Key* k = run.first; k != run.last; ++k)
+            if (k->split)
+                bytes += std::max<qsizetype>(qsizetype(k->length) - run.depth, 0) * (k->wide ? 2 : 1);
+    return bytes;
+}
 
-    // Each waiting line is marked with its run, or the large run it is in; the lines are
-    // then taken in the order they were added, which is the order their parts lie in the
-    // file, so that the reader goes forward through it a large piece at a time, and their
-    // characters go into the window in that order too. The keys, in the order of the sort,
-    // learn where their line's characters went only afterwards: looking each key up while
-    // going through the lines would wait on memory at every line.
-    const Bytes memory(size_ * qsizetype(sizeof(quint32)));
-    auto* place = reinterpret_cast<quint32*>(memory.get());
-    constexpr quint32 kLarge = quint32(1) << 31;
-    std::fill(place, place + size_, 0u);
-    for (size_t r = 0, next = 0; r < waiting.size(); ++r) {
-        const bool large = next < skips.size() && skips[next].run == r;
-        const quint32 mark = large ? kLarge | quint32(next++) : quint32(r) + 1;
-        for (const SortKey* k = waiting[r].first; k != waiting[r].last; ++k)
-            place[k->line] = mark;
+template <int Words>
+bool LineSorter<Words>::restsFit(const std::vector<Run>& waiting) const
+{
+    qsizetype count = 0;
+    for (const Run& run : waiting)
+        count += run.last - run.first;
+    const qsizetype room = std::clamp(count * kSortWindowPerLine, gSortWindowLeast, gSortWindowMost)
+                           - keyCount_ * qsizetype(sizeof(Key) - kNarrowestKey);
+    return restBytes(waiting) <= room;
+}
+
+template <int Words>
+void LineSorter<Words>::lengthenKeys()
+{
+    if constexpr (Words < kLongKeyWords) {
+        // Every line not waiting is in its place. The numbers of the lines waiting go to the
+        // end of the keys' memory, out of the way of the longer keys written from its start;
+        // those of the others are kept in the order they are in.
+        std::sort(waiting_.begin(), waiting_.end(), [](const Run& a, const Run& b) { return a.first < b.first; });
+        qsizetype count = 0;
+        for (const Run& run : waiting_)
+            count += run.last - run.first;
+        PackedLines::Order settled(size_t(keyCount_ - count));
+        quint32* const lines = reinterpret_cast<quint32*>(keyMemory_.get() + keyRoom_) - count;
+        std::vector<std::pair<qsizetype, qsizetype>> runs; // length and depth
+        runs.reserve(waiting_.size());
+        qsizetype at = 0;
+        size_t kept = 0;
+        quint32* line = lines;
+        for (const Run& run : waiting_) {
+            for (; keys_ + at < run.first; ++at)
+                settled[kept++] = keys_[at].line;
+            for (; keys_ + at < run.last; ++at)
+                *line++ = keys_[at].line;
+            runs.push_back({run.last - run.first, run.depth});
+        }
+        for (; at < keyCount_; ++at)
+            settled[kept++] = keys_[at].line;
+
+        LineSorter<kLongKeyWords> longer(lines_);
+        longer.keyMemory_ = std::move(keyMemory_);
+        longer.keyRoom_ = keyRoom_;
+        longer.keysWritten_ = keyRoom_;
+        longer.sortLines(lines, runs);
+        const auto* sorted = reinterpret_cast<const quint32*>(longer.keyMemory_.get());
+        order_.resize(size_t(keyCount_));
+        at = 0;
+        kept = 0;
+        for (const Run& run : waiting_) {
+            for (; keys_ + at < run.first; ++at)
+                order_[size_t(at)] = settled[kept++];
+            for (; keys_ + at < run.last; ++at)
+                order_[size_t(at)] = *sorted++;
+        }
+        for (; at < keyCount_; ++at)
+            order_[size_t(at)] = settled[kept++];
+        keys_ = nullptr;
+        waiting_.clear();
     }
-    std::unique_ptr<AsideReader> reader;
+}
+
+template <int Words>
+PackedLines::Order LineSorter<Words>::sortAll()
+{
+    const qsizetype size = lines_.size_;
+    takeKeys(size);
+    for (qsizetype i = 0; i < size; ++i)
+        start(keys_[i], quint32(i));
+    if (!sortKeys({{keys_, keys_ + size, 0}}, {})) {
+        lengthenKeys();
+        return std::move(order_);
+    }
+    PackedLines::Order order(static_cast<size_t>(size));
+    for (qsizetype i = 0; i < size; ++i)
+        order[size_t(i)] = keys_[i].line;
+    return order;
+}
+
+template <int Words>
+void LineSorter<Words>::sortLines(const quint32* lines, const std::vector<std::pair<qsizetype, qsizetype>>& runs)
+{
+    qsizetype count = 0;
+    for (const auto& run : runs)
+        count += run.first;
+    // The keys fill the memory from its start and the line numbers lie at its end: the
+    // pass reads the numbers before it makes the keys.
+    takeKeys(count);
+    std::vector<Run> waiting;
+    waiting.reserve(runs.size());
+    Key* k = keys_;
+    for (const auto& [length, depth] : runs) {
+        waiting.push_back({k, k + length, depth});
+        k += length;
+    }
+    std::vector<Run> sorting;
+    PackedLines::Bytes window;
+    passOverFile(waiting, sorting, window, lines);
+    sortKeys(std::move(sorting), {});
+    // The numbers in order at the start of the memory: each written over keys already read.
+    auto* out = reinterpret_cast<quint32*>(keyMemory_.get());
+    for (qsizetype i = 0; i < count; ++i) {
+        const quint32 line = keys_[i].line;
+        out[i] = line;
+    }
+    keys_ = nullptr;
+}
+
+template <int Words>
+void LineSorter<Words>::passOverFile(std::vector<Run>& waiting, std::vector<Run>& runs, PackedLines::Bytes& window,
+                                     const quint32* lines) const
+{
+    // The lines are taken in the order they were added, which is the order their parts lie
+    // in the file, so that the reader goes forward through it a large piece at a time.
+    // When the rests of all the waiting lines fit the memory a pass may take, they are
+    // copied whole and no further pass is needed; else each waiting line's next characters
+    // go straight into its key, and its run goes on from them. Each run's keys are written
+    // anew as its lines come, one after the other: the keys' memory is written forward
+    // rather than at random.
+    const qsizetype size = lines_.size_;
+    const bool whole = !lines && restsFit(waiting);
+
+    // Each waiting line's run (0: none).
+    const PackedLines::Bytes memory(size * qsizetype(sizeof(quint32)));
+    auto* place = reinterpret_cast<quint32*>(memory.get());
+    std::fill(place, place + size, 0u);
+    for (size_t r = 0; r < waiting.size(); ++r) {
+        const quint32 mark = quint32(r) + 1;
+        if (lines) {
+            for (qsizetype i = waiting[r].last - waiting[r].first; i > 0; --i)
+                place[*lines++] = mark;
+        } else {
+            for (const Key* k = waiting[r].first; k != waiting[r].last; ++k)
+                place[k->line] = mark;
+        }
+    }
+    std::vector<Key*> next(waiting.size()); // where each run's next key goes
+    for (size_t r = 0; r < waiting.size(); ++r)
+        next[r] = waiting[r].first;
+    const auto keyOf = [&](qsizetype line, quint32 r, const View& v) -> Key& {
+        Key& k = *next[r]++;
+        k.data = v.data;
+        k.line = quint32(line);
+        k.length = quint32(v.length);
+        k.wide = v.wide;
+        k.split = v.held < v.length;
+        return k;
+    };
+    std::unique_ptr<PackedLines::AsideReader> reader;
     std::vector<char> joined; // characters from the part in memory and the part aside
     // `n` characters of line `v` from `depth` on, all in one place.
     const auto charactersOf = [&](const View& v, qsizetype depth, qsizetype n) -> const char* {
@@ -1239,7 +1486,7 @@ void PackedLines::passOverFile(std::vector<SortRun>& waiting, std::vector<SortRu
         if (depth + n <= v.held)
             return v.data + depth * width;
         if (!reader)
-            reader = std::make_unique<AsideReader>(aside_.get());
+            reader = std::make_unique<PackedLines::AsideReader>(lines_.aside_.get());
         if (depth >= v.held)
             return reader->get(v.asideAt + (depth - v.held) * width, n * width);
         joined.resize(size_t(n * width));
@@ -1249,96 +1496,128 @@ void PackedLines::passOverFile(std::vector<SortRun>& waiting, std::vector<SortRu
                     size_t((n - inMemory) * width));
         return joined.data();
     };
-    qsizetype used = 0;
-    for (qsizetype line = 0; line < size_; ++line) {
+
+    // A large run first passes over what all its lines agree in (a building's cards: the
+    // rest of one long beginning of a note), as far as its first line in the file shows:
+    // each line is compared with that one as the pass reaches it, and its key takes the
+    // characters from where the run still agrees. A key filled before a later line agreed
+    // less is moved along afterwards, the first line's characters (the same as its own
+    // there) put in front.
+    struct Skip {
+        bool seen = false, wide = false;
+        qsizetype agree = 0;    // characters every line read so far agrees in with the first
+        std::vector<char> head; // the first line's characters
+        quint32 line = 0;       // the first line
+        // From which line on each smaller agreement held: where a key was filled from.
+        std::vector<std::pair<quint32, quint32>> fell;
+    };
+    std::vector<Skip> skips;
+    std::vector<qint32> skipOf(waiting.size(), -1);
+    qsizetype used = 0; // of the window
+    if (whole) {
+        window = PackedLines::Bytes(); // what an earlier pass copied is in no run still waiting
+        window = PackedLines::Bytes(std::max<qsizetype>(restBytes(waiting), 1));
+    } else {
+        for (size_t r = 0; r < waiting.size(); ++r)
+            if (waiting[r].last - waiting[r].first >= kSkipFrom) {
+                skipOf[r] = qint32(skips.size());
+                skips.emplace_back();
+            }
+    }
+    constexpr qsizetype kLinesAhead = 8;
+    for (qsizetype line = 0; line < size; ++line) {
+        if (!whole && line + kLinesAhead < size && place[line + kLinesAhead] != 0) {
+            // What is held of a line ahead, which is compared with the run's first line.
+            const PackedLines::Entry& e = lines_.entry(line + kLinesAhead);
+            const char* ahead = lines_.blocks_[e.block].data.get() + e.offset;
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 64);
+        }
         if (place[line] == 0)
             continue;
-        const bool large = place[line] & kLarge;
-        Skip* const skip = large ? &skips[place[line] & ~kLarge] : nullptr;
-        const qsizetype depth = waiting[large ? skip->run : place[line] - 1].depth;
-        place[line] = quint32(used);
-        const View v = view(line);
+        const quint32 r = place[line] - 1;
+        const qsizetype depth = waiting[r].depth;
+        const View v = lines_.view(line);
+        Key& k = keyOf(line, r, v);
         const qsizetype width = v.wide ? 2 : 1;
         const qsizetype rest = std::max<qsizetype>(v.length - depth, 0);
-        const qsizetype slot = std::min(rest, chars) * width;
-        if (!large) {
-            if (slot > 0)
-                std::memcpy(window.get() + used, charactersOf(v, depth, slot / width), size_t(slot));
-            used += slot;
+        if (whole) {
+            if (rest == 0 || depth + rest <= v.held) { // all in memory: read where it is
+                k.data = v.data + std::min(depth, v.length) * width;
+                continue;
+            }
+            std::memcpy(window.get() + used, charactersOf(v, depth, rest), size_t(rest * width));
+            k.data = window.get() + used;
+            used += rest * width;
             continue;
         }
-        if (!skip->seen) {
-            skip->seen = true;
-            skip->wide = v.wide;
-            skip->line = quint32(line);
-            skip->held = std::min(rest, chars + kSkipMost);
-            skip->agree = std::min(skip->held, kSkipMost);
-            skip->fell.push_back({quint32(line), quint32(skip->agree)});
-            if (skip->held > 0)
-                std::memcpy(window.get() + skip->at, charactersOf(v, depth, skip->held), size_t(skip->held * width));
+        if (skipOf[r] < 0) {
+            const qsizetype n = std::min(rest, step_);
+            fold(k.chars, n > 0 ? charactersOf(v, depth, n) : nullptr, n, v.wide);
+            continue;
         }
-        const qsizetype n = std::min(rest, skip->agree + chars);
+        Skip& skip = skips[size_t(skipOf[r])];
+        if (!skip.seen) {
+            skip.seen = true;
+            skip.wide = v.wide;
+            skip.line = quint32(line);
+            const qsizetype held = std::min(rest, step_ + kSkipMost);
+            if (held > 0) {
+                const char* p = charactersOf(v, depth, held);
+                skip.head.assign(p, p + held * width);
+            }
+            skip.agree = std::min(held, kSkipMost);
+            skip.fell.push_back({quint32(line), quint32(skip.agree)});
+        }
+        const qsizetype n = std::min(rest, skip.agree + step_);
         const char* p = n > 0 ? charactersOf(v, depth, n) : nullptr;
-        const qsizetype agree = v.wide != skip->wide ? 0
-                                : commonBytes(p, window.get() + skip->at, std::min(n, skip->agree) * width) / width;
-        if (agree < skip->agree) {
-            skip->agree = agree;
-            skip->fell.push_back({quint32(line), quint32(agree)});
+        const qsizetype agree =
+            v.wide != skip.wide ? 0 : commonBytes(p, skip.head.data(), std::min(n, skip.agree) * width) / width;
+        if (agree < skip.agree) {
+            skip.agree = agree;
+            skip.fell.push_back({quint32(line), quint32(agree)});
         }
-        if (n > agree)
-            std::memcpy(window.get() + used, p + agree * width, size_t(std::min(n - agree, chars) * width));
-        used += slot;
+        fold(k.chars, n > agree ? p + agree * width : nullptr, std::min(n - agree, step_), v.wide);
     }
-    for (size_t r = 0, next = 0; r < waiting.size(); ++r) {
-        const SortRun& run = waiting[r];
-        const Skip* const skip = next < skips.size() && skips[next].run == r ? &skips[next++] : nullptr;
-        const qsizetype agree = skip ? skip->agree : 0;
-        for (SortKey* k = run.first; k != run.last; ++k) {
-            char* const at = window.get() + place[k->line];
-            k->data = at;
-            if (!skip)
-                continue;
-            const qsizetype width = k->wide ? 2 : 1;
-            if (k->line == skip->line) {
-                k->data = window.get() + skip->at + agree * width;
-                continue;
-            }
-            // Copied from further on than the run agrees: moved along, the first line's
-            // characters (the same as this one's there) put in front.
-            if (const qsizetype passed = skip->passedBy(k->line); passed > agree) {
-                const qsizetype rest = std::max<qsizetype>(qsizetype(k->length) - run.depth, 0);
-                const qsizetype keep = std::min(chars, rest - agree) - (passed - agree);
-                if (keep > 0)
-                    std::memmove(at + (passed - agree) * width, at, size_t(keep * width));
-                std::memcpy(at, window.get() + skip->at + agree * width, size_t((passed - agree) * width));
+    if (whole) {
+        for (const Run& run : waiting)
+            runs.push_back({run.first, run.last, run.depth, run.depth, std::numeric_limits<qint32>::max()});
+        waiting.clear();
+        return;
+    }
+    for (size_t r = 0; r < waiting.size(); ++r) {
+        const Run& run = waiting[r];
+        qsizetype agree = 0;
+        if (skipOf[r] >= 0) {
+            const Skip& skip = skips[size_t(skipOf[r])];
+            agree = skip.agree;
+            const qsizetype width = skip.wide ? 2 : 1;
+            // The keys are in the order of their lines, as the agreement fell.
+            auto fell = skip.fell.begin();
+            for (Key* k = run.first; k != run.last; ++k) {
+                while (fell + 1 != skip.fell.end() && fell[1].first <= k->line)
+                    ++fell;
+                // Filled from further on than the run agrees: moved along, the first line's
+                // characters put in front.
+                const qsizetype passed = fell->second;
+                if (passed <= agree)
+                    continue;
+                const qsizetype moved = std::min(passed - agree, step_);
+                unsigned char key[kBytes];
+                fold(key, skip.head.data() + agree * width, moved, skip.wide);
+                const qsizetype kept = kBytes - moved * keyWidth_;
+                std::memcpy(key + moved * keyWidth_, k->chars, size_t(kept));
+                std::memcpy(k->chars, key, kBytes);
             }
         }
-        const qsizetype depth = run.depth + agree;
-        runs.push_back({run.first, run.last, depth, depth, whole ? chars : depth + chars});
+        runs.push_back({run.first, run.last, run.depth + agree, 0, -1, true});
     }
     waiting.clear();
 }
 
 PackedLines::Order PackedLines::sortedOrder() const
 {
-    // Not zeroed: every key is filled before it is read.
-    const qsizetype keyBytes = size_ * qsizetype(sizeof(SortKey));
-    const Bytes memory(keyBytes);
-    auto* keys = reinterpret_cast<SortKey*>(memory.get());
-    for (qsizetype i = 0; i < size_; ++i) {
-        const Entry& e = entry(i);
-        SortKey& k = keys[size_t(i)];
-        k.data = blocks_[e.block].data.get() + e.offset;
-        k.line = quint32(i);
-        k.length = e.length;
-        k.wide = e.wide;
-        k.split = e.split;
-    }
-    sortKeys(keys, keys + size_);
-    Order order(static_cast<size_t>(size_));
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = keys[i].line;
-    return order;
+    return LineSorter<kShortKeyWords>(*this).sortAll();
 }
 
 qsizetype PackedLines::bytes() const

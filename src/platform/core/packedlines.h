@@ -74,10 +74,10 @@ public:
     // that a long line keeps its beginning in memory and the rest aside. Tests make it
     // small; the program keeps the default (0: the default).
     static void setAsideFrom(qsizetype bytes);
-    // What the sort copies into memory of the lines kept aside, at one pass over the
-    // temporary file: a few levels of keys for each line waiting, at least `least` bytes
-    // and at most `most` in all. Tests make them small; the program keeps the defaults (0:
-    // the default).
+    // What the sort may copy into memory of the lines kept aside, at one pass over the
+    // temporary file, so as to need no further pass: some bytes for each line waiting, at
+    // least `least` and at most `most` in all, less what its keys take past the smallest.
+    // Tests make them small; the program keeps the defaults (0: the default).
     static void setSortWindow(qsizetype least, qsizetype most = 0);
 
     struct Aside;
@@ -135,14 +135,9 @@ private:
     View whole(const View& v, std::vector<char>& whole) const;
     void store(const char* bytes, qsizetype length, bool wide, qint64 tag);
 
-    struct SortKey;
     class AsideReader;
-    void fillKey(SortKey& k, qsizetype depth, qsizetype step, qsizetype from) const;
-    struct SortRun;
-    void sortKeys(SortKey* first, SortKey* last) const;
-    void passOverFile(std::vector<SortRun>& waiting, std::vector<SortRun>& runs, qsizetype step, Bytes& window) const;
-    // Sorts keys by their lines, whose characters from `from` on are all at their `data`.
-    void sortWhole(SortKey* first, SortKey* last, qsizetype from) const;
+    // The sort of sortedOrder(), on keys of so many words of characters.
+    template <int Words> friend class LineSorter;
 
     // Lines go into blocks that are never moved once filled, so that the list grows
     // without ever holding two copies of its text.
