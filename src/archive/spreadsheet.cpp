@@ -39,7 +39,7 @@ constexpr qint64 kWriteBlockBytes = qint64(1) << 20;
 
 const QByteArray kTextType = QByteArrayLiteral(" sdnum=\"1040;0;@\"");
 
-QByteArrayView trimmedBytes(QByteArrayView t)
+[[gnu::always_inline]] inline QByteArrayView trimmedBytes(QByteArrayView t)
 {
     qsizetype from = 0, to = t.size();
     while (from < to && static_cast<unsigned char>(t[from]) <= 32) ++from;
@@ -360,20 +360,18 @@ SpreadsheetWriter::SpreadsheetWriter(const ExportSheet& sheet, QIODevice& file)
 // The buffer is kept for the next export, its pages already entered.
 SpreadsheetWriter::~SpreadsheetWriter() { giveBackMemory(buffer_, qsizetype(capacity_), qsizetype(entered_)); }
 
-char* SpreadsheetWriter::room(size_t bytes)
+char* SpreadsheetWriter::roomAfterFlush(size_t bytes)
 {
+    flush(false);
+    // A cell longer than the buffer (a text typed into the grid has no limit).
     if (used_ + bytes > capacity_) {
-        flush(false);
-        // A cell longer than the buffer (a text typed into the grid has no limit).
-        if (used_ + bytes > capacity_) {
-            const size_t capacity = used_ + bytes;
-            char* larger = takeMemory(qsizetype(capacity));
-            std::memcpy(larger, buffer_, used_);
-            giveBackMemory(buffer_, qsizetype(capacity_), qsizetype(entered_));
-            buffer_ = larger;
-            capacity_ = capacity;
-            entered_ = used_;
-        }
+        const size_t capacity = used_ + bytes;
+        char* larger = takeMemory(qsizetype(capacity));
+        std::memcpy(larger, buffer_, used_);
+        giveBackMemory(buffer_, qsizetype(capacity_), qsizetype(entered_));
+        buffer_ = larger;
+        capacity_ = capacity;
+        entered_ = used_;
     }
     return buffer_ + used_;
 }
@@ -527,6 +525,7 @@ ExportRecords::ExportRecords(QString path, qint64 recordSize, RecordCells cells)
         std::vector<std::pair<int, int>> spans;
         for (int f : c.fields)
             if (cells_.layout) spans.emplace_back(cells_.layout->offset(f), cells_.layout->field(f).width);
+        singleSpans_.push_back(spans.size() == 1 ? spans[0] : std::pair(0, -1));
         spans_.push_back(spans);
     }
     runArchiveCommandSilently(path_, size_, [&](ArchiveFile& file) { count_ = file.count(); });
@@ -583,12 +582,12 @@ void ExportRecords::writeRecord(SpreadsheetWriter& out, const char* record)
         return;
     }
     out.beginRow();
-    for (size_t c = 0; c < cells_.cells.size(); ++c) {
-        const std::vector<std::pair<int, int>>& spans = spans_[c];
-        if (spans.size() == 1) {
-            out.cell(fieldBytes(record, spans[0]));
+    for (size_t c = 0; c < singleSpans_.size(); ++c) {
+        if (singleSpans_[c].second >= 0) {
+            out.cell(fieldBytes(record, singleSpans_[c]));
             continue;
         }
+        const std::vector<std::pair<int, int>>& spans = spans_[c];
         scratch_.clear();
         for (size_t f = 0; f < spans.size(); ++f) {
             if (f > 0) scratch_.append(joiners_[c].constData(), size_t(joiners_[c].size()));
