@@ -224,15 +224,12 @@ inline __m128i shortChunk(const char* p, size_t n)
 // bytes are looked at a time: a cell shorter than that padded, the last few bytes of a
 // longer one read together with the bytes before them. Writes up to sixteen bytes past
 // what it returns.
-char* putEscaped(char* o, QByteArrayView t)
+// A cell of sixteen bytes or more.
+[[gnu::noinline]] char* putLongEscaped(char* o, QByteArrayView t)
 {
     const char* p = t.data();
     const char* const end = p + t.size();
     bool blankBefore = false;
-    if (t.size() < 16) {
-        if (p != end) putChunk(o, shortChunk(p, size_t(end - p)), 0, int(end - p), nullptr, nullptr, blankBefore);
-        return o;
-    }
     for (; end - p >= 16; p += 16) {
         putChunk(o, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), 0, 16, end - p >= 32 ? p : nullptr,
                  end - p > 16 ? p + 16 : nullptr, blankBefore);
@@ -240,6 +237,15 @@ char* putEscaped(char* o, QByteArrayView t)
     if (p != end)
         putChunk(o, _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16)), int(16 - (end - p)), 16, nullptr,
                  nullptr, blankBefore);
+    return o;
+}
+
+// Most cells are short: theirs is the path kept in line.
+inline char* putEscaped(char* o, QByteArrayView t)
+{
+    if (t.size() >= 16) return putLongEscaped(o, t);
+    bool blankBefore = false;
+    if (!t.isEmpty()) putChunk(o, shortChunk(t.data(), size_t(t.size())), 0, int(t.size()), nullptr, nullptr, blankBefore);
     return o;
 }
 
