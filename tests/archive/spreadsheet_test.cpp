@@ -157,7 +157,16 @@ TEST(Spreadsheet, EscapingAgreesWithTheRuleForEveryPairAtEveryPlace)
     const QString pieces[] = {u" "_qs,       u"  "_qs,     u"&"_qs,      u"<"_qs,      u">"_qs,  u"\""_qs,
                               u"\r"_qs,      u"\n"_qs,     u"\r\n"_qs,   u"\t"_qs,     QString(QChar(0)),
                               u"\u00e8"_qs,  u"\u2028"_qs, u"\r\n\r\n"_qs, u" \r\n "_qs};
+    // Those at a cell's ends written as rows too: trimmed of blanks and control characters
+    // first.
+    const QByteArray empty = spreadsheetText(sheet(), {});
+    const QByteArray marker = spreadsheetText(sheet(), {{u"#"_qs}});
+    const qsizetype head = empty.size() - qsizetype(std::strlen("</table></body></html>"));
+    const QByteArray row = marker.mid(head, marker.size() - empty.size());
+    const QByteArray before = row.left(row.indexOf('#')), after = row.mid(row.indexOf('#') + 1);
     for (int length = 1; length <= 48; ++length) {
+        QList<QStringList> rows;
+        QByteArray expectedRows;
         for (int i = 0; i < length; ++i) {
             for (int j = i; j < length; ++j) {
                 for (const QString& a : pieces) {
@@ -166,12 +175,20 @@ TEST(Spreadsheet, EscapingAgreesWithTheRuleForEveryPairAtEveryPlace)
                         t.replace(j, 1, b);
                         t.replace(i, 1, a);
                         // Characters the code page lacks become '?' before any rule.
-                        const QString expected = byRule(QString(t).replace(QChar(0x2028), u'?'));
-                        ASSERT_EQ(escapeCell(t), expected) << length << " " << i << " " << j;
+                        const QString inCodePage = QString(t).replace(QChar(0x2028), u'?');
+                        ASSERT_EQ(escapeCell(t), byRule(inCodePage)) << length << " " << i << " " << j;
+                        if (i > 0 && j < length - 1) continue;
+                        qsizetype from = 0, to = inCodePage.size();
+                        while (from < to && inCodePage[from].unicode() <= 32) ++from;
+                        while (to > from && inCodePage[to - 1].unicode() <= 32) --to;
+                        rows.append({t});
+                        expectedRows += before + orv::platform::cp1252::encode(byRule(inCodePage.mid(from, to - from))) + after;
                     }
                 }
             }
         }
+        const QByteArray written = spreadsheetText(sheet(), rows);
+        ASSERT_TRUE(written == empty.left(head) + expectedRows + empty.mid(head)) << length;
     }
 }
 
