@@ -160,7 +160,8 @@ inline __m128i shortChunk(const char* p, size_t n)
 // piece read back from its end). `pieces` holds the sixteen bytes with sixteen more
 // readable past any of them, or is null; `next` is the byte that follows them in the
 // cell, or null. `blankBefore` tells whether the byte before `first` stood for a blank.
-[[gnu::always_inline]] inline void putChunk(char*& o, __m128i x, int first, int n, const char* pieces, const char* next, bool& blankBefore)
+[[gnu::always_inline]] inline void putChunk(char*& o, __m128i x, int first, int n, const char* pieces,
+                                            const char* next, bool& blankBefore)
 {
     const __m128i blank = _mm_set1_epi8(' ');
     const __m128i isBlank = _mm_cmpeq_epi8(x, blank);
@@ -196,8 +197,8 @@ inline __m128i shortChunk(const char* p, size_t n)
     // Whether the byte before each stood for a blank; before the LF of a CR LF, the byte
     // before the CR, which for the byte at `first` may lie before the sixteen.
     const unsigned before = (blanks << 1) | (unsigned(blankBefore) << first);
-    const unsigned blankBeforeEach = (((before & ~(dropped << 1)) | ((before << 1) & (dropped << 1))) & ~(1u << first)) |
-                                     (unsigned(blankBefore) << first);
+    const unsigned skipped = (before & ~(dropped << 1)) | ((before << 1) & (dropped << 1));
+    const unsigned blankBeforeEach = (skipped & ~(1u << first)) | (unsigned(blankBefore) << first);
     unsigned marked = (markup | dropped | (blanks & blankBeforeEach)) & (0xffffu << first);
     blankBefore = (((dropped >> (n - 1)) & 1) != 0 ? blankBeforeEach >> (n - 1) : blanks >> (n - 1)) & 1;
     if (marked == 0 && first == 0 && controls == 0) {
@@ -218,13 +219,7 @@ inline __m128i shortChunk(const char* p, size_t n)
     o += n - from;
 }
 
-// A trimmed cell's text with &, < and > as entities, each line break (CR LF, CR, LF), tab
-// or other control character as one blank, since a cell is one line of the file and a
-// break would split it, and every blank after a blank as a non-breaking blank. Sixteen
-// bytes are looked at a time: a cell shorter than that padded, the last few bytes of a
-// longer one read together with the bytes before them. Writes up to sixteen bytes past
-// what it returns.
-// A cell of sixteen bytes or more.
+// putEscaped() of a cell of sixteen bytes or more.
 [[gnu::noinline]] char* putLongEscaped(char* o, QByteArrayView t)
 {
     const char* p = t.data();
@@ -240,12 +235,18 @@ inline __m128i shortChunk(const char* p, size_t n)
     return o;
 }
 
-// Most cells are short: theirs is the path kept in line.
+// A trimmed cell's text with &, < and > as entities, each line break (CR LF, CR, LF), tab
+// or other control character as one blank, since a cell is one line of the file and a
+// break would split it, and every blank after a blank as a non-breaking blank. Sixteen
+// bytes are looked at a time: a cell shorter than that padded, the last few bytes of a
+// longer one read together with the bytes before them. Writes up to sixteen bytes past
+// what it returns. Most cells are short: theirs is the path kept in line.
 inline char* putEscaped(char* o, QByteArrayView t)
 {
     if (t.size() >= 16) return putLongEscaped(o, t);
     bool blankBefore = false;
-    if (!t.isEmpty()) putChunk(o, shortChunk(t.data(), size_t(t.size())), 0, int(t.size()), nullptr, nullptr, blankBefore);
+    if (!t.isEmpty())
+        putChunk(o, shortChunk(t.data(), size_t(t.size())), 0, int(t.size()), nullptr, nullptr, blankBefore);
     return o;
 }
 

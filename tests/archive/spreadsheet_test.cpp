@@ -182,7 +182,8 @@ TEST(Spreadsheet, EscapingAgreesWithTheRuleForEveryPairAtEveryPlace)
                         while (from < to && inCodePage[from].unicode() <= 32) ++from;
                         while (to > from && inCodePage[to - 1].unicode() <= 32) --to;
                         rows.append({t});
-                        expectedRows += before + orv::platform::cp1252::encode(byRule(inCodePage.mid(from, to - from))) + after;
+                        const QString cell = inCodePage.mid(from, to - from);
+                        expectedRows += before + orv::platform::cp1252::encode(byRule(cell)) + after;
                     }
                 }
             }
