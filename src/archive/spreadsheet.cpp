@@ -39,7 +39,7 @@ constexpr qint64 kWriteBlockBytes = qint64(1) << 20;
 
 const QByteArray kTextType = QByteArrayLiteral(" sdnum=\"1040;0;@\"");
 
-QByteArrayView trimmedBytes(QByteArrayView t)
+[[gnu::always_inline]] inline QByteArrayView trimmedBytes(QByteArrayView t)
 {
     qsizetype from = 0, to = t.size();
     while (from < to && static_cast<unsigned char>(t[from]) <= 32) ++from;
@@ -127,29 +127,6 @@ inline char* putEntity(char* o, int entity)
     return o + kEntities[entity].size;
 }
 
-// One byte of a cell by the rule below, byte by byte: `p` within the cell that ends at
-// `end`; `blankBefore` tells whether the byte before stood for a blank.
-inline char* putByte(char* o, const char* p, const char* end, bool& blankBefore)
-{
-    const unsigned char c = static_cast<unsigned char>(*p);
-    if (c > ' ') {
-        const int entity = kEntityOf[c];
-        blankBefore = false;
-        if (entity == kNoEntity) {
-            *o = char(c);
-            return o + 1;
-        }
-        return putEntity(o, entity);
-    }
-    // A blank, or a control character that stands for one.
-    if (c == '\r' && end - p > 1 && p[1] == '\n') return o; // CR LF: the LF stands for both
-    const bool after = blankBefore;
-    blankBefore = true;
-    if (after) return putEntity(o, kEntityOf[' ']);
-    *o = ' ';
-    return o + 1;
-}
-
 using Bytes16 = unsigned __int128;
 
 // A cell of n bytes (1 to 15) at `p` as sixteen, padded with a letter that asks for
@@ -178,63 +155,98 @@ inline __m128i shortChunk(const char* p, size_t n)
     return _mm_set_epi64x(qint64(quint64(v >> 64)), qint64(quint64(v)));
 }
 
-// A trimmed cell's text with &, < and > as entities, each line break (CR LF, CR, LF), tab
-// or other control character as one blank, since a cell is one line of the file and a
-// break would split it, and every blank after a blank as a non-breaking blank. Sixteen
-// bytes are looked at a time (a cell shorter than that padded): handed on whole when none
-// asks for more, else piece by piece between the marked ones; sixteen that hold a control
-// character, and the last few bytes of a longer cell, byte by byte. Writes up to sixteen
-// bytes past what it returns.
-char* putEscaped(char* o, QByteArrayView t)
+// Sixteen bytes of a cell, `x`, of which those from `first` to `n` are still to be
+// written by the rule of putEscaped(); the bytes before `first` are the cell's own (a last
+// piece read back from its end). `pieces` holds the sixteen bytes with sixteen more
+// readable past any of them, or is null; `next` is the byte that follows them in the
+// cell, or null. `blankBefore` tells whether the byte before `first` stood for a blank.
+[[gnu::always_inline]] inline void putChunk(char*& o, __m128i x, int first, int n, const char* pieces,
+                                            const char* next, bool& blankBefore)
+{
+    const __m128i blank = _mm_set1_epi8(' ');
+    const __m128i isBlank = _mm_cmpeq_epi8(x, blank);
+    // Bytes up to the blank, without it: the control characters.
+    const __m128i upToBlank = _mm_cmpeq_epi8(_mm_min_epu8(x, blank), x);
+    const unsigned controls = unsigned(_mm_movemask_epi8(_mm_andnot_si128(isBlank, upToBlank)));
+    unsigned blanks = unsigned(_mm_movemask_epi8(isBlank));
+    const unsigned markup = unsigned(_mm_movemask_epi8(_mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('&')), _mm_cmpeq_epi8(x, _mm_set1_epi8('<'))),
+        _mm_cmpeq_epi8(x, _mm_set1_epi8('>')))));
+    // Plain pieces between marks are copied sixteen bytes at a time, read from the cell
+    // itself where it holds sixteen past any of them, else from a copy; read back, the
+    // copy waits for the store that made it.
+    alignas(16) char chunk[32];
+    const auto copy = [&] {
+        _mm_store_si128(reinterpret_cast<__m128i*>(chunk), x);
+        _mm_store_si128(reinterpret_cast<__m128i*>(chunk + 16), _mm_setzero_si128());
+        pieces = chunk;
+    };
+    // A control character is written as a blank, and a CR before an LF not at all (the LF
+    // stands for both): in the copy, where the CR stays to be written as nothing.
+    unsigned dropped = 0;
+    if (controls != 0) {
+        copy();
+        for (unsigned c = controls; c != 0; c &= c - 1) {
+            const int at = __builtin_ctz(c);
+            const char after = at + 1 < n ? chunk[at + 1] : next != nullptr ? *next : '\0';
+            if (chunk[at] == '\r' && after == '\n') dropped |= 1u << at;
+            else chunk[at] = ' ';
+        }
+        blanks |= controls & ~dropped;
+    }
+    // Whether the byte before each stood for a blank; before the LF of a CR LF, the byte
+    // before the CR, which for the byte at `first` may lie before the sixteen.
+    const unsigned before = (blanks << 1) | (unsigned(blankBefore) << first);
+    const unsigned skipped = (before & ~(dropped << 1)) | ((before << 1) & (dropped << 1));
+    const unsigned blankBeforeEach = (skipped & ~(1u << first)) | (unsigned(blankBefore) << first);
+    unsigned marked = (markup | dropped | (blanks & blankBeforeEach)) & (0xffffu << first);
+    blankBefore = (((dropped >> (n - 1)) & 1) != 0 ? blankBeforeEach >> (n - 1) : blanks >> (n - 1)) & 1;
+    if (marked == 0 && first == 0 && controls == 0) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), x);
+        o += n;
+        return;
+    }
+    if (pieces == nullptr) copy();
+    int from = first;
+    while (marked) {
+        const int at = __builtin_ctz(marked);
+        marked &= marked - 1;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_loadu_si128(reinterpret_cast<const __m128i*>(pieces + from)));
+        o = putEntity(o + (at - from), kEntityOf[static_cast<unsigned char>(pieces[at])]);
+        from = at + 1;
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_loadu_si128(reinterpret_cast<const __m128i*>(pieces + from)));
+    o += n - from;
+}
+
+// putEscaped() of a cell of sixteen bytes or more.
+[[gnu::noinline]] char* putLongEscaped(char* o, QByteArrayView t)
 {
     const char* p = t.data();
     const char* const end = p + t.size();
     bool blankBefore = false;
-    const __m128i amp = _mm_set1_epi8('&'), lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>'), blank = _mm_set1_epi8(' ');
-    // A copy of sixteen bytes with marks, and room to read sixteen from any of them.
-    alignas(16) char chunk[32] = {};
-    const bool shortCell = end - p < 16;
-    while (end - p >= 16 || (shortCell && p < end)) {
-        const int n = shortCell ? int(end - p) : 16;
-        const __m128i x = shortCell ? shortChunk(p, size_t(n)) : _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i isBlank = _mm_cmpeq_epi8(x, blank);
-        // Bytes up to the blank, without it: the control characters.
-        const __m128i upToBlank = _mm_cmpeq_epi8(_mm_min_epu8(x, blank), x);
-        if (_mm_movemask_epi8(_mm_andnot_si128(isBlank, upToBlank)) != 0) {
-            for (const char* const next = p + n; p < next; ++p) o = putByte(o, p, end, blankBefore);
-            continue;
-        }
-        const unsigned blanks = unsigned(_mm_movemask_epi8(isBlank));
-        const unsigned markup = unsigned(_mm_movemask_epi8(
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, amp), _mm_cmpeq_epi8(x, lt)), _mm_cmpeq_epi8(x, gt))));
-        unsigned marked = markup | (blanks & ((blanks << 1) | unsigned(blankBefore)));
-        blankBefore = ((blanks >> (n - 1)) & 1) != 0;
-        // The plain pieces between marks are read sixteen bytes at a time from the cell
-        // itself where it holds sixteen past any of them, else from a copy; read back
-        // from the copy, they wait for the store that made it.
-        const char* pieces = p;
-        p += n;
-        if (marked == 0) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), x);
-            o += n;
-            continue;
-        }
-        if (shortCell || end - p < 16) {
-            _mm_store_si128(reinterpret_cast<__m128i*>(chunk), x);
-            pieces = chunk;
-        }
-        int from = 0;
-        do {
-            const int at = __builtin_ctz(marked);
-            marked &= marked - 1;
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_loadu_si128(reinterpret_cast<const __m128i*>(pieces + from)));
-            o = putEntity(o + (at - from), kEntityOf[static_cast<unsigned char>(pieces[at])]);
-            from = at + 1;
-        } while (marked);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_loadu_si128(reinterpret_cast<const __m128i*>(pieces + from)));
-        o += n - from;
+    for (; end - p >= 16; p += 16) {
+        putChunk(o, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), 0, 16, end - p >= 32 ? p : nullptr,
+                 end - p > 16 ? p + 16 : nullptr, blankBefore);
     }
-    for (; p < end; ++p) o = putByte(o, p, end, blankBefore);
+    if (p != end)
+        putChunk(o, _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16)), int(16 - (end - p)), 16, nullptr,
+                 nullptr, blankBefore);
+    return o;
+}
+
+// A trimmed cell's text with &, < and > as entities, each line break (CR LF, CR, LF), tab
+// or other control character as one blank, since a cell is one line of the file and a
+// break would split it, and every blank after a blank as a non-breaking blank. Sixteen
+// bytes are looked at a time: a cell shorter than that padded, the last few bytes of a
+// longer one read together with the bytes before them. Writes up to sixteen bytes past
+// what it returns. Most cells are short: theirs is the path kept in line.
+inline char* putEscaped(char* o, QByteArrayView t)
+{
+    if (t.size() >= 16) return putLongEscaped(o, t);
+    bool blankBefore = false;
+    if (!t.isEmpty())
+        putChunk(o, shortChunk(t.data(), size_t(t.size())), 0, int(t.size()), nullptr, nullptr, blankBefore);
     return o;
 }
 
@@ -355,20 +367,18 @@ SpreadsheetWriter::SpreadsheetWriter(const ExportSheet& sheet, QIODevice& file)
 // The buffer is kept for the next export, its pages already entered.
 SpreadsheetWriter::~SpreadsheetWriter() { giveBackMemory(buffer_, qsizetype(capacity_), qsizetype(entered_)); }
 
-char* SpreadsheetWriter::room(size_t bytes)
+char* SpreadsheetWriter::roomAfterFlush(size_t bytes)
 {
+    flush(false);
+    // A cell longer than the buffer (a text typed into the grid has no limit).
     if (used_ + bytes > capacity_) {
-        flush(false);
-        // A cell longer than the buffer (a text typed into the grid has no limit).
-        if (used_ + bytes > capacity_) {
-            const size_t capacity = used_ + bytes;
-            char* larger = takeMemory(qsizetype(capacity));
-            std::memcpy(larger, buffer_, used_);
-            giveBackMemory(buffer_, qsizetype(capacity_), qsizetype(entered_));
-            buffer_ = larger;
-            capacity_ = capacity;
-            entered_ = used_;
-        }
+        const size_t capacity = used_ + bytes;
+        char* larger = takeMemory(qsizetype(capacity));
+        std::memcpy(larger, buffer_, used_);
+        giveBackMemory(buffer_, qsizetype(capacity_), qsizetype(entered_));
+        buffer_ = larger;
+        capacity_ = capacity;
+        entered_ = used_;
     }
     return buffer_ + used_;
 }
@@ -522,6 +532,7 @@ ExportRecords::ExportRecords(QString path, qint64 recordSize, RecordCells cells)
         std::vector<std::pair<int, int>> spans;
         for (int f : c.fields)
             if (cells_.layout) spans.emplace_back(cells_.layout->offset(f), cells_.layout->field(f).width);
+        singleSpans_.push_back(spans.size() == 1 ? spans[0] : std::pair(0, -1));
         spans_.push_back(spans);
     }
     runArchiveCommandSilently(path_, size_, [&](ArchiveFile& file) { count_ = file.count(); });
@@ -578,12 +589,12 @@ void ExportRecords::writeRecord(SpreadsheetWriter& out, const char* record)
         return;
     }
     out.beginRow();
-    for (size_t c = 0; c < cells_.cells.size(); ++c) {
-        const std::vector<std::pair<int, int>>& spans = spans_[c];
-        if (spans.size() == 1) {
-            out.cell(fieldBytes(record, spans[0]));
+    for (size_t c = 0; c < singleSpans_.size(); ++c) {
+        if (singleSpans_[c].second >= 0) {
+            out.cell(fieldBytes(record, singleSpans_[c]));
             continue;
         }
+        const std::vector<std::pair<int, int>>& spans = spans_[c];
         scratch_.clear();
         for (size_t f = 0; f < spans.size(); ++f) {
             if (f > 0) scratch_.append(joiners_[c].constData(), size_t(joiners_[c].size()));

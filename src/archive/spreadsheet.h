@@ -83,7 +83,8 @@ public:
 private:
     // Where `bytes` more can be written, the buffer's whole pieces handed to the device
     // first when full.
-    char* room(size_t bytes);
+    char* room(size_t bytes) { return used_ + bytes <= capacity_ ? buffer_ + used_ : roomAfterFlush(bytes); }
+    char* roomAfterFlush(size_t bytes);
     // Hands the device the buffer's whole pieces, or all of it.
     void flush(bool all);
     QIODevice& file_;
@@ -182,8 +183,10 @@ private:
     QByteArray block_;
     std::string scratch_;
     std::vector<QByteArray> joiners_;
-    // Per cell, the offset and width of each of its fields in the record.
+    // Per cell, the offset and width of each of its fields in the record; and for the
+    // file's pass, those of a cell of one field (width -1 for a joined cell).
     std::vector<std::vector<std::pair<int, int>>> spans_;
+    std::vector<std::pair<int, int>> singleSpans_;
 };
 
 } // namespace orv::archive

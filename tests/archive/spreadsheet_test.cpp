@@ -103,30 +103,37 @@ TEST(Spreadsheet, NoLineBreakOrTabAtAnyPlaceOfACell)
     }
 }
 
+namespace {
+// A cell's text as the rule says, character by character: &, < and > as entities, each
+// control character (a CR before an LF not at all) and blank as a blank, a non-breaking
+// one after a blank.
+QString byRule(const QString& t)
+{
+    QString out;
+    bool blankBefore = false;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if (c.unicode() <= 32) {
+            if (c == u'\r' && i + 1 < t.size() && t[i + 1] == u'\n') continue;
+            out += blankBefore ? u"&nbsp;"_qs : u" "_qs;
+            blankBefore = true;
+            continue;
+        }
+        blankBefore = false;
+        if (c == u'&') out += u"&amp;"_qs;
+        else if (c == u'<') out += u"&lt;"_qs;
+        else if (c == u'>') out += u"&gt;"_qs;
+        else out += c;
+    }
+    return out;
+}
+} // namespace
+
 // Texts of every length over several chunks of what the writer looks at together, thick
 // with marks, runs of blanks and line breaks: written as the rule says, read byte by byte.
 TEST(Spreadsheet, EscapingAgreesWithTheRuleAtEveryLength)
 {
-    const auto byRule = [](const QString& t) {
-        QString out;
-        bool blankBefore = false;
-        for (qsizetype i = 0; i < t.size(); ++i) {
-            const QChar c = t[i];
-            if (c.unicode() <= 32) {
-                if (c == u'\r' && i + 1 < t.size() && t[i + 1] == u'\n') continue;
-                out += blankBefore ? u"&nbsp;"_qs : u" "_qs;
-                blankBefore = true;
-                continue;
-            }
-            blankBefore = false;
-            if (c == u'&') out += u"&amp;"_qs;
-            else if (c == u'<') out += u"&lt;"_qs;
-            else if (c == u'>') out += u"&gt;"_qs;
-            else out += c;
-        }
-        return out;
-    };
-    for (const QString& alphabet : {u"a  &<>è  b"_qs, u"a  &<>è  b\r\n\tx"_qs}) {
+    for (const QString& alphabet : {u"a  &<>è  b"_qs, u"a  &<>è  b\r\n\tx"_qs, u"\r\n \r\n&x"_qs}) {
         quint32 seed = 7;
         for (int length = 0; length <= 80; ++length) {
             for (int sample = 0; sample < 40; ++sample) {
@@ -138,6 +145,51 @@ TEST(Spreadsheet, EscapingAgreesWithTheRuleAtEveryLength)
                 ASSERT_EQ(escapeCell(t), byRule(t)) << t.toStdString();
             }
         }
+    }
+}
+
+// Two of anything the rule treats apart, at every pair of places of cells up to three
+// chunks long: across chunks, in a short cell's padding, and in the last piece of a long
+// cell, which is read back together with bytes already written (a CR at its edge whose LF
+// opens it, a blank just before it).
+TEST(Spreadsheet, EscapingAgreesWithTheRuleForEveryPairAtEveryPlace)
+{
+    const QString pieces[] = {u" "_qs,       u"  "_qs,     u"&"_qs,      u"<"_qs,      u">"_qs,  u"\""_qs,
+                              u"\r"_qs,      u"\n"_qs,     u"\r\n"_qs,   u"\t"_qs,     QString(QChar(0)),
+                              u"\u00e8"_qs,  u"\u2028"_qs, u"\r\n\r\n"_qs, u" \r\n "_qs};
+    // Those at a cell's ends written as rows too: trimmed of blanks and control characters
+    // first.
+    const QByteArray empty = spreadsheetText(sheet(), {});
+    const QByteArray marker = spreadsheetText(sheet(), {{u"#"_qs}});
+    const qsizetype head = empty.size() - qsizetype(std::strlen("</table></body></html>"));
+    const QByteArray row = marker.mid(head, marker.size() - empty.size());
+    const QByteArray before = row.left(row.indexOf('#')), after = row.mid(row.indexOf('#') + 1);
+    for (int length = 1; length <= 48; ++length) {
+        QList<QStringList> rows;
+        QByteArray expectedRows;
+        for (int i = 0; i < length; ++i) {
+            for (int j = i; j < length; ++j) {
+                for (const QString& a : pieces) {
+                    for (const QString& b : pieces) {
+                        QString t(length, u'x');
+                        t.replace(j, 1, b);
+                        t.replace(i, 1, a);
+                        // Characters the code page lacks become '?' before any rule.
+                        const QString inCodePage = QString(t).replace(QChar(0x2028), u'?');
+                        ASSERT_EQ(escapeCell(t), byRule(inCodePage)) << length << " " << i << " " << j;
+                        if (i > 0 && j < length - 1) continue;
+                        qsizetype from = 0, to = inCodePage.size();
+                        while (from < to && inCodePage[from].unicode() <= 32) ++from;
+                        while (to > from && inCodePage[to - 1].unicode() <= 32) --to;
+                        rows.append({t});
+                        const QString cell = inCodePage.mid(from, to - from);
+                        expectedRows += before + orv::platform::cp1252::encode(byRule(cell)) + after;
+                    }
+                }
+            }
+        }
+        const QByteArray written = spreadsheetText(sheet(), rows);
+        ASSERT_TRUE(written == empty.left(head) + expectedRows + empty.mid(head)) << length;
     }
 }
 
