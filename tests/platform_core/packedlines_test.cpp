@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <limits>
 #include <numeric>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -571,6 +572,11 @@ void expectWhole(const PackedLines& lines, const QStringList& texts)
 
 } // namespace
 
+struct KeepFileWhileFree {
+    explicit KeepFileWhileFree(qint64 bytes) { PackedLines::setKeepFileWhileFree(bytes); }
+    ~KeepFileWhileFree() { PackedLines::setKeepFileWhileFree(0); }
+};
+
 TEST(PackedLines, ALaterListWritesIntoTheFileOfAnEarlierOne)
 {
     // A list that is done leaves its temporary file to the next one, which writes its lines
@@ -578,6 +584,7 @@ TEST(PackedLines, ALaterListWritesIntoTheFileOfAnEarlierOne)
     // shorter than the one before, refilled after clear() or cut by truncate(). Two lists
     // at once have a file each; once both are done one file is kept, not two.
     const AsideFrom from(1);
+    const KeepFileWhileFree roomEnough(1); // whatever room the test machine's disk has
     const auto kept = [] { return unnamedTemporaryFiles(); };
     QSet<QString> file;
     {
@@ -624,6 +631,25 @@ TEST(PackedLines, ALaterListWritesIntoTheFileOfAnEarlierOne)
         EXPECT_TRUE(kept().contains(*file.begin()));
     }
     EXPECT_EQ(kept().size(), 1);
+}
+
+TEST(PackedLines, NoFileIsKeptOnADiskShortOfRoom)
+{
+    // Where the disk has less room than the bound, a list that is done lets its file go,
+    // also the one it took from an earlier list; with room again the next one is kept.
+    const AsideFrom from(1);
+    const auto kept = [] { return unnamedTemporaryFiles(); };
+    for (const bool roomy : {true, false, true}) {
+        SCOPED_TRACE(roomy);
+        const KeepFileWhileFree room(roomy ? 1 : std::numeric_limits<qint64>::max());
+        {
+            PackedLines lines;
+            QStringList texts;
+            fillLong(lines, texts, 3000, 5);
+            expectWhole(lines, texts);
+        }
+        EXPECT_EQ(kept().size(), roomy ? 1 : 0);
+    }
 }
 
 TEST(PackedLines, LinesWaitingForTheFileSortAsTheirTextsOnLongerKeys)

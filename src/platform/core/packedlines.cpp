@@ -15,6 +15,7 @@
 #include <limits>
 #include <mutex>
 #include <stdexcept>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <utility>
 
@@ -196,6 +197,10 @@ namespace {
 // of a window opened again, then writes its lines where the last one did. One file is
 // kept, in the temporary folder it was made in, and no more of it than this.
 constexpr qint64 kFileKeptAtMost = qint64(512) << 20;
+// Nor is it kept where the disk is getting full: there its space is worth more to the
+// user's own files (an export, the archive) than the speed of the next search.
+constexpr qint64 kDefaultKeepWhileFree = qint64(2) << 30;
+qint64 gKeepWhileFree = kDefaultKeepWhileFree;
 
 struct KeptFile {
     std::mutex lock;
@@ -220,13 +225,15 @@ int takeKeptFile(const QByteArray& folder)
 }
 
 // Keeps a list's file, of which `end` bytes were written, for the next list; the file is
-// closed when another is kept already.
+// closed when another is kept already or the disk is short of room.
 void giveBackFile(int fd, const QByteArray& folder, qint64 end)
 {
+    struct statvfs disk{};
+    const bool roomy = ::fstatvfs(fd, &disk) == 0 && qint64(disk.f_bavail) * qint64(disk.f_frsize) >= gKeepWhileFree;
     KeptFile& k = keptFile();
     {
         const std::lock_guard<std::mutex> hold(k.lock);
-        if (k.fd < 0) {
+        if (k.fd < 0 && roomy) {
             // What lies past the bound goes now: it is the disk the kept file holds.
             if (end > kFileKeptAtMost)
                 (void)::ftruncate(fd, off_t(kFileKeptAtMost));
@@ -239,6 +246,8 @@ void giveBackFile(int fd, const QByteArray& folder, qint64 end)
 }
 
 } // namespace
+
+void PackedLines::setKeepFileWhileFree(qint64 bytes) { gKeepWhileFree = bytes > 0 ? bytes : kDefaultKeepWhileFree; }
 
 // The temporary file of a list's long lines. Its bytes are written a buffer at a time at
 // the place they are numbered by; a buffer the file refused (the device full) stays in

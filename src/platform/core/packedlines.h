@@ -74,6 +74,10 @@ public:
     // that a long line keeps its beginning in memory and the rest aside. Tests make it
     // small; the program keeps the default (0: the default).
     static void setAsideFrom(qsizetype bytes);
+    // A list that is done leaves its temporary file to the next list only while the disk
+    // it lies on has this many bytes free. Tests change it; the program keeps the default
+    // (0: the default).
+    static void setKeepFileWhileFree(qint64 bytes);
     // What the sort may copy into memory of the lines kept aside, at one pass over the
     // temporary file, so as to need no further pass: some bytes for each line waiting, at
     // least `least` and at most `most` in all, less what its keys take past the smallest.
