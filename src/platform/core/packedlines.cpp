@@ -911,84 +911,188 @@ inline qsizetype commonBytes(const char* a, const char* b, qsizetype n)
     return i;
 }
 
+constexpr qsizetype kFewKeys = 64; // keys sorted by insertion rather than by a radix level
+
+// Sorts the `n` keys at `keys`, fewer than kFewKeys that agree before `digit`, by insertion
+// into `out` (which may be `keys`). What the insertion moves is the word the keys are told
+// apart in and where each key is, not the keys themselves, which move once, to their
+// places, at the end.
+template <class Key, class Less>
+void sortFew(const Key* keys, qsizetype n, int digit, const Less& less, Key* out)
+{
+    constexpr int kWords = Key::kBytes / 8;
+    // The first word in which they differ: a tie there is a tie in every word before.
+    int word = digit / 8;
+    for (; word < kWords; ++word) {
+        const quint64 w0 = wordOf(keys->chars, word);
+        quint64 differ = 0;
+        for (qsizetype i = 1; i < n; ++i)
+            differ |= wordOf(keys[i].chars, word) ^ w0;
+        if (differ != 0)
+            break;
+    }
+    struct Leaf {
+        quint64 word; // in the order the characters compare
+        quint32 at;
+    } leaves[kFewKeys];
+    for (qsizetype i = 0; i < n; ++i) // past the characters: the same for all
+        leaves[i] = {word < kWords ? __builtin_bswap64(wordOf(keys[i].chars, word)) : 0, quint32(i)};
+    for (qsizetype i = 1; i < n; ++i) {
+        const Leaf k = leaves[i];
+        qsizetype j = i;
+        for (; j > 0; --j) {
+            const Leaf& before = leaves[j - 1];
+            if (k.word != before.word ? k.word > before.word : !less(keys[k.at], keys[before.at], word + 1))
+                break;
+            leaves[j] = before;
+        }
+        leaves[j] = k;
+    }
+    if (out != keys) {
+        for (qsizetype i = 0; i < n; ++i)
+            out[i] = keys[leaves[i].at];
+        return;
+    }
+    Key sorted[kFewKeys];
+    for (qsizetype i = 0; i < n; ++i)
+        sorted[i] = keys[leaves[i].at];
+    std::copy(sorted, sorted + n, out);
+}
+
+// The first byte from `digit` on in which the keys differ (the byte past the characters is
+// how many are left), with the keys counted by it into `count` (count[b + 1] of byte b); past
+// the last byte when every key is the same. The bytes every key of a bucket shares (the rest
+// of a column of blanks, a name common to the bucket) are passed over without moving a key.
+template <class Key>
+int differingDigit(const Key* first, const Key* last, int digit, qsizetype depth, qsizetype step,
+                   qsizetype (&count)[257])
+{
+    constexpr int kWords = Key::kBytes / 8;
+    constexpr int kRestDigit = Key::kBytes;
+    // Which bytes of this word vary, and the keys counted by this byte in the same reading:
+    // it is the one sorted by unless every key has the same there. A later word is looked at
+    // only when this one is the same in every key from here on.
+    const int counted = digit;
+    std::fill(count, count + 257, 0);
+    quint64 differ = 0;
+    int word = digit < kRestDigit ? digit / 8 : kWords;
+    if (word < kWords) {
+        const quint64 w0 = wordOf(first->chars, word);
+        for (const Key* k = first; k != last; ++k) {
+            differ |= wordOf(k->chars, word) ^ w0;
+            ++count[digitOf(*k, counted, depth, step) + 1];
+        }
+    } else {
+        for (const Key* k = first; k != last; ++k)
+            ++count[digitOf(*k, counted, depth, step) + 1];
+    }
+    // The words hold the bytes in memory order: byte `digit` of the key is byte
+    // `digit % 8` of its word as the machine reads it.
+    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN);
+    while (digit <= kRestDigit) {
+        bool varies;
+        if (digit < kRestDigit) {
+            if (digit / 8 != word) {
+                word = digit / 8;
+                const quint64 w0 = wordOf(first->chars, word);
+                differ = 0;
+                for (const Key* k = first; k != last; ++k)
+                    differ |= wordOf(k->chars, word) ^ w0;
+            }
+            varies = ((differ >> (8 * (digit % 8))) & 0xFF) != 0;
+        } else {
+            const quint32 rest0 = restOf(first->length, depth, step);
+            varies = std::any_of(first, last, [&](const Key& k) { return restOf(k.length, depth, step) != rest0; });
+        }
+        if (varies)
+            break;
+        if (digit < kRestDigit && (differ >> (8 * (digit % 8))) == 0)
+            digit = (digit / 8 + 1) * 8; // the rest of the word is the same too
+        else
+            ++digit;
+    }
+    if (digit <= kRestDigit && digit != counted) {
+        std::fill(count, count + 257, 0);
+        for (const Key* k = first; k != last; ++k)
+            ++count[digitOf(*k, digit, depth, step) + 1];
+    }
+    for (int b = 0; b < 256; ++b)
+        count[b + 1] += count[b];
+    return digit;
+}
+
+// Sorts the `n` keys at `keys`, which agree before `digit`, with `room` for as many: the keys
+// go to their buckets in `room`, each bucket is sorted from there back into the keys' place,
+// and so on, so that each level moves a key once. The keys end up sorted at `keys` where
+// `home` is true, else in `room`. Each call goes a byte further into the keys: the calls
+// nest no deeper than a key is long.
+template <class Key, class Less>
+void sortThrough(Key* keys, Key* room, qsizetype n, int digit, qsizetype depth, qsizetype step, const Less& less,
+                 bool home)
+{
+    if (n < kFewKeys) {
+        sortFew(keys, n, digit, less, home ? keys : room);
+        return;
+    }
+    qsizetype count[257];
+    digit = differingDigit(keys, keys + n, digit, depth, step, count);
+    if (digit > Key::kBytes) { // every key the same
+        if (!home)
+            std::copy(keys, keys + n, room);
+        return;
+    }
+    qsizetype next[256];
+    std::copy(count, count + 256, next);
+    for (const Key* k = keys; k != keys + n; ++k)
+        room[next[digitOf(*k, digit, depth, step)]++] = *k;
+    for (int b = 0; b < 256; ++b) {
+        const qsizetype at = count[b], size = count[b + 1] - count[b];
+        if (size > 1 && digit < Key::kBytes)
+            sortThrough(room + at, keys + at, size, digit + 1, depth, step, less, !home);
+        else if (size > 0 && home) // one key, or equal keys after the last digit
+            std::copy(room + at, room + at + size, keys + at);
+    }
+}
+
 // Sorts keys by their characters and the characters left: by one byte at a time from the
 // first, each bucket on its own. Keys equal in every byte may come out in any order; the
-// caller puts equal lines back in the order they were added. The bytes every key of a
-// bucket shares (the rest of a column of blanks, a name common to the bucket) are passed
-// over without moving a key. A bucket no larger than `spare` keys is moved through it: copied
-// there and each key written straight to its place, rather than each key found where the
-// one before it goes, which waits on memory at every key; larger buckets are sorted in
-// place (a buffer as large as the keys would be memory entered afresh).
+// caller puts equal lines back in the order they were added. A bucket no larger than
+// `spare` keys is moved through it (sortThrough), each key written straight to its place,
+// rather than each key found where the one before it goes, which waits on memory at every
+// key; larger buckets are sorted in place (a buffer as large as the keys would be memory
+// entered afresh).
 template <class Key, class Less>
 void radixSort(Key* first, Key* last, int digit, qsizetype depth, qsizetype step, const Less& less,
                Key* spare, qsizetype spareKeys)
 {
-    constexpr int kWords = Key::kBytes / 8;
     constexpr int kRestDigit = Key::kBytes;
-    constexpr qsizetype kSmall = 64;
     for (;;) {
         const qsizetype n = last - first;
-        if (n < kSmall) {
-            // Insertion sort: quick on the few keys left, which agree before `digit`.
-            for (Key* i = first + 1; i < last; ++i) {
-                Key k = *i;
-                Key* j = i;
-                for (; j > first && less(k, j[-1], digit / 8); --j)
-                    *j = j[-1];
-                *j = k;
-            }
+        if (n < kFewKeys) {
+            sortFew(first, n, digit, less, first);
             return;
         }
-        // Which bytes vary, and the keys counted by this byte in the same reading: it is
-        // the one sorted by unless every key has the same there.
-        quint64 differ[kWords] = {};
-        bool rest = false;
-        const quint32 rest0 = restOf(first->length, depth, step);
-        const int counted = digit;
-        qsizetype count[257] = {};
-        for (const Key* k = first; k != last; ++k) {
-            for (int w = digit / 8; w < kWords; ++w)
-                differ[w] |= wordOf(k->chars, w) ^ wordOf(first->chars, w);
-            rest |= restOf(k->length, depth, step) != rest0;
-            ++count[digitOf(*k, counted, depth, step) + 1];
+        if (n <= spareKeys) {
+            sortThrough(first, spare, n, digit, depth, step, less, true);
+            return;
         }
-        // The words hold the bytes in memory order: byte `digit` of the key is byte
-        // `digit % 8` of its word as the machine reads it.
-        static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN);
-        while (digit <= kRestDigit) {
-            const bool varies = digit < kRestDigit ? ((differ[digit / 8] >> (8 * (digit % 8))) & 0xFF) != 0 : rest;
-            if (varies)
-                break;
-            ++digit;
-        }
+        qsizetype count[257];
+        digit = differingDigit(first, last, digit, depth, step, count);
         if (digit > kRestDigit)
             return; // every key the same
-        if (digit != counted) {
-            std::fill(count, count + 257, 0);
-            for (const Key* k = first; k != last; ++k)
-                ++count[digitOf(*k, digit, depth, step) + 1];
-        }
-        for (int b = 0; b < 256; ++b)
-            count[b + 1] += count[b];
         qsizetype next[256];
         std::copy(count, count + 256, next);
-        if (n <= spareKeys) {
-            std::copy(first, last, spare);
-            for (const Key* k = spare; k != spare + n; ++k)
-                first[next[digitOf(*k, digit, depth, step)]++] = *k;
-        } else {
-            // Each key goes to the next free place of its bucket, and the key found there
-            // goes on to its own bucket in turn, until a key of this bucket comes back.
-            for (int b = 0; b < 256; ++b) {
-                while (next[b] < count[b + 1]) {
-                    Key k = first[next[b]];
-                    unsigned d = digitOf(k, digit, depth, step);
-                    while (d != unsigned(b)) {
-                        std::swap(k, first[next[d]++]);
-                        d = digitOf(k, digit, depth, step);
-                    }
-                    first[next[b]++] = k;
+        // Each key goes to the next free place of its bucket, and the key found there goes
+        // on to its own bucket in turn, until a key of this bucket comes back.
+        for (int b = 0; b < 256; ++b) {
+            while (next[b] < count[b + 1]) {
+                Key k = first[next[b]];
+                unsigned d = digitOf(k, digit, depth, step);
+                while (d != unsigned(b)) {
+                    std::swap(k, first[next[d]++]);
+                    d = digitOf(k, digit, depth, step);
                 }
+                first[next[b]++] = k;
             }
         }
         if (digit == kRestDigit)
@@ -1231,15 +1335,15 @@ bool LineSorter<Words>::sortKeys(std::vector<Run> runs, std::vector<Run> waiting
     // until every run that needs no file is done; then the file is read once, forward,
     // for all the runs waiting, whatever their depth (see passOverFile).
     PackedLines::Bytes window; // the characters copied by the last pass over the file
-    // The buffer the radix sort moves keys through. Longer keys take one as large as the
-    // memory a pass over the file takes for its work, and give it back before each pass:
-    // the pass and the sort then take the same memory in turn, and the runs a pass leaves,
-    // a building's cards each, are moved through it whole.
+    // The buffer the radix sort moves keys through: as large as the order of the lines the
+    // sort gives back, which is taken only once it is gone, and as the memory a pass over
+    // the file takes for its work, which it gives back before each pass. It adds nothing
+    // to what the sort takes at its most, and large runs (a building's cards, the lines of
+    // one surname) are moved through it rather than in place.
     PackedLines::Bytes spareMemory;
     Key* spare = nullptr;
-    const qsizetype spareKeys = std::min(
-        keyCount_, Words < kLongKeyWords ? kSpareKeys
-                                         : std::max(kSpareKeys, lines_.size_ * qsizetype(sizeof(quint32)) / qsizetype(sizeof(Key))));
+    const qsizetype spareKeys =
+        std::min(keyCount_, std::max(kSpareKeys, lines_.size_ * qsizetype(sizeof(quint32)) / qsizetype(sizeof(Key))));
     while (!runs.empty() || !waiting.empty()) {
         if (runs.empty()) {
             spareMemory = PackedLines::Bytes();
