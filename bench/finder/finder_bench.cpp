@@ -242,8 +242,11 @@ void measure(const QString& self, int records, Shape shape, int rounds)
     const QString path = dir.filePath(TCliente::kFileName);
     generate(path, records, shape);
     timePeer(cat, {}, path, 1); // every measure reads a file in the page cache
-    // Enough times over for half a second of cat, so that the search takes longer still.
-    const int times = std::clamp(int(std::ceil(0.5 / std::max(timePeer(cat, {}, path, 1), 1e-3))), 1, 50);
+    // Enough times over for half a second of cat, so that the search takes longer still, and
+    // never fewer than two: a round of one later search is at the mercy of a single hiccup,
+    // which a large archive, whose cat alone may take half a second, would otherwise get
+    // whenever the calibrating cat ran slow.
+    const int times = std::clamp(int(std::ceil(0.5 / std::max(timePeer(cat, {}, path, 1), 1e-3))), 2, 50);
 
     // The lines of the whole list, for grep: what find-in-list goes through.
     const bool find = records >= kFindCards;
