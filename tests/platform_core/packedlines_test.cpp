@@ -15,6 +15,7 @@
 
 #include "platform/core/cp1252.h"
 #include "platform/core/packedlines.h"
+#include "platform/core/reusedmemory.h"
 #include "platform/core/text.h"
 #include "systemcounts.h"
 
@@ -88,6 +89,10 @@ TEST(PackedLines, ReadCompareSearchAndSortAsTheirTexts)
     }
 }
 
+namespace {
+PackedLines::Order expectedOrder(const QStringList& texts);
+} // namespace
+
 TEST(PackedLines, LinesAcrossAndLargerThanTheirBlocks)
 {
     // The first block holds a megabyte, the later ones eight: lines that end exactly at,
@@ -104,6 +109,18 @@ TEST(PackedLines, LinesAcrossAndLargerThanTheirBlocks)
     }
     for (int i = 0; i < texts.size(); ++i) EXPECT_EQ(lines.text(i), texts[i]) << i;
     EXPECT_EQ(lines.tag(0), -1);
+    // Taken back to within, to the end of and past the block larger than the others, then
+    // grown again: the lines after it go into blocks of their own.
+    for (int keep : {15, 14, 13, 12, 3}) {
+        lines.truncate(keep);
+        texts = texts.mid(0, keep);
+        for (int size : {(8 << 20) + 3, 9}) {
+            texts << QString(size, QChar(char16_t(u'a' + texts.size())));
+            lines.append(texts.last());
+        }
+        for (int i = 0; i < texts.size(); ++i) ASSERT_EQ(lines.text(i), texts[i]) << keep << " " << i;
+        EXPECT_EQ(lines.sortedOrder(), expectedOrder(texts));
+    }
     lines.clear();
     EXPECT_TRUE(lines.isEmpty());
     lines.append(u"dopo");
@@ -471,6 +488,66 @@ TEST(PackedLines, LinesAgreeingAroundWhatIsHeldSortAsTheirTexts)
             EXPECT_EQ(lines.sortedOrder(), expectedOrder(texts));
         }
     }
+}
+
+TEST(PackedLines, TagsOfEveryWidthReadBack)
+{
+    // A chunk keeps its tags in four bytes until one needs eight: tags at the edges of
+    // both, the first wide one at the start, in the middle and at the end of a chunk and
+    // in a later chunk, and the list taken back to it and grown again.
+    constexpr qint64 kMin32 = std::numeric_limits<qint32>::min(), kMax32 = std::numeric_limits<qint32>::max();
+    const qint64 wideTags[] = {kMax32 + 1, kMin32 - 1, std::numeric_limits<qint64>::max(),
+                               std::numeric_limits<qint64>::min(), qint64(1) << 32};
+    constexpr qsizetype kChunk = 1 << 16;
+    for (const qsizetype at : {qsizetype(0), qsizetype(1), kChunk / 2, kChunk - 1, kChunk, kChunk + 7}) {
+        for (const qint64 wide : wideTags) {
+            SCOPED_TRACE(testing::Message() << at << " " << wide);
+            const auto tagOf = [&](qsizetype i) -> qint64 {
+                if (i == at)
+                    return wide;
+                const qint64 narrow[] = {-1, 0, kMin32, kMax32, i};
+                return narrow[i % 5];
+            };
+            PackedLines lines;
+            const qsizetype count = 2 * kChunk + 3;
+            for (qsizetype i = 0; i < count; ++i)
+                lines.appendStored(QByteArray::number(i), tagOf(i));
+            for (qsizetype i = 0; i < count; ++i)
+                ASSERT_EQ(lines.tag(i), tagOf(i)) << i;
+            lines.truncate(at + 1);
+            lines.appendStored("dopo", kMin32 - 5);
+            for (qsizetype i = 0; i <= at; ++i)
+                ASSERT_EQ(lines.tag(i), tagOf(i)) << i;
+            EXPECT_EQ(lines.tag(at + 1), kMin32 - 5);
+            EXPECT_EQ(lines.text(at + 1), u"dopo"_qs);
+            EXPECT_EQ(lines.text(at), QString::number(at));
+        }
+    }
+}
+
+TEST(PackedLines, PlacesAndTagsEnterTwelveBytesALineOnce)
+{
+    // Each line's place and tag: a list of 320,000 lines of three characters (under a
+    // megabyte of text in all) enters the pages of 4.6 MB, and a later list none of them
+    // afresh, however the pieces of memory given back are handed out again.
+    constexpr int kLines = 5 << 16;
+    orv::platform::setMemoryKeptAtMost(1); // what earlier tests left goes
+    orv::platform::setMemoryKeptAtMost(0);
+    const auto fill = [] {
+        PackedLines lines;
+        for (int i = 0; i < kLines; ++i)
+            lines.appendStored("abc", i);
+        return lines.tag(kLines - 1);
+    };
+    qint64 before = pagesEntered();
+    ASSERT_EQ(fill(), kLines - 1);
+    const qint64 first = pagesEntered() - before;
+    for (int later = 0; later < 3; ++later) {
+        before = pagesEntered();
+        ASSERT_EQ(fill(), kLines - 1);
+        EXPECT_LE(pagesEntered() - before, 40) << later;
+    }
+    EXPECT_LE(first, kLines * (3 + 12) / 4096 + 150);
 }
 
 TEST(PackedLines, ALaterListReusesTheMemoryOfAnEarlierOne)

@@ -441,25 +441,34 @@ PackedLines& PackedLines::operator=(PackedLines&&) noexcept = default;
 
 namespace {
 
-// Room for `bytes` more in the last of the blocks, a new block when it has not.
-template <class Blocks>
-char* roomIn(Blocks& blocks, qsizetype bytes)
-{
-    if (blocks.empty() || blocks.back().size - blocks.back().used < bytes) {
-        const bool large = !blocks.empty();
-        const qsizetype size = std::max(large ? kLargeBlockSize : kBlockSize, bytes);
-        blocks.emplace_back(PackedLines::Bytes(size), size);
-    }
-    return blocks.back().data.get() + blocks.back().used;
-}
+// The places lines can have: beyond them a list would hold sixteen gigabytes in memory.
+constexpr quint64 kPlaces = quint64(1) << 34;
 
 } // namespace
 
+char* PackedLines::roomFor(qsizetype bytes)
+{
+    // Also an empty line has a place within its block: one at a block's very end would
+    // be the place of the next block's first byte.
+    if (blocks_.empty() || blocks_.back().size - blocks_.back().used < std::max<qsizetype>(bytes, 1)) {
+        const bool large = !blocks_.empty();
+        const qsizetype size = std::max(large ? kLargeBlockSize : kBlockSize, bytes);
+        // A block starts a slot of its own and takes as many as it spans.
+        const quint64 place = quint64(slots_.size()) << kSlotBits;
+        const size_t spans = size_t((size + (qsizetype(1) << kSlotBits) - 1) >> kSlotBits);
+        if (place + (quint64(spans) << kSlotBits) > kPlaces)
+            throw std::length_error("Elenco troppo grande per la memoria.");
+        blocks_.emplace_back(Bytes(size), size, place);
+        slots_.resize(slots_.size() + spans, quintptr(blocks_.back().data.get()) - quintptr(place));
+    }
+    return blocks_.back().data.get() + blocks_.back().used;
+}
+
 void PackedLines::store(const char* bytes, qsizetype length, bool wide, qint64 tag)
 {
-    // A line's length has thirty bits: a longer one (a gigabyte of text) is refused whole
-    // rather than kept cut.
-    if (length >= (qsizetype(1) << 30))
+    // A line's length has twenty-eight bits: a longer one (a quarter of a gigabyte of text)
+    // is refused whole rather than kept cut.
+    if (length >= (qsizetype(1) << 28))
         throw std::length_error("Riga troppo lunga per l'elenco.");
     const qsizetype n = wide ? 2 * length : length;
     qint64 asideAt = -1;
@@ -470,7 +479,7 @@ void PackedLines::store(const char* bytes, qsizetype length, bool wide, qint64 t
     }
     const bool split = asideAt >= 0;
     const qsizetype inMemory = split ? kHeldBytes + kAsideAt : n;
-    char* out = roomIn(blocks_, inMemory);
+    char* out = roomFor(inMemory);
     // An empty line may come with no bytes at all (a null view), and a line written in
     // place is where it goes: nothing to copy.
     if (const qsizetype held = split ? kHeldBytes : n; held > 0 && out != bytes)
@@ -479,14 +488,25 @@ void PackedLines::store(const char* bytes, qsizetype length, bool wide, qint64 t
         std::memcpy(out + kHeldBytes, &asideAt, sizeof asideAt);
     Block& b = blocks_.back();
     const size_t chunk = size_t(size_ >> kChunkBits);
-    if (slot(size_) == 0 && entries_.size() <= chunk) {
-        // Not zeroed: each line's place is written before it is read.
-        entries_.emplace_back(kChunkLines * qsizetype(sizeof(Entry)));
-        tags_.emplace_back(kChunkLines * qsizetype(sizeof(qint64)));
+    if (slot(size_) == 0 && chunks_.size() <= chunk) // not zeroed: each line's place is written before it is read
+        chunks_.push_back({Bytes(kTagsAt + kChunkLines * qsizetype(sizeof(qint32))), false});
+    Chunk& c = chunks_[chunk];
+    if (!c.wideTags && tag != qint32(tag)) {
+        // A tag past four bytes: the chunk's tags go on in eight.
+        Chunk wider{Bytes(kTagsAt + kChunkLines * qsizetype(sizeof(qint64))), true};
+        const size_t n = slot(size_);
+        std::memcpy(wider.data.get(), c.data.get(), n * sizeof(Entry));
+        for (size_t i = 0; i < n; ++i)
+            reinterpret_cast<qint64*>(wider.data.get() + kTagsAt)[i] =
+                reinterpret_cast<const qint32*>(c.data.get() + kTagsAt)[i];
+        c = std::move(wider);
     }
-    reinterpret_cast<Entry*>(entries_[chunk].get())[slot(size_)] = {
-        quint32(blocks_.size() - 1), quint32(b.used), quint32(length), wide ? 1u : 0u, split ? 1u : 0u};
-    reinterpret_cast<qint64*>(tags_[chunk].get())[slot(size_)] = tag;
+    reinterpret_cast<Entry*>(c.data.get())[slot(size_)] = {b.place + quint64(b.used), quint64(length),
+                                                           wide ? 1u : 0u, split ? 1u : 0u};
+    if (c.wideTags)
+        reinterpret_cast<qint64*>(c.data.get() + kTagsAt)[slot(size_)] = tag;
+    else
+        reinterpret_cast<qint32*>(c.data.get() + kTagsAt)[slot(size_)] = qint32(tag);
     ++size_;
     b.used += inMemory;
     heldBytes_ += inMemory;
@@ -542,7 +562,7 @@ void PackedLines::appendStored(QByteArrayView bytes, qint64 tag) { store(bytes.d
 char* PackedLines::room(qsizetype bytes, qsizetype kept)
 {
     const char* before = blocks_.empty() ? nullptr : blocks_.back().data.get() + blocks_.back().used;
-    char* at = roomIn(blocks_, std::max(bytes, kept));
+    char* at = roomFor(std::max(bytes, kept));
     if (at != before && kept > 0)
         std::memcpy(at, before, size_t(kept)); // a new block: what was written moves along
     return at;
@@ -558,10 +578,10 @@ void PackedLines::clear()
     anyWide_ = false;
     blocks_.clear();
     blocks_.shrink_to_fit();
-    entries_.clear();
-    entries_.shrink_to_fit();
-    tags_.clear();
-    tags_.shrink_to_fit();
+    slots_.clear();
+    slots_.shrink_to_fit();
+    chunks_.clear();
+    chunks_.shrink_to_fit();
     size_ = 0;
     heldBytes_ = 0;
     aside_.reset();
@@ -581,10 +601,16 @@ void PackedLines::truncate(qsizetype lines)
     // last block kept stays unused until the block is.
     if (lines == 0) {
         blocks_.clear();
+        slots_.clear();
     } else {
         const Entry& e = entry(lines - 1);
-        blocks_.resize(size_t(e.block) + 1);
-        blocks_.back().used = qsizetype(e.offset) + memoryOf(e);
+        // The block of the line: the last that starts at or before its place.
+        const auto b = std::upper_bound(blocks_.begin(), blocks_.end(), quint64(e.place),
+                                        [](quint64 place, const Block& block) { return place < block.place; });
+        blocks_.erase(b, blocks_.end());
+        Block& last = blocks_.back();
+        last.used = qsizetype(e.place - last.place) + memoryOf(e);
+        slots_.resize(size_t((last.place >> kSlotBits) + ((last.size + (qsizetype(1) << kSlotBits) - 1) >> kSlotBits)));
     }
     if (aside_) {
         // The rest of the last line kept aside ends what the file keeps.
@@ -599,8 +625,7 @@ void PackedLines::truncate(qsizetype lines)
         aside_->cut(end);
     }
     size_ = lines;
-    entries_.resize(size_t((lines + kChunkLines - 1) >> kChunkBits));
-    tags_.resize(entries_.size());
+    chunks_.resize(size_t((lines + kChunkLines - 1) >> kChunkBits));
     heldBytes_ = 0;
     for (const Block& b : blocks_)
         heldBytes_ += b.used;
@@ -611,7 +636,7 @@ void PackedLines::truncate(qsizetype lines)
 PackedLines::View PackedLines::view(qsizetype i) const
 {
     const Entry& e = entry(i);
-    const char* data = blocks_[e.block].data.get() + e.offset;
+    const char* data = at(e);
     View v{data, qsizetype(e.length), e.wide != 0, qsizetype(e.length), -1};
     if (e.split) {
         v.held = kHeldBytes / (e.wide ? 2 : 1);
@@ -1123,7 +1148,7 @@ private:
     void start(Key& k, quint32 line) const
     {
         const PackedLines::Entry& e = lines_.entry(line);
-        k.data = lines_.blocks_[e.block].data.get() + e.offset;
+        k.data = lines_.at(e);
         k.line = line;
         k.length = e.length;
         k.wide = e.wide;
@@ -1538,7 +1563,7 @@ void LineSorter<Words>::passOverFile(std::vector<Run>& waiting, std::vector<Run>
         if (!whole && line + kLinesAhead < size && place[line + kLinesAhead] != 0) {
             // What is held of a line ahead, which is compared with the run's first line.
             const PackedLines::Entry& e = lines_.entry(line + kLinesAhead);
-            const char* ahead = lines_.blocks_[e.block].data.get() + e.offset;
+            const char* ahead = lines_.at(e);
             __builtin_prefetch(ahead);
             __builtin_prefetch(ahead + 64);
         }
@@ -1631,8 +1656,9 @@ PackedLines::Order PackedLines::sortedOrder() const
 
 qsizetype PackedLines::bytes() const
 {
-    qsizetype n = qsizetype(entries_.size()) * kChunkLines * qsizetype(sizeof(Entry) + sizeof(qint64))
-                  + qsizetype(scratch_.capacity());
+    qsizetype n = qsizetype(scratch_.capacity());
+    for (const Chunk& c : chunks_)
+        n += kTagsAt + kChunkLines * qsizetype(c.wideTags ? sizeof(qint64) : sizeof(qint32));
     for (const Block& b : blocks_)
         n += b.size;
     if (aside_) {
