@@ -488,29 +488,49 @@ void PackedLines::store(const char* bytes, qsizetype length, bool wide, qint64 t
         std::memcpy(out + kHeldBytes, &asideAt, sizeof asideAt);
     Block& b = blocks_.back();
     const size_t chunk = size_t(size_ >> kChunkBits);
-    if (slot(size_) == 0 && chunks_.size() <= chunk) // not zeroed: each line's place is written before it is read
-        chunks_.push_back({Bytes(kTagsAt + kChunkLines * qsizetype(sizeof(qint32))), false});
+    const size_t at = slot(size_);
+    if (at == 0 && chunks_.size() <= chunk) // not zeroed: each line's place is written before it is read
+        chunks_.push_back({Bytes(kTagsAt + kChunkLines * qsizetype(sizeof(qint32))), tag, Chunk::Tags::Counting});
     Chunk& c = chunks_[chunk];
-    if (!c.wideTags && tag != qint32(tag)) {
-        // A tag past four bytes: the chunk's tags go on in eight.
-        Chunk wider{Bytes(kTagsAt + kChunkLines * qsizetype(sizeof(qint64))), true};
-        const size_t n = slot(size_);
-        std::memcpy(wider.data.get(), c.data.get(), n * sizeof(Entry));
-        for (size_t i = 0; i < n; ++i)
-            reinterpret_cast<qint64*>(wider.data.get() + kTagsAt)[i] =
-                reinterpret_cast<const qint32*>(c.data.get() + kTagsAt)[i];
-        c = std::move(wider);
+    const auto narrow = [](qint64 t) { return t == qint64(qint32(t)); };
+    if (c.tags == Chunk::Tags::Counting && quint64(tag) != quint64(c.first) + at) {
+        bool wider = !narrow(tag);
+        for (size_t i = 0; i < at && !wider; ++i)
+            wider = !narrow(qint64(quint64(c.first) + i));
+        spellTags(c, at, wider);
+    } else if (c.tags == Chunk::Tags::Narrow && !narrow(tag)) {
+        spellTags(c, at, true);
     }
-    reinterpret_cast<Entry*>(c.data.get())[slot(size_)] = {b.place + quint64(b.used), quint64(length),
-                                                           wide ? 1u : 0u, split ? 1u : 0u};
-    if (c.wideTags)
-        reinterpret_cast<qint64*>(c.data.get() + kTagsAt)[slot(size_)] = tag;
-    else
-        reinterpret_cast<qint32*>(c.data.get() + kTagsAt)[slot(size_)] = qint32(tag);
+    reinterpret_cast<Entry*>(c.data.get())[at] = {b.place + quint64(b.used), quint64(length), wide ? 1u : 0u,
+                                                  split ? 1u : 0u};
+    if (c.tags == Chunk::Tags::Wide)
+        reinterpret_cast<qint64*>(c.data.get() + kTagsAt)[at] = tag;
+    else if (c.tags == Chunk::Tags::Narrow)
+        reinterpret_cast<qint32*>(c.data.get() + kTagsAt)[at] = qint32(tag);
     ++size_;
     b.used += inMemory;
     heldBytes_ += inMemory;
     anyWide_ = anyWide_ || wide;
+}
+
+void PackedLines::spellTags(Chunk& c, size_t lines, bool wide)
+{
+    const auto was = [&c](size_t i) {
+        if (c.tags == Chunk::Tags::Counting)
+            return qint64(quint64(c.first) + i);
+        return qint64(reinterpret_cast<const qint32*>(c.data.get() + kTagsAt)[i]);
+    };
+    if (!wide) { // the piece has room for four bytes a line
+        for (size_t i = 0; i < lines; ++i)
+            reinterpret_cast<qint32*>(c.data.get() + kTagsAt)[i] = qint32(was(i));
+        c.tags = Chunk::Tags::Narrow;
+        return;
+    }
+    Chunk wider{Bytes(kTagsAt + kChunkLines * qsizetype(sizeof(qint64))), c.first, Chunk::Tags::Wide};
+    std::memcpy(wider.data.get(), c.data.get(), lines * sizeof(Entry));
+    for (size_t i = 0; i < lines; ++i)
+        reinterpret_cast<qint64*>(wider.data.get() + kTagsAt)[i] = was(i);
+    c = std::move(wider);
 }
 
 void PackedLines::append(QStringView text, qint64 tag)
@@ -1658,7 +1678,7 @@ qsizetype PackedLines::bytes() const
 {
     qsizetype n = qsizetype(scratch_.capacity());
     for (const Chunk& c : chunks_)
-        n += kTagsAt + kChunkLines * qsizetype(c.wideTags ? sizeof(qint64) : sizeof(qint32));
+        n += kTagsAt + kChunkLines * qsizetype(c.tags == Chunk::Tags::Wide ? sizeof(qint64) : sizeof(qint32));
     for (const Block& b : blocks_)
         n += b.size;
     if (aside_) {

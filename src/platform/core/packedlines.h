@@ -51,9 +51,15 @@ public:
     qint64 tag(qsizetype i) const
     {
         const Chunk& c = chunks_[size_t(i >> kChunkBits)];
-        if (c.wideTags)
-            return reinterpret_cast<const qint64*>(c.data.get() + kTagsAt)[slot(i)];
-        return reinterpret_cast<const qint32*>(c.data.get() + kTagsAt)[slot(i)];
+        switch (c.tags) {
+        case Chunk::Tags::Counting:
+            return qint64(quint64(c.first) + slot(i));
+        case Chunk::Tags::Narrow:
+            return reinterpret_cast<const qint32*>(c.data.get() + kTagsAt)[slot(i)];
+        case Chunk::Tags::Wide:
+            break;
+        }
+        return reinterpret_cast<const qint64*>(c.data.get() + kTagsAt)[slot(i)];
     }
 
     // The lists' comparison (compareTextAZ): code unit by code unit with a-z counted as
@@ -125,19 +131,22 @@ private:
         qsizetype held;   // characters in memory
         qint64 asideAt;   // where the rest starts in the temporary file
     };
-    // A line's place is where its bytes are among the blocks': each block starts a slot
-    // of kSlotBits of places (a block larger than a slot takes several), so that eight
-    // bytes hold the place, the length and the kind of every line.
+    // Where a line's bytes are, as a place among the blocks' bytes numbered in slots of
+    // 8 MB: each block starts a slot of its own (a larger block takes several), so that a
+    // place leads to its block without a block number, and eight bytes hold the place,
+    // the length and the kind of a line.
     struct Entry {
         quint64 place : 34, length : 28, wide : 1, split : 1;
     };
+    static_assert(sizeof(Entry) == 8);
     static constexpr int kSlotBits = 23;
     const char* at(const Entry& e) const
     {
         return reinterpret_cast<const char*>(slots_[size_t(e.place >> kSlotBits)] + e.place);
     }
     // Lines are numbered in chunks of fixed size, so that a growing list never copies
-    // what it already holds. A chunk holds its lines' places, then their tags: four bytes
+    // what it already holds. A chunk holds its lines' places, then their tags: none while
+    // they count up from the first (the records of a list of every record), four bytes
     // each (a record's number) until a tag needs eight. A chunk (768 KB) stays under a
     // large page of the system, which would be entered whole (2 MB), and every chunk asks
     // for the same memory, so that a later list enters no page of it afresh.
@@ -147,7 +156,8 @@ private:
     static size_t slot(qsizetype i) { return size_t(i & (kChunkLines - 1)); }
     struct Chunk {
         Bytes data;
-        bool wideTags = false; // tags of eight bytes
+        qint64 first = 0; // the tag of its first line
+        enum class Tags : quint8 { Counting, Narrow, Wide } tags = Tags::Counting;
     };
     const Entry& entry(qsizetype i) const
     {
@@ -160,6 +170,8 @@ private:
     void store(const char* bytes, qsizetype length, bool wide, qint64 tag);
     // Room for `bytes` more in the last of the blocks, a new block when it has not.
     char* roomFor(qsizetype bytes);
+    // The tags of the chunk's first `lines` lines written out, in four bytes or eight.
+    static void spellTags(Chunk& c, size_t lines, bool wide);
 
     class AsideReader;
     // The sort of sortedOrder(), on keys of so many words of characters.
