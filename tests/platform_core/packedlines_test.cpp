@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <functional>
 #include <limits>
 #include <numeric>
 #include <sys/resource.h>
@@ -15,6 +16,7 @@
 
 #include "platform/core/cp1252.h"
 #include "platform/core/packedlines.h"
+#include "platform/core/reusedmemory.h"
 #include "platform/core/text.h"
 #include "systemcounts.h"
 
@@ -88,6 +90,10 @@ TEST(PackedLines, ReadCompareSearchAndSortAsTheirTexts)
     }
 }
 
+namespace {
+PackedLines::Order expectedOrder(const QStringList& texts);
+} // namespace
+
 TEST(PackedLines, LinesAcrossAndLargerThanTheirBlocks)
 {
     // The first block holds a megabyte, the later ones eight: lines that end exactly at,
@@ -104,6 +110,18 @@ TEST(PackedLines, LinesAcrossAndLargerThanTheirBlocks)
     }
     for (int i = 0; i < texts.size(); ++i) EXPECT_EQ(lines.text(i), texts[i]) << i;
     EXPECT_EQ(lines.tag(0), -1);
+    // Taken back to within, to the end of and past the block larger than the others, then
+    // grown again: the lines after it go into blocks of their own.
+    for (int keep : {15, 14, 13, 12, 3}) {
+        lines.truncate(keep);
+        texts = texts.mid(0, keep);
+        for (int size : {(8 << 20) + 3, 9}) {
+            texts << QString(size, QChar(char16_t(u'a' + texts.size())));
+            lines.append(texts.last());
+        }
+        for (int i = 0; i < texts.size(); ++i) ASSERT_EQ(lines.text(i), texts[i]) << keep << " " << i;
+        EXPECT_EQ(lines.sortedOrder(), expectedOrder(texts));
+    }
     lines.clear();
     EXPECT_TRUE(lines.isEmpty());
     lines.append(u"dopo");
@@ -470,6 +488,78 @@ TEST(PackedLines, LinesAgreeingAroundWhatIsHeldSortAsTheirTexts)
             ASSERT_GT(lines.bytesAside(), 0);
             EXPECT_EQ(lines.sortedOrder(), expectedOrder(texts));
         }
+    }
+}
+
+TEST(PackedLines, TagsOfEveryKindReadBack)
+{
+    // A chunk keeps no tags while they count up from its first, then four bytes a tag
+    // until one needs eight. Tags counting from 0, from just under the edge of four bytes
+    // (they cross it) and to the end of eight (they wrap), or of every kind in turn; one
+    // that breaks the count or needs eight bytes at the start, in the middle and at the
+    // end of a chunk and in a later chunk; the list taken back to it and grown again.
+    constexpr qint64 kMin32 = std::numeric_limits<qint32>::min(), kMax32 = std::numeric_limits<qint32>::max();
+    constexpr qint64 kMax64 = std::numeric_limits<qint64>::max();
+    constexpr qsizetype kChunk = 1 << 16;
+    const qint64 odd[] = {7, kMax32 + 1, kMin32 - 1, kMax64, std::numeric_limits<qint64>::min()};
+    const std::function<qint64(qsizetype)> runs[] = {
+        [](qsizetype i) { return qint64(i); },
+        [](qsizetype i) { return kMax32 - 100 + i; },
+        [](qsizetype i) { return qint64(quint64(kMax64 - 100) + quint64(i)); },
+        [](qsizetype i) {
+            const qint64 kinds[] = {-1, 0, kMin32, kMax32, i};
+            return kinds[i % 5];
+        }};
+    for (size_t run = 0; run < std::size(runs); ++run) {
+        for (const qsizetype at : {qsizetype(0), qsizetype(1), kChunk / 2, kChunk - 1, kChunk, kChunk + 7}) {
+            for (const qint64 tag : odd) {
+                SCOPED_TRACE(testing::Message() << run << " " << at << " " << tag);
+                const auto tagOf = [&](qsizetype i) { return i == at ? tag : runs[run](i); };
+                PackedLines lines;
+                const qsizetype count = 2 * kChunk + 3;
+                for (qsizetype i = 0; i < count; ++i)
+                    lines.appendStored(QByteArray::number(i), tagOf(i));
+                for (qsizetype i = 0; i < count; ++i)
+                    ASSERT_EQ(lines.tag(i), tagOf(i)) << i;
+                lines.truncate(at + 1);
+                lines.appendStored("dopo", kMin32 - 5);
+                for (qsizetype i = 0; i <= at; ++i)
+                    ASSERT_EQ(lines.tag(i), tagOf(i)) << i;
+                EXPECT_EQ(lines.tag(at + 1), kMin32 - 5);
+                EXPECT_EQ(lines.text(at + 1), u"dopo"_qs);
+                EXPECT_EQ(lines.text(at), QString::number(at));
+            }
+        }
+    }
+}
+
+TEST(PackedLines, PlacesAndTagsEnterTheirPagesOnce)
+{
+    // Each line's place and tag: a list of 320,000 lines of three characters (under a
+    // megabyte of text in all) enters the pages of its text and of eight bytes a line for
+    // the places, four more for tags that do not count up (records of every other card),
+    // and a later list none of them afresh, however the pieces of memory given back are
+    // handed out again.
+    constexpr int kLines = 5 << 16;
+    for (const int step : {1, 2}) {
+        SCOPED_TRACE(step);
+        orv::platform::setMemoryKeptAtMost(1); // what earlier lists left goes
+        orv::platform::setMemoryKeptAtMost(0);
+        const auto fill = [step] {
+            PackedLines lines;
+            for (int i = 0; i < kLines; ++i)
+                lines.appendStored("abc", qint64(i) * step);
+            return lines.tag(kLines - 1);
+        };
+        qint64 before = pagesEntered();
+        ASSERT_EQ(fill(), qint64(kLines - 1) * step);
+        const qint64 first = pagesEntered() - before;
+        for (int later = 0; later < 3; ++later) {
+            before = pagesEntered();
+            ASSERT_EQ(fill(), qint64(kLines - 1) * step);
+            EXPECT_LE(pagesEntered() - before, 40) << later;
+        }
+        EXPECT_LE(first, kLines * (3 + 8 + (step == 1 ? 0 : 4)) / 4096 + 150);
     }
 }
 

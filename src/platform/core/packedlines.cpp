@@ -441,25 +441,34 @@ PackedLines& PackedLines::operator=(PackedLines&&) noexcept = default;
 
 namespace {
 
-// Room for `bytes` more in the last of the blocks, a new block when it has not.
-template <class Blocks>
-char* roomIn(Blocks& blocks, qsizetype bytes)
-{
-    if (blocks.empty() || blocks.back().size - blocks.back().used < bytes) {
-        const bool large = !blocks.empty();
-        const qsizetype size = std::max(large ? kLargeBlockSize : kBlockSize, bytes);
-        blocks.emplace_back(PackedLines::Bytes(size), size);
-    }
-    return blocks.back().data.get() + blocks.back().used;
-}
+// The places lines can have: beyond them a list would hold sixteen gigabytes in memory.
+constexpr quint64 kPlaces = quint64(1) << 34;
 
 } // namespace
 
+char* PackedLines::roomFor(qsizetype bytes)
+{
+    // Also an empty line has a place within its block: one at a block's very end would
+    // be the place of the next block's first byte.
+    if (blocks_.empty() || blocks_.back().size - blocks_.back().used < std::max<qsizetype>(bytes, 1)) {
+        const bool large = !blocks_.empty();
+        const qsizetype size = std::max(large ? kLargeBlockSize : kBlockSize, bytes);
+        // A block starts a slot of its own and takes as many as it spans.
+        const quint64 place = quint64(slots_.size()) << kSlotBits;
+        const size_t spans = size_t((size + (qsizetype(1) << kSlotBits) - 1) >> kSlotBits);
+        if (place + (quint64(spans) << kSlotBits) > kPlaces)
+            throw std::length_error("Elenco troppo grande per la memoria.");
+        blocks_.emplace_back(Bytes(size), size, place);
+        slots_.resize(slots_.size() + spans, quintptr(blocks_.back().data.get()) - quintptr(place));
+    }
+    return blocks_.back().data.get() + blocks_.back().used;
+}
+
 void PackedLines::store(const char* bytes, qsizetype length, bool wide, qint64 tag)
 {
-    // A line's length has thirty bits: a longer one (a gigabyte of text) is refused whole
-    // rather than kept cut.
-    if (length >= (qsizetype(1) << 30))
+    // A line's length has twenty-eight bits: a longer one (a quarter of a gigabyte of text)
+    // is refused whole rather than kept cut.
+    if (length >= (qsizetype(1) << 28))
         throw std::length_error("Riga troppo lunga per l'elenco.");
     const qsizetype n = wide ? 2 * length : length;
     qint64 asideAt = -1;
@@ -470,7 +479,7 @@ void PackedLines::store(const char* bytes, qsizetype length, bool wide, qint64 t
     }
     const bool split = asideAt >= 0;
     const qsizetype inMemory = split ? kHeldBytes + kAsideAt : n;
-    char* out = roomIn(blocks_, inMemory);
+    char* out = roomFor(inMemory);
     // An empty line may come with no bytes at all (a null view), and a line written in
     // place is where it goes: nothing to copy.
     if (const qsizetype held = split ? kHeldBytes : n; held > 0 && out != bytes)
@@ -479,18 +488,49 @@ void PackedLines::store(const char* bytes, qsizetype length, bool wide, qint64 t
         std::memcpy(out + kHeldBytes, &asideAt, sizeof asideAt);
     Block& b = blocks_.back();
     const size_t chunk = size_t(size_ >> kChunkBits);
-    if (slot(size_) == 0 && entries_.size() <= chunk) {
-        // Not zeroed: each line's place is written before it is read.
-        entries_.emplace_back(kChunkLines * qsizetype(sizeof(Entry)));
-        tags_.emplace_back(kChunkLines * qsizetype(sizeof(qint64)));
+    const size_t at = slot(size_);
+    if (at == 0 && chunks_.size() <= chunk) // not zeroed: each line's place is written before it is read
+        chunks_.push_back({Bytes(kTagsAt + kChunkLines * qsizetype(sizeof(qint32))), tag, Chunk::Tags::Counting});
+    Chunk& c = chunks_[chunk];
+    const auto narrow = [](qint64 t) { return t == qint64(qint32(t)); };
+    if (c.tags == Chunk::Tags::Counting && quint64(tag) != quint64(c.first) + at) {
+        bool wider = !narrow(tag);
+        for (size_t i = 0; i < at && !wider; ++i)
+            wider = !narrow(qint64(quint64(c.first) + i));
+        spellTags(c, at, wider);
+    } else if (c.tags == Chunk::Tags::Narrow && !narrow(tag)) {
+        spellTags(c, at, true);
     }
-    reinterpret_cast<Entry*>(entries_[chunk].get())[slot(size_)] = {
-        quint32(blocks_.size() - 1), quint32(b.used), quint32(length), wide ? 1u : 0u, split ? 1u : 0u};
-    reinterpret_cast<qint64*>(tags_[chunk].get())[slot(size_)] = tag;
+    reinterpret_cast<Entry*>(c.data.get())[at] = {b.place + quint64(b.used), quint64(length), wide ? 1u : 0u,
+                                                  split ? 1u : 0u};
+    if (c.tags == Chunk::Tags::Wide)
+        reinterpret_cast<qint64*>(c.data.get() + kTagsAt)[at] = tag;
+    else if (c.tags == Chunk::Tags::Narrow)
+        reinterpret_cast<qint32*>(c.data.get() + kTagsAt)[at] = qint32(tag);
     ++size_;
     b.used += inMemory;
     heldBytes_ += inMemory;
     anyWide_ = anyWide_ || wide;
+}
+
+void PackedLines::spellTags(Chunk& c, size_t lines, bool wide)
+{
+    const auto was = [&c](size_t i) {
+        if (c.tags == Chunk::Tags::Counting)
+            return qint64(quint64(c.first) + i);
+        return qint64(reinterpret_cast<const qint32*>(c.data.get() + kTagsAt)[i]);
+    };
+    if (!wide) { // the piece has room for four bytes a line
+        for (size_t i = 0; i < lines; ++i)
+            reinterpret_cast<qint32*>(c.data.get() + kTagsAt)[i] = qint32(was(i));
+        c.tags = Chunk::Tags::Narrow;
+        return;
+    }
+    Chunk wider{Bytes(kTagsAt + kChunkLines * qsizetype(sizeof(qint64))), c.first, Chunk::Tags::Wide};
+    std::memcpy(wider.data.get(), c.data.get(), lines * sizeof(Entry));
+    for (size_t i = 0; i < lines; ++i)
+        reinterpret_cast<qint64*>(wider.data.get() + kTagsAt)[i] = was(i);
+    c = std::move(wider);
 }
 
 void PackedLines::append(QStringView text, qint64 tag)
@@ -542,7 +582,7 @@ void PackedLines::appendStored(QByteArrayView bytes, qint64 tag) { store(bytes.d
 char* PackedLines::room(qsizetype bytes, qsizetype kept)
 {
     const char* before = blocks_.empty() ? nullptr : blocks_.back().data.get() + blocks_.back().used;
-    char* at = roomIn(blocks_, std::max(bytes, kept));
+    char* at = roomFor(std::max(bytes, kept));
     if (at != before && kept > 0)
         std::memcpy(at, before, size_t(kept)); // a new block: what was written moves along
     return at;
@@ -558,10 +598,10 @@ void PackedLines::clear()
     anyWide_ = false;
     blocks_.clear();
     blocks_.shrink_to_fit();
-    entries_.clear();
-    entries_.shrink_to_fit();
-    tags_.clear();
-    tags_.shrink_to_fit();
+    slots_.clear();
+    slots_.shrink_to_fit();
+    chunks_.clear();
+    chunks_.shrink_to_fit();
     size_ = 0;
     heldBytes_ = 0;
     aside_.reset();
@@ -581,10 +621,16 @@ void PackedLines::truncate(qsizetype lines)
     // last block kept stays unused until the block is.
     if (lines == 0) {
         blocks_.clear();
+        slots_.clear();
     } else {
         const Entry& e = entry(lines - 1);
-        blocks_.resize(size_t(e.block) + 1);
-        blocks_.back().used = qsizetype(e.offset) + memoryOf(e);
+        // The block of the line: the last that starts at or before its place.
+        const auto b = std::upper_bound(blocks_.begin(), blocks_.end(), quint64(e.place),
+                                        [](quint64 place, const Block& block) { return place < block.place; });
+        blocks_.erase(b, blocks_.end());
+        Block& last = blocks_.back();
+        last.used = qsizetype(e.place - last.place) + memoryOf(e);
+        slots_.resize(size_t((last.place >> kSlotBits) + ((last.size + (qsizetype(1) << kSlotBits) - 1) >> kSlotBits)));
     }
     if (aside_) {
         // The rest of the last line kept aside ends what the file keeps.
@@ -599,8 +645,7 @@ void PackedLines::truncate(qsizetype lines)
         aside_->cut(end);
     }
     size_ = lines;
-    entries_.resize(size_t((lines + kChunkLines - 1) >> kChunkBits));
-    tags_.resize(entries_.size());
+    chunks_.resize(size_t((lines + kChunkLines - 1) >> kChunkBits));
     heldBytes_ = 0;
     for (const Block& b : blocks_)
         heldBytes_ += b.used;
@@ -611,7 +656,7 @@ void PackedLines::truncate(qsizetype lines)
 PackedLines::View PackedLines::view(qsizetype i) const
 {
     const Entry& e = entry(i);
-    const char* data = blocks_[e.block].data.get() + e.offset;
+    const char* data = at(e);
     View v{data, qsizetype(e.length), e.wide != 0, qsizetype(e.length), -1};
     if (e.split) {
         v.held = kHeldBytes / (e.wide ? 2 : 1);
@@ -1227,7 +1272,7 @@ private:
     void start(Key& k, quint32 line) const
     {
         const PackedLines::Entry& e = lines_.entry(line);
-        k.data = lines_.blocks_[e.block].data.get() + e.offset;
+        k.data = lines_.at(e);
         k.line = line;
         k.length = e.length;
         k.wide = e.wide;
@@ -1642,7 +1687,7 @@ void LineSorter<Words>::passOverFile(std::vector<Run>& waiting, std::vector<Run>
         if (!whole && line + kLinesAhead < size && place[line + kLinesAhead] != 0) {
             // What is held of a line ahead, which is compared with the run's first line.
             const PackedLines::Entry& e = lines_.entry(line + kLinesAhead);
-            const char* ahead = lines_.blocks_[e.block].data.get() + e.offset;
+            const char* ahead = lines_.at(e);
             __builtin_prefetch(ahead);
             __builtin_prefetch(ahead + 64);
         }
@@ -1735,8 +1780,9 @@ PackedLines::Order PackedLines::sortedOrder() const
 
 qsizetype PackedLines::bytes() const
 {
-    qsizetype n = qsizetype(entries_.size()) * kChunkLines * qsizetype(sizeof(Entry) + sizeof(qint64))
-                  + qsizetype(scratch_.capacity());
+    qsizetype n = qsizetype(scratch_.capacity());
+    for (const Chunk& c : chunks_)
+        n += kTagsAt + kChunkLines * qsizetype(c.tags == Chunk::Tags::Wide ? sizeof(qint64) : sizeof(qint32));
     for (const Block& b : blocks_)
         n += b.size;
     if (aside_) {

@@ -48,7 +48,19 @@ public:
     // The whole line. Throws std::runtime_error when the part kept in the temporary file
     // cannot be read back.
     QString text(qsizetype i) const;
-    qint64 tag(qsizetype i) const { return reinterpret_cast<const qint64*>(tags_[size_t(i >> kChunkBits)].get())[slot(i)]; }
+    qint64 tag(qsizetype i) const
+    {
+        const Chunk& c = chunks_[size_t(i >> kChunkBits)];
+        switch (c.tags) {
+        case Chunk::Tags::Counting:
+            return qint64(quint64(c.first) + slot(i));
+        case Chunk::Tags::Narrow:
+            return reinterpret_cast<const qint32*>(c.data.get() + kTagsAt)[slot(i)];
+        case Chunk::Tags::Wide:
+            break;
+        }
+        return reinterpret_cast<const qint64*>(c.data.get() + kTagsAt)[slot(i)];
+    }
 
     // The lists' comparison (compareTextAZ): code unit by code unit with a-z counted as
     // A-Z, a line before the longer lines it begins.
@@ -119,25 +131,47 @@ private:
         qsizetype held;   // characters in memory
         qint64 asideAt;   // where the rest starts in the temporary file
     };
+    // Where a line's bytes are, as a place among the blocks' bytes numbered in slots of
+    // 8 MB: each block starts a slot of its own (a larger block takes several), so that a
+    // place leads to its block without a block number, and eight bytes hold the place,
+    // the length and the kind of a line.
     struct Entry {
-        quint32 block, offset;
-        quint32 length : 30, wide : 1, split : 1;
+        quint64 place : 34, length : 28, wide : 1, split : 1;
     };
+    static_assert(sizeof(Entry) == 8);
+    static constexpr int kSlotBits = 23;
+    const char* at(const Entry& e) const
+    {
+        return reinterpret_cast<const char*>(slots_[size_t(e.place >> kSlotBits)] + e.place);
+    }
     // Lines are numbered in chunks of fixed size, so that a growing list never copies
-    // what it already holds. A chunk's places and tags are held apart, each in less than
-    // a large page of the system: a chunk of both would take a whole one (2 MB) for 1.25 MB.
+    // what it already holds. A chunk holds its lines' places, then their tags: none while
+    // they count up from the first (the records of a list of every record), four bytes
+    // each (a record's number) until a tag needs eight. A chunk (768 KB) stays under a
+    // large page of the system, which would be entered whole (2 MB), and every chunk asks
+    // for the same memory, so that a later list enters no page of it afresh.
     static constexpr int kChunkBits = 16;
     static constexpr qsizetype kChunkLines = qsizetype(1) << kChunkBits;
+    static constexpr qsizetype kTagsAt = kChunkLines * qsizetype(sizeof(Entry));
     static size_t slot(qsizetype i) { return size_t(i & (kChunkLines - 1)); }
+    struct Chunk {
+        Bytes data;
+        qint64 first = 0; // the tag of its first line
+        enum class Tags : quint8 { Counting, Narrow, Wide } tags = Tags::Counting;
+    };
     const Entry& entry(qsizetype i) const
     {
-        return reinterpret_cast<const Entry*>(entries_[size_t(i >> kChunkBits)].get())[slot(i)];
+        return reinterpret_cast<const Entry*>(chunks_[size_t(i >> kChunkBits)].data.get())[slot(i)];
     }
     View view(qsizetype i) const;
     // The line's characters all in one place: in memory where they are, else read into
     // `whole`.
     View whole(const View& v, std::vector<char>& whole) const;
     void store(const char* bytes, qsizetype length, bool wide, qint64 tag);
+    // Room for `bytes` more in the last of the blocks, a new block when it has not.
+    char* roomFor(qsizetype bytes);
+    // The tags of the chunk's first `lines` lines written out, in four bytes or eight.
+    static void spellTags(Chunk& c, size_t lines, bool wide);
 
     class AsideReader;
     // The sort of sortedOrder(), on keys of so many words of characters.
@@ -148,14 +182,16 @@ private:
     struct Block {
         Bytes data;
         qsizetype size = 0, used = 0;
+        quint64 place = 0; // the place of its first byte
         Block() = default;
-        Block(Bytes d, qsizetype s) : data(std::move(d)), size(s) {}
+        Block(Bytes d, qsizetype s, quint64 p) : data(std::move(d)), size(s), place(p) {}
         Block(Block&&) noexcept = default;
         Block& operator=(Block&&) noexcept = default;
         ~Block() { data.setWritten(used); }
     };
     std::vector<Block> blocks_;
-    std::vector<Bytes> entries_, tags_; // a chunk's lines' places and tags
+    std::vector<quintptr> slots_; // for each slot of places, the address of place 0 in its block
+    std::vector<Chunk> chunks_;
     qsizetype size_ = 0;
     qsizetype heldBytes_ = 0; // bytes of lines in memory
     std::unique_ptr<Aside> aside_;
