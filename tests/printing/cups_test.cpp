@@ -42,6 +42,11 @@
 #include <thread>
 
 #include <cups/cups.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
 
 using namespace orv::archive;
 using namespace orv::ddt;
@@ -418,9 +423,13 @@ public:
         QObject::connect(&m_timer, &QTimer::timeout, [this, ready] {
             for (QWidget* w : QApplication::topLevelWidgets()) {
                 auto* button = w->findChild<QPushButton*>(u"btnAnnulla"_qs);
-                if (w->objectName() != u"frmAttesaStampa"_qs || !w->isVisible() || !button || !ready())
+                if (w->objectName() != u"frmAttesaStampa"_qs || !w->isVisible() || !button)
                     continue;
                 auto* label = w->findChild<QLabel*>(u"lblMessaggio"_qs);
+                // On a loaded machine the window may show while the document is still
+                // being handed over: the cancel these tests make is one of a job waiting.
+                if ((label && label->text().startsWith(u"Invio del documento"_qs)) || !ready())
+                    continue;
                 shown = label ? label->text() : QString();
                 m_timer.stop();
                 QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
@@ -435,15 +444,18 @@ private:
 };
 
 // Bounds short enough that a print gives up on its printer or its server within a few looks.
-JobFollowBounds fewLooks(int looks, int silentLooks = 40)
+// A request waits as long as in use, so that a loaded machine answers in time; a test that
+// freezes the server waits less, long enough for a loaded machine, short enough for a
+// frozen server.
+constexpr int kFrozenServerTimeout = 1500;
+JobFollowBounds fewLooks(int looks, int silentLooks = 40, int requestTimeout = JobFollowBounds{}.RequestTimeout)
 {
     JobFollowBounds b;
     b.LookInterval = 50;
     b.MaxLooks = looks;
     b.SilentInterval = 50;
     b.MaxSilentLooks = silentLooks;
-    // Long enough for a loaded machine to answer, short enough for a frozen server.
-    b.RequestTimeout = 1500;
+    b.RequestTimeout = requestTimeout;
     return b;
 }
 
@@ -603,6 +615,31 @@ TEST_F(CupsPrintTest, SpoolerRefusalsAreToldInItalian)
     cupsSetServer(server.constData());
     EXPECT_EQ(unreachable, u"Il documento non è stato stampato: la stampante \"%1\" ha rifiutato il lavoro (il "
                            u"sistema di stampa non risponde)."_qs.arg(queue->name()));
+
+    // A server that takes the request and gives no answer in time, as a loaded one may:
+    // the user reads that it did not answer, not the library's English.
+    QTemporaryDir silentDir;
+    const QByteArray silentPath = QDir(silentDir.path()).filePath(u"muto.sock"_qs).toLocal8Bit();
+    const int silent = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(silent, 0);
+    sockaddr_un at{};
+    at.sun_family = AF_UNIX;
+    std::strncpy(at.sun_path, silentPath.constData(), sizeof at.sun_path - 1);
+    ASSERT_EQ(::bind(silent, reinterpret_cast<const sockaddr*>(&at), sizeof at), 0);
+    ASSERT_EQ(::listen(silent, 8), 0);
+    http_t* http = httpConnect2(silentPath.constData(), 0, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_NEVER, 1, 2000, nullptr);
+    ASSERT_NE(http, nullptr);
+    httpSetTimeout(
+        http, 0.3, [](http_t*, void*) { return 0; }, nullptr);
+    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, "ipp://localhost/printers/muta");
+    ipp_t* answer = cupsDoRequest(http, request, "/");
+    EXPECT_EQ(answer, nullptr);
+    ippDelete(answer);
+    httpClose(http);
+    ::close(silent);
+    EXPECT_GE(cupsLastError(), IPP_STATUS_ERROR_INTERNAL) << cupsLastErrorString();
+    EXPECT_EQ(spoolerReason(queue->name()), u"il sistema di stampa non risponde"_qs);
 }
 
 // A printer slower than the print is willing to wait: the print stops waiting and says the
@@ -642,7 +679,7 @@ TEST_F(CupsPrintTest, ServerTroubleWhileTheJobWaitsIsNoRemovedPrinter)
     // The wait turns at the pace of a real window once the trouble began, so that the
     // silent looks last as long as a reload may on a loaded machine (ten seconds and more)
     // rather than as long as a few refused connections.
-    setJobFollowBounds(fewLooks(400, 200));
+    setJobFollowBounds(fewLooks(400, 200, kFrozenServerTimeout));
     for (const Trouble& t : troubles) {
         SCOPED_TRACE(t.what);
         choose = added(queue->addWaitingQueue());
@@ -701,7 +738,7 @@ TEST_F(CupsPrintTest, AServerThatStaysSilentLeavesTheJobAloneAndSaysTheOutcomeIs
          "Attenzione: la stampa su \"%1\" non si è potuta interrompere, perché il sistema di stampa non risponde: il "
          "documento potrebbe essere stampato."},
     };
-    setJobFollowBounds(fewLooks(400, 2));
+    setJobFollowBounds(fewLooks(400, 2, kFrozenServerTimeout));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         choose = added(queue->addWaitingQueue());

@@ -243,20 +243,24 @@ const char* sidesOf(int Duplex)
 
 // What the reason is when the request failed on the way: the same system error comes
 // for a server that cannot be reached and a printer it does not know, and asking the
-// server for the printer tells the two apart.
+// server for the printer tells the two apart. A request that got no answer in time (a
+// server slow under load) or a broken one leaves the library's own English words, which
+// say no more to the user than that the server did not answer.
 QString transportReason(const QString& Printer, const QString& Told)
 {
+    const QString noAnswer = QStringLiteral("il sistema di stampa non risponde");
     if (!Printer.isEmpty()) {
         const Connection http(5000);
         if (!http)
-            return QStringLiteral("il sistema di stampa non risponde");
+            return noAnswer;
         const QueueState queue = queueState(http.get(), queueOf(Printer));
         if (!queue.answered)
-            return QStringLiteral("il sistema di stampa non risponde");
+            return noAnswer;
         if (queue.gone)
             return QStringLiteral("la stampante non si trova nel sistema di stampa");
     }
-    return orv::platform::systemReasonOf(Told);
+    const QString system = orv::platform::systemReasonOf(Told);
+    return system == Told.trimmed() ? noAnswer : system;
 }
 
 // One job on a CUPS queue, from its hand-over to the server to its end. Its requests run
