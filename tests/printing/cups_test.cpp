@@ -40,8 +40,11 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <cups/cups.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -493,6 +496,124 @@ private:
     std::thread m_thread;
 };
 
+// A relay between the program and the server on a socket of its own. It passes every
+// request and every answer, except the answer to a request that carried a whole document
+// (far more than a request's few hundred bytes): that answer, and whatever follows on its
+// connection, never arrives, as from a server too slow to give it in time.
+class AnswerLosingRelay {
+public:
+    AnswerLosingRelay(const QByteArray& Server, const QString& At) : m_server(Server), m_path(At.toLocal8Bit())
+    {
+        m_listen = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (::bind(m_listen, address(m_path).first, address(m_path).second) != 0 || ::listen(m_listen, 16) != 0
+            || ::pipe(m_stop) != 0)
+            return;
+        m_thread = std::thread([this] { relay(); });
+    }
+    ~AnswerLosingRelay()
+    {
+        if (m_thread.joinable()) {
+            (void)!::write(m_stop[1], "x", 1);
+            m_thread.join();
+        }
+        for (int fd : {m_listen, m_stop[0], m_stop[1]})
+            if (fd >= 0)
+                ::close(fd);
+    }
+    bool running() const { return m_thread.joinable(); }
+    const char* path() const { return m_path.constData(); }
+
+private:
+    struct Link {
+        int client, server;
+        size_t sent = 0; // bytes the client has sent since the server last answered
+    };
+    static constexpr size_t kWholeDocument = 8192;
+
+    static std::pair<const sockaddr*, socklen_t> address(const QByteArray& Path)
+    {
+        static thread_local sockaddr_un at;
+        at = {};
+        at.sun_family = AF_UNIX;
+        std::strncpy(at.sun_path, Path.constData(), sizeof at.sun_path - 1);
+        return {reinterpret_cast<const sockaddr*>(&at), socklen_t(sizeof at)};
+    }
+
+    void relay()
+    {
+        std::vector<Link> links;
+        char buffer[65536];
+        for (;;) {
+            std::vector<pollfd> fds{{m_stop[0], POLLIN, 0}, {m_listen, POLLIN, 0}};
+            for (const Link& l : links) {
+                fds.push_back({l.client, POLLIN, 0});
+                fds.push_back({l.server, POLLIN, 0});
+            }
+            if (::poll(fds.data(), nfds_t(fds.size()), -1) < 0)
+                continue;
+            if (fds[0].revents)
+                break;
+            std::vector<Link> kept;
+            for (size_t i = 0; i < links.size(); ++i) {
+                Link l = links[i];
+                bool open = true;
+                for (const bool fromClient : {true, false}) {
+                    if (!open || !fds[2 + 2 * i + (fromClient ? 0 : 1)].revents)
+                        continue;
+                    const ssize_t n = ::read(fromClient ? l.client : l.server, buffer, sizeof buffer);
+                    if (n <= 0) {
+                        open = false;
+                        break;
+                    }
+                    if (fromClient)
+                        l.sent += size_t(n);
+                    if (!fromClient && l.sent > kWholeDocument)
+                        continue;
+                    if (!fromClient)
+                        l.sent = 0;
+                    const int to = fromClient ? l.server : l.client;
+                    for (ssize_t done = 0; done < n;) {
+                        const ssize_t w = ::write(to, buffer + done, size_t(n - done));
+                        if (w <= 0) {
+                            open = false;
+                            break;
+                        }
+                        done += w;
+                    }
+                }
+                if (open) {
+                    kept.push_back(l);
+                } else {
+                    ::close(l.client);
+                    ::close(l.server);
+                }
+            }
+            links = kept;
+            if (fds[1].revents) {
+                const int client = ::accept(m_listen, nullptr, nullptr);
+                const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+                if (client >= 0 && server >= 0
+                    && ::connect(server, address(m_server).first, address(m_server).second) == 0) {
+                    links.push_back({client, server});
+                } else {
+                    for (int fd : {client, server})
+                        if (fd >= 0)
+                            ::close(fd);
+                }
+            }
+        }
+        for (const Link& l : links) {
+            ::close(l.client);
+            ::close(l.server);
+        }
+    }
+
+    QByteArray m_server, m_path;
+    int m_listen = -1;
+    int m_stop[2] = {-1, -1};
+    std::thread m_thread;
+};
+
 QString stillQueued(const QString& printer)
 {
     return u"Attenzione: la stampante \"%1\" non ha ancora stampato il documento, che resta nella sua coda e sarà "
@@ -640,6 +761,26 @@ TEST_F(CupsPrintTest, SpoolerRefusalsAreToldInItalian)
     ::close(silent);
     EXPECT_GE(cupsLastError(), IPP_STATUS_ERROR_INTERNAL) << cupsLastErrorString();
     EXPECT_EQ(spoolerReason(queue->name()), u"il sistema di stampa non risponde"_qs);
+}
+
+// The server takes the whole document and its answer to the hand-over never arrives:
+// the job may well print, so it is followed to its real end (here, printed) rather than
+// withdrawn and told as not printed.
+TEST_F(CupsPrintTest, AHandOverWhoseLastAnswerIsLostIsFollowedToItsEnd)
+{
+    const QByteArray server = cupsServer();
+    QTemporaryDir dir;
+    const AnswerLosingRelay relay(server, QDir(dir.path()).filePath(u"relay.sock"_qs));
+    ASSERT_TRUE(relay.running());
+    cupsSetServer(relay.path());
+    orv::report::setPrinterService(nullptr);
+    setJobFollowBounds(fewLooks(400, 40, kFrozenServerTimeout));
+    printList();
+    cupsSetServer(server.constData());
+    EXPECT_TRUE(printed);
+    EXPECT_EQ(engineErrors(), QStringList());
+    EXPECT_EQ(warnings(), QStringList());
+    EXPECT_EQ(arrived().pages, 3);
 }
 
 // A printer slower than the print is willing to wait: the print stops waiting and says the
