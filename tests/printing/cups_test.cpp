@@ -450,7 +450,7 @@ private:
 // A request waits as long as in use, so that a loaded machine answers in time; a test that
 // freezes the server waits less, long enough for a loaded machine, short enough for a
 // frozen server.
-constexpr int kFrozenServerTimeout = 1500;
+constexpr int kFrozenServerTimeout = 2500;
 JobFollowBounds fewLooks(int looks, int silentLooks = 40, int requestTimeout = JobFollowBounds{}.RequestTimeout)
 {
     JobFollowBounds b;
@@ -817,12 +817,15 @@ TEST_F(CupsPrintTest, ServerTroubleWhileTheJobWaitsIsNoRemovedPrinter)
         {"killed, its backend going on", &CupsPdfQueue::killServer, &CupsPdfQueue::startServer, 10},
         {"frozen, then going on", &CupsPdfQueue::freezeServer, &CupsPdfQueue::thawServer, 10},
     };
-    // The wait turns at the pace of a real window once the trouble began, so that the
-    // silent looks last as long as a reload may on a loaded machine (ten seconds and more)
-    // rather than as long as a few refused connections.
-    setJobFollowBounds(fewLooks(400, 200, kFrozenServerTimeout));
     for (const Trouble& t : troubles) {
         SCOPED_TRACE(t.what);
+        // The wait turns at the pace of a real window once the trouble began, so that the
+        // silent looks last as long as a reload may on a loaded machine (ten seconds and
+        // more) rather than as long as a few refused connections. A server just started
+        // again may be slow to take the next job, as in use.
+        setJobFollowBounds(fewLooks(400, 200,
+                                    t.heal == &CupsPdfQueue::thawServer ? kFrozenServerTimeout
+                                                                         : JobFollowBounds{}.RequestTimeout));
         choose = added(queue->addWaitingQueue());
         constexpr int hitAt = 3;
         const int healAt = hitAt + t.healAfter, releaseAt = healAt + 5;
