@@ -950,6 +950,8 @@ TEST_F(CupsPrintTest, ARetriedJobShowsThePrintersOwnMessage)
     setJobWaitMaker([&](const QString&) {
         return std::make_unique<ScriptedWait>([&](int, const QString& message) {
             shown << message;
+            // At a window's pace, so that the printer has its tries even on one busy core.
+            QThread::msleep(jobFollowBounds().LookInterval);
             return !message.contains(u"guasto di prova"_qs);
         });
     });
