@@ -281,12 +281,16 @@ void measure(const QString& self, const QString& cat, int records, bool rich, in
     const Spread beyond = spreadOf(rest);
     figure("export", size + ": window and file less that write / cat to nowhere", beyond, "none", true);
     // The least an export can take here, round by round: reading the archive, writing a
-    // file of its size, and the program's own processor time (cells, escaping, the
-    // window), each measured alone. Past three times `cat` to nowhere, the row above
-    // cannot be met on this machine whatever the program does beyond its own time.
+    // file of its size (the copy less its own reading of the file, which `cat` to nowhere
+    // less the archive alone gives), and the program's own processor time (cells,
+    // escaping, the window), each measured alone. Past three times `cat` to nowhere, the
+    // row above cannot be met on this machine however little the program does beyond its
+    // own time. At small sizes the copy's process starts (cat, rm, mv) make it no floor.
     std::vector<double> floors;
-    for (size_t r = 0; r < totals.size(); ++r)
-        floors.push_back((reads[r] + copies[r] + exports[r].user) / cats[r]);
+    for (size_t r = 0; r < totals.size(); ++r) {
+        const double writeAlone = copies[r] - (cats[r] - reads[r]);
+        floors.push_back((reads[r] + writeAlone + exports[r].user) / cats[r]);
+    }
     const Spread least = spreadOf(floors);
     figure("export", size + ": archive read + a file of its size written + the program's own time / cat to nowhere",
            least, "none", true);
