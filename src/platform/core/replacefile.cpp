@@ -37,7 +37,7 @@ constexpr qsizetype kBufferBytes = 64 * 1024;
 constexpr qint64 kStartWriteBytes = qint64(8) << 20;
 // A file past this size has its room on the disk taken this far ahead of what is written:
 // the file system then finds the blocks of many writes at once, not page by page (a large
-// export takes about a twentieth less). Smaller files never pay the call.
+// export takes some 4% less). Smaller files never pay the call.
 constexpr qint64 kReserveFromBytes = qint64(8) << 20;
 constexpr qint64 kReserveAheadBytes = qint64(64) << 20;
 
