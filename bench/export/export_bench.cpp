@@ -15,9 +15,12 @@
 // keeps its earlier file, so they take as many pages of the system's cache for the new
 // file while the earlier one still holds its own. The last one also gives, round by round,
 // the share of the export that writing its bytes alone takes, and what the export costs
-// beyond that write against `cat` to nowhere. The peers remove their earlier copy before
-// they end; the export lets its earlier file go after its own file is in place, and the
-// next export waits for that, so in a round of several exports all but the last count it.
+// beyond that write against `cat` to nowhere. `cat` of the archive alone to nowhere gives
+// what reading it takes, so that the least an export can take here (that read, that
+// write and the program's own processor time) is printed beside the row. The
+// peers remove their earlier copy before they end; the export lets its earlier file go
+// after its own file is in place, and the next export waits for that, so in a round of
+// several exports all but the last count it.
 //
 //   bench_export                 20,000, 200,000 and 1,000,000 cards, the last two sizes
 //                                also as rich cards (every field holding markup
@@ -233,9 +236,10 @@ void measure(const QString& self, const QString& cat, int records, bool rich, in
     const std::string size = std::to_string(records) + (rich ? " rich cards" : " cards");
     std::printf("export: %s, load average at start %s\n", size.c_str(), loadAverage().c_str());
     std::vector<Export> exports;
-    std::vector<double> cats, catsInto, copies;
+    std::vector<double> cats, catsInto, copies, reads;
     for (int r = 0; r < rounds; ++r) {
         cats.push_back(timeCat(cat, both, times));
+        reads.push_back(timeCat(cat, {archive}, times));
         catsInto.push_back(timeCatInto(cat, archive, archiveCopy, times));
         copies.push_back(timeCatInto(cat, xls, xlsCopy, times));
         exports.push_back(runChild(self, dir.path(), times));
@@ -251,10 +255,12 @@ void measure(const QString& self, const QString& cat, int records, bool rich, in
     }
     std::printf("export: %s, load average at end %s\n", size.c_str(), loadAverage().c_str());
     std::printf("export: %s: archive %.0f MB, file %.0f MB, %d time(s) a round; medians of one: cat to nowhere "
-                "%.3f s, cat of the archive into a file %.3f s, of the file into a file %.3f s; window %.3f s, "
-                "file %.3f s, processor %.3f s in the program and %.3f s in the system, peak %.0f MB\n",
+                "%.3f s (of the archive alone %.3f s), cat of the archive into a file %.3f s, of the file into a "
+                "file %.3f s; window %.3f s, file %.3f s, processor %.3f s in the program and %.3f s in the system, "
+                "peak %.0f MB\n",
                 size.c_str(), double(QFileInfo(archive).size()) / 1e6, double(QFileInfo(xls).size()) / 1e6, times,
-                spreadOf(cats).median / times, spreadOf(catsInto).median / times, spreadOf(copies).median / times,
+                spreadOf(cats).median / times, spreadOf(reads).median / times, spreadOf(catsInto).median / times,
+                spreadOf(copies).median / times,
                 spreadOf(opens).median, spreadOf(writes).median, spreadOf(users).median, spreadOf(systems).median,
                 spreadOf(peaks).median);
     const Spread ratio = ratioOf(totals, cats);
@@ -274,6 +280,20 @@ void measure(const QString& self, const QString& cat, int records, bool rich, in
     for (size_t r = 0; r < totals.size(); ++r) rest.push_back((totals[r] - copies[r]) / cats[r]);
     const Spread beyond = spreadOf(rest);
     figure("export", size + ": window and file less that write / cat to nowhere", beyond, "none", true);
+    // The least an export can take here, round by round: reading the archive, writing a
+    // file of its size (the copy less its own reading of the file, which `cat` to nowhere
+    // less the archive alone gives), and the program's own processor time (cells,
+    // escaping, the window), each measured alone. Past three times `cat` to nowhere, the
+    // row above cannot be met on this machine however little the program does beyond its
+    // own time. At small sizes the copy's process starts (cat, rm, mv) make it no floor.
+    std::vector<double> floors;
+    for (size_t r = 0; r < totals.size(); ++r) {
+        const double writeAlone = copies[r] - (cats[r] - reads[r]);
+        floors.push_back((reads[r] + writeAlone + exports[r].user) / cats[r]);
+    }
+    const Spread least = spreadOf(floors);
+    figure("export", size + ": archive read + a file of its size written + the program's own time / cat to nowhere",
+           least, "none", true);
     const Spread peak = spreadOf(peaks);
     if (records == kPeakGoalCards) figure("export", size + ": peak MB", peak, "< 300", peak.high < 300, "%.0f");
     else figure("export", size + ": peak MB", peak, "none", true, "%.0f");

@@ -27,12 +27,15 @@ namespace orv::archive {
 namespace {
 
 // The writer hands its text to the device in whole pieces of this size, each starting at a
-// multiple of it in the file: the system then caches the file in pages of a megabyte
-// rather than in hundreds of small ones a piece, and taking them, and freeing them with
-// the earlier file, costs about a tenth less of the export. Not in the largest pages (two
-// megabytes): on the virtual machines the program meets, free blocks of that size are the
-// ones handed back to the host, and entering them again costs more than the pages saved.
-constexpr size_t kFlushBytes = size_t(1) << 20;
+// multiple of it in the file: the system caches the file in pages of the piece's size. On
+// the virtual machines the program meets, the free blocks of two megabytes and more are
+// the ones handed back to the host, and the first write into such a block waits for the
+// host to give it back: measured, that wait is most of the export's system time. Pages of
+// a quarter megabyte are taken from the smaller free blocks first, which the host still
+// backs (a 583 MB export: 0.40 s against 0.59 s with pages of a megabyte, medians of 12),
+// and are still few enough that taking them costs no more than larger ones where no host
+// takes anything back.
+constexpr size_t kFlushBytes = size_t(256) << 10;
 // Records the grid reads at once, and records the file's pass holds at once.
 constexpr qint64 kGridBlockRecords = 64;
 constexpr qint64 kWriteBlockBytes = qint64(1) << 20;

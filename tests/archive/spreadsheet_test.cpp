@@ -241,11 +241,11 @@ protected:
 };
 } // namespace
 
-// A large export reaches the device in whole megabytes, each starting at a whole megabyte
-// of the file, the last piece excepted: the system then caches the file in a few large
-// pages rather than in many small ones. Rows around the pieces' edges, and cells longer
+// A large export reaches the device in whole pieces of a quarter megabyte, each starting
+// at a whole piece of the file, the last one excepted: the system then caches the file in
+// pages of that size rather than in many small ones. Rows around the pieces' edges, and cells longer
 // than the writer's buffer wherever they fall, come out as each row does alone.
-TEST(Spreadsheet, TheFileIsHandedOnInWholeMegabytesWithEveryRowWhole)
+TEST(Spreadsheet, TheFileIsHandedOnInWholePiecesWithEveryRowWhole)
 {
     const QByteArray empty = spreadsheetText(sheet(), {});
     const qsizetype head = empty.size() - qsizetype(std::strlen("</table></body></html>"));
@@ -272,7 +272,7 @@ TEST(Spreadsheet, TheFileIsHandedOnInWholeMegabytesWithEveryRowWhole)
     EXPECT_TRUE(device.text == expected);
     ASSERT_GT(device.pieces.size(), 10);
     for (qsizetype i = 0; i + 1 < device.pieces.size(); ++i)
-        EXPECT_EQ(device.pieces[i] % (1 << 20), 0) << "piece " << i << " of " << device.pieces[i] << " bytes";
+        EXPECT_EQ(device.pieces[i] % (256 << 10), 0) << "piece " << i << " of " << device.pieces[i] << " bytes";
 }
 
 TEST(Spreadsheet, ExportAsksWritesAndOffersToOpen)
@@ -393,7 +393,7 @@ TEST(Spreadsheet, RecordsAreReadOnDemandAndWrittenInOnePass)
         EXPECT_TRUE(QFile::exists(path));
     }
     // Record counts around the grid's blocks of 64 records, the file's pass of 29,127 of
-    // these records and the writer's pieces of a megabyte.
+    // these records and the writer's pieces of a quarter megabyte.
     QList<QByteArray> stored;
     QList<QStringList> rows;
     const auto grow = [&](int count) {

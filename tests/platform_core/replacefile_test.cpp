@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 #include "filebytes.h"
+#include "smalldisk.h"
 #include "qstring_printer.h"
 
 using orv::platform::ReplacingFile;
@@ -188,6 +190,112 @@ TEST(ReplacingFile, TheEarlierFileIsLetGoBeforeTheNextFileBegins)
     ReplacingFile next(dir.filePath(QStringLiteral("Altro.xls")), ReplacingFile::Completion::Handed);
     ASSERT_TRUE(next.begin());
     EXPECT_EQ(heldDeleted(), QStringList());
+}
+
+namespace replacing_file {
+
+// The bytes of a file of `size` bytes, known at every place without holding them.
+char patternAt(qint64 at) { return char('a' + (at * 7 + at / 4093) % 26); }
+
+// Writes `size` bytes of the pattern in pieces of uneven sizes, small ones gathered and
+// large ones handed on at once, as the exports and PDF files write.
+bool writePattern(ReplacingFile& file, qint64 size)
+{
+    static const qint64 pieces[] = {262144, 100003, 17, 65536, 4096, 1048576 + 5};
+    QByteArray piece;
+    for (qint64 at = 0, i = 0; at < size; ++i) {
+        piece.resize(qsizetype(std::min(pieces[i % 6], size - at)));
+        for (qsizetype k = 0; k < piece.size(); ++k) piece[k] = patternAt(at + k);
+        if (file.write(piece) != piece.size()) return false;
+        at += piece.size();
+    }
+    return true;
+}
+
+// What differs between the file at `path` and the pattern of `size` bytes; empty when
+// nothing does.
+QString differenceFromPattern(const QString& path, qint64 size)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("cannot read");
+    if (f.size() != size) return QStringLiteral("size %1 for %2").arg(f.size()).arg(size);
+    for (qint64 at = 0; at < size;) {
+        const QByteArray chunk = f.read(1 << 20);
+        if (chunk.isEmpty()) return QStringLiteral("short read");
+        for (qsizetype k = 0; k < chunk.size(); ++k)
+            if (chunk[k] != patternAt(at + k)) return QStringLiteral("byte %1 differs").arg(at + k);
+        at += chunk.size();
+    }
+    return QString();
+}
+
+qint64 blocksBytes(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? qint64(st.st_blocks) * 512 : -1;
+}
+
+} // namespace replacing_file
+
+// A large file takes its room on the disk ahead of its writes: once complete it holds no
+// more of the disk than its bytes, whatever its size around the point where the room is
+// first taken and past the room taken ahead.
+TEST(ReplacingFile, ALargeFileHoldsNoRoomPastItsEnd)
+{
+    using namespace replacing_file;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Clienti.xls"));
+    constexpr qint64 kMB = qint64(1) << 20;
+    for (const qint64 size : {8 * kMB - 1, 8 * kMB, 8 * kMB + 1, 20 * kMB + 12345, 73 * kMB + 7}) {
+        SCOPED_TRACE(size);
+        for (const auto completion : {ReplacingFile::Completion::Handed, ReplacingFile::Completion::OnDevice}) {
+            ReplacingFile file(path, completion);
+            ASSERT_TRUE(file.begin());
+            ASSERT_TRUE(writePattern(file, size));
+            ASSERT_TRUE(file.commit()) << file.errorString().toStdString();
+            EXPECT_EQ(differenceFromPattern(path, size), QString());
+            // The file system's own blocks for a file of this size, and no more.
+            EXPECT_LE(blocksBytes(path), size + kMB);
+        }
+    }
+    EXPECT_EQ(orv::test::entriesOf(dir.path()), QStringList{QStringLiteral("Clienti.xls")});
+}
+
+// On a disk with no room for what is taken ahead, a large file that fits is written whole;
+// one that does not fit fails when the disk is full, says so, and leaves the earlier file
+// as it was and no temporary file.
+TEST(ReplacingFile, ALargeFileOnAFullDiskKeepsTheEarlierFile)
+{
+    using namespace replacing_file;
+    QTemporaryDir disk;
+    const auto told = orv::test::onSmallDisk(disk.path(), 24 * 1024, [&] {
+        const QString path = disk.filePath(QStringLiteral("Clienti.xls"));
+        const QByteArray earlier(2 << 20, 'e');
+        constexpr qint64 kMB = qint64(1) << 20;
+        QString wrong;
+        // Beside the earlier file, the disk takes the first three and none of the others.
+        const std::pair<qint64, bool> cases[] = {{8 * kMB + 1, true},  {12 * kMB, true},  {20 * kMB, true},
+                                                 {22 * kMB + 3, false}, {30 * kMB, false}, {90 * kMB, false}};
+        for (const auto& [size, fits] : cases) {
+            const QString at = QStringLiteral(" at %1 bytes; ").arg(size);
+            if (!orv::test::writeBytes(path, earlier)) return QStringLiteral("cannot write the earlier file");
+            ReplacingFile file(path, ReplacingFile::Completion::Handed);
+            if (!file.begin()) return at + file.errorString();
+            const bool ok = writePattern(file, size) && file.commit();
+            if (ok != fits) wrong += at + (ok ? QStringLiteral("written") : QStringLiteral("failed: ") + file.errorString());
+            if (ok) {
+                if (const QString d = differenceFromPattern(path, size); !d.isEmpty()) wrong += at + d;
+            } else {
+                if (orv::test::readBytes(path) != earlier) wrong += at + QStringLiteral("the earlier file changed");
+                if (file.error() != ENOSPC) wrong += at + QStringLiteral("error %1").arg(file.error());
+            }
+            if (orv::test::entriesOf(disk.path()) != QStringList{QStringLiteral("Clienti.xls")})
+                wrong += at + QStringLiteral("files left: ") + orv::test::entriesOf(disk.path()).join(u',');
+        }
+        return wrong;
+    });
+    if (!told) GTEST_SKIP() << orv::test::kNoSmallDisk;
+    EXPECT_EQ(*told, QString());
 }
 
 // The program's temporary names are of a shape no user gives a file, and fit wherever the

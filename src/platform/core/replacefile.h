@@ -67,8 +67,9 @@ private:
     QByteArray temp_;
     int fd_ = -1;
     int error_ = 0;
-    // Bytes written, and bytes already handed on to the device.
-    qint64 written_ = 0, started_ = 0;
+    // Bytes written, bytes already handed on to the device, and the end of the room taken
+    // on the disk ahead of the writes.
+    qint64 written_ = 0, started_ = 0, reserved_ = 0;
     // Small writes (a PDF writes line by line) are gathered before they reach the system.
     QByteArray buffer_;
 };
