@@ -24,6 +24,7 @@
 //   bench_finder --large         the same and 2,000,000 cards (7 GB archives)
 //   bench_finder N [SHAPE]       one size, plain cards or SHAPE (0-3)
 //   bench_finder --make DIR N [SHAPE]  writes an archive of N cards into DIR (for a profiler)
+//   bench_finder --walk DIR TIMES [--nowhere]  the walk alone over DIR's archive (see walk())
 //   bench_finder --child DIR CONTROL TEXT TIMES [FIND PRESSES]
 //                                one search for TEXT typed into CONTROL, then TIMES more,
 //                                then PRESSES of Trova for FIND in the last list
@@ -50,8 +51,11 @@
 #include <vector>
 
 #include "../common/figures.h"
+#include "archive/lists.h"
 #include "customers/cliente.h"
 #include "customers/trovaclienti.h"
+#include "platform/core/archivefile.h"
+#include "platform/core/packedlines.h"
 #include "platform/core/services.h"
 #include "platform/ui/application.h"
 
@@ -341,6 +345,62 @@ void measure(const QString& self, int records, Shape shape, int rounds)
     }
 }
 
+// The walk alone, without the window, the sort or the list box: `times` + 1 searches of
+// every card, into packed lines as a list keeps them (`nowhere` false) or into a sink that
+// drops them, the first search untimed. Prints the seconds of a later search and a hash
+// over every line as the list gives it back and its record, to compare two builds' lines.
+int walk(const QString& folder, int times, bool nowhere)
+{
+    struct Packed : orv::archive::ResultSink {
+        orv::platform::PackedLines lines;
+        void clear() override { lines.clear(); }
+        void add(const QString& line, qint64 r) override { lines.append(line, r); }
+        void addStored(QByteArrayView line, qint64 r) override { lines.appendStored(line, r); }
+        char* lineRoom(qsizetype bytes, qsizetype kept) override { return lines.room(bytes, kept); }
+        void addWritten(qsizetype length, qint64 r) override { lines.appendWritten(length, r); }
+        qsizetype size() const override { return lines.size(); }
+        void truncate(qsizetype n) override { lines.truncate(n); }
+    };
+    struct Nowhere : orv::archive::ResultSink {
+        qsizetype n = 0;
+        std::vector<char> room;
+        void clear() override { n = 0; }
+        void add(const QString&, qint64) override { ++n; }
+        void addStored(QByteArrayView, qint64) override { ++n; }
+        char* lineRoom(qsizetype bytes, qsizetype) override
+        {
+            room.resize(std::max(room.size(), size_t(bytes)));
+            return room.data();
+        }
+        void addWritten(qsizetype, qint64) override { ++n; }
+        qsizetype size() const override { return n; }
+        void truncate(qsizetype lines) override { n = lines; }
+    };
+    orv::platform::ArchiveFile file(QDir(folder).filePath(TCliente::kFileName), TCliente::kSize);
+    file.open();
+    const orv::archive::StoredLine line = [](orv::archive::StoredLineBuilder& b) { RigaTrovaClienti(b); };
+    Packed packed;
+    Nowhere dropped;
+    orv::archive::ResultSink& out = nowhere ? static_cast<orv::archive::ResultSink&>(dropped) : packed;
+    double later = 0;
+    for (int n = 0; n <= times; ++n) {
+        QElapsedTimer t;
+        t.start();
+        orv::archive::search(file, TCliente::layout(), {}, {}, out, line);
+        if (n > 0)
+            later += double(t.nsecsElapsed()) / 1e9;
+    }
+    quint64 hash = 1469598103934665603ull; // FNV-1a over the UTF-16 of every line, then its record
+    for (qsizetype i = 0; i < packed.lines.size(); ++i) {
+        for (const QChar c : packed.lines.text(i))
+            hash = (hash ^ c.unicode()) * 1099511628211ull;
+        hash = (hash ^ quint64(packed.lines.tag(i))) * 1099511628211ull;
+    }
+    std::printf("WALK %.4f s a search, %lld lines, hash %016llx\n", times > 0 ? later / times : 0.0,
+                static_cast<long long>(out.size()), static_cast<unsigned long long>(hash));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -353,6 +413,8 @@ int main(int argc, char** argv)
     if ((args.size() == 6 || args.size() == 8) && args[1] == u"--child")
         return child(args[2], args[3], args[4], args[5].toInt(), args.size() == 8 ? args[6] : QString(),
                      args.size() == 8 ? args[7].toInt() : 0);
+    if ((args.size() == 4 || args.size() == 5) && args[1] == u"--walk")
+        return walk(args[2], args[3].toInt(), args.size() == 5 && args[4] == u"--nowhere");
     if ((args.size() == 4 || args.size() == 5) && args[1] == u"--make") {
         const Shape shape = args.size() == 5 ? Shape(args[4].toInt()) : Shape::Plain;
         generate(QDir(args[2]).filePath(TCliente::kFileName), args[3].toInt(), shape);

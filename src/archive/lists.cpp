@@ -72,14 +72,15 @@ const std::array<char16_t, 256>& unicodeOf()
 void StoredLineBuilder::start(const char* record, qsizetype size, ResultSink* into)
 {
     // A walk's records lie one after another, and a line reads a few fields spread over
-    // its record (a card's notes end some kilobytes from its name): each read waits on
-    // memory unless the fields were asked for early. The fields the last line read are
-    // asked for in the record after next, which the walk's block most often holds (past
-    // its end the request is dropped, harmlessly).
+    // its record (a card's notes end some kilobytes from its name): each field's first
+    // read, its length byte, waits on memory unless it was asked for early. The fields the
+    // last line read are asked for in the record after next, which the walk's block most
+    // often holds (past its end the request is dropped, harmlessly). Only the line that
+    // starts each field: asking for every line of every field's width, most of it blanks
+    // that no line reads, costs more than the waits it saves.
     const std::uintptr_t ahead = reinterpret_cast<std::uintptr_t>(record) + std::uintptr_t(2 * size);
     for (int f = 0; f < readCount_; ++f)
-        for (std::uintptr_t line = (ahead + read_[f].from) & ~std::uintptr_t(63); line < ahead + read_[f].to; line += 64)
-            __builtin_prefetch(reinterpret_cast<const void*>(line));
+        __builtin_prefetch(reinterpret_cast<const void*>(ahead + std::uintptr_t(read_[f])));
     readCount_ = 0;
     record_ = record;
     size_ = size;
@@ -87,7 +88,8 @@ void StoredLineBuilder::start(const char* record, qsizetype size, ResultSink* in
     wide_ = false;
     length_ = room_ = 0;
     line_ = nullptr;
-    wideLine_.clear();
+    if (!wideLine_.isEmpty())
+        wideLine_.clear();
 }
 
 void StoredLineBuilder::grow(qsizetype length)
@@ -110,7 +112,7 @@ std::pair<const unsigned char*, qsizetype> StoredLineBuilder::stored(int field)
     const int at = layout_.offset(field);
     const int width = layout_.field(field).width;
     if (readCount_ < kFieldsAhead)
-        read_[readCount_++] = {at, at + 1 + width};
+        read_[readCount_++] = at;
     if (size_ <= at)
         return {nullptr, 0};
     const auto* f = reinterpret_cast<const unsigned char*>(record_) + at;
@@ -152,35 +154,48 @@ void StoredLineBuilder::append(const unsigned char* text, qsizetype length)
 StoredLineBuilder& StoredLineBuilder::col(int field, int width)
 {
     const auto [text, length] = stored(field);
-    const qsizetype shown = qMin<qsizetype>(length, qMax(width, 0));
-    append(text, shown);
-    // The padding in one step rather than a blank at a time.
-    const qsizetype pad = qMax<qsizetype>(width, shown) - shown;
-    if (wide_) {
-        const qsizetype at = wideLine_.size();
-        wideLine_.resize(at + pad);
-        std::fill(wideLine_.begin() + at, wideLine_.end(), u' ');
-    } else if (pad > 0) {
-        std::memset(more(pad), ' ', size_t(pad));
+    const qsizetype columns = qMax(width, 0);
+    const qsizetype shown = qMin<qsizetype>(length, columns);
+    if (!wide_) {
+        // The text and its padding in one room.
+        char* out = more(columns);
+        if (shown > 0)
+            std::memcpy(out, text, size_t(shown));
+        std::memset(out + shown, ' ', size_t(columns - shown));
+        return *this;
     }
+    append(text, shown);
+    const qsizetype at = wideLine_.size();
+    wideLine_.resize(at + columns - shown);
+    std::fill(wideLine_.begin() + at, wideLine_.end(), u' ');
     return *this;
 }
 
 StoredLineBuilder& StoredLineBuilder::lit(QStringView text)
 {
     if (!wide_) {
-        // Written straight into the line: literals are short, and nearly always ASCII.
+        // Written straight into the line: literals are short, and nearly always ASCII, so
+        // their characters are copied as they are, and only a literal that turns out to
+        // hold any other is written again through the code page.
         const qsizetype n = text.size();
+        const char16_t* from = text.utf16();
         char* out = more(n);
+        char16_t any = 0;
         for (qsizetype i = 0; i < n; ++i) {
-            const char16_t c = text[i].unicode();
+            any |= from[i];
+            out[i] = char(from[i]);
+        }
+        if (any < 0x80)
+            return *this;
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = from[i];
             const int b = c < 0x80 ? int(c) : platform::cp1252::fromUnicode(c);
             if (b < 0) {
                 // A character the code page has no byte for: the line goes on two bytes
                 // a character.
                 length_ -= n - i;
                 widen();
-                wideLine_.append(text.utf16() + i, n - i);
+                wideLine_.append(from + i, n - i);
                 return *this;
             }
             out[i] = char(b);

@@ -102,13 +102,10 @@ private:
     const RecordLayout& layout_;
     const char* record_ = nullptr;
     qsizetype size_ = 0;
-    // The fields the last line read, as places in a record: the same fields of the records
-    // ahead are asked for early (see start()).
+    // Where the fields the last line read start in a record: the same fields of the
+    // records ahead are asked for early (see start()).
     static constexpr int kFieldsAhead = 8;
-    struct Place {
-        int from, to;
-    };
-    Place read_[kFieldsAhead];
+    int read_[kFieldsAhead];
     int readCount_ = 0;
     ResultSink* into_ = nullptr;
     bool wide_ = false; // a literal has no byte of the code page: the line is in wideLine_

@@ -105,6 +105,40 @@ TEST(StoredRecords, FieldsJoinedInOneColumnAsOnTheDecodedFields)
     }
 }
 
+TEST(StoredRecords, LiteralsOfEveryKindOfCharacterAsOnTheDecodedFields)
+{
+    // Literals of up to three characters, each at every place: control characters, line
+    // breaks, Latin-1 letters, characters that the code page holds past Latin-1, and
+    // characters it lacks (the line then goes on two bytes a character from there),
+    // among them some whose low byte is ASCII or zero. Each literal between columns and
+    // at the end, with the line built alone and written in place into a list.
+    static const char16_t kinds[] = {u'a', u'\0', u'\t', u'\r', u'\n', u'\u00e9', u'\u20ac',
+                                     u'\u0081', u'\u0085', u'\u017d', u'\u2028', u'\u0100', u'\u0141'};
+    QStringList literals{QString()};
+    for (char16_t a : kinds) {
+        literals << QString(QChar(a));
+        for (char16_t b : kinds) {
+            literals << QString(QChar(a)) + QChar(b);
+            for (char16_t c : kinds)
+                literals << QString(QChar(a)) + QChar(b) + QChar(c);
+        }
+    }
+    quint32 seed = 7;
+    const QByteArray r = randomRecord(seed);
+    const QStringList v = layout().decode(r);
+    ResultList into(false);
+    StoredLineBuilder b(layout());
+    for (qsizetype i = 0; i < literals.size(); ++i) {
+        const QString& l = literals[i];
+        const QString decoded = LineBuilder().col(v[0], 4).lit(l).col(v[1], 3).lit(l).rest(v[2]) + l;
+        b.start(r.constData(), r.size());
+        ASSERT_EQ(b.col(0, 4).lit(l).col(1, 3).lit(l).text(2).lit(l).str(), decoded) << i;
+        b.start(r.constData(), r.size(), &into);
+        b.col(0, 4).lit(l).col(1, 3).lit(l).text(2).lit(l).addTo(into, i);
+        ASSERT_EQ(into.at(i).text, decoded) << i;
+    }
+}
+
 TEST(StoredRecords, LinesAndCriteriaAsOnTheDecodedFields)
 {
     orv::test::ProgramFolder folder;
