@@ -911,3 +911,41 @@ TEST(PackedLines, LinesStillTiedAfterAPassAreReadBackOneByOne)
         EXPECT_LE(bytesRead() - before, aside + aside / 4);
     }
 }
+
+TEST(ReusedMemory, ATakerGetsAPieceWhosePagesHoldWhatItAsks)
+{
+    // Two pieces of one size given back, one written whole and one three quarters of the
+    // way (a list's places and tags, the buffer of its temporary file): takers of three
+    // quarters and of the whole, in either order, write what they asked for without
+    // entering a page afresh.
+    using namespace orv::platform;
+    constexpr qsizetype kWhole = 1 << 20, kPart = 768 << 10;
+    for (const bool partFirst : {true, false}) {
+        SCOPED_TRACE(partFirst);
+        setMemoryKeptAtMost(1); // what earlier tests left goes
+        setMemoryKeptAtMost(0);
+        char* a = takeMemory(kWhole);
+        char* b = takeMemory(kWhole);
+        std::fill(a, a + kWhole, 'a');
+        std::fill(b, b + kPart, 'b');
+        giveBackMemory(a, kWhole);
+        giveBackMemory(b, kWhole, kPart);
+        const qint64 before = pagesEntered();
+        char* part = nullptr;
+        char* whole = nullptr;
+        for (const bool takePart : {partFirst, !partFirst}) {
+            if (takePart) {
+                part = takeMemory(kPart);
+                std::fill(part, part + kPart, 'p');
+            } else {
+                whole = takeMemory(kWhole);
+                std::fill(whole, whole + kWhole, 'w');
+            }
+        }
+        EXPECT_LE(pagesEntered() - before, 8);
+        giveBackMemory(part, kPart);
+        giveBackMemory(whole, kWhole);
+    }
+    setMemoryKeptAtMost(1);
+    setMemoryKeptAtMost(0);
+}
