@@ -355,6 +355,7 @@ TEST(PackedLines, ADeviceThatFillsUpKeepsEveryLine)
 
 using orv::test::pagesEntered;
 using orv::test::readCalls;
+using orv::test::bytesRead;
 
 TEST(PackedLines, FindsTheFirstRowHoldingATextAsTheirTexts)
 {
@@ -865,22 +866,6 @@ TEST(PackedLines, KeysThatBeginInMemoryAndEndAsideSortAsTheirTexts)
         }
     }
 }
-
-namespace {
-
-// Bytes the process has read so far.
-qint64 bytesRead()
-{
-    QFile io(QStringLiteral("/proc/self/io"));
-    if (!io.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : io.readAll().split('\n'))
-        if (line.startsWith("rchar:"))
-            return line.mid(6).trimmed().toLongLong();
-    return -1;
-}
-
-} // namespace
 
 TEST(PackedLines, LinesStillTiedAfterAPassAreReadBackOneByOne)
 {
