@@ -1228,8 +1228,12 @@ private:
             qsizetype agree = atHand(a);
             for (const Key* k = first + 1; k != last && agree >= least; ++k) {
                 if (last - k > kAhead) {
-                    __builtin_prefetch(at(k[kAhead]));
-                    __builtin_prefetch(at(k[kAhead]) + 64);
+                    // Every cache line of what the line ahead will be compared in, so far.
+                    const char* ahead = at(k[kAhead]);
+                    const qsizetype span = std::min<qsizetype>(agree * width, 256);
+                    for (qsizetype b = 0; b < span; b += 64)
+                        __builtin_prefetch(ahead + b);
+                    __builtin_prefetch(ahead + std::max<qsizetype>(span, 1) - 1);
                 }
                 if (k->wide != a.wide)
                     return 0;
