@@ -404,7 +404,8 @@ struct PackedLines::Aside {
 
 // A window over the temporary file that moves forward: for the passes that read the parts
 // of many lines in the order the lines went aside (the sort, find-in-list), so that the
-// file is read a large piece at a time and never a line at a time.
+// file is read a large piece at a time and never a line at a time; only lines far apart
+// (a few still tied after a pass of the sort) are read one by one.
 class PackedLines::AsideReader {
 public:
     // `sparse`: the parts wanted lie far apart in the file, so each is read on its own
