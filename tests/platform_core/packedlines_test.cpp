@@ -355,6 +355,7 @@ TEST(PackedLines, ADeviceThatFillsUpKeepsEveryLine)
 
 using orv::test::pagesEntered;
 using orv::test::readCalls;
+using orv::test::bytesRead;
 
 TEST(PackedLines, FindsTheFirstRowHoldingATextAsTheirTexts)
 {
@@ -831,4 +832,105 @@ TEST(PackedLines, APassOverTheFileGivesEachWaitingLineFortyEightCharacters)
         EXPECT_EQ(lines.sortedOrder(), expectedOrder(texts));
         EXPECT_LE(readCalls() - before, passes * pieces + 3);
     }
+}
+
+TEST(PackedLines, KeysThatBeginInMemoryAndEndAsideSortAsTheirTexts)
+{
+    // A large building whose first lines agree past what is held, where a later line
+    // differs inside it: the lines after it take their keys from there, across the edge of
+    // what is held, and are told apart only by the characters just past it, in the file.
+    // The first line goes on past the edge otherwise than the others, which go on as the
+    // building's lines begin. Every place of that difference whose key reaches past the
+    // edge, lines of one and two bytes a character (128 and 64 characters held; keys of 48
+    // and 24).
+    const AsideFrom from(1);
+    const SortWindow window(4 << 10, 4 << 10);
+    for (const bool wide : {false, true}) {
+        const int held = wide ? 64 : 128, key = wide ? 24 : 48;
+        for (int differ = held - key + 1; differ < held; ++differ) {
+            SCOPED_TRACE(testing::Message() << "wide " << wide << " differing at " << differ);
+            quint32 seed = quint32(differ);
+            const QString start = (wide ? u"\u0100"_qs : QString()) + u"Condominio "_qs;
+            const QString held_ = start + QString(held - start.size(), u'.');
+            PackedLines lines;
+            QStringList texts;
+            for (int i = 0; i < 400; ++i) {
+                QString t = held_ + (i == 0 ? u"!"_qs : u"..."_qs) + randomLine(seed, 12, !wide) + QString(200, u'x');
+                if (i == 50)
+                    t[differ] = u'#';
+                texts << t;
+                lines.append(t, i);
+            }
+            ASSERT_GT(lines.bytesAside(), 0);
+            EXPECT_EQ(lines.sortedOrder(), expectedOrder(texts));
+        }
+    }
+}
+
+TEST(PackedLines, LinesStillTiedAfterAPassAreReadBackOneByOne)
+{
+    // A building whose lines are told apart past the forty-eight characters a pass gives
+    // them, a few pairs of them still tied after the first pass over the file: the next
+    // pass reads those lines' characters alone, not the whole file again a large piece at
+    // a time for a few lines in each. The pairs agree for lengths around the keys' edges.
+    const AsideFrom from(1);
+    const SortWindow window(64 << 10, 64 << 10);
+    constexpr int kCount = 3000;
+    for (const int tied : {40, 46, 47, 48, 49, 60, 94, 95, 96, 97, 140}) {
+        SCOPED_TRACE(tied);
+        PackedLines lines;
+        QStringList texts;
+        for (int i = 0; i < kCount; ++i) {
+            QString tail = u"%1"_qs.arg((i * 7919) % kCount, 6, 10, QChar(u'0'));
+            if (i % 150 < 2) // a pair: the same for `tied` characters, then apart
+                tail = u"T%1"_qs.arg(i / 150, 5, 10, QChar(u'0')) + QString(tied - 6, u'k')
+                       + QChar(u'a' + ((i % 150 + i / 150) % 2));
+            texts << u"Condominio 00000"_qs + QString(128 + 10 - 16, u'.') + tail + QString(1200, u'x');
+            lines.append(texts.last(), i);
+        }
+        const qint64 aside = lines.bytesAside();
+        const qint64 before = bytesRead();
+        ASSERT_GE(before, 0);
+        EXPECT_EQ(lines.sortedOrder(), expectedOrder(texts));
+        // The first pass reads the file once; the forty lines still tied, their own bytes.
+        EXPECT_LE(bytesRead() - before, aside + aside / 4);
+    }
+}
+
+TEST(ReusedMemory, ATakerGetsAPieceWhosePagesHoldWhatItAsks)
+{
+    // Two pieces of one size given back, one written whole and one three quarters of the
+    // way (a list's places and tags, the buffer of its temporary file): takers of three
+    // quarters and of the whole, in either order, write what they asked for without
+    // entering a page afresh.
+    using namespace orv::platform;
+    constexpr qsizetype kWhole = 1 << 20, kPart = 768 << 10;
+    for (const bool partFirst : {true, false}) {
+        SCOPED_TRACE(partFirst);
+        setMemoryKeptAtMost(1); // what earlier tests left goes
+        setMemoryKeptAtMost(0);
+        char* a = takeMemory(kWhole);
+        char* b = takeMemory(kWhole);
+        std::fill(a, a + kWhole, 'a');
+        std::fill(b, b + kPart, 'b');
+        giveBackMemory(a, kWhole);
+        giveBackMemory(b, kWhole, kPart);
+        const qint64 before = pagesEntered();
+        char* part = nullptr;
+        char* whole = nullptr;
+        for (const bool takePart : {partFirst, !partFirst}) {
+            if (takePart) {
+                part = takeMemory(kPart);
+                std::fill(part, part + kPart, 'p');
+            } else {
+                whole = takeMemory(kWhole);
+                std::fill(whole, whole + kWhole, 'w');
+            }
+        }
+        EXPECT_LE(pagesEntered() - before, 8);
+        giveBackMemory(part, kPart);
+        giveBackMemory(whole, kWhole);
+    }
+    setMemoryKeptAtMost(1);
+    setMemoryKeptAtMost(0);
 }

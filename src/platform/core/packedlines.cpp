@@ -404,10 +404,16 @@ struct PackedLines::Aside {
 
 // A window over the temporary file that moves forward: for the passes that read the parts
 // of many lines in the order the lines went aside (the sort, find-in-list), so that the
-// file is read a large piece at a time and never a line at a time.
+// file is read a large piece at a time and never a line at a time; only lines far apart
+// (a few still tied after a pass of the sort) are read one by one.
 class PackedLines::AsideReader {
 public:
-    explicit AsideReader(const Aside* aside) : aside_(aside), window_(kAsideBuffer) {}
+    // `sparse`: the parts wanted lie far apart in the file, so each is read on its own
+    // rather than with the piece after it.
+    explicit AsideReader(const Aside* aside, bool sparse = false)
+        : aside_(aside), window_(kAsideBuffer), sparse_(sparse)
+    {
+    }
     // `n` bytes from place `at`, valid until the next call.
     const char* get(qint64 at, qsizetype n)
     {
@@ -417,7 +423,7 @@ public:
                 aside_->read(at, n, large_.data());
                 return large_.data();
             }
-            length_ = std::min<qsizetype>(kAsideBuffer, aside_->end() - at);
+            length_ = sparse_ ? n : std::min<qsizetype>(kAsideBuffer, aside_->end() - at);
             aside_->read(at, length_, window_.get());
             start_ = at;
         }
@@ -430,6 +436,7 @@ private:
     std::vector<char> large_;
     qint64 start_ = 0;
     qsizetype length_ = 0;
+    bool sparse_;
 };
 
 // ---------------------------------------------------------------- storing
@@ -894,6 +901,9 @@ constexpr qsizetype kSkipFrom = 256;
 constexpr qsizetype kSkipMost = 240;
 // The lines of a large run whose agreement tells whether it is worth measuring in memory.
 constexpr qsizetype kProbe = 16;
+// A read of the temporary file for one line costs about as much as copying this many bytes
+// of it: lines further apart than this are read one by one.
+constexpr qint64 kSparseGap = 16 << 10;
 // The memory a pass over the temporary file may take beside the narrowest keys, for the
 // waiting lines' characters: the rest of every waiting line where it fits, so that no
 // further pass is needed. It grows with the lines waiting, up to a bound that keeps a long
@@ -1219,8 +1229,12 @@ private:
             qsizetype agree = atHand(a);
             for (const Key* k = first + 1; k != last && agree >= least; ++k) {
                 if (last - k > kAhead) {
-                    __builtin_prefetch(at(k[kAhead]));
-                    __builtin_prefetch(at(k[kAhead]) + 64);
+                    // Every cache line of what the line ahead will be compared in, so far.
+                    const char* ahead = at(k[kAhead]);
+                    const qsizetype span = std::min<qsizetype>(agree * width, 256);
+                    for (qsizetype b = 0; b < span; b += 64)
+                        __builtin_prefetch(ahead + b);
+                    __builtin_prefetch(ahead + std::max<qsizetype>(span, 1) - 1);
                 }
                 if (k->wide != a.wide)
                     return 0;
@@ -1624,6 +1638,13 @@ void LineSorter<Words>::passOverFile(std::vector<Run>& waiting, std::vector<Run>
                 place[k->line] = mark;
         }
     }
+    // Few lines waiting in a long file (the lines still tied after a pass) lie far apart in
+    // it: each is read on its own, where a window of the file would copy far more bytes
+    // than the lines need, for every line.
+    qsizetype waitingLines = 0;
+    for (const Run& run : waiting)
+        waitingLines += run.last - run.first;
+    const bool sparse = lines_.aside_ && waitingLines * kSparseGap < lines_.aside_->end();
     std::vector<Key*> next(waiting.size()); // where each run's next key goes
     for (size_t r = 0; r < waiting.size(); ++r)
         next[r] = waiting[r].first;
@@ -1644,7 +1665,7 @@ void LineSorter<Words>::passOverFile(std::vector<Run>& waiting, std::vector<Run>
         if (depth + n <= v.held)
             return v.data + depth * width;
         if (!reader)
-            reader = std::make_unique<PackedLines::AsideReader>(lines_.aside_.get());
+            reader = std::make_unique<PackedLines::AsideReader>(lines_.aside_.get(), sparse);
         if (depth >= v.held)
             return reader->get(v.asideAt + (depth - v.held) * width, n * width);
         joined.resize(size_t(n * width));
@@ -1690,6 +1711,7 @@ void LineSorter<Words>::passOverFile(std::vector<Run>& waiting, std::vector<Run>
             const char* ahead = lines_.at(e);
             __builtin_prefetch(ahead);
             __builtin_prefetch(ahead + 64);
+            __builtin_prefetch(ahead + kHeldBytes + kAsideAt - 1); // where its rest lies aside
         }
         if (place[line] == 0)
             continue;
@@ -1727,15 +1749,45 @@ void LineSorter<Words>::passOverFile(std::vector<Run>& waiting, std::vector<Run>
             skip.agree = std::min(held, kSkipMost);
             skip.fell.push_back({quint32(line), quint32(skip.agree)});
         }
+        // The characters are compared and folded where they lie, the part in memory and the
+        // part aside each on its own: putting them together first would copy every line.
         const qsizetype n = std::min(rest, skip.agree + step_);
-        const char* p = n > 0 ? charactersOf(v, depth, n) : nullptr;
-        const qsizetype agree =
-            v.wide != skip.wide ? 0 : commonBytes(p, skip.head.data(), std::min(n, skip.agree) * width) / width;
+        const qsizetype inMemory = std::clamp<qsizetype>(v.held - depth, 0, n);
+        const char* const mine = v.data + std::min(depth, v.held) * width;
+        const char* aside = nullptr;
+        if (n > inMemory) {
+            if (!reader)
+                reader = std::make_unique<PackedLines::AsideReader>(lines_.aside_.get(), sparse);
+            aside = reader->get(v.asideAt + (std::max(depth, v.held) - v.held) * width, (n - inMemory) * width);
+        }
+        qsizetype agree = 0;
+        if (v.wide == skip.wide) {
+            const qsizetype most = std::min(n, skip.agree);
+            const qsizetype first = std::min(most, inMemory);
+            agree = commonBytes(mine, skip.head.data(), first * width) / width;
+            if (agree == first && most > first)
+                agree += commonBytes(aside, skip.head.data() + first * width, (most - first) * width) / width;
+        }
         if (agree < skip.agree) {
             skip.agree = agree;
             skip.fell.push_back({quint32(line), quint32(agree)});
         }
-        fold(k.chars, n > agree ? p + agree * width : nullptr, std::min(n - agree, step_), v.wide);
+        const qsizetype keyed = std::min(n - agree, step_);
+        const char* p = nullptr;
+        char across[kBytes]; // a key's characters that begin in memory and end aside
+        if (keyed > 0) {
+            if (agree + keyed <= inMemory) {
+                p = mine + agree * width;
+            } else if (agree >= inMemory) {
+                p = aside + (agree - inMemory) * width;
+            } else {
+                const qsizetype before = (inMemory - agree) * width;
+                std::memcpy(across, mine + agree * width, size_t(before));
+                std::memcpy(across + before, aside, size_t(keyed * width - before));
+                p = across;
+            }
+        }
+        fold(k.chars, p, keyed, v.wide);
     }
     if (whole) {
         for (const Run& run : waiting)

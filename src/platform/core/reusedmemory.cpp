@@ -59,12 +59,21 @@ char* takeMemory(qsizetype bytes)
     {
         const std::lock_guard<std::mutex> hold(k.lock);
         // The smallest spare piece that is large enough (a search asks for the same sizes
-        // as the search before it), and of those the one with the most bytes entered.
+        // as the search before it). Of those, one whose pages already hold every byte asked
+        // for, the least entered such, so that a piece entered further stays for a taker
+        // that asks more of it (the places of a list and the buffer of its temporary file
+        // take pieces of one size, entered to different lengths); else the most entered.
+        const auto better = [bytes](const Piece& a, const Piece& b) {
+            if (a.size != b.size)
+                return a.size < b.size;
+            const bool aHolds = a.entered >= bytes, bHolds = b.entered >= bytes;
+            if (aHolds != bHolds)
+                return aHolds;
+            return aHolds ? a.entered < b.entered : a.entered > b.entered;
+        };
         auto best = k.spare.end();
         for (auto s = k.spare.begin(); s != k.spare.end(); ++s)
-            if (s->size >= bytes
-                && (best == k.spare.end() || s->size < best->size
-                    || (s->size == best->size && s->entered > best->entered)))
+            if (s->size >= bytes && (best == k.spare.end() || better(*s, *best)))
                 best = s;
         if (best != k.spare.end()) {
             const Piece piece = *best;

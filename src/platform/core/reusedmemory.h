@@ -19,7 +19,8 @@ char* takeMemory(qsizetype bytes);
 // Gives back memory from takeMemory(), with the size asked for and how much of it was
 // written (all of it when not told): kept for the next taker while what is kept stays
 // under a bound, else returned to the system. A taker gets the smallest piece large
-// enough, and of those the one with the most bytes already entered.
+// enough; of those, the least entered one whose pages hold every byte asked for, else
+// the one with the most bytes entered.
 void giveBackMemory(char* memory, qsizetype bytes, qsizetype written = -1);
 // Bytes kept for the next taker, and the bound (tests change it; 0: the default).
 qsizetype memoryKept();
