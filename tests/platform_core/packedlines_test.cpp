@@ -355,7 +355,6 @@ TEST(PackedLines, ADeviceThatFillsUpKeepsEveryLine)
 
 using orv::test::pagesEntered;
 using orv::test::readCalls;
-using orv::test::bytesRead;
 
 TEST(PackedLines, FindsTheFirstRowHoldingATextAsTheirTexts)
 {
@@ -864,36 +863,6 @@ TEST(PackedLines, KeysThatBeginInMemoryAndEndAsideSortAsTheirTexts)
             ASSERT_GT(lines.bytesAside(), 0);
             EXPECT_EQ(lines.sortedOrder(), expectedOrder(texts));
         }
-    }
-}
-
-TEST(PackedLines, LinesStillTiedAfterAPassAreReadBackOneByOne)
-{
-    // A building whose lines are told apart past the forty-eight characters a pass gives
-    // them, a few pairs of them still tied after the first pass over the file: the next
-    // pass reads those lines' characters alone, not the whole file again a large piece at
-    // a time for a few lines in each. The pairs agree for lengths around the keys' edges.
-    const AsideFrom from(1);
-    const SortWindow window(64 << 10, 64 << 10);
-    constexpr int kCount = 3000;
-    for (const int tied : {40, 46, 47, 48, 49, 60, 94, 95, 96, 97, 140}) {
-        SCOPED_TRACE(tied);
-        PackedLines lines;
-        QStringList texts;
-        for (int i = 0; i < kCount; ++i) {
-            QString tail = u"%1"_qs.arg((i * 7919) % kCount, 6, 10, QChar(u'0'));
-            if (i % 150 < 2) // a pair: the same for `tied` characters, then apart
-                tail = u"T%1"_qs.arg(i / 150, 5, 10, QChar(u'0')) + QString(tied - 6, u'k')
-                       + QChar(u'a' + ((i % 150 + i / 150) % 2));
-            texts << u"Condominio 00000"_qs + QString(128 + 10 - 16, u'.') + tail + QString(1200, u'x');
-            lines.append(texts.last(), i);
-        }
-        const qint64 aside = lines.bytesAside();
-        const qint64 before = bytesRead();
-        ASSERT_GE(before, 0);
-        EXPECT_EQ(lines.sortedOrder(), expectedOrder(texts));
-        // The first pass reads the file once; the forty lines still tied, their own bytes.
-        EXPECT_LE(bytesRead() - before, aside + aside / 4);
     }
 }
 

@@ -7,23 +7,18 @@
 
 namespace orv::test {
 
-// A count of the process's reading so far, by its name in the system's table ("syscr",
-// "rchar"); -1 where the system does not say.
-inline qint64 ioCount(const QByteArray& name)
+// Read calls the process has made so far (read, pread and the like); -1 where the system
+// does not say.
+inline qint64 readCalls()
 {
     QFile io(QStringLiteral("/proc/self/io"));
     if (!io.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray& line : io.readAll().split('\n'))
-        if (line.startsWith(name + ':'))
-            return line.mid(name.size() + 1).trimmed().toLongLong();
+        if (line.startsWith("syscr:"))
+            return line.mid(6).trimmed().toLongLong();
     return -1;
 }
-
-// Read calls the process has made so far (read, pread and the like).
-inline qint64 readCalls() { return ioCount("syscr"); }
-// Bytes the process has read so far, by any call.
-inline qint64 bytesRead() { return ioCount("rchar"); }
 
 // Pages the process has entered for the first time so far (minor faults).
 inline qint64 pagesEntered()

@@ -404,16 +404,10 @@ struct PackedLines::Aside {
 
 // A window over the temporary file that moves forward: for the passes that read the parts
 // of many lines in the order the lines went aside (the sort, find-in-list), so that the
-// file is read a large piece at a time and never a line at a time; only lines far apart
-// (a few still tied after a pass of the sort) are read one by one.
+// file is read a large piece at a time and never a line at a time.
 class PackedLines::AsideReader {
 public:
-    // `sparse`: the parts wanted lie far apart in the file, so each is read on its own
-    // rather than with the piece after it.
-    explicit AsideReader(const Aside* aside, bool sparse = false)
-        : aside_(aside), window_(kAsideBuffer), sparse_(sparse)
-    {
-    }
+    explicit AsideReader(const Aside* aside) : aside_(aside), window_(kAsideBuffer) {}
     // `n` bytes from place `at`, valid until the next call.
     const char* get(qint64 at, qsizetype n)
     {
@@ -423,7 +417,7 @@ public:
                 aside_->read(at, n, large_.data());
                 return large_.data();
             }
-            length_ = sparse_ ? n : std::min<qsizetype>(kAsideBuffer, aside_->end() - at);
+            length_ = std::min<qsizetype>(kAsideBuffer, aside_->end() - at);
             aside_->read(at, length_, window_.get());
             start_ = at;
         }
@@ -436,7 +430,6 @@ private:
     std::vector<char> large_;
     qint64 start_ = 0;
     qsizetype length_ = 0;
-    bool sparse_;
 };
 
 // ---------------------------------------------------------------- storing
@@ -901,9 +894,6 @@ constexpr qsizetype kSkipFrom = 256;
 constexpr qsizetype kSkipMost = 240;
 // The lines of a large run whose agreement tells whether it is worth measuring in memory.
 constexpr qsizetype kProbe = 16;
-// A read of the temporary file for one line costs about as much as copying this many bytes
-// of it: lines further apart than this are read one by one.
-constexpr qint64 kSparseGap = 16 << 10;
 // The memory a pass over the temporary file may take beside the narrowest keys, for the
 // waiting lines' characters: the rest of every waiting line where it fits, so that no
 // further pass is needed. It grows with the lines waiting, up to a bound that keeps a long
@@ -1638,13 +1628,6 @@ void LineSorter<Words>::passOverFile(std::vector<Run>& waiting, std::vector<Run>
                 place[k->line] = mark;
         }
     }
-    // Few lines waiting in a long file (the lines still tied after a pass) lie far apart in
-    // it: each is read on its own, where a window of the file would copy far more bytes
-    // than the lines need, for every line.
-    qsizetype waitingLines = 0;
-    for (const Run& run : waiting)
-        waitingLines += run.last - run.first;
-    const bool sparse = lines_.aside_ && waitingLines * kSparseGap < lines_.aside_->end();
     std::vector<Key*> next(waiting.size()); // where each run's next key goes
     for (size_t r = 0; r < waiting.size(); ++r)
         next[r] = waiting[r].first;
@@ -1665,7 +1648,7 @@ void LineSorter<Words>::passOverFile(std::vector<Run>& waiting, std::vector<Run>
         if (depth + n <= v.held)
             return v.data + depth * width;
         if (!reader)
-            reader = std::make_unique<PackedLines::AsideReader>(lines_.aside_.get(), sparse);
+            reader = std::make_unique<PackedLines::AsideReader>(lines_.aside_.get());
         if (depth >= v.held)
             return reader->get(v.asideAt + (depth - v.held) * width, n * width);
         joined.resize(size_t(n * width));
@@ -1757,7 +1740,7 @@ void LineSorter<Words>::passOverFile(std::vector<Run>& waiting, std::vector<Run>
         const char* aside = nullptr;
         if (n > inMemory) {
             if (!reader)
-                reader = std::make_unique<PackedLines::AsideReader>(lines_.aside_.get(), sparse);
+                reader = std::make_unique<PackedLines::AsideReader>(lines_.aside_.get());
             aside = reader->get(v.asideAt + (std::max(depth, v.held) - v.held) * width, (n - inMemory) * width);
         }
         qsizetype agree = 0;
