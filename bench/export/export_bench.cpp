@@ -17,10 +17,10 @@
 // the share of the export that writing its bytes alone takes, and what the export costs
 // beyond that write against `cat` to nowhere. `cat` of the archive alone to nowhere gives
 // what reading it takes, so that the least an export can take here (that read, that
-// write and the program's own processor time) is printed beside the row. The
-// peers remove their earlier copy before they end; the export lets its earlier file go
-// after its own file is in place, and the next export waits for that, so in a round of
-// several exports all but the last count it.
+// write and the program's own processor time) is printed beside the row against `cat`
+// to nowhere. The peers remove their earlier copy before they end; the export lets its
+// earlier file go after its own file is in place, and the next export waits for that, so
+// in a round of several exports all but the last count it.
 //
 //   bench_export                 20,000, 200,000 and 1,000,000 cards, the last two sizes
 //                                also as rich cards (every field holding markup
