@@ -74,3 +74,42 @@ TEST(Pasting, ANumberIsTakenInTheProgramsOwnFormOnly)
         EXPECT_EQ(n.value_or(u"<none>"_qs), QString::fromLatin1(c.number ? c.number : "<none>")) << c.pasted.toStdString();
     }
 }
+
+// Copied texts carry line breaks other than CR and LF (a word processor's line break inside
+// a paragraph is VT) and characters that show nothing and that no key types: a byte-order
+// mark, the direction marks around a phone number copied from a contact card, a lone half
+// of a pair. A break must not join two words, and an invisible character must not reach a
+// field, where it would be stored as a character nobody sees or wrote.
+TEST(Pasting, ALineBreakOfAnyKindIsABlankAndWhatShowsNothingGoes)
+{
+    const struct {
+        QString pasted;
+        QString line;
+    } cases[] = {
+        {u"riga uno\u000Briga due"_qs, u"riga uno riga due"_qs},
+        {u"uno\u000Cdue\u0085tre"_qs, u"uno due tre"_qs},
+        {u"\uFEFFRossi Mario"_qs, u"Rossi Mario"_qs},
+        {u"\u202A+39 333 1234567\u202C"_qs, u"+39 333 1234567"_qs},
+        {u"Ros\u200Bsi\u200E"_qs, u"Rossi"_qs},
+        {u"a\u0081b\u009Fc"_qs, u"abc"_qs},
+        {u"x\U0001F600y"_qs, u"x\U0001F600y"_qs},  // a whole pair is a character
+        {u"x"_qs + QChar(0xD83D) + u"y"_qs + QChar(0xDE00), u"xy"_qs},
+        {u"\u2060\u000B"_qs, QString()},
+    };
+    for (const auto& c : cases) EXPECT_EQ(pastedLine(c.pasted), c.line) << c.pasted.toStdString();
+
+    // Every character of the first plane between two letters.
+    const auto isBreak = [](char16_t u) {
+        return u == u'\t' || u == u'\n' || u == 0x0B || u == 0x0C || u == u'\r' || u == 0x85 || u == 0x2028 || u == 0x2029;
+    };
+    for (char32_t u = 0; u <= 0xFFFF; ++u) {
+        const QChar c{char16_t(u)};
+        const QString between = u"a"_qs + c + u"b"_qs;
+        const QChar::Category k = c.category();
+        const QString expected = isBreak(char16_t(u)) ? u"a b"_qs
+                                 : k == QChar::Other_Control || k == QChar::Other_Format || k == QChar::Other_Surrogate
+                                     ? u"ab"_qs
+                                     : between;
+        ASSERT_EQ(oneLine(between), expected) << std::hex << unsigned(u);
+    }
+}

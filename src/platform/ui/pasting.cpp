@@ -28,10 +28,22 @@ QString oneLine(QStringView text)
     QString out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') continue;  // CR LF: the LF stands for both
-        if (c == u'\r' || c == u'\n' || c == u'\t' || c == 0x2028 || c == 0x2029) out += u' ';
-        else if (c >= 32 && c != 127) out += QChar(c);
+        const QChar c = text[i];
+        const char16_t u = c.unicode();
+        if (u == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') continue;  // CR LF: the LF stands for both
+        // VT is a word processor's line break inside a paragraph, NEL an old system's.
+        if (u == u'\r' || u == u'\n' || u == u'\t' || u == 0x0B || u == 0x0C || u == 0x85 || u == 0x2028 || u == 0x2029) {
+            out += u' ';
+        } else if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            out += c;
+            out += text[++i];
+        } else {
+            // Controls, lone halves of a pair and the marks that only steer how a text is
+            // shown (a byte-order mark, direction marks, zero-width blanks) show nothing here
+            // and would be stored as characters nobody sees.
+            const QChar::Category k = c.category();
+            if (k != QChar::Other_Control && k != QChar::Other_Format && k != QChar::Other_Surrogate) out += c;
+        }
     }
     return out;
 }

@@ -7,9 +7,10 @@
 
 namespace orv::platform::ui {
 
-// The text on one line: each line break (CR LF, CR, LF, the line and paragraph
-// separators) and each tab becomes one blank; other control characters go, as no key
-// types them.
+// The text on one line: each line break (CR LF, CR, LF, VT, FF, NEL, the line and
+// paragraph separators) and each tab becomes one blank; other control characters, format
+// characters (byte-order and direction marks, zero-width blanks) and halves of a pair go,
+// as no key types them and they show nothing.
 QString oneLine(QStringView text);
 
 // A pasted text as a field takes it: on one line, without the blanks and line breaks
