@@ -657,6 +657,72 @@ TEST_F(FormsTest, AWindowOpeningInAFilledEditSelectsIt)
 
 // Ctrl+Z takes back the paste, all of it, whether it was cut or not, and nothing typed
 // before it; typing after it is a step of its own.
+// A character outside the first plane is two units of text: the length that keeps what
+// fits keeps it whole or leaves it out, typed or pasted, over every room left and every
+// place of the character in the paste; half of it would show as a broken sign and be
+// stored as one.
+TEST_F(ControlsTest, TheLengthNeverKeepsHalfACharacter)
+{
+    const QString pasted = u"x\U0001F600y\U0001F600\U0001F600z"_qs;
+    // The longest beginning of `t` of at most `room` units that ends between characters.
+    const auto fitting = [](const QString& t, qsizetype room) {
+        qsizetype n = 0;
+        while (n < t.size()) {
+            const qsizetype next = n + (t[n].isHighSurrogate() ? 2 : 1);
+            if (next > room) break;
+            n = next;
+        }
+        return t.left(n);
+    };
+    for (int length = 1; length <= 6; ++length) {
+        form->txtNome.setMaxLength(length);
+        for (int filled = 0; filled <= length; ++filled) {
+            const QString before(filled, u'a');
+            const std::string where = "length " + std::to_string(length) + ", filled " + std::to_string(filled);
+            form->txtNome.setText(before);
+            form->txtNome.setFocus();
+            form->txtNome.setCaretPosition(filled);
+            pasteByMenu(form->txtNome, pasted);
+            EXPECT_EQ(form->txtNome.text(), before + fitting(pasted, length - filled)) << where;
+            // Typed: the input method hands both units over at once.
+            form->txtNome.setText(before);
+            form->txtNome.setCaretPosition(filled);
+            QInputMethodEvent typed;
+            typed.setCommitString(u"\U0001F600"_qs);
+            QApplication::sendEvent(form->txtNome.widget(), &typed);
+            EXPECT_EQ(form->txtNome.text(), before + fitting(u"\U0001F600"_qs, length - filled)) << where << ", typed";
+        }
+    }
+}
+
+// Characters composed with a dead key or an input method arrive as one committed text, not
+// as key presses: each goes through the field's key handler as its key would, so that a
+// field of digits takes none of "è1x" but the digit and a code field types capitals.
+TEST_F(ControlsTest, AnInputMethodTypesThroughTheKeyHandler)
+{
+    form->txtNumero.onKeyDown = [](Word& key, QChar& ch, ShiftState) { acceptOnly(key, ch, u","); };
+    form->txtNome.onKeyDown = [](Word&, QChar& ch, ShiftState) { ch = orv::platform::upperAZ(ch); };
+    const struct {
+        Edit* field;
+        const char* before;
+        const char* committed;
+        const char* after;
+    } cases[] = {
+        {&form->txtNumero, "", "\u00e81x", "1"},
+        {&form->txtNumero, "12", "x", "12"},
+        {&form->txtNome, "", "\u00e8rm", "\u00e8RM"},
+    };
+    for (const auto& c : cases) {
+        c.field->setText(QString::fromUtf8(c.before));
+        c.field->setFocus();
+        c.field->setCaretPosition(int(c.field->text().size()));
+        QInputMethodEvent typed;
+        typed.setCommitString(QString::fromUtf8(c.committed));
+        QApplication::sendEvent(c.field->widget(), &typed);
+        EXPECT_EQ(c.field->text(), QString::fromUtf8(c.after)) << c.committed;
+    }
+}
+
 TEST_F(ControlsTest, UndoTakesBackAPasteWhetherCutOrNot)
 {
     const QString long300 = QString(300, u'x');

@@ -31,6 +31,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QImageReader>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -91,6 +92,7 @@ void setTextColour(QWidget* w, const QColor& c)
 // dropped, as the edit's own limit does: a paste of 300 characters into a field of 50 keeps
 // the first 50, one into a field 3 short of its limit keeps 3. The inserted piece is what
 // stands between the text's unchanged head and its unchanged tail, which ends at the caret.
+// A character of two units (outside the first plane) is kept whole or not at all.
 class LengthLimit final : public QValidator {
 public:
     LengthLimit(QObject* parent, const int* max) : QValidator(parent), max_(max) {}
@@ -108,7 +110,7 @@ public:
         while (head < headMax && input[head] == last[head]) ++head;
         const qsizetype kept = head + tail;  // what stays of the old text
         const qsizetype room = std::max<qsizetype>(0, *max_ - kept);
-        const qsizetype inserted = std::min(end - head, room);
+        const qsizetype inserted = fittingLength(QStringView(input).sliced(head, end - head), room);
         if (inserted == 0 && kept == last.size()) return Invalid;  // nothing fits and nothing was replaced
         input = last.left(head) + input.mid(head, inserted) + last.right(tail);
         caret = int(head + inserted);
@@ -179,7 +181,7 @@ public:
         QString line = typedLine(brought, room());
         if (!self) return false;
         // A handler may have changed the text meanwhile.
-        if (const qsizetype r = room(); r >= 0) line.truncate(r);
+        line.truncate(fittingLength(line, room()));
         if (line.isEmpty()) return false;
         separateUndoStep(this);
         insert(line);
@@ -206,6 +208,25 @@ protected:
             return;
         }
         QLineEdit::keyPressEvent(e);
+    }
+    // A dead key or an input method commits its characters as one text, without key
+    // presses: they are typed through the control as the keys would type them.
+    void inputMethodEvent(QInputMethodEvent* e) override
+    {
+        if (e->commitString().isEmpty() || isReadOnly() || !owner) {
+            QLineEdit::inputMethodEvent(e);
+            return;
+        }
+        QPointer<LineEditWidget> self(this);
+        const QString typed = owner->typedThrough(e->commitString(), -1);
+        if (!self) return;
+        if (typed == e->commitString()) {
+            QLineEdit::inputMethodEvent(e);
+            return;
+        }
+        QInputMethodEvent kept(e->preeditString(), e->attributes());
+        kept.setCommitString(typed, e->replacementStart(), e->replacementLength());
+        QLineEdit::inputMethodEvent(&kept);
     }
     void contextMenuEvent(QContextMenuEvent* e) override
     {
@@ -854,7 +875,7 @@ QString Control::typedThrough(QStringView text, qsizetype room)
     QString kept;
     QPointer<Control> self(this);
     for (QChar c : text) {
-        if (room >= 0 && kept.size() >= room) break;
+        if (room >= 0 && kept.size() + (c.isHighSurrogate() ? 2 : 1) > room) break;
         const KeyInfo k = keyTyping(c);
         Word key = k.key;
         QChar ch = k.keyChar;

@@ -93,6 +93,12 @@ std::optional<QString> pastedNumber(QStringView text)
     return out;
 }
 
+qsizetype fittingLength(QStringView text, qsizetype room)
+{
+    if (room < 0 || room >= text.size()) return text.size();
+    return room > 0 && text[room - 1].isHighSurrogate() && text[room].isLowSurrogate() ? room - 1 : room;
+}
+
 bool typedNumber(QStringView text, bool decimals)
 {
     bool digit = false, comma = false;

@@ -24,6 +24,10 @@ QString pastedLine(QStringView text);
 // lost or kept the wrong characters would be another number.
 std::optional<QString> pastedNumber(QStringView text);
 
+// How much of `text` fits `room` units (negative: no limit) without keeping half of a
+// character outside the first plane, which is two units.
+qsizetype fittingLength(QStringView text, qsizetype room);
+
 // Whether a field's text is a number as typing writes it: digits, and at most one comma
 // where `decimals`; at least one digit.
 bool typedNumber(QStringView text, bool decimals);
