@@ -48,6 +48,16 @@ QStringList readControls(const EditorView& view, const RecordLayout& layout)
     return values;
 }
 
+QString lostCharacterMessage(const FieldDef& field, const QString& character)
+{
+    // One that shows nothing is named by its code.
+    const char32_t code = character.size() == 2 ? QChar::surrogateToUcs4(character[0], character[1]) : character[0].unicode();
+    const QString shown = QChar::isPrint(code) ? character : u"U+%1"_qs.arg(uint(code), 4, 16, QLatin1Char('0')).toUpper();
+    return QStringLiteral("Attenzione: il carattere \"%1\" del campo \"%2\" non pu\u00f2 essere archiviato.\n\r\n\r"
+                          "La scheda non \u00e8 stata salvata. Correggere il valore e premere di nuovo Salva.")
+        .arg(shown, field.title());
+}
+
 QString unstorableNumberMessage(const FieldDef& field, const QString& value)
 {
     if (exponentForm(value))
@@ -348,6 +358,13 @@ void ArchiveEditor::save()
     if (const int i = config_.layout->firstUnstorableNumber(values); i >= 0) {
         const FieldDef& f = config_.layout->field(i);
         messages_.show(MessageKind::Warning, unstorableNumberMessage(f, values[i]));
+        view_.setFocus(f.control);
+        return;
+    }
+    // So would a character the archive's code page lacks, as "?".
+    if (const LostCharacter lost = config_.layout->firstLostCharacter(values); lost.field >= 0) {
+        const FieldDef& f = config_.layout->field(lost.field);
+        messages_.show(MessageKind::Warning, lostCharacterMessage(f, lost.character));
         view_.setFocus(f.control);
         return;
     }

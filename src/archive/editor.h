@@ -101,7 +101,8 @@ struct EditorConfig {
     // The window's checks before Save, in their order; a failed check shows its own
     // message, moves the focus and returns false. Nothing is opened before they pass.
     // After them Save refuses a number field of the record that it cannot store as it
-    // reads back (unstorableNumberMessage), with the focus on its control.
+    // reads back (unstorableNumberMessage), then a text holding a character the archive
+    // would store as "?" (lostCharacterMessage), with the focus on its control.
     std::function<bool(ArchiveEditor&)> checks;
     // Window steps of Save run inside the archive frame before the record is built
     // (normalising, computing); throwing ends the command with the access message.
@@ -171,6 +172,8 @@ private:
 // and the width the archive keeps; or, for a number so large that it is written with an
 // exponent (exponentForm()), that it is too large to be stored.
 QString unstorableNumberMessage(const FieldDef& field, const QString& value);
+// The refusal of a text holding a character the archive cannot store (LostCharacter).
+QString lostCharacterMessage(const FieldDef& field, const QString& character);
 
 // Copies a record's values into the controls of a field table: text fields as their
 // text, flags checking their box for "Sì", clearing it for "No", leaving it otherwise.

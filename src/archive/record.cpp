@@ -79,6 +79,23 @@ int RecordLayout::firstUnstorableNumber(const QStringList& values) const
     return -1;
 }
 
+LostCharacter RecordLayout::firstLostCharacter(const QStringList& values) const
+{
+    for (int i = 0; i < fieldCount() && i < values.size(); ++i) {
+        const QString& v = values[i];
+        if (platform::cp1252::canEncode(v))
+            continue;
+        const QString t = trimmed(v);
+        for (qsizetype k = 0; k < t.size(); ++k) {
+            if (platform::cp1252::fromUnicode(t[k].unicode()) >= 0)
+                continue;
+            const bool pair = t[k].isHighSurrogate() && k + 1 < t.size() && t[k + 1].isLowSurrogate();
+            return {i, t.mid(k, pair ? 2 : 1)};
+        }
+    }
+    return {};
+}
+
 bool fitsWidth(const QString& text, int width) { return platform::cp1252::encode(trimmed(text)).size() <= width; }
 
 bool exponentForm(const QString& text)

@@ -33,6 +33,12 @@ struct FieldDef {
 inline const QString kYes = QStringLiteral("S\u00ec");
 inline const QString kNo = QStringLiteral("No");
 
+// A character of a value that Windows-1252 lacks: the archive would store "?" for it.
+struct LostCharacter {
+    int field = -1;     // the field holding it; -1 when no value holds one
+    QString character;  // the character, both units of a pair
+};
+
 class RecordLayout {
 public:
     RecordLayout(std::initializer_list<FieldDef> fields);
@@ -59,6 +65,10 @@ public:
     // The first number field whose value encode() could not store as it reads back
     // (storesNumber()), or -1.
     int firstUnstorableNumber(const QStringList& values) const;
+    // The first character, in record order, that encode() would not store as it reads
+    // back, each value looked at as it is stored (trimmed). A value decoded from a record
+    // never holds one.
+    LostCharacter firstLostCharacter(const QStringList& values) const;
 
 private:
     std::vector<FieldDef> fields_;

@@ -221,6 +221,49 @@ TEST_F(Editor, ChecksRunBeforeTheArchiveIsOpened)
     EXPECT_EQ(takeMessages(), (Msgs{{MessageKind::Warning, u"Attenzione: manca il nome."_qs}}));
 }
 
+// A character the archive's code page lacks would be stored as "?": Save names it and its
+// field, writes nothing, new card or stored one, and puts the focus on the field.
+TEST_F(Editor, SaveRefusesACharacterTheArchiveCannotHold)
+{
+    storeThree();
+    const QByteArray before = fileBytes();
+    const struct {
+        const char* position;
+        const char* name;
+        const char* days;
+        const char* field;
+        const char* shown; // how the message shows the character
+    } cases[] = {
+        {"", "Erd\u0151s", "1", "Nome", "\u0151"},
+        {"2", "\u03a9 srl", "1", "Nome", "\u03a9"},
+        {"", "Rossi", "x\U0001F600", "Giorni", "\U0001F600"},  // a pair, both units
+        {"3", "Rossi\u0085", "1", "Nome", "U+0085"},             // a character that shows nothing
+    };
+    for (const auto& c : cases) {
+        view.texts = {{u"lblPosizione"_qs, QString::fromUtf8(c.position)},
+                      {u"txtNome"_qs, QString::fromUtf8(c.name)},
+                      {u"txtGiorni"_qs, QString::fromUtf8(c.days)}};
+        view.focus.clear();
+        editor.save();
+        EXPECT_EQ(takeMessages(),
+                  (Msgs{{MessageKind::Warning,
+                         u"Attenzione: il carattere \"%1\" del campo \"%2\" non pu\u00f2 essere archiviato.\n\r\n\r"
+                         u"La scheda non \u00e8 stata salvata. Correggere il valore e premere di nuovo Salva."_qs
+                             .arg(QString::fromUtf8(c.shown), QString::fromUtf8(c.field))}}))
+            << c.name;
+        EXPECT_EQ(view.focus, u"txt"_qs + QString::fromUtf8(c.field)) << c.name;
+        EXPECT_EQ(fileBytes(), before) << c.name;
+        EXPECT_EQ(view.position(), QString::fromUtf8(c.position)) << c.name;
+    }
+    // Every character the code page holds is stored as it reads back.
+    view.texts = {{u"lblPosizione"_qs, u"2"_qs}, {u"txtNome"_qs, u"\u00e0\u20ac\u0152\u00ff\u0081"_qs}};
+    editor.save();
+    EXPECT_EQ(takeMessages().value(0).first, MessageKind::Information);
+    editor.first();
+    editor.next();
+    EXPECT_EQ(view.text(u"txtNome"_qs), u"\u00e0\u20ac\u0152\u00ff\u0081"_qs);
+}
+
 TEST_F(Editor, FailuresShowTheAccessMessageAndKeepTheCard)
 {
     storeThree();

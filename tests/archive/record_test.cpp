@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "archive/record.h"
+#include "platform/core/cp1252.h"
 
 using namespace orv::archive;
 
@@ -54,4 +55,33 @@ TEST(RecordCodec, MissingValuesAreStoredEmptyAndRoundTrip)
     EXPECT_EQ(r, QByteArray("\x03Ugo\0\0" "\0\0\0" "\0\0\0\0", 13));
     EXPECT_EQ(smallLayout().decode(r), (QStringList{u"Ugo"_qs, QString(), QString()}));
     EXPECT_EQ(smallLayout().encode(smallLayout().decode(r)), r);
+}
+
+// Every character of the first plane, and one pair, in a value: found exactly when the
+// code page has no byte for it, in the first field holding one, looked at as it is
+// stored (trimmed); a value read back from a record never holds one.
+TEST(RecordCodec, ACharacterTheCodePageLacksIsFoundInAnyField)
+{
+    const RecordLayout l{{u"Nome"_qs, 10, u"txtNome"_qs},
+                         {u"Prezzo"_qs, 5, u"txtPrezzo"_qs, FieldKind::Number},
+                         {u"Note"_qs, 20, u"txtNote"_qs}};
+    for (char32_t u = 1; u <= 0xFFFF; ++u) {
+        const QChar c{char16_t(u)};
+        if (c.isSurrogate()) continue;
+        const bool lacks = orv::platform::cp1252::fromUnicode(char16_t(u)) < 0;
+        const LostCharacter lost = l.firstLostCharacter({u"Rossi"_qs, u"1,00"_qs, u"a"_qs + c + u"b"_qs});
+        ASSERT_EQ(lost.field, lacks ? 2 : -1) << std::hex << unsigned(u);
+        if (lacks) ASSERT_EQ(lost.character, QString(c)) << std::hex << unsigned(u);
+    }
+    const LostCharacter pair = l.firstLostCharacter({u"Ros\U0001F600si \u03a9"_qs, u"1,00"_qs, u"\u0151"_qs});
+    EXPECT_EQ(pair.field, 0);
+    EXPECT_EQ(pair.character, u"\U0001F600"_qs);
+    // Blanks and controls around a value are not stored.
+    EXPECT_EQ(l.firstLostCharacter({u"\u0001Rossi\t"_qs}).field, -1);
+    for (int from = 0; from < 256; from += 20) {
+        QByteArray record(l.size(), 0);
+        record[l.offset(2)] = 20;
+        for (int i = 0; i < 20; ++i) record[l.offset(2) + 1 + i] = char((from + i) % 256);
+        EXPECT_EQ(l.firstLostCharacter(l.decode(record)).field, -1) << from;
+    }
 }

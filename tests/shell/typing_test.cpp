@@ -565,6 +565,49 @@ TEST_F(TypingTest, APasteIsTakenOnOneLineAndUndoneAsOneStepAndAnAmountIsNeverFil
     EXPECT_EQ(storedValue(schedule, scadenzario, u"txtCosto"_qs), u"0,00"_qs);
 }
 
+// Every text field of every editor, through the real clipboard: a name pasted with a
+// character the archive's code page lacks (it would be stored as "?") makes Save name the
+// character and the field, write nothing and put the focus there; typed over, it saves.
+TEST_F(TypingTest, SaveRefusesInEveryTextFieldACharacterTheArchiveCannotHold)
+{
+    for (const EditorCase& c : editorCases()) {
+        Form& editor = c.open();
+        QStringList refused;
+        for (int i = 0; i < c.layout->fieldCount(); ++i) {
+            const archive::FieldDef& def = c.layout->field(i);
+            Control* field = def.control.isEmpty() ? nullptr : editor.findControl(def.control);
+            auto* edit = dynamic_cast<Edit*>(field);
+            if (!field || def.kind != archive::FieldKind::Text || (!edit && !dynamic_cast<ComboEdit*>(field))) continue;
+            if (edit && (edit->numberInput() || edit->readOnly())) continue;
+            const std::string where = std::string(c.editor) + " " + def.control.toStdString();
+            click(editor.control<Image>(u"cmdNuovo"_qs));
+            c.prepare(editor);
+            if (!field->widget()->isVisibleTo(&editor) || !field->enabled()) continue;
+            field->setFocus();
+            const QString kept = edit ? edit->text() : static_cast<ComboEdit*>(field)->text();
+            pasteByMenu(*field, u"\u0151"_qs);
+            // The schedule's list fields keep to their lists; a date is checked as a date first.
+            if (!(edit ? edit->text() : static_cast<ComboEdit*>(field)->text()).contains(u'\u0151') || def.control == u"txtData")
+                continue;
+            const QByteArray before = readFile(c.file);
+            messages.clear();
+            click(editor.control<Image>(u"cmdSalva"_qs));
+            ASSERT_EQ(messages.calls.size(), 1u) << where;
+            EXPECT_EQ(messages.last().kind, MessageCall::Warning) << where;
+            EXPECT_TRUE(messages.last().text.startsWith(u"Attenzione: il carattere \"\u0151\" del campo \"%1\""_qs.arg(def.title())))
+                << where << ": " << messages.last().text.toStdString();
+            EXPECT_EQ(readFile(c.file), before) << where;
+            EXPECT_EQ(editor.focusedControl(), field) << where;
+            refused << def.control;
+            // What the field held before, typed back over it.
+            field->setFocus();
+            keys(editor, kept.isEmpty() ? u"o"_qs : kept);
+        }
+        EXPECT_GE(refused.size(), 10) << c.editor << ": " << refused.join(u' ').toStdString();
+        editor.close();
+    }
+}
+
 // Each text of kPastes pasted through the real clipboard with the context menu, into
 // the focused field and into one that shows its zero while the focus is elsewhere.
 TEST_F(TypingTest, APasteIntoANumberFieldIsTakenWholeOrRefusedWhole)
