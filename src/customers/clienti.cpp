@@ -38,8 +38,9 @@ const QColor kCrimson(0xDC, 0x14, 0x3C);
 const QColor kFrame = orv::kit::kEditorFrame;
 const FontSpec kFieldFont{u"Verdana"_qs, 12, true, false, false, QColor()};
 
-// The card's fields at their designed places, with the caption above each. An edit takes
-// the width of its record field as its maximum length; the combo edits take none.
+// The card's fields at their designed places, with the caption above each. Each takes the
+// width of its record field as its maximum length, the province combos too: a longer
+// province would be stored cut, as another province ("ROMA" as "RO").
 struct Field {
     const char* name;
     Kind kind;
@@ -124,7 +125,8 @@ const Layout& windowLayout()
             l.push_back(label(u"lbl"_qs + name.mid(3), f.x, f.y - 18, f.w + 40, 16, QString::fromUtf8(f.caption))
                             .font({u"Verdana"_qs, 11, true, false, false, f.crimson ? kCrimson : kCaption}).in(in));
             Item field = f.kind == Kind::ComboEdit ? combo(name, f.x, f.y, f.w).items(orv::kit::provinceCodes())
-                                                   : edit(name, f.x, f.y, f.w).maxLen(widthOf(name));
+                                                   : edit(name, f.x, f.y, f.w);
+            field.maxLen(widthOf(name));
             field.in(in).font(kFieldFont).highlighted();
             if (f.centred) field.centre();
             if (name == u"txtDataScade") field.readOnly();

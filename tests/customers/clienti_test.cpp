@@ -78,8 +78,8 @@ TEST_F(EditorTest, WindowLayoutAsDesigned)
         int x, y, w, maxLength;
     } fields[] = {
         {"txtCliente", 136, 42, 281, 50},      {"txtDataNasc", 424, 42, 113, 30},   {"txtComuneNasc", 544, 42, 177, 50},
-        {"txtProvNasc", 728, 42, 54, 0},       {"txtSesso", 136, 90, 57, 1},        {"txtRecapito", 200, 90, 217, 50},
-        {"txtIndirizzoRes", 424, 90, 297, 50}, {"txtProvRes", 728, 90, 54, 0},      {"txtComuneRes", 136, 138, 209, 50},
+        {"txtProvNasc", 728, 42, 54, 2},       {"txtSesso", 136, 90, 57, 1},        {"txtRecapito", 200, 90, 217, 50},
+        {"txtIndirizzoRes", 424, 90, 297, 50}, {"txtProvRes", 728, 90, 54, 2},      {"txtComuneRes", 136, 138, 209, 50},
         {"txtCapRes", 352, 138, 65, 5},        {"txtEstremi", 424, 138, 358, 250},  {"txtTelCasa", 136, 202, 212, 30},
         {"txtTelUff", 354, 202, 212, 30},      {"txtTelCel", 572, 202, 212, 30},    {"txtFax", 136, 250, 212, 30},
         {"txtEmail", 404, 250, 351, 50},       {"txtCodFisc", 136, 314, 212, 16},   {"txtCarta", 392, 314, 249, 30},
@@ -94,6 +94,7 @@ TEST_F(EditorTest, WindowLayoutAsDesigned)
         ASSERT_TRUE(c) << f.name;
         EXPECT_EQ(QRect(c->left(), c->top(), c->width(), 0), QRect(f.x, f.y, f.w, 0)) << f.name;
         if (auto* edit = dynamic_cast<Edit*>(c)) { EXPECT_EQ(edit->maxLength(), f.maxLength) << f.name; }
+        if (auto* combo = dynamic_cast<ComboEdit*>(c)) { EXPECT_EQ(combo->maxLength(), f.maxLength) << f.name; }
         EXPECT_TRUE(c->highlight()) << f.name;
     }
     const struct {
@@ -402,15 +403,15 @@ TEST_F(EditorTest, CodesAreUpperCasedAsTyped)
     typeInto(editor().txtNote, u"minuscolo"_qs);
     EXPECT_EQ(editor().txtNote.text(), u"minuscolo"_qs);
 
-    // A province not in the list is kept, upper case; leaving trims it; the list selection
-    // is cleared as the field takes the focus.
+    // A province not in the list is kept, upper case, as far as the record's two letters;
+    // leaving trims it; the list selection is cleared as the field takes the focus.
     editor().txtProvRes.setItemIndex(3);
-    editor().txtProvRes.setText(u"zz"_qs);
+    editor().txtProvRes.setText(u"z"_qs);
     editor().txtProvRes.setFocus();
     press(editor().txtProvRes, Qt::Key_End);  // the focus selected the text: typed after it
-    keys(editor(), u"x"_qs);
+    keys(editor(), u"xy"_qs);
     EXPECT_EQ(editor().txtProvRes.itemIndex(), -1);
-    EXPECT_EQ(editor().txtProvRes.text(), u"ZZX"_qs);
+    EXPECT_EQ(editor().txtProvRes.text(), u"ZX"_qs);
     editor().txtProvNasc.setFocus();
     editor().txtProvNasc.setText(u" mi "_qs);
     editor().txtNote.setFocus();

@@ -565,6 +565,41 @@ TEST_F(TypingTest, APasteIsTakenOnOneLineAndUndoneAsOneStepAndAnAmountIsNeverFil
     EXPECT_EQ(storedValue(schedule, scadenzario, u"txtCosto"_qs), u"0,00"_qs);
 }
 
+// Every text field of every editor, through the real clipboard: a paste longer than the
+// record field keeps what fits, and what the field then shows is what Save stores, never
+// a shorter text (a province typed "ROMA" stored as "RO" is another province).
+TEST_F(TypingTest, EveryTextFieldShowsWhatSaveStores)
+{
+    for (const EditorCase& c : editorCases()) {
+        Form& editor = c.open();
+        click(editor.control<Image>(u"cmdNuovo"_qs));
+        c.prepare(editor);
+        QStringList pasted;
+        for (int i = 0; i < c.layout->fieldCount(); ++i) {
+            const archive::FieldDef& def = c.layout->field(i);
+            Control* field = def.control.isEmpty() ? nullptr : editor.findControl(def.control);
+            auto* edit = dynamic_cast<Edit*>(field);
+            if (!field || def.kind != archive::FieldKind::Text || (!edit && !dynamic_cast<ComboEdit*>(field))) continue;
+            if (edit && (edit->numberInput() || edit->readOnly())) continue;
+            if (def.control == u"txtData" || !field->widget()->isVisibleTo(&editor) || !field->enabled()) continue;
+            field->setFocus();
+            pasteByMenu(*field, QString(300, u'7'));
+            pasted << def.control;
+        }
+        ASSERT_GE(pasted.size(), 10) << c.editor;
+        messages.clear();
+        click(editor.control<Image>(u"cmdSalva"_qs));
+        for (const MessageCall& m : messages.calls)
+            EXPECT_TRUE(m.kind == MessageCall::Information || m.kind == MessageCall::Confirmation) << c.editor << ": " << m.text.toStdString();
+        for (const QString& name : pasted) {
+            Control* field = editor.findControl(name);
+            const QString shown = dynamic_cast<Edit*>(field) ? static_cast<Edit*>(field)->text() : static_cast<ComboEdit*>(field)->text();
+            EXPECT_EQ(storedValue(c, editor, name), orv::platform::trimmed(shown)) << c.editor << " " << name.toStdString();
+        }
+        editor.close();
+    }
+}
+
 // Every text field of every editor, through the real clipboard: a name pasted with a
 // character the archive's code page lacks (it would be stored as "?") makes Save name the
 // character and the field, write nothing and put the focus there; typed over, it saves.
