@@ -50,12 +50,9 @@ QStringList readControls(const EditorView& view, const RecordLayout& layout)
 
 QString lostCharacterMessage(const FieldDef& field, const QString& character)
 {
-    // One that shows nothing is named by its code.
-    const char32_t code = character.size() == 2 ? QChar::surrogateToUcs4(character[0], character[1]) : character[0].unicode();
-    const QString shown = QChar::isPrint(code) ? character : u"U+%1"_qs.arg(uint(code), 4, 16, QLatin1Char('0')).toUpper();
     return QStringLiteral("Attenzione: il carattere \"%1\" del campo \"%2\" non pu\u00f2 essere archiviato.\n\r\n\r"
                           "La scheda non \u00e8 stata salvata. Correggere il valore e premere di nuovo Salva.")
-        .arg(shown, field.title());
+        .arg(namedCharacter(character), field.title());
 }
 
 QString unstorableNumberMessage(const FieldDef& field, const QString& value)

@@ -81,18 +81,9 @@ int RecordLayout::firstUnstorableNumber(const QStringList& values) const
 
 LostCharacter RecordLayout::firstLostCharacter(const QStringList& values) const
 {
-    for (int i = 0; i < fieldCount() && i < values.size(); ++i) {
-        const QString& v = values[i];
-        if (platform::cp1252::canEncode(v))
-            continue;
-        const QString t = trimmed(v);
-        for (qsizetype k = 0; k < t.size(); ++k) {
-            if (platform::cp1252::fromUnicode(t[k].unicode()) >= 0)
-                continue;
-            const bool pair = t[k].isHighSurrogate() && k + 1 < t.size() && t[k + 1].isLowSurrogate();
-            return {i, t.mid(k, pair ? 2 : 1)};
-        }
-    }
+    for (int i = 0; i < fieldCount() && i < values.size(); ++i)
+        if (QString c = platform::cp1252::firstMissing(trimmed(values[i])); !c.isEmpty())
+            return {i, c};
     return {};
 }
 

@@ -414,11 +414,13 @@ void TfrmContratto::FormShow()
 // A settings file that cannot be written is reported; the window closes all the same.
 void TfrmContratto::FormClose(CloseAction&)
 {
+    const QString what = u"Attenzione: non è stato possibile salvare i dati della Ditta manutentrice nel file delle "
+                         u"impostazioni \"Orvanta.ini\"."_qs;
     try {
-        orv::customers::storeMaintainer(view_);
+        if (const QString lost = orv::customers::storeMaintainer(view_); !lost.isEmpty())
+            warningBox(orv::kit::settingsLostCharacter(what, lost));
     } catch (const orv::platform::IniFileError& e) {
-        errorBox(orv::kit::settingsWriteFailure(u"Attenzione: non è stato possibile salvare i dati della Ditta "
-                                                u"manutentrice nel file delle impostazioni \"Orvanta.ini\"."_qs, e));
+        errorBox(orv::kit::settingsWriteFailure(what, e));
     }
     if (orv::platform::ui::Form* menu = orv::kit::startWindow(u"frmAvvio"_qs)) menu->show();
 }

@@ -219,11 +219,12 @@ void loadMaintainer(orv::archive::EditorView& view)
 }
 
 // All keys in one write, never mixed with another workstation's.
-void storeMaintainer(const orv::archive::EditorView& view)
+QString storeMaintainer(const orv::archive::EditorView& view)
 {
     QList<std::pair<QString, QString>> values;
     for (const SettingsKey& k : maintainerKeys()) values.append({k.key, trimmed(view.text(k.control))});
-    kit::settingsFile().writeStrings(kMaintainerSection, values);
+    IniFile settings = kit::settingsFile();
+    return kit::writeSettingsWhole(settings, kMaintainerSection, values);
 }
 
 const orv::archive::ExportSheet& contractExportSheet()

@@ -69,9 +69,10 @@ struct SettingsKey {
 const QList<SettingsKey>& maintainerKeys();
 // Reads the eleven keys into their controls (a missing key gives the empty text).
 void loadMaintainer(orv::archive::EditorView& view);
-// Writes the eleven keys from the controls, trimmed. Throws IniFileError when the
-// settings file cannot be written; the keys written before the failure stay written.
-void storeMaintainer(const orv::archive::EditorView& view);
+// Writes the eleven keys from the controls, trimmed, in one write; nothing when one holds
+// a character the settings file cannot keep, which is returned (kit::writeSettingsWhole).
+// Throws IniFileError when the settings file cannot be written.
+QString storeMaintainer(const orv::archive::EditorView& view);
 
 // The contract export: "Contratti.xls", sheet "Riepilogo Contratti", 25 columns.
 const orv::archive::ExportSheet& contractExportSheet();

@@ -1,6 +1,7 @@
 #include "documents/documento.h"
 
 #include "archive/helpers.h"
+#include "kit/dialogs/settings.h"
 #include "platform/core/formats.h"
 #include "platform/core/services.h"
 #include "platform/core/text.h"
@@ -229,11 +230,11 @@ void loadIssuer(archive::EditorView& view, const IniFile& settings)
 
 // All keys in one write: another workstation closing its editor meanwhile never leaves
 // the file with half of one issuer and half of the other.
-void storeIssuer(const archive::EditorView& view, IniFile& settings)
+QString storeIssuer(const archive::EditorView& view, IniFile& settings)
 {
     QList<std::pair<QString, QString>> values;
     for (const IssuerKey& k : issuerKeys()) values.append({k.key, trimmed(view.text(k.control))});
-    settings.writeStrings(kIssuerSection, values);
+    return kit::writeSettingsWhole(settings, kIssuerSection, values);
 }
 
 const QStringList& issuerBlock()

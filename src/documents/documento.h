@@ -78,9 +78,10 @@ const QList<IssuerKey>& issuerKeys();
 inline const QString kIssuerSection = QStringLiteral("Ditta Emittente");
 // Every key into its control, as read; a missing key empties it.
 void loadIssuer(archive::EditorView& view, const platform::IniFile& settings);
-// Every control's text, trimmed, into its key. Throws IniFileError when the file cannot
-// be written.
-void storeIssuer(const archive::EditorView& view, platform::IniFile& settings);
+// Every control's text, trimmed, into its key, in one write; nothing when one holds a
+// character the settings file cannot keep, which is returned (kit::writeSettingsWhole).
+// Throws IniFileError when the file cannot be written.
+QString storeIssuer(const archive::EditorView& view, platform::IniFile& settings);
 // The issuing company's block that its clear button empties (payment, bank, IBAN and VAT
 // rate stay).
 const QStringList& issuerBlock();

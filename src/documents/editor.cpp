@@ -580,12 +580,14 @@ void DocumentEditor::FormShow()
 // settings file that cannot be written is reported; the window closes all the same.
 void DocumentEditor::FormClose(CloseAction&)
 {
+    const QString what = u"Attenzione: non è stato possibile salvare i dati della Ditta emittente nel file delle "
+                         u"impostazioni \"Orvanta.ini\"."_qs;
     try {
         IniFile settings = kit::settingsFile();
-        storeIssuer(view_, settings);
+        if (const QString lost = storeIssuer(view_, settings); !lost.isEmpty())
+            warningBox(kit::settingsLostCharacter(what, lost));
     } catch (const IniFileError& e) {
-        errorBox(kit::settingsWriteFailure(u"Attenzione: non è stato possibile salvare i dati della Ditta emittente "
-                                           u"nel file delle impostazioni \"Orvanta.ini\"."_qs, e));
+        errorBox(kit::settingsWriteFailure(what, e));
     }
     if (orv::platform::ui::Form* menu = orv::kit::startWindow(u"frmAvvio"_qs)) menu->show();
 }

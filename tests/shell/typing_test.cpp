@@ -643,6 +643,38 @@ TEST_F(TypingTest, SaveRefusesInEveryTextFieldACharacterTheArchiveCannotHold)
     }
 }
 
+// The maintainer of the contracts and the issuer of the documents are kept in the
+// settings file when their editor closes; that file holds Windows-1252 text too. A name
+// with a character it lacks is named in a warning and the file keeps the earlier data,
+// which the editor shows again when it opens.
+TEST_F(TypingTest, ClosingAnEditorNeverKeepsAQuestionMarkInTheSettings)
+{
+    for (const char* name : {"contratto", "preventivi", "ddt"}) {
+        const std::vector<EditorCase> all = editorCases();
+        const EditorCase& c = *std::find_if(all.begin(), all.end(), [&](const EditorCase& e) { return qstrcmp(e.editor, name) == 0; });
+        Form& editor = c.open();
+        auto& company = editor.control<Edit>(u"txtDitta"_qs);
+        company.setFocus();
+        keys(editor, u"Termoservice"_qs);
+        editor.close();
+        const QByteArray kept = readFile(u"Orvanta.ini"_qs);
+        ASSERT_TRUE(kept.contains("Termoservice")) << name;
+
+        c.open();
+        company.setFocus();
+        pasteByMenu(company, u"\u03a9mega Srl"_qs);
+        messages.clear();
+        editor.close();
+        ASSERT_EQ(messages.calls.size(), 1u) << name;
+        EXPECT_EQ(messages.last().kind, MessageCall::Warning) << name;
+        EXPECT_TRUE(messages.last().text.contains(u"\"\u03a9\""_qs)) << name << ": " << messages.last().text.toStdString();
+        EXPECT_EQ(readFile(u"Orvanta.ini"_qs), kept) << name;
+        c.open();
+        EXPECT_EQ(company.text(), u"Termoservice"_qs) << name;
+        editor.close();
+    }
+}
+
 // Each text of kPastes pasted through the real clipboard with the context menu, into
 // the focused field and into one that shows its zero while the focus is elsewhere.
 TEST_F(TypingTest, APasteIntoANumberFieldIsTakenWholeOrRefusedWhole)

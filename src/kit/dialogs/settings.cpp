@@ -1,6 +1,7 @@
 #include "kit/dialogs/settings.h"
 
 #include "archive/helpers.h"
+#include "platform/core/cp1252.h"
 #include "platform/core/formats.h"
 #include "platform/core/services.h"
 #include "platform/core/text.h"
@@ -68,6 +69,20 @@ QString settingsWriteFailure(const QString& what, const IniFileError& error)
         break;
     }
     return what + u"\r\n\r\n"_qs + cause;
+}
+
+QString writeSettingsWhole(IniFile& file, const QString& section, const QList<std::pair<QString, QString>>& values)
+{
+    for (const auto& [key, value] : values)
+        if (QString c = platform::cp1252::firstMissing(value); !c.isEmpty()) return c;
+    file.writeStrings(section, values);
+    return {};
+}
+
+QString settingsLostCharacter(const QString& what, const QString& character)
+{
+    return what + u"\r\n\r\nIl carattere \"%1\" non pu\u00f2 essere salvato nel file delle impostazioni, che conserva i "
+                  u"dati salvati in precedenza."_qs.arg(platform::namedCharacter(character));
 }
 
 QString normalisedStartNumber(const QString& text)

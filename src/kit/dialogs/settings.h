@@ -34,6 +34,15 @@ void writeStartNumber(const QString& tag, const QString& value);
 // otherwise the write privileges to check.
 QString settingsWriteFailure(const QString& what, const platform::IniFileError& error);
 
+// Writes the keys of `section` in one write. The file keeps Windows-1252 text: when a
+// value holds a character it lacks, which would come back as "?", nothing is written and
+// that character is returned; otherwise the empty text. Throws IniFileError when the file
+// cannot be written.
+QString writeSettingsWhole(platform::IniFile& file, const QString& section, const QList<std::pair<QString, QString>>& values);
+// The warning of data not saved for such a character: `what` says what was not saved (its
+// first sentence), then which character, and that the earlier data stay.
+QString settingsLostCharacter(const QString& what, const QString& character);
+
 // The value of the start-number edit as it is kept: "1" for an empty or non-numeric
 // text, otherwise the number rounded half up to a whole number ("007" gives "7").
 QString normalisedStartNumber(const QString& text);

@@ -48,6 +48,17 @@ QByteArray encode(const QString& text, bool* lossless)
     return r;
 }
 
+QString firstMissing(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (fromUnicode(text[i].unicode()) >= 0)
+            continue;
+        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        return text.sliced(i, pair ? 2 : 1).toString();
+    }
+    return {};
+}
+
 bool canEncode(const QString& text)
 {
     for (QChar c : text)

@@ -3,6 +3,7 @@
 // Our own table: Qt 6 has no such codec without ICU.
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 namespace orv::platform::cp1252 {
 
@@ -17,5 +18,8 @@ QString decode(const char* data, qsizetype size);
 // Characters without a byte become '?'; *lossless tells whether that happened.
 QByteArray encode(const QString& text, bool* lossless = nullptr);
 bool canEncode(const QString& text);
+// The first character of `text` that has no byte, both units of a pair; empty when every
+// character has one.
+QString firstMissing(QStringView text);
 
 } // namespace orv::platform::cp1252

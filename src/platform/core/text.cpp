@@ -82,4 +82,12 @@ qsizetype indexOfAZ(QStringView hay, QStringView needle)
     return -1;
 }
 
+QString namedCharacter(const QString& character)
+{
+    if (character.isEmpty())
+        return character;
+    const char32_t code = character.size() == 2 ? QChar::surrogateToUcs4(character[0], character[1]) : character[0].unicode();
+    return QChar::isPrint(code) ? character : QStringLiteral("U+%1").arg(uint(code), 4, 16, QLatin1Char('0')).toUpper();
+}
+
 } // namespace orv::platform
