@@ -150,6 +150,34 @@ TEST_F(AllegaTest, FirstAttachmentCreatesTheFolderAndApplicaWritesBackTrimmed)
     EXPECT_TRUE(messages.calls.empty());
 }
 
+// A description goes to the record when the card is saved, and the record holds
+// Windows-1252 text: one with a character it lacks is named here, where it was typed, and
+// the window stays open with the focus on it; nothing reaches the editor until it is
+// corrected.
+TEST_F(AllegaTest, ADescriptionTheRecordCannotKeepIsRefusedByApplica)
+{
+    clienti->fill({"", "", "", "vecchia", "", ""});
+    open([&](TfrmAllegaCartella& f) {
+        auto& description = f.control<Edit>("txtDesc02");
+        click(description);
+        pasteByMenu(description, QStringLiteral("schema \u03a9 quadro"));
+        click(f.btnApplica);
+        ASSERT_EQ(messages.calls.size(), 1u);
+        EXPECT_EQ(messages.last().kind, MessageCall::Warning);
+        EXPECT_EQ(messages.last().text,
+                  QStringLiteral("Attenzione: il carattere \"\u03a9\" della descrizione del 2\u00b0 file allegato non pu\u00f2 "
+                                 "essere archiviato.\r\n\r\nCorreggere la descrizione e premere di nuovo Applica."));
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(f.focusedControl(), &description);
+        EXPECT_EQ(clienti->values(), QStringList({"", "", "", "vecchia", "", ""}));
+        description.setFocus();
+        keys(f, "schema quadro");
+        click(f.btnApplica);
+        EXPECT_FALSE(f.isVisible());
+    });
+    EXPECT_EQ(clienti->values(), QStringList({"", "", "", "schema quadro", "", ""}));
+}
+
 TEST_F(AllegaTest, AnExistingCopyIsReplacedOnlyAfterAYes)
 {
     ASSERT_TRUE(QDir().mkpath(copyPath("")));

@@ -4,6 +4,7 @@
 #include "platform/ui/openurl.h"
 #include "kit/dialogs/pictures.h"
 #include "kit/windowtable.h"
+#include "platform/core/cp1252.h"
 #include "platform/core/text.h"
 
 namespace orv::kit {
@@ -168,6 +169,17 @@ void TfrmAllegaCartella::btnApplicaClick()
 {
     const Caller* caller = callerOf(lblMemory.text());
     if (!caller) return;
+    // The record would keep "?" in its place: said here, where the description is typed.
+    for (int r = 0; r < kRows; ++r) {
+        const QString lost = platform::cp1252::firstMissing(orv::platform::trimmed(rows[r].txtDesc.text()));
+        if (lost.isEmpty()) continue;
+        warningBox(QStringLiteral("Attenzione: il carattere \"%1\" della descrizione del %2\u00b0 file allegato non "
+                                  "pu\u00f2 essere archiviato.\r\n\r\nCorreggere la descrizione e premere di nuovo Applica.")
+                       .arg(orv::platform::namedCharacter(lost))
+                       .arg(r + 1));
+        rows[r].txtDesc.setFocus();
+        return;
+    }
     if (Form* editor = orv::kit::startWindow(QString::fromUtf16(caller->window))) {
         for (int r = 0; r < kRows; ++r) {
             editor->control<Label>(fileLabel(r)).setText(orv::platform::trimmed(rows[r].txtFile.text()));
