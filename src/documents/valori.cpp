@@ -1,6 +1,7 @@
 #include "documents/valori.h"
 
 #include "kit/bridge.h"
+#include "platform/core/cp1252.h"
 #include "platform/core/formats.h"
 #include "platform/core/text.h"
 #include "platform/ui/input.h"
@@ -45,6 +46,17 @@ void ValuesDialog::showValues(const DocumentEditor& editor)
 
 void ValuesDialog::btnApplicaClick()
 {
+    // The record would keep "?" in its place: said here, where the value is typed.
+    for (const ValueField& f : fields_) {
+        Control& c = control<Control>(f.edit);
+        const QString lost = cp1252::firstMissing(trimmed(kit::controlText(c)));
+        if (lost.isEmpty()) continue;
+        const QString caption = f.caption.endsWith(u':') ? f.caption.chopped(1) : f.caption;
+        warningBox(u"Attenzione: il carattere \"%1\" del campo \"%2\" non pu\u00f2 essere archiviato.\r\n\r\n"
+                   u"Correggere il valore e premere di nuovo Applica e chiudi."_qs.arg(namedCharacter(lost), caption));
+        c.setFocus();
+        return;
+    }
     DocumentEditor* editor = editor_ ? editor_() : nullptr;
     if (trimmed(lblMemory.text()) == tag_ && editor) {
         for (const ValueField& f : fields_)

@@ -4,7 +4,8 @@
 // The editor fills the fields with its labels' texts, trimmed; "Applica e chiudi" writes
 // the fields back, trimmed, when the window was opened by the editor (its caller tag),
 // and closes it; "Annulla" closes it. Enter goes round the fields. The values reach the
-// archive only with the editor's Save.
+// archive only with the editor's Save: a value holding a character the record cannot keep
+// is refused by "Applica e chiudi", which names it and leaves the window open.
 #include "platform/ui/form.h"
 
 #include <QList>

@@ -302,6 +302,39 @@ TEST_F(DdtCommandsTest, TheTransportDialogShowsTheValuesTrimmedAndAppliesThemTri
     EXPECT_TRUE(messages.calls.empty());
 }
 
+// The values reach the record with the editor's Save, and the record holds Windows-1252
+// text: a value with a character it lacks is named here, where it was typed, in the field
+// and the combo alike, and nothing is applied until it is corrected.
+TEST_F(DdtCommandsTest, TheTransportDialogRefusesACharacterTheRecordCannotKeep)
+{
+    for (const int field : {2, 6}) {
+        for (Label* l : transportLabels()) l->setText(u"prima"_qs);
+        modal.scripts[u"frmDatiTrasporto"_qs] = [&](Form& f) {
+            auto& w = static_cast<TfrmDatiTrasporto&>(f);
+            Control& c = *fields(w)[field];
+            c.setFocus();
+            pasteByMenu(c, u"\u2192 cantiere"_qs);
+            w.txtVettore.setFocus();
+            messages.clear();
+            click(w.btnApplica);
+            ASSERT_EQ(messages.calls.size(), 1u) << field;
+            EXPECT_EQ(messages.last().kind, orv::test::MessageCall::Warning);
+            const QString caption = field == 2 ? u"Causale del trasporto"_qs : u"Porto"_qs;
+            EXPECT_EQ(messages.last().text, u"Attenzione: il carattere \"\u2192\" del campo \"%1\" non pu\u00f2 essere "
+                                            u"archiviato.\r\n\r\nCorreggere il valore e premere di nuovo Applica e chiudi."_qs.arg(caption));
+            EXPECT_TRUE(w.isVisible());
+            EXPECT_TRUE(focusIs(c)) << field;
+            EXPECT_EQ(transportValues(), QStringList(7, u"prima"_qs));
+            c.setFocus();
+            keys(w, u"cantiere"_qs);
+            click(w.btnApplica);
+            EXPECT_FALSE(w.isVisible());
+        };
+        click(e().cmdDatiTrasporto);
+        EXPECT_EQ(transportValues()[field], u"cantiere"_qs);
+    }
+}
+
 TEST_F(DdtCommandsTest, TheTransportDialogsCarriageListTimeStampsAndTabOrder)
 {
     clock.at = QDateTime(QDate(2022, 3, 14), QTime(9, 5, 59));
