@@ -97,6 +97,9 @@ const PasteCase kPastes[] = {
     {"1/2", kRefused, kRefused, kRefused, kRefused, kRefused, kRefused, kRefused},
     {"1E16", kRefused, kRefused, kRefused, kRefused, kRefused, kRefused, kRefused},
     {"12abc", kRefused, kRefused, kRefused, kRefused, kRefused, kRefused, kRefused},
+    {"-", kRefused, kRefused, kRefused, kRefused, kRefused, kRefused, kRefused},
+    {"1234567890123456789012345678901234567890", kRefused, kRefused, kRefused, kRefused, kRefused, kRefused, kRefused},
+    {"1\t2", kRefused, kRefused, kRefused, kRefused, kRefused, kRefused, kRefused},
     // Decimals: kept where the comma can be typed, rounded where whole numbers are kept,
     // refused where only digits go.
     {"3,6", {"3,6", "3,60"}, {"4", "4"}, {"4", "4"}, kRefused, {"3,6", "3,6"}, {"3,6", "3,60"}, {"3,6", "3,6"}},
@@ -110,6 +113,7 @@ const PasteCase kPastes[] = {
     {"1.234,56", {"1234,56", "1234,56"}, {"1235", "1235"}, kRefused, kRefused, kRefused, {"1234,56", "1234,56"},
      {"1234,56", "1234,56"}},
     {"  7 ", {"7", "7,00"}, {"7", "7"}, {"7", "7"}, {"7", "7"}, {"7", "7"}, {"7", "7,00"}, {"7", "7"}},
+    {"\xe2\x80\xa8" "7\t", {"7", "7,00"}, {"7", "7"}, {"7", "7"}, {"7", "7"}, {"7", "7"}, {"7", "7,00"}, {"7", "7"}},
     {"\r\n7,\r\n", {"7,", "7,00"}, {"7", "7"}, {"7", "7"}, kRefused, {"7,", "7"}, {"7,", "7,00"}, {"7,", "7"}},
 };
 
