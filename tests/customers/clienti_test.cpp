@@ -671,6 +671,7 @@ TEST_F(EditorTest, ACodePastedWithBlanksAroundItArrivesWhole)
         {&editor().txtCodFisc, " RSSMRA80A01H501U", u"RSSMRA80A01H501U"_qs},
         {&editor().txtCodFisc, "\r\nrssmra80a01h501u \r\n", u"RSSMRA80A01H501U"_qs},
         {&editor().txtCapRes, "\t00184 ", u"00184"_qs},
+        {&editor().txtCapRes, "\xa0" "00184\xa0", u"00184"_qs},  // a web page's non-breaking blanks
         {&editor().txtIban, "IT60X0542811101000000123456", iban},
         {&editor().txtIban, " it60 x054 2811 1010 0000 0123 456\r\n", iban},
         {&editor().txtIban, "IT60 X054 2811 1010 0000 0123 456", iban},

@@ -22,6 +22,9 @@ TEST(Pasting, ATextComesOnOneLineWithoutTheBlanksAroundIt)
         {QStringLiteral("a") + QChar(0) + u"b\x7f"_qs + u"c"_qs, u"abc"_qs}, // no key types them
         {u"\r"_qs, QString()},
         {u"riga\n\nvuota"_qs, u"riga  vuota"_qs}, // blanks inside stay
+        // A web page's non-breaking blanks around a code would take a place of the code.
+        {u"\u00a0RSSMRA80A01H501U\u00a0"_qs, u"RSSMRA80A01H501U"_qs},
+        {u"\u202f\u2007 12\u00a034 \u3000"_qs, u"12\u00a034"_qs},
     };
     for (const auto& c : cases) EXPECT_EQ(pastedLine(c.pasted), c.line) << c.pasted.toStdString();
 }

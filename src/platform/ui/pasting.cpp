@@ -51,9 +51,11 @@ QString oneLine(QStringView text)
 QString pastedLine(QStringView text)
 {
     const QString line = oneLine(text);
+    // Blanks of every width, the non-breaking ones of web pages included.
+    const auto blank = [](QChar c) { return c == u' ' || c.category() == QChar::Separator_Space; };
     qsizetype from = 0, to = line.size();
-    while (from < to && line[from] == u' ') ++from;
-    while (to > from && line[to - 1] == u' ') --to;
+    while (from < to && blank(line[from])) ++from;
+    while (to > from && blank(line[to - 1])) --to;
     return line.sliced(from, to - from);
 }
 

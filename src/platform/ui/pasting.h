@@ -13,8 +13,9 @@ namespace orv::platform::ui {
 // as no key types them and they show nothing.
 QString oneLine(QStringView text);
 
-// A pasted text as a field takes it: on one line, without the blanks and line breaks
-// around it, so that a field's length keeps what was meant (" rm" is "rm").
+// A pasted text as a field takes it: on one line, without the blanks (non-breaking ones
+// too) and line breaks around it, so that a field's length keeps what was meant (" rm"
+// is "rm").
 QString pastedLine(QStringView text);
 
 // A pasted number in the program's own form: the blanks, line breaks and a "€" around it
