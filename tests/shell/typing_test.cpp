@@ -12,6 +12,7 @@
 #include "ddt/menuddt.h"
 #include "ddt/recordddt.h"
 #include "documents/menuanno.h"
+#include "kit/bridge.h"
 #include "kit/listwindow.h"
 #include "jobs/lavoro.h"
 #include "jobs/menulavoro.h"
@@ -192,6 +193,22 @@ protected:
             EXPECT_EQ(m.kind, MessageCall::Information) << c.editor << " " << f.name << " " << way << ": " << m.text.toStdString();
         EXPECT_EQ(storedValue(c, editor, QString::fromLatin1(f.name)), QString::fromUtf8(f.stored))
             << c.editor << " " << f.name << " typed " << f.typed << " after " << way;
+    }
+
+    // The record's text fields the user types into on the editor's page shown (an edit or
+    // a combo edit, neither a number field nor read-only), in record order; the date is
+    // left out, as Save checks it as a date first.
+    static std::vector<std::pair<const archive::FieldDef*, Control*>> typedTextFields(const EditorCase& c, Form& editor)
+    {
+        std::vector<std::pair<const archive::FieldDef*, Control*>> out;
+        for (const archive::FieldDef& def : c.layout->fields()) {
+            Control* field = def.control.isEmpty() ? nullptr : editor.findControl(def.control);
+            auto* edit = dynamic_cast<Edit*>(field);
+            if (!field || def.kind != archive::FieldKind::Text || (!edit && !dynamic_cast<ComboEdit*>(field))) continue;
+            if ((edit && (edit->numberInput() || edit->readOnly())) || def.control == u"txtData") continue;
+            if (field->widget()->isVisibleTo(&editor) && field->enabled()) out.emplace_back(&def, field);
+        }
+        return out;
     }
 
     // Every editor with its number and amount fields.
@@ -578,28 +595,20 @@ TEST_F(TypingTest, EveryTextFieldShowsWhatSaveStores)
         Form& editor = c.open();
         click(editor.control<Image>(u"cmdNuovo"_qs));
         c.prepare(editor);
-        QStringList pasted;
-        for (int i = 0; i < c.layout->fieldCount(); ++i) {
-            const archive::FieldDef& def = c.layout->field(i);
-            Control* field = def.control.isEmpty() ? nullptr : editor.findControl(def.control);
-            auto* edit = dynamic_cast<Edit*>(field);
-            if (!field || def.kind != archive::FieldKind::Text || (!edit && !dynamic_cast<ComboEdit*>(field))) continue;
-            if (edit && (edit->numberInput() || edit->readOnly())) continue;
-            if (def.control == u"txtData" || !field->widget()->isVisibleTo(&editor) || !field->enabled()) continue;
+        const auto fields = typedTextFields(c, editor);
+        ASSERT_GE(fields.size(), 10u) << c.editor;
+        for (const auto& [def, field] : fields) {
             field->setFocus();
             pasteByMenu(*field, QString(300, u'7'));
-            pasted << def.control;
         }
-        ASSERT_GE(pasted.size(), 10) << c.editor;
         messages.clear();
         click(editor.control<Image>(u"cmdSalva"_qs));
         for (const MessageCall& m : messages.calls)
-            EXPECT_TRUE(m.kind == MessageCall::Information || m.kind == MessageCall::Confirmation) << c.editor << ": " << m.text.toStdString();
-        for (const QString& name : pasted) {
-            Control* field = editor.findControl(name);
-            const QString shown = dynamic_cast<Edit*>(field) ? static_cast<Edit*>(field)->text() : static_cast<ComboEdit*>(field)->text();
-            EXPECT_EQ(storedValue(c, editor, name), orv::platform::trimmed(shown)) << c.editor << " " << name.toStdString();
-        }
+            EXPECT_TRUE(m.kind == MessageCall::Information || m.kind == MessageCall::Confirmation)
+                << c.editor << ": " << m.text.toStdString();
+        for (const auto& [def, field] : fields)
+            EXPECT_EQ(storedValue(c, editor, def->control), orv::platform::trimmed(kit::controlText(*field)))
+                << c.editor << " " << def->control.toStdString();
         editor.close();
     }
 }
@@ -611,33 +620,28 @@ TEST_F(TypingTest, SaveRefusesInEveryTextFieldACharacterTheArchiveCannotHold)
 {
     for (const EditorCase& c : editorCases()) {
         Form& editor = c.open();
+        click(editor.control<Image>(u"cmdNuovo"_qs));
+        c.prepare(editor);
         QStringList refused;
-        for (int i = 0; i < c.layout->fieldCount(); ++i) {
-            const archive::FieldDef& def = c.layout->field(i);
-            Control* field = def.control.isEmpty() ? nullptr : editor.findControl(def.control);
-            auto* edit = dynamic_cast<Edit*>(field);
-            if (!field || def.kind != archive::FieldKind::Text || (!edit && !dynamic_cast<ComboEdit*>(field))) continue;
-            if (edit && (edit->numberInput() || edit->readOnly())) continue;
-            const std::string where = std::string(c.editor) + " " + def.control.toStdString();
+        for (const auto& [def, field] : typedTextFields(c, editor)) {
+            const std::string where = std::string(c.editor) + " " + def->control.toStdString();
             click(editor.control<Image>(u"cmdNuovo"_qs));
             c.prepare(editor);
-            if (!field->widget()->isVisibleTo(&editor) || !field->enabled()) continue;
             field->setFocus();
-            const QString kept = edit ? edit->text() : static_cast<ComboEdit*>(field)->text();
+            const QString kept = kit::controlText(*field);
             pasteByMenu(*field, u"\u0151"_qs);
-            // The schedule's list fields keep to their lists; a date is checked as a date first.
-            if (!(edit ? edit->text() : static_cast<ComboEdit*>(field)->text()).contains(u'\u0151') || def.control == u"txtData")
-                continue;
+            // The schedule's list fields keep to their lists.
+            if (!kit::controlText(*field).contains(u'\u0151')) continue;
             const QByteArray before = readFile(c.file);
             messages.clear();
             click(editor.control<Image>(u"cmdSalva"_qs));
             ASSERT_EQ(messages.calls.size(), 1u) << where;
             EXPECT_EQ(messages.last().kind, MessageCall::Warning) << where;
-            EXPECT_TRUE(messages.last().text.startsWith(u"Attenzione: il carattere \"\u0151\" del campo \"%1\""_qs.arg(def.title())))
+            EXPECT_TRUE(messages.last().text.startsWith(u"Attenzione: il carattere \"\u0151\" del campo \"%1\""_qs.arg(def->title())))
                 << where << ": " << messages.last().text.toStdString();
             EXPECT_EQ(readFile(c.file), before) << where;
             EXPECT_EQ(editor.focusedControl(), field) << where;
-            refused << def.control;
+            refused << def->control;
             // What the field held before, typed back over it.
             field->setFocus();
             keys(editor, kept.isEmpty() ? u"o"_qs : kept);
