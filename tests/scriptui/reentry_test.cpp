@@ -1,0 +1,458 @@
+// Script events raised while the script is inside another call: handlers that free the
+// control or the window that raised them, handlers that fail, handlers raised again from
+// inside themselves or from a call they make. Nothing may crash or hang, no event the
+// user caused may be lost, and the script must go on working afterwards.
+#include "fixture.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+
+// The object a script variable names, nullptr once it is gone.
+orv::platform::rtti::Object* alive(orv::script::TfsScript& s, const char* name)
+{
+    orv::platform::rtti::Object* o = nullptr;
+    if (!orv::script::tryValueObject(s.Variables(QString::fromLatin1(name)), o))
+        return nullptr;
+    return o;
+}
+
+QWidget* mouseTarget(QWidget* w)
+{
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(w))
+        return area->viewport();
+    return w;
+}
+
+// A press and a release of the left button, the release only while the widget is there.
+void clickAt(QWidget* w, QPoint at)
+{
+    QPointer<QWidget> target(w);
+    QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, at);
+    if (target)
+        QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+// What the event loop does once the handlers are done, objects freed meanwhile included.
+void settle()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void clickCentre(QWidget* w)
+{
+    w = mouseTarget(w);
+    clickAt(w, w->rect().center());
+}
+
+// The user's act that raises the event, each as real key and mouse events.
+struct Trigger {
+    const char* kind;
+    const char* event;
+    std::function<void(QWidget*)> act;
+};
+
+const std::vector<Trigger>& triggers()
+{
+    static const std::vector<Trigger> all = {
+        {"TButton", "OnClick", [](QWidget* w) { clickCentre(w); }},
+        {"TButton", "OnMouseDown", [](QWidget* w) { clickCentre(w); }},
+        {"TButton", "OnMouseUp", [](QWidget* w) { clickCentre(w); }},
+        {"TPanel", "OnClick", [](QWidget* w) { clickCentre(w); }},
+        {"TPanel", "OnMouseDown", [](QWidget* w) { clickCentre(w); }},
+        {"TPanel", "OnDblClick",
+         [](QWidget* w) {
+             QPointer<QWidget> t(w);
+             clickCentre(w);
+             if (t)
+                 QTest::mouseDClick(t, Qt::LeftButton, Qt::NoModifier, t->rect().center());
+         }},
+        {"TCheckBox", "OnChange", [](QWidget* w) { clickAt(w, QPoint(6, w->height() / 2)); }},
+        {"TCheckBox", "OnClick", [](QWidget* w) { clickAt(w, QPoint(6, w->height() / 2)); }},
+        {"TEdit", "OnChange", [](QWidget* w) { QTest::keyClick(w, Qt::Key_A); }},
+        {"TEdit", "OnKeyDown", [](QWidget* w) { QTest::keyClick(w, Qt::Key_A); }},
+        {"TEdit", "OnKeyUp", [](QWidget* w) { QTest::keyClick(w, Qt::Key_A); }},
+        {"TEdit", "OnTyping", [](QWidget* w) { QTest::keyClick(w, Qt::Key_A); }},
+        {"TMemo", "OnChange", [](QWidget* w) { QTest::keyClick(w, Qt::Key_A); }},
+        {"TListBox", "OnChange", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Down); }},
+        {"TComboBox", "OnChange",
+         [](QWidget* w) {
+             auto* box = qobject_cast<QComboBox*>(w);
+             ASSERT_NE(box, nullptr);
+             QTest::keyClick(box, Qt::Key_Down);
+         }},
+    };
+    return all;
+}
+
+const char* const kBuild =
+    "var f: TForm; c: %1; other: TEdit; log: String; what: Integer; "
+    "procedure Handle(Sender: TObject); begin log := log + 'h;'; "
+    "  if what = 1 then begin Sender.Free; other.Name := 'ctlProva' end; if what = 2 then f.Free; "
+    "  if what = 3 then log := log + IntToStr(1 div (what - 3)) end; "
+    "procedure Build; begin f := TForm.CreateNew(nil); f.SetBounds(0, 0, 300, 200); "
+    "  c := %1.Create(f); c.Name := 'ctlProva'; c.Parent := f; c.SetBounds(10, 10, 120, 60); "
+    "  if c is TListBox then TListBox(c).Items.CommaText := 'uno,due,tre'; "
+    "  if c is TComboBox then TComboBox(c).Items.CommaText := 'uno,due,tre'; "
+    "  other := TEdit.Create(f); other.Parent := f; other.SetBounds(10, 100, 100, 24); "
+    "  c.%2 := @Handle end; "
+    "procedure After; begin log := log + 'after;'; if f <> nil then other.Text := 'ancora' end; "
+    "begin end.";
+
+} // namespace
+
+// A handler that frees the control raising it, or the whole window, while the control is
+// still inside the key or mouse event: the event ends quietly and the script goes on.
+TEST_F(ScriptWindows, AHandlerFreesTheControlOrTheWindowThatRaisedIt)
+{
+    for (int what : {1, 2}) {
+        for (const Trigger& t : triggers()) {
+            SCOPED_TRACE(std::string(t.kind) + "." + t.event + (what == 1 ? " frees itself" : " frees its window"));
+            auto s = compile(QString::fromLatin1(kBuild).arg(QLatin1String(t.kind), QLatin1String(t.event)).toUtf8().constData());
+            s->CallFunction(QStringLiteral("Build"), Value());
+            auto* form = object<FormObject>(*s, "f");
+            auto* control = object<ControlObject>(*s, "c");
+            ASSERT_TRUE(form && control);
+            showAndActivate(form->window());
+            control->control().setFocus();
+            s->SetVariables(QStringLiteral("what"), Value(what));
+            t.act(control->control().widget());
+            settle();
+            EXPECT_TRUE(text(*s, "log").startsWith(QStringLiteral("h;")));
+            EXPECT_EQ(alive(*s, "c"), nullptr);
+            EXPECT_EQ(alive(*s, "f") == nullptr, what == 2);
+            EXPECT_TRUE(messages.calls.empty()) << messages.texts().join(u'|').toStdString();
+            // The script goes on, and so does a window that is left.
+            s->SetVariables(QStringLiteral("log"), Value(QString()));
+            s->SetVariables(QStringLiteral("what"), Value(0));
+            if (what == 2)
+                s->SetVariables(QStringLiteral("f"), Value(0));
+            s->CallFunction(QStringLiteral("After"), Value());
+            EXPECT_EQ(text(*s, "log"), QStringLiteral("after;"));
+            if (what == 1) {
+                auto* other = object<EditObject>(*s, "other");
+                ASSERT_NE(other, nullptr);
+                EXPECT_EQ(other->Text(), QStringLiteral("ancora"));
+                // The freed control's name was free at once for another one.
+                EXPECT_EQ(other->Name(), QStringLiteral("ctlProva"));
+                delete form;
+            }
+            messages.calls.clear();
+        }
+    }
+}
+
+// A handler that fails while the control is inside the event: the user is told once, the
+// control keeps working and the handler runs again the next time.
+TEST_F(ScriptWindows, AHandlerThatFailsIsToldAndRunsAgainNextTime)
+{
+    for (const Trigger& t : triggers()) {
+        SCOPED_TRACE(std::string(t.kind) + "." + t.event);
+        auto s = compile(QString::fromLatin1(kBuild).arg(QLatin1String(t.kind), QLatin1String(t.event)).toUtf8().constData());
+        s->CallFunction(QStringLiteral("Build"), Value());
+        auto* form = object<FormObject>(*s, "f");
+        auto* control = object<ControlObject>(*s, "c");
+        ASSERT_TRUE(form && control);
+        showAndActivate(form->window());
+        control->control().setFocus();
+        s->SetVariables(QStringLiteral("what"), Value(3));
+        t.act(control->control().widget());
+        settle();
+        ASSERT_FALSE(messages.calls.empty());
+        EXPECT_EQ(messages.calls[0].kind, orv::test::MessageCall::Error);
+        const size_t told = messages.calls.size();
+        s->SetVariables(QStringLiteral("what"), Value(0));
+        s->SetVariables(QStringLiteral("log"), Value(QString()));
+        t.act(control->control().widget());
+        settle();
+        EXPECT_TRUE(text(*s, "log").startsWith(QStringLiteral("h;")));
+        EXPECT_EQ(messages.calls.size(), told);
+        messages.calls.clear();
+        delete form;
+    }
+}
+
+// A list box tells OnChange when the chosen line is taken out; a handler that changes the
+// lines then, or reads them, finds the list as it is after that line went, and what the
+// box shows stays the lines of Items, the item objects with their lines.
+TEST_F(ScriptWindows, ALineTakenOutWhileTheHandlerChangesTheList)
+{
+    struct Case {
+        int act;
+        QStringList lines;
+    };
+    // a b [c] d e, c taken out; then the handler's change.
+    const Case cases[] = {
+        {0, {"a", "b", "d", "e"}},      {1, {"b", "d", "e"}},           {2, {"z", "a", "b", "d", "e"}},
+        {3, {"a", "b", "d", "e", "w"}}, {4, {}},                        {5, {"a", "b", "d", "e"}},
+        {6, {"a", "b", "e"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.act);
+        auto s = compile("var f: TForm; l: TListBox; it: TListBoxItem; log: String; act: Integer; "
+                         "procedure Changed(Sender: TObject); begin "
+                         "  log := log + IntToStr(l.ItemIndex) + '/' + IntToStr(l.Count) + '/' + l.ListItems[2].Text + ';'; "
+                         "  if act = 1 then l.Items.Delete(0); if act = 2 then l.Items.Insert(0, 'z'); "
+                         "  if act = 3 then l.Items.Add('w'); if act = 4 then l.Items.Clear; "
+                         "  if act = 5 then l.ItemIndex := 0; if act = 6 then l.Items.Delete(2); act := 0 end; "
+                         "procedure Build; begin f := TForm.CreateNew(nil); l := TListBox.Create(f); l.Parent := f; "
+                         "  l.SetBounds(0, 0, 100, 100); l.Items.CommaText := 'a,b,c,d,e'; l.ItemIndex := 2; "
+                         "  it := l.ListItems[4]; l.OnChange := @Changed end; "
+                         "procedure Take; begin l.Items.Delete(2) end; "
+                         "begin end.");
+        s->CallFunction(QStringLiteral("Build"), Value());
+        auto* list = object<ListBoxObject>(*s, "l");
+        ASSERT_NE(list, nullptr);
+        s->SetVariables(QStringLiteral("act"), Value(k.act));
+        s->CallFunction(QStringLiteral("Take"), Value());
+        EXPECT_TRUE(text(*s, "log").startsWith(QStringLiteral("-1/4/d;")));
+        EXPECT_EQ(list->items().lines(), k.lines);
+        EXPECT_EQ(list->list().itemsText(), k.lines);
+        auto* it = alive(*s, "it");
+        if (k.lines.contains(QStringLiteral("e"))) {
+            ASSERT_NE(it, nullptr);
+            auto* item = static_cast<ListBoxItemObject*>(it);
+            EXPECT_EQ(item->Text(), QStringLiteral("e"));
+            EXPECT_EQ(item->Index(), k.lines.indexOf(QStringLiteral("e")));
+            EXPECT_EQ(list->item(item->Index()), item);
+        }
+        for (int i = 0; i < k.lines.size(); ++i)
+            EXPECT_EQ(list->item(i)->Text(), k.lines[i]);
+        delete object<FormObject>(*s, "f");
+    }
+}
+
+// A modal window's own button ends it by freeing it, releasing it, or closing it with
+// caFree: ShowModal comes back, the script goes on after it, and the window goes.
+TEST_F(ScriptWindows, AModalWindowFreedByItsOwnButton)
+{
+    for (const char* how : {"f.Free", "f.Release", "f.Close", "f.ModalResult := mrOk"}) {
+        SCOPED_TRACE(how);
+        auto s = compile(QStringLiteral(
+                             "var f: TForm; b: TButton; r: Integer; log: String; "
+                             "procedure Closing(Sender: TObject; var Action: TCloseAction); begin log := log + 'close;'; "
+                             "  Action := caFree end; "
+                             "procedure Pressed(Sender: TObject); begin log := log + 'click;'; %1; log := log + 'on;' end; "
+                             "procedure Run; begin f := TForm.CreateNew(nil); f.Name := 'frmVia'; b := TButton.Create(f); "
+                             "  b.Name := 'btnVia'; b.Parent := f; b.SetBounds(10, 10, 80, 30); b.OnClick := @Pressed; "
+                             "  f.OnClose := @Closing; r := f.ShowModal; log := log + 'back ' + IntToStr(r) + ';' end; "
+                             "begin end.")
+                             .arg(QLatin1String(how))
+                             .toUtf8()
+                             .constData());
+        modal.scripts[QStringLiteral("frmVia")] = [&](orv::platform::ui::Form& form) {
+            auto* button = form.findChild<QWidget*>(QStringLiteral("btnVia"));
+            ASSERT_NE(button, nullptr);
+            clickCentre(button);
+        };
+        s->CallFunction(QStringLiteral("Run"), Value());
+        settle();
+        EXPECT_TRUE(text(*s, "log").startsWith(QStringLiteral("click;"))) << text(*s, "log").toStdString();
+        EXPECT_TRUE(text(*s, "log").contains(QStringLiteral(";back "))) << text(*s, "log").toStdString();
+        EXPECT_EQ(alive(*s, "f"), nullptr);
+        EXPECT_TRUE(messages.calls.empty()) << messages.texts().join(u'|').toStdString();
+        messages.calls.clear();
+    }
+}
+
+// The same with the window's own loop running, as the program shows it: the button is
+// pressed from inside that loop.
+TEST_F(ScriptWindows, AModalLoopEndsWhenItsWindowIsFreed)
+{
+    struct InLoop : orv::platform::ui::ModalService {
+        int showModal(orv::platform::ui::Form& form) override
+        {
+            QTimer::singleShot(0, &form, [&form] {
+                if (auto* button = form.findChild<QWidget*>(QStringLiteral("btnVia")))
+                    clickCentre(button);
+            });
+            // Only if the loop never ended: the test fails instead of hanging.
+            QPointer<orv::platform::ui::Form> guard(&form);
+            QTimer::singleShot(60000, qApp, [guard] {
+                if (guard)
+                    guard->hide();
+            });
+            return form.execModal();
+        }
+    } inLoop;
+    orv::platform::ui::setModal(&inLoop);
+    // o.Free: the window that owns the modal one.
+    for (const char* how : {"f.Free", "f.Release", "f.Close", "o.Free"}) {
+        SCOPED_TRACE(how);
+        auto s = compile(QStringLiteral(
+                             "var o, f: TForm; b: TButton; r: Integer; log: String; "
+                             "procedure Closing(Sender: TObject; var Action: TCloseAction); begin Action := caFree end; "
+                             "procedure Pressed(Sender: TObject); begin log := log + 'click;'; %1 end; "
+                             "procedure Run; begin o := TForm.CreateNew(nil); f := TForm.CreateNew(o); f.Name := 'frmVia'; "
+                             "  b := TButton.Create(f); "
+                             "  b.Name := 'btnVia'; b.Parent := f; b.SetBounds(10, 10, 80, 30); b.OnClick := @Pressed; "
+                             "  f.OnClose := @Closing; r := f.ShowModal; log := log + 'back ' + IntToStr(r) + ';' end; "
+                             "begin end.")
+                             .arg(QLatin1String(how))
+                             .toUtf8()
+                             .constData());
+        s->CallFunction(QStringLiteral("Run"), Value());
+        settle();
+        EXPECT_EQ(text(*s, "log"), QStringLiteral("click;back 2;"));
+        EXPECT_EQ(alive(*s, "f"), nullptr);
+        EXPECT_TRUE(messages.calls.empty()) << messages.texts().join(u'|').toStdString();
+        delete alive(*s, "o");
+    }
+    orv::platform::ui::setModal(&modal);
+}
+
+// While a handler waits on a modal window, the control that raised it is clicked again:
+// the handler does not run inside itself, other handlers do, and everything goes on
+// afterwards.
+TEST_F(ScriptWindows, EventsDuringAModalWindowShownByAHandler)
+{
+    auto s = compile("var f, m: TForm; b, o: TButton; log: String; r: Integer; "
+                     "procedure Pressed(Sender: TObject); begin log := log + 'b('; r := m.ShowModal; log := log + ')'; end; "
+                     "procedure Another(Sender: TObject); begin log := log + 'o;'; end; "
+                     "procedure Build; begin f := TForm.CreateNew(nil); b := TButton.Create(f); b.Parent := f; "
+                     "  b.SetBounds(10, 10, 80, 30); b.OnClick := @Pressed; o := TButton.Create(f); "
+                     "  o.Parent := f; o.SetBounds(10, 50, 80, 30); o.OnClick := @Another; "
+                     "  m := TForm.CreateNew(nil); m.Name := 'frmSopra' end; "
+                     "begin end.");
+    s->CallFunction(QStringLiteral("Build"), Value());
+    auto* form = object<FormObject>(*s, "f");
+    auto* b = object<ButtonObject>(*s, "b");
+    auto* other = object<ButtonObject>(*s, "o");
+    ASSERT_TRUE(form && b && other);
+    showAndActivate(form->window());
+    modal.scripts[QStringLiteral("frmSopra")] = [&](orv::platform::ui::Form&) {
+        clickCentre(b->control().widget());
+        clickCentre(other->control().widget());
+    };
+    clickCentre(b->control().widget());
+    EXPECT_EQ(text(*s, "log"), QStringLiteral("b(o;)"));
+    clickCentre(b->control().widget());
+    EXPECT_EQ(text(*s, "log"), QStringLiteral("b(o;)b(o;)"));
+    delete object<FormObject>(*s, "m");
+    delete form;
+}
+
+// Handlers that set texts firing each other: each runs once per change the user makes,
+// never inside itself, and a handler recursing without end is stopped with the engine's
+// error, after which typing goes on as before.
+TEST_F(ScriptWindows, HandlersFiringEachOtherEnd)
+{
+    auto s = compile("var f: TForm; a, b: TEdit; log: String; deep: Boolean; "
+                     "function Down(n: Integer): Integer; begin Result := Down(n + 1) + 1 end; "
+                     "procedure ChangedA(Sender: TObject); begin log := log + 'a'; b.Text := a.Text + '1'; "
+                     "  if deep then log := log + IntToStr(Down(0)) end; "
+                     "procedure ChangedB(Sender: TObject); begin log := log + 'b'; a.Text := b.Text + '2' end; "
+                     "procedure Build; begin f := TForm.CreateNew(nil); a := TEdit.Create(f); a.Parent := f; "
+                     "  b := TEdit.Create(f); b.Parent := f; b.SetBounds(0, 40, 100, 24); "
+                     "  a.OnChange := @ChangedA; b.OnChange := @ChangedB end; "
+                     "begin end.");
+    s->CallFunction(QStringLiteral("Build"), Value());
+    auto* form = object<FormObject>(*s, "f");
+    auto* a = object<EditObject>(*s, "a");
+    auto* b = object<EditObject>(*s, "b");
+    ASSERT_TRUE(form && a && b);
+    showAndActivate(form->window());
+    a->control().setFocus();
+    QTest::keyClick(a->control().widget(), Qt::Key_X);
+    EXPECT_EQ(text(*s, "log"), QStringLiteral("ab"));
+    EXPECT_EQ(a->Text(), QStringLiteral("x12"));
+    EXPECT_EQ(b->Text(), QStringLiteral("x1"));
+    EXPECT_TRUE(messages.calls.empty());
+
+    s->SetVariables(QStringLiteral("deep"), Value(true));
+    QTest::keyClick(a->control().widget(), Qt::Key_Y);
+    ASSERT_EQ(messages.calls.size(), 1u);
+    EXPECT_EQ(messages.calls[0].kind, orv::test::MessageCall::Error);
+    EXPECT_EQ(messages.calls[0].text, QStringLiteral("Stack overflow"));
+    s->SetVariables(QStringLiteral("deep"), Value(false));
+    s->SetVariables(QStringLiteral("log"), Value(QString()));
+    QTest::keyClick(a->control().widget(), Qt::Key_Z);
+    EXPECT_EQ(text(*s, "log"), QStringLiteral("ab"));
+    EXPECT_EQ(messages.calls.size(), 1u);
+    delete form;
+}
+
+// A close-query handler that fails decides nothing: the window stays open, and closes
+// once the handler lets it.
+TEST_F(ScriptWindows, ACloseQueryThatFailsKeepsTheWindowOpen)
+{
+    auto s = compile("var f: TForm; fail: Boolean; n: Integer; "
+                     "procedure Asked(Sender: TObject; var CanClose: Boolean); begin n := n + 1; "
+                     "  if fail then CanClose := 1 div (n - n) = 0 else CanClose := True end; "
+                     "procedure Build; begin f := TForm.CreateNew(nil); f.OnCloseQuery := @Asked; f.Show end; "
+                     "begin end.");
+    s->CallFunction(QStringLiteral("Build"), Value());
+    auto* form = object<FormObject>(*s, "f");
+    ASSERT_NE(form, nullptr);
+    s->SetVariables(QStringLiteral("fail"), Value(true));
+    form->window().close();
+    EXPECT_TRUE(form->window().isVisible());
+    ASSERT_EQ(messages.calls.size(), 1u);
+    EXPECT_EQ(messages.calls[0].kind, orv::test::MessageCall::Error);
+    s->SetVariables(QStringLiteral("fail"), Value(false));
+    form->window().close();
+    EXPECT_FALSE(form->window().isVisible());
+    EXPECT_EQ(text(*s, "n"), QStringLiteral("2"));
+    delete form;
+}
+
+// The focus moving from one edit to another, by Tab and by a click, while OnExit or
+// OnEnter frees the edit the focus leaves, the one it goes to, or the window.
+TEST_F(ScriptWindows, FocusHandlersThatFreeTheEditsOnEitherSide)
+{
+    struct Case {
+        const char* bind;
+        const char* free;
+    };
+    const Case cases[] = {{"a.OnExit", "a"}, {"a.OnExit", "b"}, {"a.OnExit", "f"},
+                          {"b.OnEnter", "a"}, {"b.OnEnter", "b"}, {"b.OnEnter", "f"}};
+    for (bool byTab : {true, false}) {
+        for (const Case& k : cases) {
+            SCOPED_TRACE(std::string(k.bind) + " frees " + k.free + (byTab ? " (Tab)" : " (click)"));
+            auto s = compile(QStringLiteral("var f: TForm; a, b, c: TEdit; log: String; "
+                                            "procedure Moved(Sender: TObject); begin log := log + 'm;'; %2.Free end; "
+                                            "procedure Build; begin f := TForm.CreateNew(nil); f.SetBounds(0, 0, 200, 200); "
+                                            "  a := TEdit.Create(f); a.Parent := f; a.SetBounds(10, 10, 100, 24); "
+                                            "  b := TEdit.Create(f); b.Parent := f; b.SetBounds(10, 50, 100, 24); "
+                                            "  c := TEdit.Create(f); c.Parent := f; c.SetBounds(10, 90, 100, 24); "
+                                            "  %1 := @Moved end; "
+                                            "procedure Fill; begin c.Text := 'ancora' end; "
+                                            "begin end.")
+                                 .arg(QLatin1String(k.bind), QLatin1String(k.free))
+                                 .toUtf8()
+                                 .constData());
+            s->CallFunction(QStringLiteral("Build"), Value());
+            auto* form = object<FormObject>(*s, "f");
+            auto* a = object<EditObject>(*s, "a");
+            auto* b = object<EditObject>(*s, "b");
+            ASSERT_TRUE(form && a && b);
+            showAndActivate(form->window());
+            a->control().setFocus();
+            QPointer<QWidget> to(b->control().widget());
+            if (byTab)
+                QTest::keyClick(a->control().widget(), Qt::Key_Tab);
+            else
+                clickCentre(to);
+            settle();
+            EXPECT_EQ(text(*s, "log"), QStringLiteral("m;"));
+            EXPECT_EQ(alive(*s, k.free), nullptr);
+            EXPECT_TRUE(messages.calls.empty()) << messages.texts().join(u'|').toStdString();
+            if (QByteArray(k.free) != "f") {
+                s->CallFunction(QStringLiteral("Fill"), Value());
+                EXPECT_EQ(object<EditObject>(*s, "c")->Text(), QStringLiteral("ancora"));
+                // Whatever holds the focus now is a control of the window, or nothing.
+                if (orv::platform::ui::Control* held = form->window().focusedControl())
+                    EXPECT_NE(ControlObject::of(held), nullptr);
+                delete form;
+            }
+            messages.calls.clear();
+        }
+    }
+}
