@@ -96,7 +96,8 @@ const char* const kBuild =
     "var f: TForm; c: %1; other: TEdit; log: String; what: Integer; "
     "procedure Handle(Sender: TObject); begin log := log + 'h;'; "
     "  if what = 1 then begin Sender.Free; other.Name := 'ctlProva' end; if what = 2 then f.Free; "
-    "  if what = 3 then log := log + IntToStr(1 div (what - 3)) end; "
+    "  if what = 3 then log := log + IntToStr(1 div (what - 3)); "
+    "  if what = 4 then begin Sender.Free; Application.ProcessMessages; log := log + 'on;' end end; "
     "procedure Build; begin f := TForm.CreateNew(nil); f.SetBounds(0, 0, 300, 200); "
     "  c := %1.Create(f); c.Name := 'ctlProva'; c.Parent := f; c.SetBounds(10, 10, 120, 60); "
     "  if c is TListBox then TListBox(c).Items.CommaText := 'uno,due,tre'; "
@@ -112,9 +113,10 @@ const char* const kBuild =
 // still inside the key or mouse event: the event ends quietly and the script goes on.
 TEST_F(ScriptWindows, AHandlerFreesTheControlOrTheWindowThatRaisedIt)
 {
-    for (int what : {1, 2}) {
+    // 1 frees the control, 2 the window, 4 the control and then lets the loop run.
+    for (int what : {1, 2, 4}) {
         for (const Trigger& t : triggers()) {
-            SCOPED_TRACE(std::string(t.kind) + "." + t.event + (what == 1 ? " frees itself" : " frees its window"));
+            SCOPED_TRACE(std::string(t.kind) + "." + t.event + " " + std::to_string(what));
             auto s = compile(QString::fromLatin1(kBuild).arg(QLatin1String(t.kind), QLatin1String(t.event)).toUtf8().constData());
             s->CallFunction(QStringLiteral("Build"), Value());
             auto* form = object<FormObject>(*s, "f");
@@ -136,12 +138,13 @@ TEST_F(ScriptWindows, AHandlerFreesTheControlOrTheWindowThatRaisedIt)
                 s->SetVariables(QStringLiteral("f"), Value(0));
             s->CallFunction(QStringLiteral("After"), Value());
             EXPECT_EQ(text(*s, "log"), QStringLiteral("after;"));
-            if (what == 1) {
+            if (what != 2) {
                 auto* other = object<EditObject>(*s, "other");
                 ASSERT_NE(other, nullptr);
                 EXPECT_EQ(other->Text(), QStringLiteral("ancora"));
                 // The freed control's name was free at once for another one.
-                EXPECT_EQ(other->Name(), QStringLiteral("ctlProva"));
+                if (what == 1)
+                    EXPECT_EQ(other->Name(), QStringLiteral("ctlProva"));
                 delete form;
             }
             messages.calls.clear();
@@ -454,5 +457,120 @@ TEST_F(ScriptWindows, FocusHandlersThatFreeTheEditsOnEitherSide)
             }
             messages.calls.clear();
         }
+    }
+}
+
+namespace {
+
+// Knows whether a widget is inside its paint event: it delivers the paint itself, between
+// its own marks.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(QWidget* w) { w->installEventFilter(this); }
+    bool painting = false;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() != QEvent::Paint || painting)
+            return false;
+        painting = true;
+        QCoreApplication::sendEvent(o, e);
+        painting = false;
+        return true;
+    }
+};
+
+} // namespace
+
+// A paint handler that fails: the error box opens once the paint is over, never inside it
+// (a modal box inside a paint would paint over the painter still open), and the next
+// paint runs the handler again.
+TEST_F(ScriptWindows, APaintHandlerThatFailsIsToldAfterThePaint)
+{
+    for (const char* owner : {"p", "f"}) {
+        SCOPED_TRACE(owner);
+        auto s = compile(QStringLiteral("var f: TForm; p: TPanel; n: Integer; "
+                                        "procedure Paint(Sender: TObject; Canvas: TCanvas; R: TfsRectF); "
+                                        "begin n := n + 1; if n = 1 then n := n div (n - 1) end; "
+                                        "procedure Build; begin f := TForm.CreateNew(nil); f.SetBounds(0, 0, 200, 200); "
+                                        "  p := TPanel.Create(f); p.Parent := f; p.SetBounds(20, 20, 100, 60); "
+                                        "  %1.OnPaint := @Paint end; "
+                                        "begin end.")
+                             .arg(QLatin1String(owner))
+                             .toUtf8()
+                             .constData());
+        s->CallFunction(QStringLiteral("Build"), Value());
+        auto* form = object<FormObject>(*s, "f");
+        auto* panel = object<PanelObject>(*s, "p");
+        ASSERT_TRUE(form && panel);
+        QWidget* painted = QByteArray(owner) == "p" ? panel->control().widget() : &form->window();
+        PaintWatch watch(painted);
+        bool duringPaint = false;
+        messages.onBox = [&](const orv::test::MessageCall&) { duringPaint = duringPaint || watch.painting; };
+        showAndActivate(form->window());
+        painted->repaint();
+        settle();
+        ASSERT_EQ(messages.calls.size(), 1u);
+        EXPECT_EQ(messages.calls[0].kind, orv::test::MessageCall::Error);
+        EXPECT_FALSE(duringPaint);
+        painted->repaint();
+        settle();
+        EXPECT_EQ(messages.calls.size(), 1u);
+        EXPECT_GE(text(*s, "n").toInt(), 2);
+        messages.onBox = nullptr;
+        messages.calls.clear();
+        delete form;
+    }
+}
+
+// A combo whose OnChange fills its list anew while the user types, as a search box does:
+// every key keeps the text typed so far and the caret after it.
+TEST_F(ScriptWindows, AComboFilledAnewWhileTheUserTypes)
+{
+    auto s = compile("var f: TForm; c: TComboBox; n: Integer; "
+                     "procedure Changed(Sender: TObject); begin n := n + 1; c.Items.Clear; "
+                     "  c.Items.Add(IntToStr(n) + '1'); c.Items.Insert(0, IntToStr(n) + '0'); c.Items.Delete(1) end; "
+                     "procedure Build; begin f := TForm.CreateNew(nil); c := TComboBox.Create(f); c.Parent := f; "
+                     "  c.SetBounds(10, 10, 150, 24); c.Items.CommaText := 'uno,due'; c.OnChange := @Changed end; "
+                     "begin end.");
+    s->CallFunction(QStringLiteral("Build"), Value());
+    auto* form = object<FormObject>(*s, "f");
+    auto* combo = object<CustomComboBoxObject>(*s, "c");
+    ASSERT_TRUE(form && combo);
+    showAndActivate(form->window());
+    combo->control().setFocus();
+    QLineEdit* edit = combo->combo().comboBox()->lineEdit();
+    QTest::keyClicks(edit, QStringLiteral("rossi"));
+    EXPECT_EQ(combo->combo().text(), QStringLiteral("rossi"));
+    EXPECT_EQ(edit->cursorPosition(), 5);
+    EXPECT_EQ(text(*s, "n"), QStringLiteral("5"));
+    EXPECT_EQ(combo->combo().items(), QStringList({"50"}));
+    EXPECT_EQ(combo->items().lines(), QStringList({"50"}));
+    EXPECT_TRUE(messages.calls.empty());
+    delete form;
+}
+
+// A window freed again from its own OnDestroy, and one whose OnDestroy fails: it goes
+// once, and the script goes on.
+TEST_F(ScriptWindows, AWindowFreedAgainFromItsOnDestroy)
+{
+    auto s = compile("var f: TForm; log: String; fail: Boolean; "
+                     "procedure Gone(Sender: TObject); begin log := log + 'd;'; TForm(Sender).Free; "
+                     "  if fail then log := log + IntToStr(1 div (Length(log) - Length(log))) end; "
+                     "procedure Build; begin f := TForm.CreateNew(nil); f.OnDestroy := @Gone; f.Show end; "
+                     "procedure Drop; begin f.Free; log := log + 'on;' end; "
+                     "begin end.");
+    for (bool fail : {false, true}) {
+        SCOPED_TRACE(fail);
+        s->SetVariables(QStringLiteral("log"), Value(QString()));
+        s->SetVariables(QStringLiteral("fail"), Value(fail));
+        s->CallFunction(QStringLiteral("Build"), Value());
+        s->CallFunction(QStringLiteral("Drop"), Value());
+        settle();
+        EXPECT_EQ(text(*s, "log"), QStringLiteral("d;on;"));
+        EXPECT_EQ(alive(*s, "f"), nullptr);
+        EXPECT_EQ(messages.calls.size(), fail ? 1u : 0u);
+        messages.calls.clear();
     }
 }

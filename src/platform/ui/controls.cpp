@@ -1072,13 +1072,13 @@ bool Control::eventFilter(QObject* watched, QEvent* e)
         painting_ = true;
         if (onPainting) {
             QPainter p(w);
-            fire(onPainting, p, area);
+            firePainting(onPainting, p, area);
         }
         // The control paints itself between the two handlers.
         static_cast<QObject*>(w)->event(e);
         if (self && onPaint) {
             QPainter p(w);
-            fire(onPaint, p, area);
+            firePainting(onPaint, p, area);
         }
         if (self) painting_ = false;
         return true;

@@ -9,6 +9,8 @@ namespace orv::platform::ui {
 
 // Shows the general error box for the exception being handled (call inside a catch).
 void reportCurrentException() noexcept;
+// The same once the event loop is back: inside a paint no modal box may open.
+void reportCurrentExceptionLater() noexcept;
 
 template <class F, class... A>
 void fire(const F& handler, A&&... args) noexcept
@@ -18,6 +20,18 @@ void fire(const F& handler, A&&... args) noexcept
         handler(std::forward<A>(args)...);
     } catch (...) {
         reportCurrentException();
+    }
+}
+
+// fire() for the handlers that draw while a paint runs.
+template <class F, class... A>
+void firePainting(const F& handler, A&&... args) noexcept
+{
+    if (!handler) return;
+    try {
+        handler(std::forward<A>(args)...);
+    } catch (...) {
+        reportCurrentExceptionLater();
     }
 }
 

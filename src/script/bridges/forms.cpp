@@ -1557,7 +1557,7 @@ protected:
         try {
             m_owner->paint(p, QRectF(rect()));
         } catch (...) {
-            platform::ui::reportCurrentException();
+            platform::ui::reportCurrentExceptionLater();
         }
     }
     void resizeEvent(QResizeEvent* e) override
