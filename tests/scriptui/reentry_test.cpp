@@ -4,6 +4,8 @@
 // user caused may be lost, and the script must go on working afterwards.
 #include "fixture.h"
 
+#include "script/core/vm.h"
+
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
@@ -573,4 +575,36 @@ TEST_F(ScriptWindows, AWindowFreedAgainFromItsOnDestroy)
         EXPECT_EQ(messages.calls.size(), fail ? 1u : 0u);
         messages.calls.clear();
     }
+}
+
+// A handler raised while a routine waits in a call to the host (a text it sets) calls that
+// same routine again: each activation keeps its own parameters and locals, on the compiled
+// path and on the interpreter's. A var parameter is written back when its call returns,
+// so the outer call's count is the one that stays.
+TEST_F(ScriptWindows, AHandlerCallsTheRoutineWhoseCallRaisedIt)
+{
+    for (bool compiled : {true, false}) {
+        SCOPED_TRACE(compiled);
+        orv::script::vm::setEnabled(compiled);
+        auto s = compile("var f: TForm; e: TEdit; log: String; n, r: Integer; "
+                         "procedure Put(s: String; var count: Integer); var mine: String; i: Integer; "
+                         "begin mine := s + '!'; i := Length(s); e.Text := s; count := count + i; "
+                         "  log := log + mine + IntToStr(i) + ';' end; "
+                         "function Twice(k: Integer): Integer; begin e.Text := IntToStr(k); Result := k * 2 end; "
+                         "procedure Changed(Sender: TObject); var m, k: Integer; begin "
+                         "  if e.Text = 'fuori' then Put('dentro', n); "
+                         "  if e.Text = '3' then begin m := 0; k := Twice(4); log := log + IntToStr(k) + ';'; "
+                         "    Put('x', m); log := log + IntToStr(m) + ';' end end; "
+                         "procedure Build; begin f := TForm.CreateNew(nil); e := TEdit.Create(f); e.Parent := f; "
+                         "  e.OnChange := @Changed end; "
+                         "procedure Run; begin n := 0; Put('fuori', n); r := Twice(3); log := log + IntToStr(r) + ';' end; "
+                         "begin end.");
+        s->CallFunction(QStringLiteral("Build"), Value());
+        s->CallFunction(QStringLiteral("Run"), Value());
+        EXPECT_EQ(text(*s, "log"), QStringLiteral("dentro!6;fuori!5;8;x!1;1;6;"));
+        EXPECT_EQ(text(*s, "n"), QStringLiteral("5"));
+        EXPECT_TRUE(messages.calls.empty()) << messages.texts().join(u'|').toStdString();
+        delete object<FormObject>(*s, "f");
+    }
+    orv::script::vm::setEnabled(true);
 }
