@@ -608,3 +608,54 @@ TEST_F(ScriptWindows, AHandlerCallsTheRoutineWhoseCallRaisedIt)
     }
     orv::script::vm::setEnabled(true);
 }
+
+// The user moves the choice in a list or a combo with the keys and the mouse, and OnChange
+// changes the lines under it: the control keeps showing Items, and the next keys work.
+TEST_F(ScriptWindows, ALineChosenByTheUserWhileTheHandlerChangesTheLines)
+{
+    for (const char* kind : {"TListBox", "TComboBox"}) {
+        for (int act = 1; act <= 5; ++act) {
+            SCOPED_TRACE(std::string(kind) + " " + std::to_string(act));
+            auto s = compile(QStringLiteral(
+                                 "var f: TForm; l: %1; act, n: Integer; "
+                                 "procedure Changed(Sender: TObject); begin n := n + 1; if n > 3 then exit; "
+                                 "  if act = 1 then l.Items.Clear; if act = 2 then l.Items.Delete(0); "
+                                 "  if act = 3 then l.Items.Insert(0, 'n' + IntToStr(n)); "
+                                 "  if act = 4 then l.Items.CommaText := 'x,y,z'; "
+                                 "  if act = 5 then begin l.Items.Clear; l.Items.Add('a'); l.Items.Add('b'); l.ItemIndex := 1 end end; "
+                                 "procedure Build; begin f := TForm.CreateNew(nil); l := %1.Create(f); l.Parent := f; "
+                                 "  l.SetBounds(10, 10, 150, 100); l.Items.CommaText := 'uno,due,tre,quattro'; "
+                                 "  l.OnChange := @Changed end; "
+                                 "begin end.")
+                                 .arg(QLatin1String(kind))
+                                 .toUtf8()
+                                 .constData());
+            s->CallFunction(QStringLiteral("Build"), Value());
+            auto* form = object<FormObject>(*s, "f");
+            auto* list = object<ListControl>(*s, "l");
+            ASSERT_TRUE(form && list);
+            s->SetVariables(QStringLiteral("act"), Value(act));
+            showAndActivate(form->window());
+            list->control().setFocus();
+            QWidget* w = list->control().widget();
+            QTest::keyClick(w, Qt::Key_Down);
+            QTest::keyClick(w, Qt::Key_Down);
+            QTest::keyClick(w, Qt::Key_Up);
+            if (auto* box = dynamic_cast<ListBoxObject*>(list)) {
+                auto* view = box->list().listWidget();
+                if (view->model()->rowCount() > 1)
+                    clickAt(view->viewport(), view->visualRect(view->model()->index(1, 0)).center());
+                EXPECT_EQ(box->list().itemsText(), list->items().lines());
+            } else {
+                auto* combo = static_cast<CustomComboBoxObject*>(list);
+                EXPECT_EQ(combo->combo().items(), list->items().lines());
+            }
+            settle();
+            EXPECT_GE(text(*s, "n").toInt(), 1);
+            EXPECT_TRUE(messages.calls.empty()) << messages.texts().join(u'|').toStdString();
+            const int chosen = list->ItemIndex();
+            EXPECT_LT(chosen, list->items().Count());
+            delete form;
+        }
+    }
+}
