@@ -41,6 +41,13 @@ void clickAt(QWidget* w, QPoint at)
         QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, at);
 }
 
+// A script source with its %1, %2 filled in.
+QByteArray filled(const char* source, const char* first, const char* second = nullptr)
+{
+    const QString s = QString::fromLatin1(source);
+    return (second ? s.arg(QLatin1String(first), QLatin1String(second)) : s.arg(QLatin1String(first))).toUtf8();
+}
+
 // What the event loop does once the handlers are done, objects freed meanwhile included.
 void settle()
 {
@@ -119,7 +126,7 @@ TEST_F(ScriptWindows, AHandlerFreesTheControlOrTheWindowThatRaisedIt)
     for (int what : {1, 2, 4}) {
         for (const Trigger& t : triggers()) {
             SCOPED_TRACE(std::string(t.kind) + "." + t.event + " " + std::to_string(what));
-            auto s = compile(QString::fromLatin1(kBuild).arg(QLatin1String(t.kind), QLatin1String(t.event)).toUtf8().constData());
+            auto s = compile(filled(kBuild, t.kind, t.event).constData());
             s->CallFunction(QStringLiteral("Build"), Value());
             auto* form = object<FormObject>(*s, "f");
             auto* control = object<ControlObject>(*s, "c");
@@ -160,7 +167,7 @@ TEST_F(ScriptWindows, AHandlerThatFailsIsToldAndRunsAgainNextTime)
 {
     for (const Trigger& t : triggers()) {
         SCOPED_TRACE(std::string(t.kind) + "." + t.event);
-        auto s = compile(QString::fromLatin1(kBuild).arg(QLatin1String(t.kind), QLatin1String(t.event)).toUtf8().constData());
+        auto s = compile(filled(kBuild, t.kind, t.event).constData());
         s->CallFunction(QStringLiteral("Build"), Value());
         auto* form = object<FormObject>(*s, "f");
         auto* control = object<ControlObject>(*s, "c");
@@ -240,18 +247,15 @@ TEST_F(ScriptWindows, AModalWindowFreedByItsOwnButton)
 {
     for (const char* how : {"f.Free", "f.Release", "f.Close", "f.ModalResult := mrOk"}) {
         SCOPED_TRACE(how);
-        auto s = compile(QStringLiteral(
-                             "var f: TForm; b: TButton; r: Integer; log: String; "
-                             "procedure Closing(Sender: TObject; var Action: TCloseAction); begin log := log + 'close;'; "
-                             "  Action := caFree end; "
-                             "procedure Pressed(Sender: TObject); begin log := log + 'click;'; %1; log := log + 'on;' end; "
-                             "procedure Run; begin f := TForm.CreateNew(nil); f.Name := 'frmVia'; b := TButton.Create(f); "
-                             "  b.Name := 'btnVia'; b.Parent := f; b.SetBounds(10, 10, 80, 30); b.OnClick := @Pressed; "
-                             "  f.OnClose := @Closing; r := f.ShowModal; log := log + 'back ' + IntToStr(r) + ';' end; "
-                             "begin end.")
-                             .arg(QLatin1String(how))
-                             .toUtf8()
-                             .constData());
+        auto s = compile(filled("var f: TForm; b: TButton; r: Integer; log: String; "
+                                "procedure Closing(Sender: TObject; var Action: TCloseAction); begin log := log + 'close;'; "
+                                "  Action := caFree end; "
+                                "procedure Pressed(Sender: TObject); begin log := log + 'click;'; %1; log := log + 'on;' end; "
+                                "procedure Run; begin f := TForm.CreateNew(nil); f.Name := 'frmVia'; b := TButton.Create(f); "
+                                "  b.Name := 'btnVia'; b.Parent := f; b.SetBounds(10, 10, 80, 30); b.OnClick := @Pressed; "
+                                "  f.OnClose := @Closing; r := f.ShowModal; log := log + 'back ' + IntToStr(r) + ';' end; "
+                                "begin end.",
+                                how).constData());
         modal.scripts[QStringLiteral("frmVia")] = [&](orv::platform::ui::Form& form) {
             auto* button = form.findChild<QWidget*>(QStringLiteral("btnVia"));
             ASSERT_NE(button, nullptr);
@@ -291,18 +295,15 @@ TEST_F(ScriptWindows, AModalLoopEndsWhenItsWindowIsFreed)
     // o.Free: the window that owns the modal one.
     for (const char* how : {"f.Free", "f.Release", "f.Close", "o.Free"}) {
         SCOPED_TRACE(how);
-        auto s = compile(QStringLiteral(
-                             "var o, f: TForm; b: TButton; r: Integer; log: String; "
-                             "procedure Closing(Sender: TObject; var Action: TCloseAction); begin Action := caFree end; "
-                             "procedure Pressed(Sender: TObject); begin log := log + 'click;'; %1 end; "
-                             "procedure Run; begin o := TForm.CreateNew(nil); f := TForm.CreateNew(o); f.Name := 'frmVia'; "
-                             "  b := TButton.Create(f); "
-                             "  b.Name := 'btnVia'; b.Parent := f; b.SetBounds(10, 10, 80, 30); b.OnClick := @Pressed; "
-                             "  f.OnClose := @Closing; r := f.ShowModal; log := log + 'back ' + IntToStr(r) + ';' end; "
-                             "begin end.")
-                             .arg(QLatin1String(how))
-                             .toUtf8()
-                             .constData());
+        auto s = compile(filled("var o, f: TForm; b: TButton; r: Integer; log: String; "
+                                "procedure Closing(Sender: TObject; var Action: TCloseAction); begin Action := caFree end; "
+                                "procedure Pressed(Sender: TObject); begin log := log + 'click;'; %1 end; "
+                                "procedure Run; begin o := TForm.CreateNew(nil); f := TForm.CreateNew(o); f.Name := 'frmVia'; "
+                                "  b := TButton.Create(f); "
+                                "  b.Name := 'btnVia'; b.Parent := f; b.SetBounds(10, 10, 80, 30); b.OnClick := @Pressed; "
+                                "  f.OnClose := @Closing; r := f.ShowModal; log := log + 'back ' + IntToStr(r) + ';' end; "
+                                "begin end.",
+                                how).constData());
         s->CallFunction(QStringLiteral("Run"), Value());
         settle();
         EXPECT_EQ(text(*s, "log"), QStringLiteral("click;back 2;"));
@@ -421,18 +422,16 @@ TEST_F(ScriptWindows, FocusHandlersThatFreeTheEditsOnEitherSide)
     for (bool byTab : {true, false}) {
         for (const Case& k : cases) {
             SCOPED_TRACE(std::string(k.bind) + " frees " + k.free + (byTab ? " (Tab)" : " (click)"));
-            auto s = compile(QStringLiteral("var f: TForm; a, b, c: TEdit; log: String; "
-                                            "procedure Moved(Sender: TObject); begin log := log + 'm;'; %2.Free end; "
-                                            "procedure Build; begin f := TForm.CreateNew(nil); f.SetBounds(0, 0, 200, 200); "
-                                            "  a := TEdit.Create(f); a.Parent := f; a.SetBounds(10, 10, 100, 24); "
-                                            "  b := TEdit.Create(f); b.Parent := f; b.SetBounds(10, 50, 100, 24); "
-                                            "  c := TEdit.Create(f); c.Parent := f; c.SetBounds(10, 90, 100, 24); "
-                                            "  %1 := @Moved end; "
-                                            "procedure Fill; begin c.Text := 'ancora' end; "
-                                            "begin end.")
-                                 .arg(QLatin1String(k.bind), QLatin1String(k.free))
-                                 .toUtf8()
-                                 .constData());
+            auto s = compile(filled("var f: TForm; a, b, c: TEdit; log: String; "
+                                    "procedure Moved(Sender: TObject); begin log := log + 'm;'; %2.Free end; "
+                                    "procedure Build; begin f := TForm.CreateNew(nil); f.SetBounds(0, 0, 200, 200); "
+                                    "  a := TEdit.Create(f); a.Parent := f; a.SetBounds(10, 10, 100, 24); "
+                                    "  b := TEdit.Create(f); b.Parent := f; b.SetBounds(10, 50, 100, 24); "
+                                    "  c := TEdit.Create(f); c.Parent := f; c.SetBounds(10, 90, 100, 24); "
+                                    "  %1 := @Moved end; "
+                                    "procedure Fill; begin c.Text := 'ancora' end; "
+                                    "begin end.",
+                                    k.bind, k.free).constData());
             s->CallFunction(QStringLiteral("Build"), Value());
             auto* form = object<FormObject>(*s, "f");
             auto* a = object<EditObject>(*s, "a");
@@ -492,16 +491,14 @@ TEST_F(ScriptWindows, APaintHandlerThatFailsIsToldAfterThePaint)
 {
     for (const char* owner : {"p", "f"}) {
         SCOPED_TRACE(owner);
-        auto s = compile(QStringLiteral("var f: TForm; p: TPanel; n: Integer; "
-                                        "procedure Paint(Sender: TObject; Canvas: TCanvas; R: TfsRectF); "
-                                        "begin n := n + 1; if n = 1 then n := n div (n - 1) end; "
-                                        "procedure Build; begin f := TForm.CreateNew(nil); f.SetBounds(0, 0, 200, 200); "
-                                        "  p := TPanel.Create(f); p.Parent := f; p.SetBounds(20, 20, 100, 60); "
-                                        "  %1.OnPaint := @Paint end; "
-                                        "begin end.")
-                             .arg(QLatin1String(owner))
-                             .toUtf8()
-                             .constData());
+        auto s = compile(filled("var f: TForm; p: TPanel; n: Integer; "
+                                "procedure Paint(Sender: TObject; Canvas: TCanvas; R: TfsRectF); "
+                                "begin n := n + 1; if n = 1 then n := n div (n - 1) end; "
+                                "procedure Build; begin f := TForm.CreateNew(nil); f.SetBounds(0, 0, 200, 200); "
+                                "  p := TPanel.Create(f); p.Parent := f; p.SetBounds(20, 20, 100, 60); "
+                                "  %1.OnPaint := @Paint end; "
+                                "begin end.",
+                                owner).constData());
         s->CallFunction(QStringLiteral("Build"), Value());
         auto* form = object<FormObject>(*s, "f");
         auto* panel = object<PanelObject>(*s, "p");
@@ -616,20 +613,17 @@ TEST_F(ScriptWindows, ALineChosenByTheUserWhileTheHandlerChangesTheLines)
     for (const char* kind : {"TListBox", "TComboBox"}) {
         for (int act = 1; act <= 5; ++act) {
             SCOPED_TRACE(std::string(kind) + " " + std::to_string(act));
-            auto s = compile(QStringLiteral(
-                                 "var f: TForm; l: %1; act, n: Integer; "
-                                 "procedure Changed(Sender: TObject); begin n := n + 1; if n > 3 then exit; "
-                                 "  if act = 1 then l.Items.Clear; if act = 2 then l.Items.Delete(0); "
-                                 "  if act = 3 then l.Items.Insert(0, 'n' + IntToStr(n)); "
-                                 "  if act = 4 then l.Items.CommaText := 'x,y,z'; "
-                                 "  if act = 5 then begin l.Items.Clear; l.Items.Add('a'); l.Items.Add('b'); l.ItemIndex := 1 end end; "
-                                 "procedure Build; begin f := TForm.CreateNew(nil); l := %1.Create(f); l.Parent := f; "
-                                 "  l.SetBounds(10, 10, 150, 100); l.Items.CommaText := 'uno,due,tre,quattro'; "
-                                 "  l.OnChange := @Changed end; "
-                                 "begin end.")
-                                 .arg(QLatin1String(kind))
-                                 .toUtf8()
-                                 .constData());
+            auto s = compile(filled("var f: TForm; l: %1; act, n: Integer; "
+                                    "procedure Changed(Sender: TObject); begin n := n + 1; if n > 3 then exit; "
+                                    "  if act = 1 then l.Items.Clear; if act = 2 then l.Items.Delete(0); "
+                                    "  if act = 3 then l.Items.Insert(0, 'n' + IntToStr(n)); "
+                                    "  if act = 4 then l.Items.CommaText := 'x,y,z'; "
+                                    "  if act = 5 then begin l.Items.Clear; l.Items.Add('a'); l.Items.Add('b'); l.ItemIndex := 1 end end; "
+                                    "procedure Build; begin f := TForm.CreateNew(nil); l := %1.Create(f); l.Parent := f; "
+                                    "  l.SetBounds(10, 10, 150, 100); l.Items.CommaText := 'uno,due,tre,quattro'; "
+                                    "  l.OnChange := @Changed end; "
+                                    "begin end.",
+                                    kind).constData());
             s->CallFunction(QStringLiteral("Build"), Value());
             auto* form = object<FormObject>(*s, "f");
             auto* list = object<ListControl>(*s, "l");
@@ -658,4 +652,35 @@ TEST_F(ScriptWindows, ALineChosenByTheUserWhileTheHandlerChangesTheLines)
             delete form;
         }
     }
+}
+
+// The script is unloaded while a window its handler freed has still to go, and while a
+// window it left open still has handlers bound: the window goes without running any of
+// them, and the other one's events reach nobody.
+TEST_F(ScriptWindows, AScriptUnloadedWhileItsWindowsWaitOrStay)
+{
+    auto s = compile("var f, g: TForm; b, c: TButton; log: String; "
+                     "procedure Pressed(Sender: TObject); begin log := log + 'p;'; f.Free end; "
+                     "procedure Gone(Sender: TObject); begin log := log + 'd;' end; "
+                     "procedure Build; begin f := TForm.CreateNew(nil); f.OnDestroy := @Gone; f.OnHide := @Gone; "
+                     "  b := TButton.Create(f); b.Parent := f; b.SetBounds(10, 10, 80, 30); b.OnClick := @Pressed; "
+                     "  g := TForm.CreateNew(nil); g.OnDestroy := @Gone; c := TButton.Create(g); c.Parent := g; "
+                     "  c.SetBounds(10, 10, 80, 30); c.OnClick := @Pressed; f.Show; g.Show end; "
+                     "begin end.");
+    s->CallFunction(QStringLiteral("Build"), Value());
+    auto* f = object<FormObject>(*s, "f");
+    auto* g = object<FormObject>(*s, "g");
+    auto* c = object<ButtonObject>(*s, "c");
+    ASSERT_TRUE(f && g && c);
+    QPointer<QWidget> fWindow(&f->window());
+    showAndActivate(f->window());
+    clickCentre(object<ButtonObject>(*s, "b")->control().widget());
+    EXPECT_EQ(text(*s, "log"), QStringLiteral("p;d;"));
+    s.reset();
+    settle();
+    EXPECT_TRUE(fWindow.isNull());
+    clickCentre(c->control().widget());
+    settle();
+    EXPECT_TRUE(messages.calls.empty()) << messages.texts().join(u'|').toStdString();
+    delete g;
 }
