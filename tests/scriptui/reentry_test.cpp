@@ -684,3 +684,50 @@ TEST_F(ScriptWindows, AScriptUnloadedWhileItsWindowsWaitOrStay)
     EXPECT_TRUE(messages.calls.empty()) << messages.texts().join(u'|').toStdString();
     delete g;
 }
+
+// A line dragged from one list into another, where the drop or the move over the target
+// frees the source, the target or the window: the drag ends, nothing else runs on them.
+TEST_F(ScriptWindows, ADragWhoseHandlersFreeItsEnds)
+{
+    for (const char* event : {"OnDragDrop", "OnDragOver"}) {
+        for (const char* freed : {"a", "b", "f"}) {
+            SCOPED_TRACE(std::string(event) + " frees " + freed);
+            auto s = compile(filled("var f: TForm; a, b: TListBox; log: String; "
+                                    "procedure Over(Sender: TObject; Data: TfsDragObject; Point: TfsPointF; var Accept: Boolean); "
+                                    "begin Accept := True; if '%1' = 'OnDragOver' then begin log := log + 'x;'; %2.Free end end; "
+                                    "procedure Dropped(Sender: TObject; Data: TfsDragObject; Point: TfsPointF); "
+                                    "begin log := log + 'd;'; if '%1' = 'OnDragDrop' then %2.Free end; "
+                                    "procedure Ended(Sender: TObject); begin log := log + 'e;' end; "
+                                    "procedure Build; begin f := TForm.CreateNew(nil); f.SetBounds(0, 0, 320, 160); "
+                                    "  a := TListBox.Create(f); a.Parent := f; a.SetBounds(10, 10, 120, 120); "
+                                    "  a.Items.Add('uno'); a.DragMode := dmAutomatic; a.OnDragEnd := @Ended; "
+                                    "  b := TListBox.Create(f); b.Parent := f; b.SetBounds(180, 10, 120, 120); "
+                                    "  b.OnDragOver := @Over; b.OnDragDrop := @Dropped end; "
+                                    "begin end.",
+                                    event, freed)
+                                 .constData());
+            s->CallFunction(QStringLiteral("Build"), Value());
+            auto* form = object<FormObject>(*s, "f");
+            auto* a = object<ListBoxObject>(*s, "a");
+            auto* b = object<ListBoxObject>(*s, "b");
+            ASSERT_TRUE(form && a && b);
+            showAndActivate(form->window());
+            QWidget* from = a->list().listWidget()->viewport();
+            const QPoint start = a->list().listWidget()->visualItemRect(a->list().listWidget()->item(0)).center();
+            const QPoint over = from->mapFromGlobal(b->control().widget()->mapToGlobal(QPoint(50, 50)));
+            QPointer<QWidget> source(from);
+            QTest::mousePress(from, Qt::LeftButton, Qt::NoModifier, start);
+            for (const QPoint& at : {start + QPoint(12, 0), over, over + QPoint(5, 5)})
+                if (source)
+                    QTest::mouseMove(source, at);
+            if (source)
+                QTest::mouseRelease(source, Qt::LeftButton, Qt::NoModifier, over + QPoint(5, 5));
+            settle();
+            EXPECT_TRUE(text(*s, "log").startsWith(QByteArray(event) == "OnDragDrop" ? QStringLiteral("d;") : QStringLiteral("x;")))
+                << text(*s, "log").toStdString();
+            EXPECT_EQ(alive(*s, freed), nullptr);
+            EXPECT_TRUE(messages.calls.empty()) << messages.texts().join(u'|').toStdString();
+            delete alive(*s, "f");
+        }
+    }
+}
