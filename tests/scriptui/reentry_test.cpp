@@ -731,3 +731,42 @@ TEST_F(ScriptWindows, ADragWhoseHandlersFreeItsEnds)
         }
     }
 }
+
+// OnExit refuses an empty edit: it tells the user and puts the focus back. By Tab or by a
+// click on the next edit, the focus ends in the empty edit, for the window and for Qt
+// alike, the next edit hears nothing, and typing goes there.
+TEST_F(ScriptWindows, AnExitHandlerPutsTheFocusBack)
+{
+    for (bool byTab : {true, false}) {
+        SCOPED_TRACE(byTab);
+        auto s = compile("var f: TForm; a, b: TEdit; log: String; "
+                         "procedure Left(Sender: TObject); begin log := log + 'x;'; "
+                         "  if a.Text = '' then begin ShowMessage('Campo vuoto'); a.SetFocus end end; "
+                         "procedure Came(Sender: TObject); begin log := log + 'b;' end; "
+                         "procedure Build; begin f := TForm.CreateNew(nil); f.SetBounds(0, 0, 200, 120); "
+                         "  a := TEdit.Create(f); a.Parent := f; a.SetBounds(10, 10, 100, 24); a.OnExit := @Left; "
+                         "  b := TEdit.Create(f); b.Parent := f; b.SetBounds(10, 50, 100, 24); b.OnEnter := @Came end; "
+                         "begin end.");
+        s->CallFunction(QStringLiteral("Build"), Value());
+        auto* form = object<FormObject>(*s, "f");
+        auto* a = object<EditObject>(*s, "a");
+        auto* b = object<EditObject>(*s, "b");
+        ASSERT_TRUE(form && a && b);
+        showAndActivate(form->window());
+        a->control().setFocus();
+        if (byTab)
+            QTest::keyClick(a->control().widget(), Qt::Key_Tab);
+        else
+            clickCentre(b->control().widget());
+        settle();
+        EXPECT_EQ(messages.texts(), QStringList({"Campo vuoto"}));
+        EXPECT_EQ(form->window().focusedControl(), &a->control());
+        EXPECT_EQ(QApplication::focusWidget(), a->control().widget());
+        EXPECT_FALSE(text(*s, "log").contains(QStringLiteral("b;"))) << text(*s, "log").toStdString();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ok"));
+        EXPECT_EQ(a->Text(), QStringLiteral("ok"));
+        EXPECT_TRUE(b->Text().isEmpty());
+        messages.calls.clear();
+        delete form;
+    }
+}
