@@ -1366,6 +1366,15 @@ void ComboEdit::removeItem(int index)
     le->setText(keep);
 }
 
+void ComboEdit::setItem(int index, const QString& item)
+{
+    if (!realized()) {
+        if (index >= 0 && index < items_.size()) items_[index] = item;
+        return;
+    }
+    lines(comboBox())->setLine(index, item);
+}
+
 // A combo that waits has no item chosen: its items were set with none.
 int ComboEdit::itemIndex() const { return realized() ? comboBox()->currentIndex() : -1; }
 
@@ -1888,6 +1897,8 @@ void ListBox::addLines(PackedLines lines)
 }
 
 void ListBox::insert(int i, const QString& line) { lineModel(*this)->insertLine(i, line, -1); }
+
+void ListBox::setItem(int i, const QString& line) { lineModel(*this)->setLine(i, line); }
 
 void ListBox::remove(int i)
 {

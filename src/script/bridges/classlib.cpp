@@ -296,7 +296,7 @@ void Strings::Put(int index, const QString& s)
         throw orv::platform::Exception(QStringLiteral("Operation not allowed on sorted list"));
     check(index);
     m_lines[size_t(index)] = s;
-    changed();
+    replaced(index);
 }
 
 Value Strings::Object(int index) const

@@ -1400,6 +1400,19 @@ void ListControl::lineRemoved(int index)
     tellHeldChange();
 }
 
+void ListControl::lineReplaced(int index)
+{
+    {
+        const Holding holding(*this);
+        const QString line = m_items.Get(index);
+        showReplacedLine(index, line);
+        if (size_t(index) < m_itemObjects.size())
+            if (ListBoxItemObject* it = m_itemObjects[size_t(index)].get())
+                it->m_text = line;
+    }
+    tellHeldChange();
+}
+
 void ListControl::changed()
 {
     if (m_holding)
@@ -1465,6 +1478,8 @@ void ListBoxObject::showInsertedLine(int index, const QString& line) { list().in
 
 void ListBoxObject::showRemovedLine(int index) { list().remove(index); }
 
+void ListBoxObject::showReplacedLine(int index, const QString& line) { list().setItem(index, line); }
+
 void ListBoxObject::clearLines() { items().Clear(); }
 
 CustomComboBoxObject::CustomComboBoxObject(Component* AOwner) : ListControl(new platform::ui::ComboEdit(nullptr), false, AOwner)
@@ -1480,6 +1495,8 @@ void CustomComboBoxObject::showLines(const QStringList& lines) { combo().setItem
 void CustomComboBoxObject::showInsertedLine(int index, const QString& line) { combo().insertItem(index, line); }
 
 void CustomComboBoxObject::showRemovedLine(int index) { combo().removeItem(index); }
+
+void CustomComboBoxObject::showReplacedLine(int index, const QString& line) { combo().setItem(index, line); }
 
 void CustomComboBoxObject::clearLines() { items().Clear(); }
 

@@ -593,9 +593,12 @@ protected:
     // chosen among them included, stay as they are.
     virtual void showInsertedLine(int index, const QString& line) = 0;
     virtual void showRemovedLine(int index) = 0;
+    // Shows the line at `index` with its new text, chosen or not as it was.
+    virtual void showReplacedLine(int index, const QString& line) = 0;
     void resetItems();
     void lineAdded(int index);
     void lineRemoved(int index);
+    void lineReplaced(int index);
     // The control's own change (its chosen line), told once the lines shown, Items and the
     // item objects agree again when the control changes while its lines are being changed.
     void changed();
@@ -610,7 +613,7 @@ private:
     int m_holding = 0;
     bool m_changeHeld = false;
     ShownStrings m_items{[this] { resetItems(); }, [this](int index) { lineAdded(index); },
-                         [this](int index) { lineRemoved(index); }};
+                         [this](int index) { lineRemoved(index); }, [this](int index) { lineReplaced(index); }};
     platform::GapList<std::unique_ptr<ListBoxItemObject>, std::vector<std::unique_ptr<ListBoxItemObject>>, ItemPlaced>
         m_itemObjects;
 };
@@ -628,6 +631,7 @@ protected:
     void showLines(const QStringList& lines) override;
     void showInsertedLine(int index, const QString& line) override;
     void showRemovedLine(int index) override;
+    void showReplacedLine(int index, const QString& line) override;
 };
 
 class CustomComboBoxObject : public ListControl {
@@ -645,6 +649,7 @@ protected:
     void showLines(const QStringList& lines) override;
     void showInsertedLine(int index, const QString& line) override;
     void showRemovedLine(int index) override;
+    void showReplacedLine(int index, const QString& line) override;
 };
 
 class ComboBoxObject : public CustomComboBoxObject {
