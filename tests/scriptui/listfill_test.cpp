@@ -244,3 +244,42 @@ TEST_F(ScriptWindows, ItemObjectsFollowTheirLinesThroughManyChanges)
         delete object<FormObject>(*s, "f");
     }
 }
+
+// A line given another text by the script changes that line only, in list and combo boxes
+// alike: the line chosen stays chosen, the item objects stay with their lines and show the
+// new text, and a combo whose chosen line changed shows it as its text.
+TEST_F(ScriptWindows, ALineGivenAnotherTextKeepsTheChoiceAndTheItemsTaken)
+{
+    for (const char* kind : {"TListBox", "TComboBox"}) {
+        SCOPED_TRACE(kind);
+        auto s = compile(QStringLiteral(
+                             "var f: TForm; l: %1; it, at: TListBoxItem; r: String; n: Integer; "
+                             "procedure Changed(Sender: TObject); begin n := n + 1 end; "
+                             "procedure Build; begin f := TForm.CreateNew(nil); l := %1.Create(f); l.Parent := f; "
+                             "l.SetBounds(0, 0, 100, 100); l.Items.CommaText := 'a,b,c,d'; l.ItemIndex := 2; "
+                             "it := l.ListItems[3]; at := l.ListItems[2]; l.OnChange := @Changed end; "
+                             "procedure Change; begin l.Items[3] := 'D'; l.Items[0] := 'A'; "
+                             "r := IntToStr(l.ItemIndex) + IntToStr(n) + it.Text + IntToStr(it.Index) + ' '; "
+                             "l.Items[2] := 'C'; r := r + IntToStr(l.ItemIndex) + at.Text + l.Selected.Text end; "
+                             "begin end.")
+                             .arg(QLatin1String(kind))
+                             .toUtf8()
+                             .constData());
+        s->CallFunction(QStringLiteral("Build"), Value());
+        auto* list = object<ListControl>(*s, "l");
+        ASSERT_NE(list, nullptr);
+        const auto rows = watchRows(modelOf(*list));
+        s->CallFunction(QStringLiteral("Change"), Value());
+        EXPECT_EQ(text(*s, "r"), QStringLiteral("20D3 2CC"));
+        EXPECT_EQ(shownLines(*list), (QStringList{"A", "b", "C", "D"}));
+        EXPECT_EQ(list->items().lines(), shownLines(*list));
+        EXPECT_EQ(rows->inserted + rows->removed + rows->resets, 0);
+        if (auto* combo = dynamic_cast<CustomComboBoxObject*>(list)) {
+            EXPECT_EQ(combo->combo().text(), QStringLiteral("C"));
+            EXPECT_EQ(text(*s, "n"), QStringLiteral("1"));
+        } else {
+            EXPECT_EQ(text(*s, "n"), QStringLiteral("0"));
+        }
+        delete object<FormObject>(*s, "f");
+    }
+}

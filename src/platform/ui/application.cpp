@@ -137,6 +137,21 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     setupApplication();
 }
 
+void reportCurrentExceptionLater() noexcept
+{
+    QString text;
+    try {
+        text = currentExceptionText();
+    } catch (...) {
+    }
+    QTimer::singleShot(0, qApp, [text] {
+        try {
+            messages().messageDlg(text, MsgType::Error, mbOk);
+        } catch (...) {
+        }
+    });
+}
+
 bool Application::notify(QObject* receiver, QEvent* e)
 {
     try {
@@ -144,17 +159,7 @@ bool Application::notify(QObject* receiver, QEvent* e)
     } catch (...) {
         // Not shown here: the exception may come out of a paint, where no modal box may
         // open. The box follows as soon as the loop is back.
-        QString text;
-        try {
-            text = currentExceptionText();
-        } catch (...) {
-        }
-        QTimer::singleShot(0, qApp, [text] {
-            try {
-                messages().messageDlg(text, MsgType::Error, mbOk);
-            } catch (...) {
-            }
-        });
+        reportCurrentExceptionLater();
         return false;
     }
 }

@@ -1093,13 +1093,13 @@ bool Control::eventFilter(QObject* watched, QEvent* e)
         painting_ = true;
         if (onPainting) {
             QPainter p(w);
-            fire(onPainting, p, area);
+            firePainting(onPainting, p, area);
         }
         // The control paints itself between the two handlers.
         static_cast<QObject*>(w)->event(e);
         if (self && onPaint) {
             QPainter p(w);
-            fire(onPaint, p, area);
+            firePainting(onPaint, p, area);
         }
         if (self) painting_ = false;
         return true;
@@ -1385,6 +1385,15 @@ void ComboEdit::removeItem(int index)
     QSignalBlocker block(le);
     lines(comboBox())->removeLine(index);
     le->setText(keep);
+}
+
+void ComboEdit::setItem(int index, const QString& item)
+{
+    if (!realized()) {
+        if (index >= 0 && index < items_.size()) items_[index] = item;
+        return;
+    }
+    lines(comboBox())->setLine(index, item);
 }
 
 // A combo that waits has no item chosen: its items were set with none.
@@ -1909,6 +1918,8 @@ void ListBox::addLines(PackedLines lines)
 }
 
 void ListBox::insert(int i, const QString& line) { lineModel(*this)->insertLine(i, line, -1); }
+
+void ListBox::setItem(int i, const QString& line) { lineModel(*this)->setLine(i, line); }
 
 void ListBox::remove(int i)
 {

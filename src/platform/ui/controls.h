@@ -357,6 +357,8 @@ public:
     // unless it is the one taken out (then none is).
     void insertItem(int index, const QString& item);
     void removeItem(int index);
+    // The item at `index` shows `item` instead; chosen, its text is the combo's text.
+    void setItem(int index, const QString& item);
     int itemIndex() const;
     void setItemIndex(int i);
     int maxLength() const { return maxLength_; }
@@ -540,6 +542,8 @@ public:
     // line chosen stays chosen unless it is the one taken out (then none is).
     void insert(int i, const QString& line);
     void remove(int i);
+    // The line at `i` shows `line` instead, chosen or not as it was.
+    void setItem(int i, const QString& line);
     // The caller's number of the line at `i`; -1 for a line added without one.
     qint64 tag(int i) const;
     // Every line is this size, not measured one by one (an invalid size: measured).

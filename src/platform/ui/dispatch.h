@@ -9,16 +9,32 @@ namespace orv::platform::ui {
 
 // Shows the general error box for the exception being handled (call inside a catch).
 void reportCurrentException() noexcept;
+// The same once the event loop is back: inside a paint no modal box may open.
+void reportCurrentExceptionLater() noexcept;
 
-template <class F, class... A>
-void fire(const F& handler, A&&... args) noexcept
+// Runs the handler; whatever it throws is told by `report`.
+template <void (*report)() noexcept, class F, class... A>
+void fireReporting(const F& handler, A&&... args) noexcept
 {
     if (!handler) return;
     try {
         handler(std::forward<A>(args)...);
     } catch (...) {
-        reportCurrentException();
+        report();
     }
+}
+
+template <class F, class... A>
+void fire(const F& handler, A&&... args) noexcept
+{
+    fireReporting<reportCurrentException>(handler, std::forward<A>(args)...);
+}
+
+// fire() for the handlers that draw while a paint runs.
+template <class F, class... A>
+void firePainting(const F& handler, A&&... args) noexcept
+{
+    fireReporting<reportCurrentExceptionLater>(handler, std::forward<A>(args)...);
 }
 
 } // namespace orv::platform::ui

@@ -323,13 +323,18 @@ int Form::execModal(const std::function<void()>& instead)
     inModal_ = true;
     if (!instead) setWindowModality(Qt::ApplicationModal);
     show();
+    // A handler of the window may have it deleted while it is shown (a window freed by
+    // its own button): it is hidden first, which ends the loop, and counts as cancelled.
+    QPointer<Form> self(this);
     if (instead) {
         instead();
+        if (!self) return mrCancel;
         if (isVisible()) close();
     } else if (isVisible()) {
         QEventLoop loop;
         loop_ = &loop;
         loop.exec(QEventLoop::DialogExec);
+        if (!self) return mrCancel;
         loop_ = nullptr;
     }
     inModal_ = false;

@@ -42,12 +42,28 @@ void LineModel::insertLine(int row, QStringView text, qint64 tag)
     endInsertRows();
 }
 
+void LineModel::setLine(int row, QStringView text)
+{
+    if (row < 0 || row >= rowCount()) return;
+    quint32& line = order_[size_t(row)];
+    lines_.append(text, lines_.tag(line));
+    line = quint32(lines_.size() - 1);
+    const QModelIndex at = index(row, 0);
+    emit dataChanged(at, at);
+    lineLeft();
+}
+
 void LineModel::removeLine(int row)
 {
     if (row < 0 || row >= rowCount()) return;
     beginRemoveRows(QModelIndex(), row, row);
     order_.erase(size_t(row));
     endRemoveRows();
+    lineLeft();
+}
+
+void LineModel::lineLeft()
+{
     // The lines keep what they hold; once most of it is no row's, what the rows show is
     // packed again, so that taking out and putting in lines for ever stays in its memory.
     if (++removed_ > qsizetype(order_.size()) + 64) {

@@ -29,6 +29,8 @@ public:
     // Inserts a line at `row`; `tag` is the caller's number for it.
     void insertLine(int row, QStringView text, qint64 tag);
     void removeLine(int row);
+    // Shows `text` as the line at `row`; the row stays where and as chosen as it was.
+    void setLine(int row, QStringView text);
     // Puts `lines` in place of every line, shown in the given order of their indices.
     void setLines(PackedLines lines, PackedLines::Order order);
     // Puts `texts` in place of every line, in their order.
@@ -54,6 +56,8 @@ private:
     // Lines put in at the front or in the middle as often as at the end.
     GapList<quint32, PackedLines::Order> order_;
     qsizetype removed_ = 0; // lines of lines_ no row shows any more
+    // One more line of lines_ no row shows.
+    void lineLeft();
     QSize lineSize_;
 };
 

@@ -296,7 +296,7 @@ void Strings::Put(int index, const QString& s)
         throw orv::platform::Exception(QStringLiteral("Operation not allowed on sorted list"));
     check(index);
     m_lines[size_t(index)] = s;
-    changed();
+    replaced(index);
 }
 
 Value Strings::Object(int index) const
@@ -979,8 +979,12 @@ Value TFunctions::InvokeMethod(TfsObject Instance, TfsClass ClassType, const QSt
         if (is(m, "CREATE"))
             return obj(Instance);
         if (is(m, "FREE")) {
-            if (Instance && !isLent(Instance))
-                delete Instance;
+            if (Instance && !isLent(Instance)) {
+                if (auto* o = dynamic_cast<FmxObject*>(Instance))
+                    FmxObject::free(o);
+                else
+                    delete Instance;
+            }
             return Value(0);
         }
         if (is(m, "CLASSNAME"))
@@ -1157,7 +1161,7 @@ Value TFunctions::InvokeMethod(TfsObject Instance, TfsClass ClassType, const QSt
         } else if (is(m, "DELETECHILDREN")) {
             for (FmxObject* child : std::vector<FmxObject*>(o.children()))
                 if (!isLent(child))
-                    delete child;
+                    FmxObject::free(child);
         } else if (is(m, "BRINGTOFRONT"))
             o.BringToFront();
         else if (is(m, "SENDTOBACK"))

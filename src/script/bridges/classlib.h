@@ -103,6 +103,12 @@ protected:
         (void)index;
         changed();
     }
+    // After the line at index was given another text, the rest as it was: likewise.
+    virtual void replaced(int index)
+    {
+        (void)index;
+        changed();
+    }
 
 private:
     void check(int index) const;
@@ -128,11 +134,13 @@ class StringList : public Strings {
 // The lines a control shows: each change reaches the control.
 class ShownStrings : public StringList {
 public:
-    // onAdded and onRemoved, when given, hear of a line put in or taken out by itself (the
-    // control may change just that line instead of showing all of them again).
+    // onAdded, onRemoved and onReplaced, when given, hear of a line put in, taken out or
+    // given another text by itself (the control may change just that line instead of
+    // showing all of them again).
     explicit ShownStrings(std::function<void()> onChange, std::function<void(int)> onAdded = {},
-                          std::function<void(int)> onRemoved = {})
-        : m_onChange(std::move(onChange)), m_onAdded(std::move(onAdded)), m_onRemoved(std::move(onRemoved))
+                          std::function<void(int)> onRemoved = {}, std::function<void(int)> onReplaced = {})
+        : m_onChange(std::move(onChange)), m_onAdded(std::move(onAdded)), m_onRemoved(std::move(onRemoved)),
+          m_onReplaced(std::move(onReplaced))
     {
     }
 
@@ -156,11 +164,19 @@ protected:
         else
             changed();
     }
+    void replaced(int index) override
+    {
+        if (m_onReplaced)
+            m_onReplaced(index);
+        else
+            changed();
+    }
 
 private:
     std::function<void()> m_onChange;
     std::function<void(int)> m_onAdded;
     std::function<void(int)> m_onRemoved;
+    std::function<void(int)> m_onReplaced;
 };
 
 // A stream of bytes with a position.

@@ -48,7 +48,11 @@ TfsVarRec charRec(QChar c)
     return r;
 }
 
+thread_local int handlersRunning = 0;
+
 } // namespace
+
+bool handlerRunning() { return handlersRunning > 0; }
 
 BridgeEvent::~BridgeEvent()
 {
@@ -63,6 +67,10 @@ void BridgeEvent::call(std::vector<TfsVarRec> values)
     none.VVariant = Value();
     while (int(values.size()) < FHandler->Count())
         values.push_back(none);
+    struct Running {
+        Running() { ++handlersRunning; }
+        ~Running() { --handlersRunning; }
+    } running;
     CallHandler(values);
 }
 

@@ -55,6 +55,11 @@ private:
     std::map<QString, BridgeEvent*> m_events;
 };
 
+// True while a script handler runs: the host is then inside the event that raised it (a
+// key, a click, a focus move, a text set by code), whose controls and windows must
+// outlive the handler.
+bool handlerRunning();
+
 // Values of the platform's shift-state set as scripts see them: Shift 1, Alt 2, Ctrl 4,
 // Left 8, Right 16, Middle 32, Double 64, Touch 128.
 enum ShiftBits : int { ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32, ssDouble = 64 };

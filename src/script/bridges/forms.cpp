@@ -23,7 +23,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QSet>
 
 namespace orv::script {
 using namespace orv::platform;
@@ -291,6 +290,46 @@ ApplicationObject& ApplicationObject::instance()
 
 // ------------------------------------------------------------------ FmxObject
 
+namespace {
+
+// Deletes a script object once the event loop it was freed from is back. deleteLater knows
+// that loop: a modal window or a message box the handler opens afterwards does not delete
+// the object under the event it is still inside.
+class FreedLater : public QObject {
+public:
+    explicit FreedLater(FmxObject* o) : m_object(objectValue(o)) { deleteLater(); }
+    ~FreedLater() override
+    {
+        // Gone already when its owner went first, or when it was freed twice.
+        platform::rtti::Object* o = nullptr;
+        if (tryValueObject(m_object, o))
+            delete o;
+    }
+
+private:
+    Value m_object;
+};
+
+} // namespace
+
+void FmxObject::free(FmxObject* o)
+{
+    if (handlerRunning())
+        freeLater(o);
+    else
+        delete o;
+}
+
+void FmxObject::freeLater(FmxObject* o)
+{
+    if (!o)
+        return;
+    // A script that frees a control and makes another of the same name goes on working.
+    o->SetName(QString());
+    o->freeingLater();
+    new FreedLater(o);
+}
+
 FmxObject::~FmxObject()
 {
     stopAnimations();
@@ -545,7 +584,7 @@ void FmxObject::loadFromStream(Stream& st, bool binary)
     const StoredObject n = readStored(st, binary);
     for (FmxObject* child : std::vector<FmxObject*>(m_children))
         if (!isLent(child))
-            delete child;
+            free(child);
     Component* owner = Owner() ? Owner() : this;
     apply(*this, n, owner, true);
 }
@@ -1328,8 +1367,12 @@ void ListControl::SetItems(const Strings* source)
 
 void ListControl::resetItems()
 {
-    m_itemObjects.clear();
-    showLines(m_items.lines());
+    {
+        const Holding holding(*this);
+        m_itemObjects.clear();
+        showLines(m_items.lines());
+    }
+    tellHeldChange();
 }
 
 // A line put in or taken out leaves every other line shown and every other item object as
@@ -1337,16 +1380,53 @@ void ListControl::resetItems()
 // or emptying a list line by line costs each line once.
 void ListControl::lineAdded(int index)
 {
-    showInsertedLine(index, m_items.Get(index));
-    if (size_t(index) < m_itemObjects.size())
-        m_itemObjects.insert(size_t(index), nullptr);
+    {
+        const Holding holding(*this);
+        showInsertedLine(index, m_items.Get(index));
+        if (size_t(index) < m_itemObjects.size())
+            m_itemObjects.insert(size_t(index), nullptr);
+    }
+    tellHeldChange();
 }
 
 void ListControl::lineRemoved(int index)
 {
-    showRemovedLine(index);
-    if (size_t(index) < m_itemObjects.size())
-        m_itemObjects.erase(size_t(index));
+    {
+        const Holding holding(*this);
+        showRemovedLine(index);
+        if (size_t(index) < m_itemObjects.size())
+            m_itemObjects.erase(size_t(index));
+    }
+    tellHeldChange();
+}
+
+void ListControl::lineReplaced(int index)
+{
+    {
+        const Holding holding(*this);
+        const QString line = m_items.Get(index);
+        showReplacedLine(index, line);
+        if (size_t(index) < m_itemObjects.size())
+            if (ListBoxItemObject* it = m_itemObjects[size_t(index)].get())
+                it->m_text = line;
+    }
+    tellHeldChange();
+}
+
+void ListControl::changed()
+{
+    if (m_holding)
+        m_changeHeld = true;
+    else
+        notify("OnChange");
+}
+
+void ListControl::tellHeldChange()
+{
+    if (!m_changeHeld || m_holding)
+        return;
+    m_changeHeld = false;
+    notify("OnChange");
 }
 
 ListBoxItemObject* ListControl::item(int index)
@@ -1384,7 +1464,7 @@ int ListBoxItemObject::Index() const { return m_list ? m_list->indexOf(this) : -
 ListBoxObject::ListBoxObject(Component* AOwner) : ListControl(new platform::ui::ListBox(nullptr), false, AOwner)
 {
     lendToScripts(&items());
-    list().onChange = [this] { notify("OnChange"); };
+    list().onChange = [this] { changed(); };
 }
 
 void ListBoxObject::showLines(const QStringList& lines)
@@ -1398,12 +1478,14 @@ void ListBoxObject::showInsertedLine(int index, const QString& line) { list().in
 
 void ListBoxObject::showRemovedLine(int index) { list().remove(index); }
 
+void ListBoxObject::showReplacedLine(int index, const QString& line) { list().setItem(index, line); }
+
 void ListBoxObject::clearLines() { items().Clear(); }
 
 CustomComboBoxObject::CustomComboBoxObject(Component* AOwner) : ListControl(new platform::ui::ComboEdit(nullptr), false, AOwner)
 {
     lendToScripts(&items());
-    combo().onChange = [this] { notify("OnChange"); };
+    combo().onChange = [this] { changed(); };
     combo().onDropDown = [this] { notify("OnDropDown"); };
     combo().onCloseUp = [this] { notify("OnCloseUp"); };
 }
@@ -1414,17 +1496,13 @@ void CustomComboBoxObject::showInsertedLine(int index, const QString& line) { co
 
 void CustomComboBoxObject::showRemovedLine(int index) { combo().removeItem(index); }
 
+void CustomComboBoxObject::showReplacedLine(int index, const QString& line) { combo().setItem(index, line); }
+
 void CustomComboBoxObject::clearLines() { items().Clear(); }
 
 // ------------------------------------------------------------------ forms
 
 namespace {
-
-QSet<FormObject*>& liveForms()
-{
-    static auto* set = new QSet<FormObject*>; // never destroyed, as the objects it tracks
-    return *set;
-}
 
 platform::ui::FormSpec scriptFormSpec()
 {
@@ -1461,9 +1539,7 @@ public:
             } else if (a == 2) {
                 // The window belongs to the script object: freeing means freeing that.
                 action = platform::ui::CloseAction::Hide;
-                FormObject* f = m_owner;
-                QMetaObject::invokeMethod(
-                    qApp, [f] { if (liveForms().contains(f)) delete f; }, Qt::QueuedConnection);
+                FmxObject::freeLater(m_owner);
             } else {
                 action = platform::ui::CloseAction::Hide;
             }
@@ -1478,6 +1554,9 @@ protected:
         try {
             can = m_owner->CloseQuery();
         } catch (...) {
+            // The handler that was to say whether the window may close said nothing: what
+            // it guards (a text not saved yet) stays on screen.
+            can = false;
             platform::ui::reportCurrentException();
         }
         if (!can) {
@@ -1495,7 +1574,7 @@ protected:
         try {
             m_owner->paint(p, QRectF(rect()));
         } catch (...) {
-            platform::ui::reportCurrentException();
+            platform::ui::reportCurrentExceptionLater();
         }
     }
     void resizeEvent(QResizeEvent* e) override
@@ -1508,15 +1587,14 @@ private:
     FormObject* m_owner;
 };
 
-FormObject::FormObject(Component* AOwner) : FmxObject(AOwner), m_window(std::make_unique<ScriptWindow>(this))
-{
-    liveForms().insert(this);
-}
+FormObject::FormObject(Component* AOwner) : FmxObject(AOwner), m_window(std::make_unique<ScriptWindow>(this)) {}
 
 FormObject::~FormObject()
 {
+    // A modal loop showing the window ends before the window goes.
+    if (m_window->inModal())
+        m_window->hide();
     stopAnimations();
-    liveForms().remove(this);
     try {
         notifyEvent("OnDestroy");
     } catch (...) {
@@ -1528,6 +1606,12 @@ FormObject::~FormObject()
     for (FmxObject* child : std::vector<FmxObject*>(children()))
         child->SetParent(nullptr);
     m_window.reset();
+}
+
+void FormObject::freeingLater()
+{
+    // Gone for the user at once; a modal loop showing it ends.
+    m_window->hide();
 }
 
 void FormObject::createOnce()
@@ -2090,12 +2174,8 @@ Value TFunctions::InvokeMethod(TfsObject Instance, TfsClass ClassType, const QSt
             return Value(w.showModal());
         else if (is(m, "INVALIDATE"))
             w.update();
-        else if (is(m, "RELEASE")) {
-            w.hide();
-            FormObject* p = &f;
-            QMetaObject::invokeMethod(
-                qApp, [p] { if (liveForms().contains(p)) delete p; }, Qt::QueuedConnection);
-        }
+        else if (is(m, "RELEASE"))
+            FmxObject::freeLater(&f);
     } else if (ClassType == &ApplicationObject::staticClassInfo()) {
         if (is(m, "PROCESSMESSAGES"))
             QCoreApplication::processEvents();

@@ -71,8 +71,17 @@ public:
     // Stops the animation of that value, leaving the value where it was going.
     void stopPropertyAnimation(const QString& property);
 
+    // Frees the object at once, or, while a script handler runs, as soon as the event loop
+    // is back: the event that raised the handler may be inside this very control or
+    // window (its own click, the focus moving to it).
+    static void free(FmxObject* o);
+    // Frees the object as soon as the event loop is back; its name is free at once.
+    static void freeLater(FmxObject* o);
+
 protected:
     virtual void restack() {}
+    // The object is to be freed once the event loop is back.
+    virtual void freeingLater() {}
     void stopAnimations();
 
 private:
@@ -584,13 +593,27 @@ protected:
     // chosen among them included, stay as they are.
     virtual void showInsertedLine(int index, const QString& line) = 0;
     virtual void showRemovedLine(int index) = 0;
+    // Shows the line at `index` with its new text, chosen or not as it was.
+    virtual void showReplacedLine(int index, const QString& line) = 0;
     void resetItems();
     void lineAdded(int index);
     void lineRemoved(int index);
+    void lineReplaced(int index);
+    // The control's own change (its chosen line), told once the lines shown, Items and the
+    // item objects agree again when the control changes while its lines are being changed.
+    void changed();
 
 private:
+    struct Holding {
+        explicit Holding(ListControl& l) : list(l) { ++list.m_holding; }
+        ~Holding() { --list.m_holding; }
+        ListControl& list;
+    };
+    void tellHeldChange();
+    int m_holding = 0;
+    bool m_changeHeld = false;
     ShownStrings m_items{[this] { resetItems(); }, [this](int index) { lineAdded(index); },
-                         [this](int index) { lineRemoved(index); }};
+                         [this](int index) { lineRemoved(index); }, [this](int index) { lineReplaced(index); }};
     platform::GapList<std::unique_ptr<ListBoxItemObject>, std::vector<std::unique_ptr<ListBoxItemObject>>, ItemPlaced>
         m_itemObjects;
 };
@@ -608,6 +631,7 @@ protected:
     void showLines(const QStringList& lines) override;
     void showInsertedLine(int index, const QString& line) override;
     void showRemovedLine(int index) override;
+    void showReplacedLine(int index, const QString& line) override;
 };
 
 class CustomComboBoxObject : public ListControl {
@@ -625,6 +649,7 @@ protected:
     void showLines(const QStringList& lines) override;
     void showInsertedLine(int index, const QString& line) override;
     void showRemovedLine(int index) override;
+    void showReplacedLine(int index, const QString& line) override;
 };
 
 class ComboBoxObject : public CustomComboBoxObject {
@@ -772,6 +797,9 @@ public:
     // OnCreate runs once, before the window is first shown: a script's window exists
     // before the script can bind the event.
     void createOnce();
+
+protected:
+    void freeingLater() override;
 
 private:
     bool m_createdRun = false;
