@@ -1350,6 +1350,8 @@ void LineSorter<Words>::sortWhole(Key* first, Key* last, qsizetype depth, qsizet
                                    b.data + (depth - from) * wb, b.length - depth, b.wide);
         return c != 0 ? c < 0 : a.line < b.line;
     };
+    // An empty run may have no keys at all: no pointer to step from.
+    if (last - first < 2) return;
     for (Key* i = first + 1; i < last; ++i) {
         Key k = *i;
         Key* j = i;
