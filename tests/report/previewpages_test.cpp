@@ -2,6 +2,7 @@
 // saved as a prepared report and read again.
 #include "layouts.h"
 #include "recording_canvas.h"
+#include "smalldisk.h"
 
 #include "report/base/errors.h"
 #include "report/base/serializer.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/services.h"
 
 #include <QBuffer>
+#include <QTemporaryDir>
 
 #include <cmath>
 
@@ -703,4 +705,72 @@ TEST(PreviewPagesTest, PagesKeptInTheTemporaryFileGoBackThereOnceReadAgain)
     auto* last = dynamic_cast<TfrxCustomMemoView*>(pages.GetPage(pages.Count() - 2)->FindObject(QStringLiteral("txtRiepilogo")));
     ASSERT_TRUE(last);
     EXPECT_TRUE(last->Memo()->Get(0).startsWith(QStringLiteral("RIGA")));
+}
+
+TEST(PreviewPagesTest, PagesTheTemporaryFileDoesNotTakeAreNeverReadBackBroken)
+{
+    // A long list whose pages go to the temporary file (some 1.8 MB) while the disk under
+    // it fills: at every room left, the pages read back are those made, or the
+    // preparation or the reading (which puts pages back into the file) fails and says the
+    // disk is full; no page comes back cut. Once there is room again, the same report is
+    // prepared whole.
+    const auto prepare = [] {
+        auto report = makeListLayout();
+        report->SetShowProgress(false);
+        report->EngineOptions()->SetUseFileCache(true);
+        report->EngineOptions()->SetMaxMemSize(1);
+        fillList(*report, 60000);
+        return report;
+    };
+    QStringList expected;
+    {
+        auto report = prepare();
+        ASSERT_TRUE(report->PrepareReport(true));
+        StateRecorder made(false);
+        ASSERT_TRUE(report->Export(&made));
+        expected = made.states;
+    }
+    QTemporaryDir disk;
+    for (const int roomKilobytes : {0, 4, 16, 64, 256, 512, 1024, 1536, 1792, 2048, 3072}) {
+        SCOPED_TRACE(roomKilobytes);
+        const auto told = orv::test::onSmallDisk(disk.path(), 4096, [&] {
+            qputenv("TMPDIR", QFile::encodeName(disk.path()));
+            QFile filler(disk.path() + QStringLiteral("/pieno"));
+            const QByteArray bytes(4096 * 1024 - roomKilobytes * 1024, 'p');
+            if (!filler.open(QIODevice::WriteOnly) || filler.write(bytes) != bytes.size() || !filler.flush())
+                return QStringLiteral("no room for the filler");
+            filler.close();
+            QStringList shown;
+            const ErrorBoxRecorder boxes(shown);
+            auto report = prepare();
+            const QString diskFull = QStringLiteral("il disco \u00e8 pieno");
+            const auto check = [&]() -> QString {
+                if (!report->PrepareReport(true)) {
+                    const QString why = report->Errors()->Text();
+                    return why.contains(diskFull) ? QString() : QStringLiteral("not made, and not for the disk: ") + why;
+                }
+                StateRecorder read(false);
+                if (!report->Export(&read))
+                    return shown.join(u'|').contains(diskFull) ? QString() : QStringLiteral("not read, and not for the disk: ") + shown.join(u'|');
+                if (read.states != expected)
+                    return QStringLiteral("pages read back differ from those made (%1 against %2 states)")
+                        .arg(read.states.size())
+                        .arg(expected.size());
+                return QString();
+            };
+            if (const QString wrong = check(); !wrong.isEmpty())
+                return wrong;
+            filler.remove();
+            shown.clear();
+            if (!report->PrepareReport(true))
+                return QStringLiteral("with room again, not made: ") + report->Errors()->Text();
+            StateRecorder again(false);
+            if (!report->Export(&again) || again.states != expected)
+                return QStringLiteral("with room again, the pages differ: ") + shown.join(u'|');
+            return QString();
+        });
+        if (!told)
+            GTEST_SKIP() << orv::test::kNoSmallDisk;
+        EXPECT_EQ(told->toStdString(), "");
+    }
 }
