@@ -592,10 +592,14 @@ TEST_F(Bridges, AFullDiskIsTheScriptsErrorAndKeepsTheEarlierFile)
         {"TfsXMLDocument", "d := TfsXMLDocument.Create; d.Root.Name := 'dati'; d.Root.Prop['testo'] := Text; "
                            "d.SaveToFile(Path); d.Free", true},
         {"TFileStream", "f := TFileStream.Create(Path, fmCreate); n := f.Write(Text, Length(Text) * 2); f.Free", false},
+        // Kept below the size whose conversion goes to other threads, which a forked child
+        // has not.
+        {"TBitmap", "n := Length(Text) div 25; if n > 1200 then n := 1200; b := TBitmap.Create(n, 25); "
+                    "b.Clear($7F2040FF); b.SaveToFile(Path); b.Free; n := -1", true},
     };
     const auto source = [](const char* body) {
         return QStringLiteral("var r: Variant; n: Integer; l: TStringList; m: TMemoryStream; d: TfsXMLDocument; "
-                              "f: TFileStream; begin n := -1; r := 0; %1; r := n end.")
+                              "f: TFileStream; b: TBitmap; begin n := -1; r := 0; %1; r := n end.")
             .arg(QLatin1String(body));
     };
     const auto setupAt = [](const QString& path, const QString& text) {
@@ -623,13 +627,13 @@ TEST_F(Bridges, AFullDiskIsTheScriptsErrorAndKeepsTheEarlierFile)
                              .arg(size.filler)
                              .toStdString());
             // What the file holds when there is room.
-            const QString model = roomy.filePath(QStringLiteral("modello"));
+            const QString model = roomy.filePath(QStringLiteral("modello.bmp"));
             ASSERT_EQ(runOnce(source(w.body), QStringLiteral("r"), setupAt(model, text), true).raised, QString());
             QFile modelFile(model);
             ASSERT_TRUE(modelFile.open(QIODevice::ReadOnly));
             const QByteArray whole = modelFile.readAll();
             const auto told = orv::test::onSmallDisk(disk.path(), 64, [&]() -> QString {
-                const QString path = disk.path() + QStringLiteral("/dati");
+                const QString path = disk.path() + QStringLiteral("/dati.bmp");
                 for (const auto& [name, bytes] : {std::pair{path, earlier}, {disk.path() + QStringLiteral("/pieno"), QByteArray(size.filler, 'p')}}) {
                     QFile f(name);
                     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.flush())
@@ -641,7 +645,7 @@ TEST_F(Bridges, AFullDiskIsTheScriptsErrorAndKeepsTheEarlierFile)
                     return QStringLiteral("the file is gone");
                 const QByteArray now = f.readAll();
                 const QStringList left = QDir(disk.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-                if (left != QStringList{QStringLiteral("dati"), QStringLiteral("pieno")})
+                if (left != QStringList{QStringLiteral("dati.bmp"), QStringLiteral("pieno")})
                     return QStringLiteral("files left: ") + left.join(u' ');
                 if (!w.replaces) {
                     // Nothing is told here: the count is what the file took.
