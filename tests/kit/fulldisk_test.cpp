@@ -12,8 +12,6 @@
 #include <QImage>
 #include <QTemporaryDir>
 
-#include <functional>
-
 using orv::test::GuiTest;
 
 namespace {
@@ -25,46 +23,7 @@ protected:
     static QByteArray bytesOf(const QString& path)
     {
         QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
-    }
-    static bool put(const QString& path, const QByteArray& bytes)
-    {
-        QFile f(path);
-        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush();
-    }
-
-    // Runs `write` into `folder` on a 256 KB disk holding the earlier file `target` and a
-    // filler that leaves each room: it must fail with the earlier file whole, or hold
-    // `expected`; then, with the filler gone, hold `expected`. What went wrong, empty when
-    // nothing.
-    QString sweep(const QString& folder, const QString& target, const QByteArray& expected, const std::function<bool()>& write)
-    {
-        const QByteArray earlier(8192, 'e');
-        for (const int room : {0, 4096, 12288, 32768, 61440, 126976}) {
-            const int filler = 262144 - int(earlier.size()) - room;
-            const auto told = orv::test::onSmallDisk(folder, 256, [&]() -> QString {
-                const QString full = folder + QStringLiteral("/pieno");
-                if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !put(target, earlier) || !put(full, QByteArray(filler, 'p')))
-                    return QStringLiteral("no room for the earlier files");
-                const auto left = [&] { return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(u' '); };
-                const QString before = left();
-                const bool written = write();
-                const QByteArray now = bytesOf(target);
-                if (written ? now != expected : now != earlier)
-                    return QStringLiteral("%1, the file holds %2 bytes").arg(written ? "told written" : "failed").arg(now.size());
-                if (left() != before)
-                    return QStringLiteral("files left: ") + left();
-                QFile::remove(full);
-                if (!write() || bytesOf(target) != expected)
-                    return QStringLiteral("with room again, not written");
-                return QString();
-            });
-            if (!told)
-                return QStringLiteral("skip");
-            if (!told->isEmpty())
-                return QStringLiteral("with %1 bytes of room: %2").arg(room).arg(*told);
-        }
-        return QString();
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 };
 
@@ -78,10 +37,11 @@ TEST_F(FullDiskWrites, TheLogoIsReplacedWholeOrNotAtAll)
         picture.fill(Qt::blue);
         const QString model = elsewhere.filePath(QStringLiteral("modello.bmp"));
         ASSERT_TRUE(orv::kit::saveBitmap(picture, model));
-        const QString wrong = sweep(disk.path(), path, bytesOf(model), [&] { return orv::kit::saveBitmap(picture, path); });
-        if (wrong == QStringLiteral("skip"))
+        const auto wrong = orv::test::replaceOnFillingDisk(disk.path(), path, bytesOf(model),
+                                                           [&] { return orv::kit::saveBitmap(picture, path); });
+        if (!wrong)
             GTEST_SKIP() << orv::test::kNoSmallDisk;
-        EXPECT_EQ(wrong.toStdString(), "");
+        EXPECT_EQ(wrong->toStdString(), "");
     }
 }
 
@@ -95,13 +55,15 @@ TEST_F(FullDiskWrites, AnAttachmentIsCopiedWholeOrNotAtAll)
         for (int i = 0; i < size; ++i)
             content[i] = char('a' + i % 26);
         const QString chosen = elsewhere.filePath(QStringLiteral("contratto.pdf"));
-        ASSERT_TRUE(put(chosen, content));
-        const QString wrong = sweep(folder.chopped(1), folder + QStringLiteral("contratto.pdf"), content, [&] {
+        QFile f(chosen);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(content) == size);
+        f.close();
+        const auto wrong = orv::test::replaceOnFillingDisk(folder.chopped(1), folder + QStringLiteral("contratto.pdf"), content, [&] {
             return orv::kit::copyAttachment(chosen, QStringLiteral("contratto.pdf")) == orv::kit::CopyResult::Copied;
         });
-        if (wrong == QStringLiteral("skip"))
+        if (!wrong)
             GTEST_SKIP() << orv::test::kNoSmallDisk;
-        EXPECT_EQ(wrong.toStdString(), "");
+        EXPECT_EQ(wrong->toStdString(), "");
     }
 }
 

@@ -9,12 +9,14 @@
 #include "report/model/bands.h"
 #include "report/model/report.h"
 #include "report/pages/previewpages.h"
+#include "report/base/widestrings.h"
 #include "platform/ui/services.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -772,5 +774,48 @@ TEST(PreviewPagesTest, PagesTheTemporaryFileDoesNotTakeAreNeverReadBackBroken)
         if (!told)
             GTEST_SKIP() << orv::test::kNoSmallDisk;
         EXPECT_EQ(told->toStdString(), "");
+    }
+}
+
+TEST(PreviewPagesTest, FilesSavedOnAFullDiskKeepTheEarlierFile)
+{
+    // A prepared report and a memo's lines saved over an earlier file while the disk
+    // fills: told failed with the disk's reason and the earlier file whole, or saved
+    // whole; with room again they are saved.
+    QTemporaryDir roomy, disk;
+    for (const int lines : {20, 400, 3000}) {
+        auto report = preparedList(lines);
+        TfrxPreviewPages& pages = previewPagesOf(*report);
+        TfrxWideStrings texts;
+        for (int i = 0; i < lines; ++i)
+            texts.Add(QStringLiteral("Riga %1 del promemoria \u20ac").arg(i));
+        const struct {
+            const char* what;
+            std::function<void(const QString&)> save;
+        } savers[] = {
+            {"prepared report", [&](const QString& name) { pages.SaveToFile(name); }},
+            {"memo lines", [&](const QString& name) { texts.SaveToFile(name); }},
+        };
+        for (const auto& saver : savers) {
+            SCOPED_TRACE(testing::Message() << saver.what << ", " << lines << " lines");
+            const QString model = roomy.filePath(QStringLiteral("modello"));
+            saver.save(model);
+            QFile modelFile(model);
+            ASSERT_TRUE(modelFile.open(QIODevice::ReadOnly));
+            const QString path = disk.filePath(QStringLiteral("salvato"));
+            const auto wrong = orv::test::replaceOnFillingDisk(disk.path(), path, modelFile.readAll(), [&] {
+                try {
+                    saver.save(path);
+                    return true;
+                } catch (const orv::platform::EFileError& e) {
+                    if (!e.message().contains(QStringLiteral("il disco \u00e8 pieno")))
+                        throw;
+                    return false;
+                }
+            });
+            if (!wrong)
+                GTEST_SKIP() << orv::test::kNoSmallDisk;
+            EXPECT_EQ(wrong->toStdString(), "");
+        }
     }
 }

@@ -3,7 +3,9 @@
 // mount namespace of a child process of its own, so nothing outlives the test and no
 // other process sees it.
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 
 #include <cerrno>
@@ -67,6 +69,51 @@ inline std::optional<QString> onSmallDisk(const QString& folder, int kilobytes, 
     if (WIFEXITED(status) && WEXITSTATUS(status) == 77) return std::nullopt;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return QStringLiteral("the child ended abnormally");
     return QString::fromUtf8(told);
+}
+
+// Runs `write`, a write of `target` in `folder`, on a 256 KB disk mounted at `folder` that
+// holds an earlier 8 KB file at `target` and a filler leaving no room, some pages, or
+// more than most files need: it must fail with the earlier file whole, or say it
+// succeeded with `expected` in the file; either way no other file is left, and with the
+// filler gone the same write must succeed. What went wrong, empty when nothing; nothing
+// when the disk cannot be made here.
+inline std::optional<QString> replaceOnFillingDisk(const QString& folder, const QString& target, const QByteArray& expected,
+                                                   const std::function<bool()>& write)
+{
+    const QByteArray earlier(8192, 'e');
+    const auto put = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush();
+    };
+    const auto bytesOf = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+    };
+    for (const int room : {0, 4096, 12288, 32768, 61440, 126976}) {
+        const auto told = onSmallDisk(folder, 256, [&]() -> QString {
+            const QString filler = folder + QStringLiteral("/pieno");
+            if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !put(target, earlier)
+                || !put(filler, QByteArray(256 * 1024 - int(earlier.size()) - room, 'p')))
+                return QStringLiteral("no room for the earlier files");
+            const auto left = [&] { return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(u' '); };
+            const QString before = left();
+            const bool written = write();
+            const QByteArray now = bytesOf(target);
+            if (written ? now != expected : now != earlier)
+                return QStringLiteral("%1, the file holds %2 bytes").arg(written ? "told written" : "failed").arg(now.size());
+            if (left() != before)
+                return QStringLiteral("files left: ") + left();
+            QFile::remove(filler);
+            if (!write() || bytesOf(target) != expected)
+                return QStringLiteral("with room again, not written");
+            return QString();
+        });
+        if (!told)
+            return std::nullopt;
+        if (!told->isEmpty())
+            return QStringLiteral("with %1 bytes of room: %2").arg(room).arg(*told);
+    }
+    return QString();
 }
 
 } // namespace orv::test
