@@ -37,7 +37,7 @@ TEST_F(FullDiskWrites, TheLogoIsReplacedWholeOrNotAtAll)
         picture.fill(Qt::blue);
         const QString model = elsewhere.filePath(QStringLiteral("modello.bmp"));
         ASSERT_TRUE(orv::kit::saveBitmap(picture, model));
-        const auto wrong = orv::test::replaceOnFillingDisk(disk.path(), path, bytesOf(model),
+        const auto wrong = orv::test::replaceOnFillingDisk(disk.path(), path, QByteArray(8192, 'e'), bytesOf(model),
                                                            [&] { return orv::kit::saveBitmap(picture, path); });
         if (!wrong)
             GTEST_SKIP() << orv::test::kNoSmallDisk;
@@ -58,7 +58,7 @@ TEST_F(FullDiskWrites, AnAttachmentIsCopiedWholeOrNotAtAll)
         QFile f(chosen);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(content) == size);
         f.close();
-        const auto wrong = orv::test::replaceOnFillingDisk(folder.chopped(1), folder + QStringLiteral("contratto.pdf"), content, [&] {
+        const auto wrong = orv::test::replaceOnFillingDisk(folder.chopped(1), folder + QStringLiteral("contratto.pdf"), QByteArray(8192, 'e'), content, [&] {
             return orv::kit::copyAttachment(chosen, QStringLiteral("contratto.pdf")) == orv::kit::CopyResult::Copied;
         });
         if (!wrong)

@@ -558,7 +558,7 @@ TEST_F(PrintLoopTest, WrittenPagesToAFileOnAFullDiskKeepTheEarlierFile)
             const QRegularExpression id(QStringLiteral("/ID \\[<[0-9a-f]+><[0-9a-f]+>\\]"));
             return QString::fromLatin1(a).remove(id) == QString::fromLatin1(b).remove(id);
         };
-        const auto wrong = orv::test::replaceOnFillingDisk(disk.path(), path, modelFile.readAll(), [&] { return report->Print(); }, same);
+        const auto wrong = orv::test::replaceOnFillingDisk(disk.path(), path, QByteArray(8192, 'e'), modelFile.readAll(), [&] { return report->Print(); }, same);
         if (!wrong)
             GTEST_SKIP() << orv::test::kNoSmallDisk;
         EXPECT_EQ(wrong->toStdString(), "");

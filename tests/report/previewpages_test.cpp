@@ -803,7 +803,7 @@ TEST(PreviewPagesTest, FilesSavedOnAFullDiskKeepTheEarlierFile)
             QFile modelFile(model);
             ASSERT_TRUE(modelFile.open(QIODevice::ReadOnly));
             const QString path = disk.filePath(QStringLiteral("salvato"));
-            const auto wrong = orv::test::replaceOnFillingDisk(disk.path(), path, modelFile.readAll(), [&] {
+            const auto wrong = orv::test::replaceOnFillingDisk(disk.path(), path, QByteArray(8192, 'e'), modelFile.readAll(), [&] {
                 try {
                     saver.save(path);
                     return true;

@@ -74,18 +74,17 @@ inline std::optional<QString> onSmallDisk(const QString& folder, int kilobytes, 
 }
 
 // Runs `write`, a write of `target` in `folder`, on a 256 KB disk mounted at `folder` that
-// holds an earlier 8 KB file at `target` and a filler leaving no room, some pages, or
-// more than most files need: it must fail with the earlier file whole, or say it
-// succeeded with `expected` in the file; either way no other file is left, and with the
+// holds the `earlier` file at `target` (at most 8 KB) and a filler leaving no room, some
+// pages, or more than most files need: it must fail with the earlier file whole, or say
+// it succeeded with `expected` in the file; either way no other file is left, and with the
 // filler gone the same write must succeed. `same` tells the file's bytes from those
 // expected where they may differ (a file made with a fresh identity). What went wrong,
 // empty when nothing; nothing when the disk cannot be made here.
-inline std::optional<QString> replaceOnFillingDisk(const QString& folder, const QString& target, const QByteArray& expected,
-                                                   const std::function<bool()>& write,
+inline std::optional<QString> replaceOnFillingDisk(const QString& folder, const QString& target, const QByteArray& earlier,
+                                                   const QByteArray& expected, const std::function<bool()>& write,
                                                    const std::function<bool(const QByteArray&, const QByteArray&)>& same = {})
 {
     const auto alike = [&](const QByteArray& a, const QByteArray& b) { return same ? same(a, b) : a == b; };
-    const QByteArray earlier(8192, 'e');
     const auto put = [](const QString& path, const QByteArray& bytes) {
         QFile f(path);
         return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush();
@@ -98,7 +97,7 @@ inline std::optional<QString> replaceOnFillingDisk(const QString& folder, const 
         const auto told = onSmallDisk(folder, 256, [&]() -> QString {
             const QString filler = folder + QStringLiteral("/pieno");
             if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !put(target, earlier)
-                || !put(filler, QByteArray(256 * 1024 - int(earlier.size()) - room, 'p')))
+                || !put(filler, QByteArray(256 * 1024 - 8192 - room, 'p')))
                 return QStringLiteral("no room for the earlier files");
             const auto left = [&] { return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(u' '); };
             const QString before = left();
