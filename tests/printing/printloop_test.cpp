@@ -590,6 +590,38 @@ TEST_F(PrintLoopTest, WrittenPagesToAFileOnAFullDiskKeepTheEarlierFile)
     orv::report::setPageWriterMaker({});
 }
 
+// Pages drawn through the printer's own engine into a file over an earlier one, while
+// the disk fills: no print and the earlier file whole, or the whole document; with room
+// again it prints.
+TEST_F(PrintLoopTest, DrawnPagesToAFileOnAFullDiskKeepTheEarlierFile)
+{
+    QTemporaryDir roomy, disk;
+    const QString model = roomy.filePath(QStringLiteral("modello.pdf"));
+    ASSERT_TRUE(printListToPdf(model));
+    const QString path = disk.filePath(QStringLiteral("stampa.pdf"));
+    // The engine stamps each file with its own moment and identity: the words on each
+    // page are compared.
+    const auto same = [](const QByteArray& a, const QByteArray& b) {
+        const auto pages = [](const QByteArray& pdf) {
+            QTemporaryDir dir;
+            QFile f(dir.filePath(QStringLiteral("x.pdf")));
+            if (!f.open(QIODevice::WriteOnly) || f.write(pdf) != pdf.size())
+                return QString();
+            f.close();
+            return runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), f.fileName(), QStringLiteral("-")});
+        };
+        const QString text = pages(a);
+        return !text.isEmpty() && text == pages(b);
+    };
+    const auto wrong = orv::test::replaceOnFillingDisk(disk.path(), path, QByteArray(8192, 'e'), [&] {
+        QFile modelFile(model);
+        return modelFile.open(QIODevice::ReadOnly) ? modelFile.readAll() : QByteArray();
+    }(), [&] { return printListToPdf(path); }, same);
+    if (!wrong)
+        GTEST_SKIP() << orv::test::kNoSmallDisk;
+    EXPECT_EQ(wrong->toStdString(), "");
+}
+
 namespace {
 
 struct SheetWords {

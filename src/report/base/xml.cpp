@@ -569,9 +569,8 @@ void TfrxXMLWriter::flush()
     if (m_out.isEmpty())
         return;
     // A file that does not take everything (a full disk) must not be read back later as
-    // if it held the document: the failure goes to whoever asked for the write.
-    // A write cut short is followed by one for the rest, which either completes the
-    // bytes or says why it cannot.
+    // if it held the document: the failure goes to whoever asked for the write. A write
+    // cut short is followed by one for the rest, which completes it or says why not.
     const char* rest = m_out.constData();
     qint64 left = m_out.size();
     for (qint64 n; left > 0 && (n = m_stream.write(rest, left)) > 0; left -= n)
