@@ -2,6 +2,7 @@
 // full disk, a lock held elsewhere, leftovers of an interrupted write, and names that are
 // not regular files.
 #include "platform/core/inifile.h"
+#include "smalldisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <future>
 #include <new>
 #include <thread>
@@ -229,6 +231,49 @@ TEST_F(IniFileFaults, AFullDiskIsToldApartAndChangesNothing)
         failWith = 0;
         EXPECT_EQ(bytes(), original);
         EXPECT_EQ(files(), QStringList({"Orvanta.ini"}));
+    }
+}
+
+// The same on a real disk that fills up, for each kind of write: a key, a long value,
+// a section erased, a key deleted. Each either goes in whole or is told as a full disk
+// with the earlier file whole and no temporary file left; with room again it goes in.
+TEST_F(IniFileFaults, AFillingDiskKeepsTheEarlierFileForEveryKindOfWrite)
+{
+    QByteArray earlier = "[Ditta Emittente]\r\n";
+    for (int i = 0; i < 200; ++i)
+        earlier += "Campo" + QByteArray::number(i) + "=Rossi & figli, via Roma " + QByteArray::number(i) + "\r\n";
+    earlier += "[Stampa]\r\nCopie=1\r\n";
+    ASSERT_LE(earlier.size(), 8192);
+    const struct {
+        const char* what;
+        std::function<void(IniFile&)> write;
+    } writes[] = {
+        {"a key", [](IniFile& f) { f.writeString(QStringLiteral("Stampa"), QStringLiteral("Copie"), QStringLiteral("2")); }},
+        {"a long value", [](IniFile& f) { f.writeString(QStringLiteral("Note"), QStringLiteral("Testo"), QString(20000, u'n')); }},
+        {"a section erased", [](IniFile& f) { f.eraseSection(QStringLiteral("Stampa")); }},
+        {"a key deleted", [](IniFile& f) { f.deleteKey(kIssuerSection, QStringLiteral("Campo7")); }},
+    };
+    QTemporaryDir disk;
+    for (const auto& w : writes) {
+        SCOPED_TRACE(w.what);
+        put(earlier);
+        IniFile roomy(path());
+        w.write(roomy);
+        const QString target = disk.filePath(QStringLiteral("Orvanta.ini"));
+        const auto wrong = orv::test::replaceOnFillingDisk(disk.path(), target, earlier, bytes(), [&] {
+            IniFile file(target);
+            try {
+                w.write(file);
+                return true;
+            } catch (const IniFileError& e) {
+                if (e.cause() != IniFileError::Cause::DiskFull)
+                    throw;
+                return false;
+            }
+        });
+        if (!wrong)
+            GTEST_SKIP() << orv::test::kNoSmallDisk;
+        EXPECT_EQ(wrong->toStdString(), "");
     }
 }
 

@@ -1,5 +1,6 @@
 // Printing prepared pages: which pages, copies, collation, order, duplex and paper go to
 // the printer, and what is drawn on each printed page.
+#include "smalldisk.h"
 #include "support.h"
 
 #include "report/model/bands.h"
@@ -530,6 +531,95 @@ TEST_F(PrintLoopTest, WrittenPagesKeepPageListOrderCopiesAndDuplexSheets)
                                                        "scrivere.").arg(dir.filePath(QStringLiteral("manca/stampa.pdf")))});
     setPrinterService(&printing);
     orv::report::setPageWriterMaker({});
+}
+
+// A print to a file over an earlier one while the disk fills: no print and the earlier
+// file whole, or the whole document; with room again it prints.
+TEST_F(PrintLoopTest, WrittenPagesToAFileOnAFullDiskKeepTheEarlierFile)
+{
+    orv::printing::installPrintWriter();
+    WrittenPrinterService pdf;
+    pdf.add(QStringLiteral("PDF")).dpi = 600;
+    pdf.defaultPrinter = QStringLiteral("PDF");
+    setPrinterService(&pdf);
+    QTemporaryDir roomy, disk;
+    for (const int lines : {5, 120, 1500}) {
+        SCOPED_TRACE(lines);
+        prepare(lines);
+        const QString model = roomy.filePath(QStringLiteral("modello.pdf"));
+        report->PrintOptions()->PrnOutFileName = model;
+        ASSERT_TRUE(report->Print());
+        QFile modelFile(model);
+        ASSERT_TRUE(modelFile.open(QIODevice::ReadOnly));
+        const QString path = disk.filePath(QStringLiteral("stampa.pdf"));
+        report->PrintOptions()->PrnOutFileName = path;
+        // Each file has an identity of its own.
+        const auto same = [](QByteArray a, QByteArray b) {
+            const QRegularExpression id(QStringLiteral("/ID \\[<[0-9a-f]+><[0-9a-f]+>\\]"));
+            return QString::fromLatin1(a).remove(id) == QString::fromLatin1(b).remove(id);
+        };
+        const auto wrong = orv::test::replaceOnFillingDisk(disk.path(), path, QByteArray(8192, 'e'), modelFile.readAll(), [&] { return report->Print(); }, same);
+        if (!wrong)
+            GTEST_SKIP() << orv::test::kNoSmallDisk;
+        EXPECT_EQ(wrong->toStdString(), "");
+    }
+    // A folder that takes no further file, on a full disk: the earlier file is not written
+    // over in place.
+    const QByteArray earlier(4096, 'e');
+    const auto told = orv::test::onSmallDisk(
+        disk.path(), 64,
+        [&]() -> QString {
+            const QString path = disk.filePath(QStringLiteral("stampa.pdf"));
+            QFile file(path), filler(disk.filePath(QStringLiteral("pieno")));
+            if (!file.open(QIODevice::WriteOnly) || file.write(earlier) != earlier.size() || !file.flush()
+                || !filler.open(QIODevice::WriteOnly) || filler.write(QByteArray(60 * 1024, 'p')) != 60 * 1024 || !filler.flush())
+                return QStringLiteral("no room for the earlier files");
+            file.close();
+            report->PrintOptions()->PrnOutFileName = path;
+            if (report->Print())
+                return QStringLiteral("told printed");
+            QFile now(path);
+            if (!now.open(QIODevice::ReadOnly) || now.readAll() != earlier)
+                return QStringLiteral("the earlier file was written over");
+            return QString();
+        },
+        "nr_inodes=3");
+    ASSERT_TRUE(told);
+    EXPECT_EQ(told->toStdString(), "");
+    setPrinterService(&printing);
+    orv::report::setPageWriterMaker({});
+}
+
+// Pages drawn through the printer's own engine into a file over an earlier one, while
+// the disk fills: no print and the earlier file whole, or the whole document; with room
+// again it prints.
+TEST_F(PrintLoopTest, DrawnPagesToAFileOnAFullDiskKeepTheEarlierFile)
+{
+    QTemporaryDir roomy, disk;
+    const QString model = roomy.filePath(QStringLiteral("modello.pdf"));
+    ASSERT_TRUE(printListToPdf(model));
+    const QString path = disk.filePath(QStringLiteral("stampa.pdf"));
+    // The engine stamps each file with its own moment and identity: the words on each
+    // page are compared.
+    const auto same = [](const QByteArray& a, const QByteArray& b) {
+        const auto pages = [](const QByteArray& pdf) {
+            QTemporaryDir dir;
+            QFile f(dir.filePath(QStringLiteral("x.pdf")));
+            if (!f.open(QIODevice::WriteOnly) || f.write(pdf) != pdf.size())
+                return QString();
+            f.close();
+            return runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), f.fileName(), QStringLiteral("-")});
+        };
+        const QString text = pages(a);
+        return !text.isEmpty() && text == pages(b);
+    };
+    const auto wrong = orv::test::replaceOnFillingDisk(disk.path(), path, QByteArray(8192, 'e'), [&] {
+        QFile modelFile(model);
+        return modelFile.open(QIODevice::ReadOnly) ? modelFile.readAll() : QByteArray();
+    }(), [&] { return printListToPdf(path); }, same);
+    if (!wrong)
+        GTEST_SKIP() << orv::test::kNoSmallDisk;
+    EXPECT_EQ(wrong->toStdString(), "");
 }
 
 namespace {

@@ -3,8 +3,11 @@
 #include "report/model/report.h"
 #include "report/model/views.h"
 #include "report/pages/picturecache.h"
+#include "smalldisk.h"
 
 #include <QImage>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -89,6 +92,51 @@ TEST(PictureCacheTest, FileSegments)
     EXPECT_EQ(b.Picture()->Image().pixel(0, 0), 0xFF445566u);
     cache.Clear();
     EXPECT_EQ(cache.Count(), 0);
+}
+
+TEST(PictureCacheTest, PicturesTheDiskDoesNotTakeAreToldAndNeverReadBackCut)
+{
+    // Pictures of some 16 KB each go to files on a disk that fills after none, one or
+    // several of them: each picture stored reads back exactly, and the one the disk does
+    // not take is told as a full disk.
+    std::vector<std::unique_ptr<TfrxPictureView>> views;
+    QRandomGenerator noise(7);
+    for (int i = 0; i < 8; ++i) {
+        QImage image(64, 64, QImage::Format_ARGB32);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                image.setPixel(x, y, noise.generate() | 0xFF000000u);
+        views.push_back(std::make_unique<TfrxPictureView>(nullptr));
+        views.back()->Picture()->SetImage(image);
+    }
+    QTemporaryDir disk;
+    for (const int kilobytes : {8, 16, 24, 40, 64, 100, 200}) {
+        SCOPED_TRACE(kilobytes);
+        const auto told = orv::test::onSmallDisk(disk.path(), kilobytes, [&]() -> QString {
+            TfrxPictureCache cache;
+            cache.SetTempDir(disk.path());
+            cache.SetUseFileCache(true);
+            int stored = 0;
+            for (; stored < int(views.size()); ++stored) {
+                try {
+                    cache.AddPicture(views[size_t(stored)].get());
+                } catch (const orv::platform::EFileError& e) {
+                    if (!e.message().contains(QStringLiteral("il disco \u00e8 pieno")))
+                        return QStringLiteral("told: ") + e.message();
+                    break;
+                }
+            }
+            if (cache.Count() != stored)
+                return QStringLiteral("%1 pictures in the cache, %2 stored").arg(cache.Count()).arg(stored);
+            for (int i = 0; i < stored; ++i)
+                if (cache.PictureBytes(i + 1) != views[size_t(i)]->Picture()->ToPNG())
+                    return QStringLiteral("picture %1 of %2 reads back otherwise").arg(i + 1).arg(stored);
+            return QString();
+        });
+        if (!told)
+            GTEST_SKIP() << orv::test::kNoSmallDisk;
+        EXPECT_EQ(told->toStdString(), "");
+    }
 }
 
 namespace {

@@ -2,17 +2,21 @@
 // saved as a prepared report and read again.
 #include "layouts.h"
 #include "recording_canvas.h"
+#include "smalldisk.h"
 
 #include "report/base/errors.h"
 #include "report/base/serializer.h"
 #include "report/model/bands.h"
 #include "report/model/report.h"
 #include "report/pages/previewpages.h"
+#include "report/base/widestrings.h"
 #include "platform/ui/services.h"
 
 #include <QBuffer>
+#include <QTemporaryDir>
 
 #include <cmath>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -703,4 +707,115 @@ TEST(PreviewPagesTest, PagesKeptInTheTemporaryFileGoBackThereOnceReadAgain)
     auto* last = dynamic_cast<TfrxCustomMemoView*>(pages.GetPage(pages.Count() - 2)->FindObject(QStringLiteral("txtRiepilogo")));
     ASSERT_TRUE(last);
     EXPECT_TRUE(last->Memo()->Get(0).startsWith(QStringLiteral("RIGA")));
+}
+
+TEST(PreviewPagesTest, PagesTheTemporaryFileDoesNotTakeAreNeverReadBackBroken)
+{
+    // A long list whose pages go to the temporary file (some 1.8 MB) while the disk under
+    // it fills: at every room left, the pages read back are those made, or the
+    // preparation or the reading (which puts pages back into the file) fails and says the
+    // disk is full; no page comes back cut. Once there is room again, the same report is
+    // prepared whole.
+    const auto prepare = [] {
+        auto report = makeListLayout();
+        report->SetShowProgress(false);
+        report->EngineOptions()->SetUseFileCache(true);
+        report->EngineOptions()->SetMaxMemSize(1);
+        fillList(*report, 60000);
+        return report;
+    };
+    QStringList expected;
+    {
+        auto report = prepare();
+        ASSERT_TRUE(report->PrepareReport(true));
+        StateRecorder made(false);
+        ASSERT_TRUE(report->Export(&made));
+        expected = made.states;
+    }
+    QTemporaryDir disk;
+    for (const int roomKilobytes : {0, 4, 16, 64, 256, 512, 1024, 1536, 1792, 2048, 3072}) {
+        SCOPED_TRACE(roomKilobytes);
+        const auto told = orv::test::onSmallDisk(disk.path(), 4096, [&] {
+            qputenv("TMPDIR", QFile::encodeName(disk.path()));
+            QFile filler(disk.path() + QStringLiteral("/pieno"));
+            const QByteArray bytes(4096 * 1024 - roomKilobytes * 1024, 'p');
+            if (!filler.open(QIODevice::WriteOnly) || filler.write(bytes) != bytes.size() || !filler.flush())
+                return QStringLiteral("no room for the filler");
+            filler.close();
+            QStringList shown;
+            const ErrorBoxRecorder boxes(shown);
+            auto report = prepare();
+            const QString diskFull = QStringLiteral("il disco \u00e8 pieno");
+            const auto check = [&]() -> QString {
+                if (!report->PrepareReport(true)) {
+                    const QString why = report->Errors()->Text();
+                    return why.contains(diskFull) ? QString() : QStringLiteral("not made, and not for the disk: ") + why;
+                }
+                StateRecorder read(false);
+                if (!report->Export(&read))
+                    return shown.join(u'|').contains(diskFull) ? QString() : QStringLiteral("not read, and not for the disk: ") + shown.join(u'|');
+                if (read.states != expected)
+                    return QStringLiteral("pages read back differ from those made (%1 against %2 states)")
+                        .arg(read.states.size())
+                        .arg(expected.size());
+                return QString();
+            };
+            if (const QString wrong = check(); !wrong.isEmpty())
+                return wrong;
+            filler.remove();
+            shown.clear();
+            if (!report->PrepareReport(true))
+                return QStringLiteral("with room again, not made: ") + report->Errors()->Text();
+            StateRecorder again(false);
+            if (!report->Export(&again) || again.states != expected)
+                return QStringLiteral("with room again, the pages differ: ") + shown.join(u'|');
+            return QString();
+        });
+        if (!told)
+            GTEST_SKIP() << orv::test::kNoSmallDisk;
+        EXPECT_EQ(told->toStdString(), "");
+    }
+}
+
+TEST(PreviewPagesTest, FilesSavedOnAFullDiskKeepTheEarlierFile)
+{
+    // A prepared report and a memo's lines saved over an earlier file while the disk
+    // fills: told failed with the disk's reason and the earlier file whole, or saved
+    // whole; with room again they are saved.
+    QTemporaryDir roomy, disk;
+    for (const int lines : {20, 400, 3000}) {
+        auto report = preparedList(lines);
+        TfrxPreviewPages& pages = previewPagesOf(*report);
+        TfrxWideStrings texts;
+        for (int i = 0; i < lines; ++i)
+            texts.Add(QStringLiteral("Riga %1 del promemoria \u20ac").arg(i));
+        const struct {
+            const char* what;
+            std::function<void(const QString&)> save;
+        } savers[] = {
+            {"prepared report", [&](const QString& name) { pages.SaveToFile(name); }},
+            {"memo lines", [&](const QString& name) { texts.SaveToFile(name); }},
+        };
+        for (const auto& saver : savers) {
+            SCOPED_TRACE(testing::Message() << saver.what << ", " << lines << " lines");
+            const QString model = roomy.filePath(QStringLiteral("modello"));
+            saver.save(model);
+            QFile modelFile(model);
+            ASSERT_TRUE(modelFile.open(QIODevice::ReadOnly));
+            const QString path = disk.filePath(QStringLiteral("salvato"));
+            const auto wrong = orv::test::replaceOnFillingDisk(disk.path(), path, QByteArray(8192, 'e'), modelFile.readAll(), [&] {
+                try {
+                    saver.save(path);
+                    return true;
+                } catch (const orv::platform::EFileError& e) {
+                    if (!e.message().contains(QStringLiteral("il disco \u00e8 pieno")))
+                        throw;
+                    return false;
+                }
+            });
+            if (!wrong)
+                GTEST_SKIP() << orv::test::kNoSmallDisk;
+            EXPECT_EQ(wrong->toStdString(), "");
+        }
+    }
 }

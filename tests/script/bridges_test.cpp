@@ -1,6 +1,7 @@
 // Scripts using the host's classes through the bridges: lists, string lists, streams,
 // INI files, and drawing on a canvas that records the calls.
 #include "engine.h"
+#include "smalldisk.h"
 
 #include "platform/core/canvas.h"
 #include "platform/core/inifile.h"
@@ -573,4 +574,135 @@ TEST_F(Bridges, DrawingOnACanvas)
     const QImage image(png);
     EXPECT_EQ(image.pixel(3, 1), 0xFF00FF00u);
     EXPECT_EQ(qAlpha(image.pixel(0, 1)), 0);
+}
+
+// Every way a script writes a file, on a disk that fills before, while and after the
+// file is written: what does not fit is the script's error, a file written over keeps
+// its earlier bytes whole, no temporary file stays, and a stream's Write counts only the
+// bytes the file took.
+TEST_F(Bridges, AFullDiskIsTheScriptsErrorAndKeepsTheEarlierFile)
+{
+    const struct {
+        const char* writer;
+        const char* body;
+        bool replaces; // over an earlier file, which must stay whole when it fails
+    } writers[] = {
+        {"TStringList", "l := TStringList.Create; l.Text := Text; l.SaveToFile(Path); l.Free", true},
+        {"TMemoryStream", "m := TMemoryStream.Create; m.Write(Text, Length(Text) * 2); m.SaveToFile(Path); m.Free", true},
+        {"TfsXMLDocument", "d := TfsXMLDocument.Create; d.Root.Name := 'dati'; d.Root.Prop['testo'] := Text; "
+                           "d.SaveToFile(Path); d.Free", true},
+        {"TFileStream", "f := TFileStream.Create(Path, fmCreate); n := f.Write(Text, Length(Text) * 2); f.Free", false},
+        // Kept below the size whose conversion goes to other threads, which a forked child
+        // has not.
+        {"TBitmap", "n := Length(Text) div 25; if n > 1200 then n := 1200; b := TBitmap.Create(n, 25); "
+                    "b.Clear($7F2040FF); b.SaveToFile(Path); b.Free; n := -1", true},
+    };
+    const auto source = [](const char* body) {
+        return QStringLiteral("var r: Variant; n: Integer; l: TStringList; m: TMemoryStream; d: TfsXMLDocument; "
+                              "f: TFileStream; b: TBitmap; begin n := -1; r := 0; %1; r := n end.")
+            .arg(QLatin1String(body));
+    };
+    const auto setupAt = [](const QString& path, const QString& text) {
+        return [path, text](TfsScript& s) {
+            s.AddVariable(QStringLiteral("Path"), QStringLiteral("String"), Value(path));
+            s.AddVariable(QStringLiteral("Text"), QStringLiteral("String"), Value(text));
+        };
+    };
+    const QByteArray earlier(8192, 'e');
+    // A 64 KB disk holding the earlier file and a filler: the file is written into the
+    // room left, of characters one or two bytes each, small enough to wait in a buffer
+    // or large enough to go to the disk at once.
+    const struct {
+        int filler, characters;
+    } sizes[] = {{0, 1000},     {0, 27000},     {0, 29000},     {0, 54000},     {0, 58000},     {0, 200000},
+                 {49152, 500},  {49152, 2000},  {49152, 3500},  {49152, 4500},  {49152, 7000},  {49152, 9000},
+                 {57344, 500},  {57344, 3000},  {57344, 4500}};
+    QTemporaryDir roomy, disk;
+    for (const auto& size : sizes) {
+        const QString text(size.characters, u'a');
+        for (const auto& w : writers) {
+            SCOPED_TRACE(QStringLiteral("%1, %2 characters beside %3 bytes")
+                             .arg(QLatin1String(w.writer))
+                             .arg(size.characters)
+                             .arg(size.filler)
+                             .toStdString());
+            // What the file holds when there is room.
+            const QString model = roomy.filePath(QStringLiteral("modello.bmp"));
+            ASSERT_EQ(runOnce(source(w.body), QStringLiteral("r"), setupAt(model, text), true).raised, QString());
+            QFile modelFile(model);
+            ASSERT_TRUE(modelFile.open(QIODevice::ReadOnly));
+            const QByteArray whole = modelFile.readAll();
+            const auto told = orv::test::onSmallDisk(disk.path(), 64, [&]() -> QString {
+                const QString path = disk.path() + QStringLiteral("/dati.bmp");
+                for (const auto& [name, bytes] : {std::pair{path, earlier}, {disk.path() + QStringLiteral("/pieno"), QByteArray(size.filler, 'p')}}) {
+                    QFile f(name);
+                    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.flush())
+                        return QStringLiteral("no room for the earlier files");
+                }
+                const Outcome o = runOnce(source(w.body), QStringLiteral("r"), setupAt(path, text), true);
+                QFile f(path);
+                if (!f.open(QIODevice::ReadOnly))
+                    return QStringLiteral("the file is gone");
+                const QByteArray now = f.readAll();
+                const QStringList left = QDir(disk.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+                if (left != QStringList{QStringLiteral("dati.bmp"), QStringLiteral("pieno")})
+                    return QStringLiteral("files left: ") + left.join(u' ');
+                if (!w.replaces) {
+                    // Nothing is told here: the count is what the file took.
+                    const qint64 counted = o.result.toLongLong();
+                    if (!o.raised.isEmpty())
+                        return QStringLiteral("raised ") + o.raised;
+                    if (counted != now.size() || now != whole.left(now.size()))
+                        return QStringLiteral("Write said %1 bytes, the file holds %2").arg(counted).arg(now.size());
+                    return QString();
+                }
+                if (o.raised.isEmpty())
+                    return now == whole ? QString() : QStringLiteral("told saved, the file holds %1 of %2 bytes").arg(now.size()).arg(whole.size());
+                if (now != earlier)
+                    return QStringLiteral("failed (%1) and the earlier file holds %2 bytes").arg(o.raised).arg(now.size());
+                return QString();
+            });
+            if (!told)
+                GTEST_SKIP() << orv::test::kNoSmallDisk;
+            EXPECT_EQ(told->toStdString(), "");
+        }
+    }
+}
+
+// A TMemIniFile reads a private copy of its file: a copy the temporary folder does not
+// take whole is the script's error, never a file that seems to lack its last keys.
+TEST_F(Bridges, AnIniFileInMemoryIsReadWholeOrNotAtAll)
+{
+    QTemporaryDir disk;
+    // A 64 KB disk holding the file (about 17 bytes a key) and a filler.
+    const struct {
+        int keys, filler;
+    } sizes[] = {{100, 0}, {1000, 0}, {1500, 0}, {2000, 0}, {3000, 0}, {100, 53248}, {300, 53248}, {600, 45056}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.keys << " keys beside " << size.filler << " bytes");
+        const auto told = orv::test::onSmallDisk(disk.path(), 64, [&]() -> QString {
+            qputenv("TMPDIR", QFile::encodeName(disk.path()));
+            const QString path = disk.path() + QStringLiteral("/dati.ini");
+            QByteArray ini = "[Chiavi]\r\n";
+            for (int k = 0; k < size.keys; ++k)
+                ini += "Chiave" + QByteArray::number(k) + "=valore\r\n";
+            ini += "[Fine]\r\nk=ultimo\r\n";
+            for (const auto& [name, bytes] : {std::pair{path, ini}, {disk.path() + QStringLiteral("/pieno"), QByteArray(size.filler, 'p')}}) {
+                QFile f(name);
+                if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.flush())
+                    return QStringLiteral("no room for the files");
+            }
+            const Outcome o = runOnce(q("var r: Variant; i: TMemIniFile; begin r := '?'; i := TMemIniFile.Create(Path); "
+                                        "r := i.ReadString('Fine', 'k', 'manca'); i.Free end."),
+                                      QStringLiteral("r"),
+                                      [&](TfsScript& s) { s.AddVariable(QStringLiteral("Path"), QStringLiteral("String"), Value(path)); },
+                                      true);
+            if (o.raised.isEmpty() ? o.result != q("ultimo") : o.result != q("?"))
+                return QStringLiteral("read %1 (raised: %2)").arg(o.result, o.raised);
+            return QString();
+        });
+        if (!told)
+            GTEST_SKIP() << orv::test::kNoSmallDisk;
+        EXPECT_EQ(told->toStdString(), "");
+    }
 }

@@ -1,13 +1,13 @@
 #include "kit/dialogs/attachments.h"
 
 #include "platform/core/cp1252.h"
+#include "platform/core/replacefile.h"
 #include "platform/core/services.h"
 #include "platform/core/text.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <filesystem>
 #include <system_error>
@@ -57,19 +57,12 @@ CopyResult copyAttachment(const QString& chosenPath, const QString& name)
     if (!QDir().mkpath(attachmentFolder())) return CopyResult::Failed;
     QFile source(chosenPath);
     if (!source.open(QIODevice::ReadOnly)) return CopyResult::Failed;
-    QSaveFile target(attachmentFolder() + name);
-    if (!target.open(QIODevice::WriteOnly)) return CopyResult::Failed;
+    platform::ReplacingFile target(attachmentFolder() + name);
+    if (!target.begin()) return CopyResult::Failed;
     QByteArray block;
-    while (!(block = source.read(1 << 20)).isEmpty()) {
-        if (target.write(block) != block.size()) {
-            target.cancelWriting();
-            return CopyResult::Failed;
-        }
-    }
-    if (source.error() != QFileDevice::NoError) {
-        target.cancelWriting();
-        return CopyResult::Failed;
-    }
+    while (!(block = source.read(1 << 20)).isEmpty())
+        if (target.write(block) != block.size()) return CopyResult::Failed;
+    if (source.error() != QFileDevice::NoError) return CopyResult::Failed;
     return target.commit() ? CopyResult::Copied : CopyResult::Failed;
 }
 

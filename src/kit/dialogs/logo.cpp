@@ -1,10 +1,10 @@
 #include "kit/dialogs/logo.h"
 
 #include "kit/dialogs/pictures.h"
+#include "platform/core/replacefile.h"
 #include "platform/core/services.h"
 
 #include <QPainter>
-#include <QSaveFile>
 
 namespace orv::kit {
 using namespace orv::platform;
@@ -107,12 +107,9 @@ bool saveBitmap(const QImage& picture, const QString& path)
         QPainter p(&bitmap);
         p.drawImage(0, 0, picture);
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (!bitmap.save(&file, "BMP")) {
-        file.cancelWriting();
-        return false;
-    }
+    platform::ReplacingFile file(path);
+    if (!file.begin()) return false;
+    if (!bitmap.save(&file, "BMP")) return false;
     return file.commit();
 }
 

@@ -1,6 +1,7 @@
 #include "report/base/utils.h"
 
 #include "platform/core/formats.h"
+#include "platform/core/replacefile.h"
 #include "platform/core/systemreason.h"
 #include "platform/core/text.h"
 #include "report/base/collection.h"
@@ -13,7 +14,6 @@
 #include <QBuffer>
 #include <QDebug>
 #include <QDir>
-#include <QSaveFile>
 #include <QTemporaryFile>
 
 #include <charconv>
@@ -503,12 +503,12 @@ void frxReportError(const TfrxReport* Report, const QString& Msg)
 
 void saveFile(const QString& FileName, const std::function<void(QIODevice&)>& write)
 {
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw orv::platform::EFileError(orv::platform::cannotCreateFile(FileName, orv::platform::fileReason(file)));
+    orv::platform::ReplacingFile file(FileName);
+    if (!file.begin())
+        throw orv::platform::EFileError(file.errorString());
     write(file);
     if (!file.commit())
-        throw orv::platform::EFileError(orv::platform::cannotWriteFile(FileName, orv::platform::fileReason(file)));
+        throw orv::platform::EFileError(file.errorString());
 }
 
 void loadFile(const QString& FileName, const std::function<void(QIODevice&)>& read)

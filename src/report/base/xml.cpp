@@ -10,7 +10,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QTemporaryFile>
 
 #include <algorithm>
@@ -536,7 +535,27 @@ TfrxXMLReader::TagResult TfrxXMLReader::readItem(TfrxXMLItem* item, bool readChi
 
 // ---------------------------------------------------------------- writer
 
-TfrxXMLWriter::~TfrxXMLWriter() { flush(); }
+TfrxXMLWriter::~TfrxXMLWriter()
+{
+    // Left with bytes only when a write failed and that failure is on its way out.
+    try {
+        flush();
+    } catch (const std::exception&) {
+    }
+}
+
+namespace {
+
+// Why `stream` took fewer bytes than it was given, as the program's sentence.
+QString writeFailure(const QIODevice& stream)
+{
+    if (const auto* file = qobject_cast<const QFileDevice*>(&stream))
+        return orv::platform::cannotWriteFile(QDir::toNativeSeparators(file->fileName()), orv::platform::fileReason(*file));
+    // The program's own files say the whole sentence themselves.
+    return stream.errorString().isEmpty() ? QStringLiteral("Impossibile scrivere i dati.") : stream.errorString();
+}
+
+} // namespace
 
 void TfrxXMLWriter::put(const QByteArray& bytes)
 {
@@ -549,8 +568,16 @@ void TfrxXMLWriter::flush()
 {
     if (m_out.isEmpty())
         return;
-    m_stream.write(m_out);
+    // A file that does not take everything (a full disk) must not be read back later as
+    // if it held the document: the failure goes to whoever asked for the write. A write
+    // cut short is followed by one for the rest, which completes it or says why not.
+    const char* rest = m_out.constData();
+    qint64 left = m_out.size();
+    for (qint64 n; left > 0 && (n = m_stream.write(rest, left)) > 0; left -= n)
+        rest += n;
     m_out.resize(0); // keeps its room for the next items
+    if (left > 0)
+        throw orv::platform::EFileError(writeFailure(m_stream));
 }
 
 void TfrxXMLWriter::WriteHeader()
@@ -564,6 +591,9 @@ void TfrxXMLWriter::WriteRootItem(TfrxXMLItem* RootItem)
 {
     writeItem(RootItem, 0);
     flush();
+    // A file's own buffer may still refuse what it holds.
+    if (auto* file = qobject_cast<QFileDevice*>(&m_stream); file && !file->flush())
+        throw orv::platform::EFileError(writeFailure(m_stream));
 }
 
 void TfrxXMLWriter::writeItem(TfrxXMLItem* item, int level)
@@ -726,7 +756,9 @@ void TfrxXMLDocument::UnloadItem(TfrxXMLItem* Item)
         return;
     if (!m_temp) {
         auto temp = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/tmpXXXXXX"));
-        if (!temp->open())
+        // Unbuffered: a write the disk refuses fails at once, with nothing left waiting
+        // in a buffer to go astray later.
+        if (!static_cast<QFile&>(*temp).open(QIODevice::ReadWrite | QIODevice::Unbuffered))
             throw orv::platform::EFileError(QStringLiteral("Impossibile creare un file temporaneo: %1.").arg(orv::platform::fileReason(*temp)));
         m_temp = std::move(temp);
         m_tempEnd = 0;

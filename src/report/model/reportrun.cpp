@@ -326,7 +326,7 @@ bool TfrxReport::PrepareReport(bool ClearLastReport)
                 copy = std::move(buffer);
             }
             m_reportOptions->SetPassword(QString());
-            {
+            try {
                 // Whatever stops the save, the memos get their lines back.
                 struct GiveBack {
                     KeptMemoLines& kept;
@@ -334,6 +334,16 @@ bool TfrxReport::PrepareReport(bool ClearLastReport)
                 } giveBack{keptLines};
                 keptLines.TakeFrom(*this);
                 SaveToStream(*copy, true, false, false);
+            } catch (const std::exception& e) {
+                // A copy the disk did not take whole is never read back over the layout:
+                // the report is not prepared, and says why.
+                m_reportOptions->SetPassword(password);
+                copy.reset();
+                if (!copyFile.isEmpty())
+                    QFile::remove(copyFile);
+                m_errors->Add(orv::report::exceptionText(e));
+                ShowErrors();
+                return false;
             }
             m_reportOptions->SetPassword(password);
         }

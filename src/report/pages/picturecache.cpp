@@ -45,7 +45,8 @@ void TfrxPictureCache::AddSegment()
         const QString name = frxTempFileNameIn(m_tempDir);
         auto file = std::make_unique<QFile>(name);
         m_tempFiles << name;
-        if (!file->open(QIODevice::ReadWrite))
+        // Unbuffered: a write the disk refuses fails at once, not at some later read.
+        if (!file->open(QIODevice::ReadWrite | QIODevice::Unbuffered))
             throw orv::platform::EFileError(orv::platform::cannotOpenFile(name, orv::platform::fileReason(*file)));
         m_segments.push_back(std::move(file));
         return;
@@ -75,8 +76,32 @@ void TfrxPictureCache::AddPicture(TfrxPictureView* Picture)
         return;
     }
     Picture->SetImageIndex(Count() + 1);
-    newItem();
-    m_segments.back()->write(Picture->Picture()->ToPNG());
+    try {
+        store(Picture->Picture()->ToPNG());
+    } catch (...) {
+        Picture->SetImageIndex(0);
+        throw;
+    }
+}
+
+void TfrxPictureCache::store(const QByteArray& bytes)
+{
+    const TfrxCacheItem& item = newItem();
+    QIODevice& segment = *m_segments.back();
+    const char* rest = bytes.constData();
+    qint64 left = bytes.size();
+    // A write cut short is followed by one for the rest, which completes it or says why not.
+    for (qint64 n; left > 0 && (n = segment.write(rest, left)) > 0; left -= n)
+        rest += n;
+    if (left == 0)
+        return;
+    auto* file = qobject_cast<QFileDevice*>(&segment);
+    const QString why = file ? orv::platform::cannotWriteFile(file->fileName(), orv::platform::fileReason(*file))
+                             : QStringLiteral("Impossibile conservare l'immagine.");
+    if (file)
+        file->resize(item.Offset);
+    m_items.pop_back();
+    throw orv::platform::EFileError(why);
 }
 
 QByteArray TfrxPictureCache::PictureBytes(int ImageIndex)
@@ -125,8 +150,7 @@ void TfrxPictureCache::LoadFromXML(TfrxXMLItem* Item)
 {
     Clear();
     for (int i = 0; i < Item->Count(); ++i) {
-        newItem();
-        m_segments.back()->write(frxHexToBytes(Item->Items(i)->Prop(QStringLiteral("stream"))));
+        store(frxHexToBytes(Item->Items(i)->Prop(QStringLiteral("stream"))));
     }
 }
 

@@ -57,6 +57,9 @@ public:
 
 private:
     TfrxCacheItem& newItem();
+    // Stores `bytes` as a new picture; a segment file that does not take them whole
+    // (a full disk) is cut back, the picture is not counted, and the failure is thrown.
+    void store(const QByteArray& bytes);
     std::vector<TfrxCacheItem> m_items;
     // Decoded pictures by ImageIndex; the cost is in kilobytes.
     QCache<int, QImage> m_decoded{64 * 1024};

@@ -86,6 +86,12 @@ qint64 PrintFile::writeData(const char* Data, qint64 Size)
     return Size;
 }
 
+bool isPrintFileWhole(const QString& FileName)
+{
+    QFile file(FileName);
+    return file.open(QIODevice::ReadOnly) && wholePdf(file);
+}
+
 void checkPrintFileWhole(const QString& FileName, const QString& Printer)
 {
     QFile file(FileName);

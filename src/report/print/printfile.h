@@ -42,5 +42,7 @@ private:
 // engines do not tell a write that failed: a file cut short lacks its end, and one with a
 // piece missing has its cross-reference table elsewhere than its end says.
 void checkPrintFileWhole(const QString& FileName, const QString& Printer);
+// Whether the PDF file FileName is whole, as checkPrintFileWhole() judges it.
+bool isPrintFileWhole(const QString& FileName);
 
 } // namespace orv::report

@@ -4,6 +4,7 @@
 
 #include "platform/core/canvas.h"
 #include "platform/core/exceptions.h"
+#include "platform/core/replacefile.h"
 #include "platform/core/systemreason.h"
 #include "report/base/errors.h"
 #include "report/print/cupsjob.h"
@@ -24,6 +25,9 @@
 #include <QPrinterInfo>
 
 #include <cups/cups.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace orv::report {
 
@@ -84,12 +88,34 @@ QPrinter::DuplexMode qtDuplex(int Duplex)
 
 class QPrinterDocument final : public PrintDocument {
 public:
-    explicit QPrinterDocument(std::unique_ptr<QPrinter> Printer) : m_printer(std::move(Printer)) {}
+    // `Replacing`: the printer's output file is the user's, written over an earlier one.
+    QPrinterDocument(std::unique_ptr<QPrinter> Printer, bool Replacing) : m_printer(std::move(Printer))
+    {
+        // The engine writes over a file in place and does not say when the disk fills:
+        // it writes under a temporary name beside the file, which takes the file's place
+        // only once whole.
+        m_target = m_printer->outputFileName();
+        if (Replacing && !m_target.isEmpty()) {
+            QByteArray temp;
+            const int fd = orv::platform::makeTemporaryBeside(QFile::encodeName(m_target), temp, 0666);
+            if (fd < 0)
+                throw orv::platform::EFileError(fileNotMade(m_target));
+            // The file keeps the earlier one's permissions.
+            struct stat earlier {};
+            if (::stat(QFile::encodeName(m_target).constData(), &earlier) == 0 && S_ISREG(earlier.st_mode))
+                static_cast<void>(::fchmod(fd, earlier.st_mode & 07777));
+            ::close(fd);
+            m_temp = QFile::decodeName(temp);
+            m_printer->setOutputFileName(m_temp);
+        }
+    }
     ~QPrinterDocument() override
     {
         m_canvas.reset();
         if (m_painter.isActive())
             m_painter.end();
+        if (!m_temp.isEmpty())
+            QFile::remove(m_temp);
     }
 
     orv::platform::Canvas* BeginPage(const DeviceMode& Mode) override
@@ -97,8 +123,8 @@ public:
         if (!m_started) {
             applyDeviceMode(*m_printer, Mode);
             if (!m_painter.begin(m_printer.get())) {
-                if (!m_printer->outputFileName().isEmpty())
-                    throw orv::platform::EFileError(fileNotMade(m_printer->outputFileName()));
+                if (!m_target.isEmpty())
+                    throw orv::platform::EFileError(fileNotMade(m_target));
                 throw Error(QStringLiteral("Printer selected is not valid"));
             }
             m_started = true;
@@ -127,11 +153,22 @@ public:
         m_canvas.reset();
         // Ending writes the document out: a file that cannot be completed is no print.
         if (m_painter.isActive() && !m_painter.end())
-            throw Error(fileNotMade(m_printer->outputFileName()));
+            throw Error(fileNotMade(m_target));
+        if (m_temp.isEmpty())
+            return;
+        const QByteArray temp = QFile::encodeName(m_temp);
+        const int fd = ::open(temp.constData(), O_RDONLY | O_CLOEXEC);
+        const bool onDevice = fd >= 0 && ::fsync(fd) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        if (!onDevice || !isPrintFileWhole(m_temp) || ::rename(temp.constData(), QFile::encodeName(m_target).constData()) != 0)
+            throw Error(fileNotMade(m_target));
+        m_temp.clear();
     }
 
 private:
     std::unique_ptr<QPrinter> m_printer;
+    QString m_target, m_temp;
     QPainter m_painter;
     std::unique_ptr<orv::platform::Canvas> m_canvas;
     DeviceMode m_mode;
@@ -151,7 +188,7 @@ public:
         // A name without the PDF suffix keeps the printer's own engine and page layout,
         // which then writes into the file instead of starting a job.
         Printer->setOutputFileName(m_file);
-        m_drawn = std::make_unique<QPrinterDocument>(std::move(Printer));
+        m_drawn = std::make_unique<QPrinterDocument>(std::move(Printer), false);
     }
     orv::platform::Canvas* BeginPage(const DeviceMode& Mode) override { return m_drawn->BeginPage(Mode); }
     void EndPage() override { m_drawn->EndPage(); }
@@ -465,7 +502,7 @@ void applyDeviceMode(QPrinter& Printer, const DeviceMode& Mode)
 
 std::unique_ptr<PrintDocument> startQPrinterDocument(std::unique_ptr<QPrinter> Printer)
 {
-    return std::make_unique<QPrinterDocument>(std::move(Printer));
+    return std::make_unique<QPrinterDocument>(std::move(Printer), true);
 }
 
 void setPageWriterMaker(PageWriterMaker Maker) { pageWriterMaker() = std::move(Maker); }

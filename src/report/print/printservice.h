@@ -171,8 +171,9 @@ PrinterService& printerService();
 void setPrinterService(PrinterService* Service);
 
 // A document on a QPrinter already set up for its first page (printer or PDF file):
-// later pages take their paper and orientation from the mode they begin with. Raises
-// orv::platform::Exception when the printer cannot start.
+// later pages take their paper and orientation from the mode they begin with. A file
+// takes the place of an earlier one only once whole. Raises orv::platform::Exception when
+// the printer cannot start.
 std::unique_ptr<PrintDocument> startQPrinterDocument(std::unique_ptr<QPrinter> Printer);
 // A document that takes pages whole through the registered page writer and writes them,
 // as PDF, to the file FileName (replaced only once the document is complete); nullptr

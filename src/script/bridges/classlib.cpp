@@ -2,12 +2,12 @@
 
 #include "platform/core/cp1252.h"
 #include "platform/core/exceptions.h"
+#include "platform/core/replacefile.h"
 #include "platform/core/text.h"
 #include "script/bridges/forms.h"
 #include "script/bridges/register.h"
 #include "script/bridges/xmlobjects.h"
 
-#include <QSaveFile>
 #include <QSet>
 #include <QStringDecoder>
 
@@ -491,9 +491,9 @@ void Strings::LoadFromFile(const QString& fileName)
 
 void Strings::SaveToFile(const QString& fileName) const
 {
-    QSaveFile f(fileName);
+    platform::ReplacingFile f(fileName);
     const QByteArray bytes = encodeTextFile(Text());
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+    if (!f.begin() || f.write(bytes) != bytes.size() || !f.commit())
         throw EFileError(QStringLiteral("Cannot create file \"%1\"").arg(fileName));
 }
 
@@ -656,8 +656,8 @@ void MemoryStream::SaveToStream(Stream& s) const
 
 void MemoryStream::SaveToFile(const QString& fileName) const
 {
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(m_data) != m_data.size() || !f.commit())
+    platform::ReplacingFile f(fileName);
+    if (!f.begin() || f.write(m_data) != m_data.size() || !f.commit())
         throw EFileError(QStringLiteral("Cannot create file \"%1\"").arg(fileName));
 }
 
@@ -674,7 +674,9 @@ void FileStream::Open(const QString& fileName, int mode)
         how = QIODevice::ReadWrite | QIODevice::ExistingOnly;
     else
         how = QIODevice::ReadOnly;
-    if (!m_file.open(how)) {
+    // Unbuffered: Write then returns what the file took, a full disk included, rather than
+    // what a buffer took and a later close may lose.
+    if (!m_file.open(how | QIODevice::Unbuffered)) {
         if ((mode & 0xFF00) == 0xFF00)
             throw EFileError(QStringLiteral("Cannot create file \"%1\"").arg(fileName));
         raiseOpen(fileName);

@@ -1,6 +1,7 @@
 #include "script/bridges/graphics.h"
 
 #include "platform/core/exceptions.h"
+#include "platform/core/replacefile.h"
 #include "script/bridges/classlib.h"
 #include "script/bridges/register.h"
 
@@ -8,6 +9,7 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QColor>
+#include <QFileInfo>
 #include <QPainterPath>
 
 #include <cmath>
@@ -788,8 +790,11 @@ Value invokeBitmap(BitmapObject& b, const QString& m, TfsMethodHelper* c)
         }
         b.image = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     } else if (is(m, "SAVETOFILE")) {
-        if (!b.image.save(argString(c, 0)))
-            throw EFileError(QStringLiteral("Cannot create file \"%1\"").arg(argString(c, 0)));
+        // In the format its name says, and in place of an earlier file only once whole.
+        const QString name = argString(c, 0);
+        platform::ReplacingFile file(name);
+        if (!file.begin() || !b.image.save(&file, QFileInfo(name).suffix().toLatin1().constData()) || !file.commit())
+            throw EFileError(QStringLiteral("Cannot create file \"%1\"").arg(name));
     } else if (is(m, "SAVETOSTREAM")) {
         if (auto* st = argAs<Stream>(c, 0)) {
             const QByteArray bytes = pngBytes(b.image);

@@ -41,7 +41,8 @@ void writeAllLines(const QString& path, const QStringList& lines)
     for (const QString& l : lines)
         text += l + QLatin1String("\r\n");
     const QByteArray bytes = platform::cp1252::encode(text);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+    // Flushed here, so that a copy the disk does not take whole is told rather than read.
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush())
         throw EFileError(QStringLiteral("Cannot create file \"%1\"").arg(path));
 }
 

@@ -10,6 +10,7 @@
 #include "platform/core/cp1252.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/formats.h"
+#include "platform/core/replacefile.h"
 
 namespace orv::script {
 
@@ -592,7 +593,9 @@ TfsXMLWriter::TfsXMLWriter(QIODevice& stream) : FStream(stream) {}
 void TfsXMLWriter::flush()
 {
     if (!FBuffer.isEmpty()) {
-        FStream.write(FBuffer);
+        // A stream that does not take the text (a full disk) stops the document there.
+        if (FStream.write(FBuffer) != FBuffer.size())
+            throw orv::platform::Exception(QStringLiteral("Stream write error"));
         FBuffer.clear();
     }
 }
@@ -703,10 +706,21 @@ void TfsXMLDocument::LoadFromFile(const QString& fileName)
 
 void TfsXMLDocument::SaveToFile(const QString& fileName) const
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // The earlier file stays until the new one is whole.
+    orv::platform::ReplacingFile file(fileName);
+    if (!file.begin())
         throw orv::platform::EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
-    SaveToStream(file);
+    bool written = true;
+    try {
+        SaveToStream(file);
+    } catch (const orv::platform::Exception&) {
+        // A write the file refused has closed it and says why; anything else is not ours.
+        if (file.isOpen())
+            throw;
+        written = false;
+    }
+    if (!written || !file.commit())
+        throw orv::platform::EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
 }
 
 void TfsXMLDocument::LoadFromBytes(const QByteArray& bytes)
