@@ -940,29 +940,61 @@ TEST_F(CupsPrintTest, CancelAfterThePrinterHasTheWholeDocumentSaysItMayHaveBeenP
     queue->releaseWaiting();
 }
 
-// A printer failing each try, retried at once: the wait shows what the printer says of
-// itself, and the user who reads it and cancels gets the job withdrawn.
+// A printer failing each try, retried at once, says why only for a moment of each try,
+// which a look seldom meets on a busy core: the wait shows what it said from the look
+// after it on, and the user who reads it there for a while and cancels gets the job
+// withdrawn.
 TEST_F(CupsPrintTest, ARetriedJobShowsThePrintersOwnMessage)
 {
     choose = added(queue->addFailingQueue(u"retry-current-job"_qs));
     setJobFollowBounds(fewLooks(400));
+    constexpr int kReadFor = 20; // turns of the wait
     QStringList shown;
+    qsizetype first = -1;
     setJobWaitMaker([&](const QString&) {
-        return std::make_unique<ScriptedWait>([&](int, const QString& message) {
+        return std::make_unique<ScriptedWait>([&](int turn, const QString& message) {
+            // However slowly a busy core runs the printer's first try, the looks go on only
+            // once it has failed: how many looks that takes is none of this case.
+            for (int tries = 0; turn == 1 && tries < 600 && queue->failedTries() == 0; ++tries)
+                QThread::msleep(100);
             shown << message;
-            // At a window's pace, so that the printer has its tries even on one busy core.
-            QThread::msleep(jobFollowBounds().LookInterval);
-            return !message.contains(u"guasto di prova"_qs);
+            if (first < 0 && message.contains(u"guasto di prova"_qs))
+                first = shown.size() - 1;
+            return first < 0 || shown.size() - first < kReadFor;
         });
     });
     printList();
     EXPECT_FALSE(printed);
-    EXPECT_TRUE(shown.contains(u"Stampa su \"%1\" in corso...\nLa stampante dice: \"guasto di prova\""_qs.arg(choose))
-                || shown.contains(u"In attesa della stampante \"%1\"...\nLa stampante dice: \"guasto di prova\""_qs.arg(choose)))
-        << shown.join(u" | "_qs).toStdString();
+    ASSERT_GT(queue->failedTries(), 0);
+    ASSERT_GE(first, 0) << shown.join(u" | "_qs).toStdString();
+    ASSERT_GE(shown.size(), first + kReadFor);
+    for (const QString& message : shown.mid(first, kReadFor))
+        EXPECT_TRUE(message == u"Stampa su \"%1\" in corso...\nLa stampante dice: \"guasto di prova\""_qs.arg(choose)
+                    || message == u"In attesa della stampante \"%1\"...\nLa stampante dice: \"guasto di prova\""_qs.arg(choose))
+            << message.toStdString();
     EXPECT_EQ(engineErrors(), QStringList{u"Il documento non è stato stampato: la stampa su \"%1\" è stata "
                                           u"interrotta."_qs.arg(choose)});
     EXPECT_EQ(queue->activeJobs(choose), 0);
+}
+
+// The server counts the pages printed as the job's progress in its own words: a print
+// that goes well shows only what it waits for, never that count as the printer's words.
+TEST_F(CupsPrintTest, APrintThatGoesWellShowsNoPrinterWords)
+{
+    QStringList shown;
+    setJobWaitMaker([&](const QString&) {
+        return std::make_unique<ScriptedWait>([&](int, const QString& message) {
+            shown << message;
+            return true;
+        });
+    });
+    printList();
+    EXPECT_TRUE(printed);
+    for (const QString& message : shown)
+        EXPECT_TRUE(message == u"Stampa su \"%1\" in corso..."_qs.arg(queue->name())
+                    || message == u"In attesa della stampante \"%1\"..."_qs.arg(queue->name()))
+            << message.toStdString();
+    EXPECT_EQ(arrived().pages, 3);
 }
 
 // A queue that holds every job until it is released at the printer: the user is told the

@@ -112,8 +112,9 @@ CupsPdfQueue::State CupsPdfQueue::start()
     QProcess::execute(u"chmod"_qs, {u"1777"_qs, dir.filePath(u"tmp"_qs)});
 
     // The server's programs are the system's, and its backends too, with three of the
-    // test's own: a printer that fails every job, one that keeps its jobs until released,
-    // and one that takes the whole job at once and then keeps it until released.
+    // test's own: a printer that fails every job (and counts its tries), one that keeps its
+    // jobs until released, and one that takes the whole job at once and then keeps it
+    // until released.
     const QString ownBin = dir.filePath(u"serverbin"_qs);
     for (const QFileInfo& entry : QDir(serverBin).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
         if (entry.fileName() != u"backend"_qs)
@@ -128,7 +129,7 @@ CupsPdfQueue::State CupsPdfQueue::start()
     const bool backends =
         writeText(ownBin + u"/backend/orvantaguasto"_qs,
                   u"#!/bin/sh\n[ $# -eq 0 ] && { echo 'direct orvantaguasto \"Unknown\" \"Guasto di prova\"'; exit 0; }\n"
-                  u"echo 'ERROR: guasto di prova' >&2\nexit 1\n"_qs)
+                  u"echo 'ERROR: guasto di prova' >&2\necho >> %1\nexit 1\n"_qs.arg(dir.filePath(u"tmp/guasti"_qs)))
         && writeText(ownBin + u"/backend/orvantaattesa"_qs,
                      u"#!/bin/sh\n[ $# -eq 0 ] && { echo 'direct orvantaattesa \"Unknown\" \"Attesa di prova\"'; exit 0; }\n"_qs
                          + waitLoop + u"[ $# -ge 6 ] || cat > /dev/null\nexit 0\n"_qs)
@@ -364,6 +365,12 @@ qint64 CupsPdfQueue::bytesTaken() const
     bool ok = false;
     const qint64 n = f.readAll().trimmed().toLongLong(&ok);
     return ok ? n : -1;
+}
+
+int CupsPdfQueue::failedTries() const
+{
+    QFile f(QDir(base_.path()).filePath(u"tmp/guasti"_qs));
+    return f.open(QIODevice::ReadOnly) ? int(f.readAll().count('\n')) : 0;
 }
 
 void CupsPdfQueue::releaseWaiting() { writeText(QDir(base_.path()).filePath(u"tmp/rilascia"_qs), u"\n"_qs); }

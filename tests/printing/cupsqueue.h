@@ -46,6 +46,8 @@ public:
     // ends in error), with the error policy given ("abort-job", "stop-printer",
     // "retry-job"); its name, or empty with `problem()` set.
     QString addFailingQueue(const QString& policy);
+    // The tries the failing printers have failed so far, told once the printer has said why.
+    int failedTries() const;
     // A raw queue whose printer keeps every job processing until releaseWaiting() (or for
     // a minute at most), then takes it.
     QString addWaitingQueue();

@@ -152,6 +152,28 @@ TEST(JobFollow, OnlyACompletedJobIsPrintedAndTheWaitSaysWhatItWaitsFor)
     EXPECT_EQ(follow({state(S::Completed)}).shown, QStringList());
 }
 
+// A printer tried again at once says why only for a moment of each try, and the looks
+// between its tries find it silent: what it said stays shown, and goes with the end of
+// the print, until it says something else.
+TEST(JobFollow, WhatThePrinterSaidStaysUntilItSaysSomethingElse)
+{
+    const QString printing = QStringLiteral("Stampa su \"Ufficio\" in corso...");
+    const QString waiting = QStringLiteral("In attesa della stampante \"Ufficio\"...");
+    const QString guasto = QStringLiteral("\nLa stampante dice: \"guasto\"");
+    const QString carta = QStringLiteral("\nLa stampante dice: \"carta esaurita\"");
+    const Followed f = follow({state(S::Processing), state(S::Processing, "guasto"), state(S::Pending),
+                               state(S::Processing), state(S::Processing, "carta esaurita"), state(S::Pending),
+                               state(S::Aborted)});
+    EXPECT_EQ(f.shown, (QStringList{printing, printing + guasto, waiting + guasto, printing + guasto,
+                                    printing + carta, waiting + carta}));
+    EXPECT_EQ(f.end, Followed::Failed);
+    EXPECT_EQ(f.told, kNotPrinted + "la stampante \"Ufficio\" ha interrotto il lavoro per un errore (la stampante "
+                                    "dice: \"carta esaurita\").");
+    EXPECT_EQ(follow({state(S::Processing, "guasto"), state(S::Processing)}, bounds(3)).told,
+              QStringLiteral("Attenzione: la stampante \"Ufficio\" non ha ancora stampato il documento, che resta nella "
+                             "sua coda e sarà stampato appena possibile (la stampante dice: \"guasto\")."));
+}
+
 TEST(JobFollow, EveryOtherEndIsToldNamingThePrinterAndOnlyAFailedJobIsWithdrawn)
 {
     struct Case {

@@ -6,6 +6,7 @@
 
 #include <QPageSize>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -229,6 +230,105 @@ JobStatus lookAt(http_t* Http, const QByteArray& Queue, int Job)
     return out;
 }
 
+// What the printer said of a job between two looks. A printer that fails and is tried
+// again at once says why only for a moment of each try, which a look every quarter of a
+// second seldom meets, and on a busy single core may never meet: the server keeps each
+// thing the printer says as an event of the job, and the next look reads them.
+class PrinterWords {
+public:
+    // Asks the server to keep the job's events; a server that will not leaves the looks
+    // with what the printer says at the moment they ask.
+    void keep(http_t* Http, const QByteArray& Queue, int Job)
+    {
+        ipp_t* request = newRequest(IPP_OP_CREATE_JOB_SUBSCRIPTIONS, queueUri(Queue).constData());
+        ippAddInteger(request, IPP_TAG_SUBSCRIPTION, IPP_TAG_INTEGER, "notify-job-id", Job);
+        ippAddString(request, IPP_TAG_SUBSCRIPTION, IPP_TAG_KEYWORD, "notify-pull-method", nullptr, "ippget");
+        ippAddString(request, IPP_TAG_SUBSCRIPTION, IPP_TAG_KEYWORD, "notify-events", nullptr, "job-progress");
+        ipp_t* response = cupsDoRequest(Http, request, "/");
+        if (response && ippGetStatusCode(response) <= IPP_STATUS_OK_CONFLICTING)
+            if (ipp_attribute_t* id = ippFindAttribute(response, "notify-subscription-id", IPP_TAG_INTEGER))
+                m_subscription = ippGetInteger(id, 0);
+        ippDelete(response);
+    }
+
+    // The last thing the printer said since the previous call; empty when it said nothing,
+    // or the server did not tell.
+    QString latest(http_t* Http, const QByteArray& Queue)
+    {
+        if (m_subscription <= 0)
+            return {};
+        ipp_t* request = newRequest(IPP_OP_GET_NOTIFICATIONS, queueUri(Queue).constData());
+        ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-subscription-ids", m_subscription);
+        ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-sequence-numbers", m_next);
+        ipp_t* response = cupsDoRequest(Http, request, "/");
+        QString said;
+        if (response && ippGetStatusCode(response) == IPP_STATUS_ERROR_NOT_FOUND)
+            m_subscription = 0;
+        else if (response && ippGetStatusCode(response) <= IPP_STATUS_OK_CONFLICTING)
+            said = readEvents(response);
+        ippDelete(response);
+        return said;
+    }
+
+private:
+    struct Event {
+        int sequence = 0;
+        int pages = -1;
+        QByteArray kind;
+        QString text;
+    };
+
+    // Each event is a group of its own.
+    QString readEvents(ipp_t* Response)
+    {
+        QString said;
+        Event e;
+        auto take = [&] {
+            if (e.sequence > 0)
+                took(e, said);
+            e = {};
+        };
+        for (ipp_attribute_t* a = ippFirstAttribute(Response); a; a = ippNextAttribute(Response)) {
+            const char* name = ippGetName(a);
+            if (!name || ippGetGroupTag(a) != IPP_TAG_EVENT_NOTIFICATION) {
+                take();
+                continue;
+            }
+            if (qstrcmp(name, "notify-sequence-number") == 0)
+                e.sequence = ippGetInteger(a, 0);
+            else if (qstrcmp(name, "notify-subscribed-event") == 0)
+                e.kind = ippGetString(a, 0, nullptr);
+            else if (qstrcmp(name, "notify-text") == 0)
+                e.text = QString::fromUtf8(ippGetString(a, 0, nullptr)).trimmed();
+            else if (qstrcmp(name, "job-impressions-completed") == 0)
+                e.pages = ippGetInteger(a, 0);
+        }
+        take();
+        return said;
+    }
+
+    void took(const Event& e, QString& Said)
+    {
+        m_next = std::max(m_next, e.sequence + 1);
+        if (e.kind != "job-progress" || e.text.isEmpty())
+            return;
+        // The server tells the pages printed as progress too, in its own words; those
+        // events move the count on, the printer's words leave it where it was.
+        if (e.pages > m_pages) {
+            m_pages = e.pages;
+            return;
+        }
+        // A job tried again counts its pages from the start.
+        if (e.pages >= 0)
+            m_pages = e.pages;
+        Said = e.text;
+    }
+
+    int m_subscription = 0;
+    int m_next = 1; // the first event not read yet
+    int m_pages = 0;
+};
+
 const char* sidesOf(int Duplex)
 {
     switch (Duplex) {
@@ -287,7 +387,13 @@ public:
                 out.answered = false;
                 return out;
             }
-            return lookAt(http.get(), m_queue, m_id);
+            JobStatus s = lookAt(http.get(), m_queue, m_id);
+            if (s.answered && s.state != JobStatus::Completed) {
+                const QString said = m_words.latest(http.get(), m_queue);
+                if (s.printerSays.isEmpty())
+                    s.printerSays = said;
+            }
+            return s;
         });
     }
 
@@ -321,6 +427,7 @@ private:
         if (m_id <= 0)
             throw Error(notPrinted(
                 QStringLiteral("la stampante \"%1\" ha rifiutato il lavoro (%2)").arg(m_name, reason())));
+        m_words.keep(http.get(), m_queue, m_id);
         try {
             send(http.get());
         } catch (...) {
@@ -388,6 +495,7 @@ private:
     QIODevice& m_document;
     int m_timeout;
     int m_id = 0;
+    PrinterWords m_words;
 };
 
 } // namespace

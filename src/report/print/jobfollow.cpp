@@ -58,19 +58,23 @@ public:
             silent = 0;
             if (s.state == JobStatus::Completed)
                 return;
+            // A printer that fails and is tried again at once says why only for a moment of
+            // each try, and a look often falls between two of them: what it said last stays
+            // shown until it says something else.
+            if (!s.printerSays.isEmpty())
+                m_printerSays = s.printerSays;
             ended(s);
             if (looks >= m_bounds.MaxLooks)
                 throw PrintNotice(withPrinterWords(
                     QStringLiteral("Attenzione: la stampante \"%1\" non ha ancora stampato il documento, che resta nella "
                                    "sua coda e sar\u00e0 stampato appena possibile")
                         .arg(m_printer),
-                    s.printerSays) + u'.');
+                    m_printerSays) + u'.');
             QString message = s.state == JobStatus::Processing
                                   ? QStringLiteral("Stampa su \"%1\" in corso...").arg(m_printer)
                                   : QStringLiteral("In attesa della stampante \"%1\"...").arg(m_printer);
-            // A printer that fails and is tried again, or that has stopped, says why.
-            if (!s.printerSays.isEmpty())
-                message += QStringLiteral("\nLa stampante dice: \"%1\"").arg(s.printerSays);
+            if (!m_printerSays.isEmpty())
+                message += QStringLiteral("\nLa stampante dice: \"%1\"").arg(m_printerSays);
             pause(message, m_bounds.LookInterval);
         }
     }
@@ -110,10 +114,10 @@ private:
             throw Error(notPrinted(QStringLiteral("il lavoro su \"%1\" \u00e8 stato annullato").arg(m_printer)));
         case JobStatus::Aborted:
             throw Error(notPrinted(withPrinterWords(
-                QStringLiteral("la stampante \"%1\" ha interrotto il lavoro per un errore").arg(m_printer), s.printerSays)));
+                QStringLiteral("la stampante \"%1\" ha interrotto il lavoro per un errore").arg(m_printer), m_printerSays)));
         case JobStatus::Stopped:
             withdrawFailed(withPrinterWords(QStringLiteral("il lavoro su \"%1\" si \u00e8 fermato").arg(m_printer),
-                                            s.printerSays));
+                                            m_printerSays));
         case JobStatus::Held:
             // Held before it ever started: the queue or the user keeps jobs until they are
             // released at the printer. Held after a try: it failed, and waits for a retry
@@ -124,7 +128,7 @@ private:
                                                  "rilasciato alla stampante.")
                                       .arg(m_printer));
             withdrawFailed(withPrinterWords(QStringLiteral("il lavoro su \"%1\" \u00e8 trattenuto in coda").arg(m_printer),
-                                            s.printerSays));
+                                            m_printerSays));
         default:
             break;
         }
@@ -132,7 +136,7 @@ private:
         // would keep the job until someone starts it again.
         if (s.queueStopped)
             withdrawFailed(
-                withPrinterWords(QStringLiteral("la stampante \"%1\" si \u00e8 fermata").arg(m_printer), s.printerSays));
+                withPrinterWords(QStringLiteral("la stampante \"%1\" si \u00e8 fermata").arg(m_printer), m_printerSays));
     }
 
     // A job that failed is not left to come out later; when it cannot be withdrawn the
@@ -190,6 +194,7 @@ private:
     const JobWaitTurn& m_wait;
     const JobFollowBounds& m_bounds;
     QString m_message;
+    QString m_printerSays; // the last thing the printer said of this job
     bool m_stopped = false;
 };
 

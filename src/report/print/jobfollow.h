@@ -30,7 +30,9 @@ struct JobStatus {
     State state = Unknown;  // Unknown: the server answered that it does not know the job
     bool started = false;   // the server has started the job once
     bool sentWhole = false; // the printer has the whole document and is finishing it
-    QString printerSays;    // the printer's state message, as the server reports it
+    // What the printer says of the job, as the server reports it; when it says nothing at
+    // the look, the last thing it said since the previous look, if the server kept it.
+    QString printerSays;
     bool queueGone = false; // the server answered that the queue is no longer there
     bool queueStopped = false;
 };
