@@ -48,25 +48,25 @@ QStringList readControls(const EditorView& view, const RecordLayout& layout)
     return values;
 }
 
-QString lostCharacterMessage(const FieldDef& field, const QString& character)
+QString lostCharacterMessage(const QString& caption, const QString& character)
 {
     return QStringLiteral("Attenzione: il carattere \"%1\" del campo \"%2\" non pu\u00f2 essere archiviato.\n\r\n\r"
                           "La scheda non \u00e8 stata salvata. Correggere il valore e premere di nuovo Salva.")
-        .arg(namedCharacter(character), field.title());
+        .arg(namedCharacter(character), caption);
 }
 
-QString unstorableNumberMessage(const FieldDef& field, const QString& value)
+QString unstorableNumberMessage(const QString& caption, const QString& value, int width)
 {
     if (exponentForm(value))
         return QStringLiteral("Attenzione: il valore \"%1\" del campo \"%2\" \u00e8 troppo grande per essere "
                               "archiviato.\n\r\n\rLa scheda non \u00e8 stata salvata. Correggere il valore e premere "
                               "di nuovo Salva.")
-            .arg(trimmed(value), field.title());
+            .arg(trimmed(value), caption);
     return QStringLiteral("Attenzione: il valore \"%1\" del campo \"%2\" \u00e8 troppo lungo: l'archivio ne pu\u00f2 "
                           "contenere al massimo %3 caratteri.\n\r\n\rLa scheda non \u00e8 stata salvata. Correggere il "
                           "valore e premere di nuovo Salva.")
-        .arg(trimmed(value), field.title())
-        .arg(field.width);
+        .arg(trimmed(value), caption)
+        .arg(width);
 }
 
 namespace {
@@ -345,6 +345,12 @@ void ArchiveEditor::saveOver(qint64 position)
     }
 }
 
+QString ArchiveEditor::captionOf(const QString& control) const
+{
+    const QString shown = control.isEmpty() ? QString() : view_.caption(control);
+    return shown.isEmpty() ? config_.layout->titleOf(control) : shown;
+}
+
 void ArchiveEditor::save()
 {
     if (config_.checks && !config_.checks(*this))
@@ -354,14 +360,14 @@ void ArchiveEditor::save()
     const QStringList values = readControls(view_, *config_.layout);
     if (const int i = config_.layout->firstUnstorableNumber(values); i >= 0) {
         const FieldDef& f = config_.layout->field(i);
-        messages_.show(MessageKind::Warning, unstorableNumberMessage(f, values[i]));
+        messages_.show(MessageKind::Warning, unstorableNumberMessage(captionOf(f.control), values[i], f.width));
         view_.setFocus(f.control);
         return;
     }
     // So would a character the archive's code page lacks, as "?".
     if (const LostCharacter lost = config_.layout->firstLostCharacter(values); lost.field >= 0) {
         const FieldDef& f = config_.layout->field(lost.field);
-        messages_.show(MessageKind::Warning, lostCharacterMessage(f, lost.character));
+        messages_.show(MessageKind::Warning, lostCharacterMessage(captionOf(f.control), lost.character));
         view_.setFocus(f.control);
         return;
     }

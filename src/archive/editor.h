@@ -24,6 +24,9 @@ public:
     virtual bool isChecked(const QString& control) const = 0;
     virtual void setChecked(const QString& control, bool checked) = 0;
     virtual void setFocus(const QString& control) = 0;
+    // What the window calls a control in its messages, as the user reads it beside the
+    // control ("Prezzo (riga 2)"); empty where the window names none.
+    virtual QString caption(const QString& control) const { return {}; }
 
     // The record position label between the navigation arrows.
     virtual QString position() const { return text(kPositionControl); }
@@ -133,6 +136,10 @@ public:
     // New that numbers the card from the record count.
     bool withArchive(EditorCommand command, const std::function<void(platform::ArchiveFile&)>& body);
 
+    // What the messages call the field a control shows: the caption the window shows
+    // beside it, or else the record field's title.
+    QString captionOf(const QString& control) const;
+
     // Copies a record's values into the controls (flags by the three-way rule) and sets
     // the position. Finders and lists that load a whole card use it too.
     void show(const QStringList& values, qint64 position);
@@ -171,9 +178,10 @@ private:
 // The warning of a number that Save would have to cut: the field by its caption, the value
 // and the width the archive keeps; or, for a number so large that it is written with an
 // exponent (exponentForm()), that it is too large to be stored.
-QString unstorableNumberMessage(const FieldDef& field, const QString& value);
-// The refusal of a text holding a character the archive cannot store (LostCharacter).
-QString lostCharacterMessage(const FieldDef& field, const QString& character);
+QString unstorableNumberMessage(const QString& caption, const QString& value, int width);
+// The refusal of a text holding a character the archive cannot store (LostCharacter), the
+// field named by its caption.
+QString lostCharacterMessage(const QString& caption, const QString& character);
 
 // Copies a record's values into the controls of a field table: text fields as their
 // text, flags checking their box for "Sì", clearing it for "No", leaving it otherwise.

@@ -7,6 +7,13 @@
 
 namespace orv::archive {
 using namespace orv::platform;
+
+namespace {
+// A value as the record keeps it: trimmed, and composed, so that a letter that came with
+// its combining mark is the one character of the code page that it is.
+QString storedForm(const QString& text) { return trimmed(text).normalized(QString::NormalizationForm_C); }
+} // namespace
+
 } // namespace orv::archive
 
 namespace orv::archive {
@@ -82,12 +89,12 @@ int RecordLayout::firstUnstorableNumber(const QStringList& values) const
 LostCharacter RecordLayout::firstLostCharacter(const QStringList& values) const
 {
     for (int i = 0; i < fieldCount() && i < values.size(); ++i)
-        if (QString c = platform::cp1252::firstMissing(trimmed(values[i])); !c.isEmpty())
+        if (QString c = platform::cp1252::firstMissing(storedForm(values[i])); !c.isEmpty())
             return {i, c};
     return {};
 }
 
-bool fitsWidth(const QString& text, int width) { return platform::cp1252::encode(trimmed(text)).size() <= width; }
+bool fitsWidth(const QString& text, int width) { return platform::cp1252::encode(storedForm(text)).size() <= width; }
 
 bool exponentForm(const QString& text)
 {
@@ -104,7 +111,7 @@ bool storesNumber(const QString& text, int width) { return fitsWidth(text, width
 
 void storeText(char* dst, int width, const QString& text)
 {
-    QByteArray bytes = platform::cp1252::encode(trimmed(text));
+    QByteArray bytes = platform::cp1252::encode(storedForm(text));
     if (bytes.size() > width)
         bytes.truncate(width);
     dst[0] = char(bytes.size());

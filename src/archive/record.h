@@ -76,8 +76,9 @@ private:
     qint64 size_ = 0;
 };
 
-// Whether a text is stored whole in a field of `width` characters: trimmed and in
-// Windows-1252, as storeText() writes it.
+// Whether a text is stored whole in a field of `width` characters: trimmed, composed (a
+// letter and its combining mark as one character) and in Windows-1252, as storeText()
+// writes it.
 bool fitsWidth(const QString& text, int width);
 // Whether a number's text is written with an exponent ("1E15", "1E15,00"): the written
 // form of a computed number too large for fifteen digits, which no number field reads
@@ -87,7 +88,7 @@ bool exponentForm(const QString& text);
 // the exponent form.
 bool storesNumber(const QString& text, int width);
 
-// One text field: stores `text` into the width + 1 bytes at `dst`.
+// One text field: stores `text`, trimmed and composed, into the width + 1 bytes at `dst`.
 void storeText(char* dst, int width, const QString& text);
 // Loads the text field of the width + 1 bytes at `src`. A length byte larger than the
 // width (a damaged record) is taken as the width.

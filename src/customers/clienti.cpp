@@ -126,7 +126,7 @@ const Layout& windowLayout()
                             .font({u"Verdana"_qs, 11, true, false, false, f.crimson ? kCrimson : kCaption}).in(in));
             Item field = f.kind == Kind::ComboEdit ? combo(name, f.x, f.y, f.w).items(orv::kit::provinceCodes())
                                                    : edit(name, f.x, f.y, f.w);
-            field.maxLen(widthOf(name));
+            field.maxLen(widthOf(name)).captionedBy(u"lbl"_qs + name.mid(3));
             field.in(in).font(kFieldFont).highlighted();
             if (f.centred) field.centre();
             if (name == u"txtDataScade") field.readOnly();
@@ -241,6 +241,7 @@ TfrmClienti::TfrmClienti(QWidget* owner)
         digits->onKeyDown = [](Word& key, QChar& keyChar, ShiftState) { acceptOnly(key, keyChar); };
         digits->setNumberInput({});
     }
+    txtCarta.setPasteRule(orv::kit::cardPaste());
     chainEnter({&txtCliente, &txtDataNasc, &txtComuneNasc, &txtProvNasc, &txtSesso, &txtRecapito, &txtIndirizzoRes,
                 &txtProvRes, &txtComuneRes, &txtCapRes, &txtEstremi, &txtTelCasa, &txtTelUff, &txtTelCel, &txtFax,
                 &txtEmail, &txtCodFisc, &txtCarta, &txtScadeCarta, &txtPartitaIva, &txtIban, &txtTipoImpianto,

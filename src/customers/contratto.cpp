@@ -240,6 +240,9 @@ const Layout& windowLayout()
             }
             Item field = f.kind == Kind::ComboEdit ? combo(name, f.x, f.y, f.w).items(itemsOf(name)) : edit(name, f.x, f.y, f.w);
             field.maxLen(widthOf(name)).align(f.align).font(kFieldFont).highlighted().in(in);
+            // An operation line is named by its heading and its number.
+            if (*f.caption) field.captionedBy(u"lbl"_qs + name.mid(3));
+            else field.captionedBy(u"lbl"_qs + name.mid(3, 5), u"riga "_qs + name.right(1));
             if (name == u"txtTotale" || name == u"txtImpCanone") field.text = u"0,00"_qs;
             l.push_back(field);
         }
@@ -332,13 +335,10 @@ TfrmContratto::TfrmContratto(QWidget* owner)
         vat->onKeyDown = [](Word& key, QChar& keyChar, ShiftState) { acceptOnly(key, keyChar); };
         vat->setNumberInput({});
     }
-    const std::pair<Edit*, QString> amounts[] = {{&txtTotale, u"Totale corrispettivo"_qs},
-                                                 {&txtImpCanone, u"Importo canone"_qs}};
-    for (const auto& [amount, caption] : amounts) {
+    for (Edit* amount : {&txtTotale, &txtImpCanone}) {
         amount->onKeyDown = [](Word& key, QChar& keyChar, ShiftState) { acceptOnly(key, keyChar, u","); };
-        numbers_.add(
-            *amount, [](const QString& t) { return NormalizzaImporto(t, orv::archive::AmountKind::Money, 4); },
-            caption);
+        numbers_.add(*amount,
+                     [](const QString& t) { return NormalizzaImporto(t, orv::archive::AmountKind::Money, 4); });
     }
     txtTotale.onExit = [this] { txtTotaleExit(); };
     txtImpCanone.onExit = [this] { txtImpCanoneExit(); };

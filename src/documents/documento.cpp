@@ -188,11 +188,8 @@ std::optional<QString> Calcola(archive::EditorView& view)
     return stop;
 }
 
-QString calculationWarning(const RecordLayout& layout, const QString& control, const QString& value)
+QString calculationWarning(const QString& caption, const QString& value)
 {
-    QString caption = control;
-    for (const FieldDef& f : layout.fields())
-        if (f.control == control) caption = f.title();
     return u"Attenzione: il valore \"%1\" del campo \"%2\" non \u00e8 un numero valido, per cui non \u00e8 stato "
            u"possibile calcolare i totali.\n\r\n\rLa scheda non \u00e8 stata salvata. Correggere il valore e premere "
            u"di nuovo Salva."_qs.arg(trimmed(value), caption);

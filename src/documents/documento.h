@@ -64,8 +64,8 @@ struct DocumentRecord {
 // it is returned (nothing when the calculation ran to the end). Calculate itself shows no
 // message; Save refuses to store such totals with calculationWarning().
 std::optional<QString> Calcola(archive::EditorView& view);
-// The warning of a calculation stopped by the value of `control`, named by its caption.
-QString calculationWarning(const archive::RecordLayout& layout, const QString& control, const QString& value);
+// The warning of a calculation stopped by a control's value, the control named by its caption.
+QString calculationWarning(const QString& caption, const QString& value);
 
 // The issuing company as the settings file keeps it (section "Ditta Emittente"), shared
 // by both editors: each key and the control that shows it, in the order they are read

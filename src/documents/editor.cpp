@@ -128,7 +128,7 @@ void addField(Layout& l, const Field& f, const QString& panel, const QString& ca
     l.push_back(label(u"lbl"_qs + name.mid(3), f.x, f.y - 17, f.w + 30, 16, caption).font(kCaptionFont).in(panel));
     Item field = f.combo ? combo(name, f.x, f.y, f.w, kFieldHeight).items(kit::provinceCodes())
                          : edit(name, f.x, f.y, f.w, kFieldHeight);
-    l.push_back(field.align(f.align).font(kFieldFont).highlighted().in(panel));
+    l.push_back(field.align(f.align).font(kFieldFont).highlighted().captionedBy(u"lbl"_qs + name.mid(3)).in(panel));
 }
 
 void addCommandBar(Layout& l, const EditorSpec& spec)
@@ -248,19 +248,25 @@ void addPages(Layout& l, const EditorSpec& spec)
         for (int n = first; n < first + kRowsPerPage; ++n) {
             const int y = 66 + (n - first) * 32;
             const auto name = [n](const char16_t* prefix) { return rowControl(prefix, n); };
+            // A row's field is named by its column's title and the row's number.
+            const QString row = u"riga "_qs + QString::number(n);
+            const auto column = [&](const char* title) { return QString::fromLatin1(title) + letterOf(p); };
             l.push_back(label(name(u"lblNum"), 6, y + 2, 30, 18, QString::number(n) + u'.').align(Align::Right)
                             .font({u"Verdana"_qs, 12, true, false, false, kMaroon}).in(page));
-            l.push_back(edit(name(u"txtQuant"), 44, y, 54, kFieldHeight).centre().font(kFieldFont).highlighted().in(page));
-            l.push_back(edit(name(u"txtCodice"), 108, y, 142, kFieldHeight).font(kFieldFont).highlighted().in(page));
-            l.push_back(edit(name(u"txtDesc"), 260, y, 300, kFieldHeight).font(kFieldFont).highlighted().in(page));
+            l.push_back(edit(name(u"txtQuant"), 44, y, 54, kFieldHeight).centre().font(kFieldFont).highlighted()
+                            .captionedBy(column("titQuant"), row).in(page));
+            l.push_back(edit(name(u"txtCodice"), 108, y, 142, kFieldHeight).font(kFieldFont).highlighted()
+                            .captionedBy(column("titCodice"), row).in(page));
+            l.push_back(edit(name(u"txtDesc"), 260, y, 300, kFieldHeight).font(kFieldFont).highlighted()
+                            .captionedBy(column("titDesc"), row).in(page));
             l.push_back(edit(name(u"txtPrezzo"), 570, y, 108, kFieldHeight).align(Align::Right).font(kFieldFont)
-                            .highlighted().in(page));
+                            .highlighted().captionedBy(column("titPrezzo"), row).in(page));
             l.push_back(edit(name(u"txtPercSconto"), 688, y, 54, kFieldHeight).centre().font(kFieldFont)
-                            .highlighted().in(page));
+                            .highlighted().captionedBy(column("titPercSconto"), row).in(page));
             l.push_back(rect(name(u"shpImporto"), 752, y, 108, kFieldHeight, kAmount).stroke(QColor(0xE0, 0xA0, 0x60))
                             .radius(2).in(page));
             l.push_back(label(name(u"txtImporto"), 754, y + 2, 100, 18, u"0,00"_qs).align(Align::Right)
-                            .font(kFieldFont).in(page));
+                            .font(kFieldFont).captionedBy(column("titImporto"), row).in(page));
             l.push_back(check(name(u"chkEs"), 871, y, 22, kFieldHeight, QString()).in(page));
             l.push_back(command(name(u"impMag"), 910, y, 22, 22, art::icon(art::Icon::Warehouse)).in(page));
         }
@@ -290,10 +296,11 @@ void addTotals(Layout& l, const EditorSpec& spec)
         l.push_back(rect(u"shp"_qs + name.mid(3), t.x, 583, t.w, 26, grand ? QColor(0xFF, 0xF3, 0xC4) : kAmount)
                         .stroke(QColor(0xE0, 0xA0, 0x60)).radius(3).in(in));
         l.push_back(label(name, t.x + 4, 586, t.w - 10, 20, u"0,00"_qs).align(Align::Right)
-                        .font(grand ? kTotalFont : kFieldFont).in(in));
+                        .font(grand ? kTotalFont : kFieldFont).captionedBy(u"lbl"_qs + name.mid(3)).in(in));
     }
     l.push_back(label(u"lblPercIva"_qs, kPageX + 140, 566, 80, 16, u"IVA:"_qs).font(kCaptionFont).in(in));
-    l.push_back(edit(u"txtPercIva"_qs, kPageX + 140, 585, 56, kFieldHeight).centre().font(kFieldFont).highlighted().in(in));
+    l.push_back(edit(u"txtPercIva"_qs, kPageX + 140, 585, 56, kFieldHeight).centre().font(kFieldFont).highlighted()
+                    .captionedBy(u"lblPercIva"_qs).in(in));
     l.push_back(label(u"lblPercento"_qs, kPageX + 200, 587, 16, 20, u"%"_qs).font(kFieldFont).in(in));
     l.push_back(button(u"cmdCalcola"_qs, kPageX + 645, 580, 108, 30, u"Calcola"_qs).in(in));
 
@@ -304,7 +311,8 @@ void addTotals(Layout& l, const EditorSpec& spec)
     l.push_back(label(u"panInfo"_qs, kPageX + 8, 623, 404, 44, u"Pronto per archiviare una nuova scheda..."_qs)
                     .font({u"Tahoma"_qs, 12, false, false, false, Qt::white}).wrap().in(in));
     l.push_back(label(u"lblNote"_qs, kPageX + 432, 628, 56, 20, u"NOTE:"_qs).font(kCaptionFont).in(in));
-    l.push_back(edit(u"txtNote"_qs, kPageX + 488, 628, 316, kFieldHeight).font(kFieldFont).highlighted().in(in));
+    l.push_back(edit(u"txtNote"_qs, kPageX + 488, 628, 316, kFieldHeight).font(kFieldFont).highlighted()
+                    .captionedBy(u"lblNote"_qs).in(in));
     l.push_back(check(u"chkSaldata"_qs, kPageX + 818, 628, 127, kFieldHeight, spec.flagCaption).font(kFieldFont).in(in));
 
     // Values the editor carries without showing them.
@@ -639,7 +647,7 @@ void DocumentEditor::cmdSalvaClick()
     // value: it stops Save as a value the calculation cannot read does.
     if (Edit* typed = numberFields_.notANumber(*this, true)) {
         editor_.messages().show(archive::MessageKind::Warning,
-                                calculationWarning(*spec_.record, typed->name(), typed->text()));
+                                calculationWarning(editor_.captionOf(typed->name()), typed->text()));
         focusField(typed->name());
         return;
     }
@@ -648,7 +656,7 @@ void DocumentEditor::cmdSalvaClick()
     // say otherwise: the card is not saved until the value that stopped it is corrected.
     if (const std::optional<QString> stop = Calcola(view_)) {
         editor_.messages().show(archive::MessageKind::Warning,
-                                calculationWarning(*spec_.record, *stop, view_.text(*stop)));
+                                calculationWarning(editor_.captionOf(*stop), view_.text(*stop)));
         focusField(*stop);
         return;
     }

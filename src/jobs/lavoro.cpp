@@ -180,6 +180,7 @@ const Layout& windowLayout()
             Item field = isCombo ? combo(name, f.x, f.y, f.w).items(name == u"txtLuogo" ? kPlaces : kStates)
                                  : edit(name, f.x, f.y, f.w);
             field.maxLen(widthOf(name)).align(f.align).font(kFieldFont).highlighted().in(parent);
+            field.captionedBy(u"lbl"_qs + name.mid(3));
             if (name == u"txtTotFattura") field.text = u"0,00"_qs;
             l.push_back(field);
         }
@@ -299,9 +300,8 @@ TfrmLavoro::TfrmLavoro(QWidget* owner)
 
     // The amount takes digits and the comma; Enter walks the whole sheet and back.
     txtTotFattura.onKeyDown = [](Word& key, QChar& keyChar, ShiftState) { acceptOnly(key, keyChar, u","); };
-    numbers_.add(
-        txtTotFattura, [](const QString& t) { return NormalizzaImporto(t, orv::archive::AmountKind::Money, 4); },
-        u"Importo totale"_qs);
+    numbers_.add(txtTotFattura,
+                 [](const QString& t) { return NormalizzaImporto(t, orv::archive::AmountKind::Money, 4); });
     txtTotFattura.onExit = [this] { txtTotFatturaExit(); };
     chainEnter({&txtTipoImpianto, &txtMarca, &txtAnnoCostruz, &txtMatricola, &txtAlimentazione, &txtUbicazione,
                 &txtCaratteristiche, &txtNumScheda, &txtData, &txtPagamento, &txtCliente, &txtCodFiscCli, &txtTelCli,

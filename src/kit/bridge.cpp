@@ -35,6 +35,8 @@ Control& FormView::find(const QString& control) const
 
 QString FormView::text(const QString& control) const { return controlText(find(control)); }
 
+QString FormView::caption(const QString& control) const { return form_.captionOf(control); }
+
 void FormView::setText(const QString& control, const QString& text) { setControlText(find(control), text); }
 
 bool FormView::isChecked(const QString& control) const

@@ -20,6 +20,8 @@ public:
     bool isChecked(const QString& control) const override;
     void setChecked(const QString& control, bool checked) override;
     void setFocus(const QString& control) override;
+    // The caption the form's layout places beside the control.
+    QString caption(const QString& control) const override;
 
     platform::ui::Form& form() const { return form_; }
 

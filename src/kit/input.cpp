@@ -2,6 +2,9 @@
 
 #include "archive/helpers.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace orv::kit {
 
 void upperOnKeyUp(platform::ui::Edit& e)
@@ -15,25 +18,69 @@ void upperOnKeyUp(platform::ui::Edit& e)
     };
 }
 
-QString joinPrintedGroups(const QString& text)
+namespace {
+
+// The groups of a printed number: what stands between blanks of any width.
+QStringList printedGroups(const QString& text)
 {
-    const QStringList groups = text.split(u' ', Qt::SkipEmptyParts);
-    if (groups.size() < 2) return text;
-    for (qsizetype i = 0; i < groups.size(); ++i)
-        if (groups[i].size() > 4 || (i + 1 < groups.size() && groups[i].size() != 4)) return text;
+    QStringList groups;
+    QString group;
+    for (QChar c : text) {
+        if (c == u' ' || c.category() == QChar::Separator_Space) {
+            if (!group.isEmpty()) groups << std::exchange(group, QString());
+        } else {
+            group += c;
+        }
+    }
+    if (!group.isEmpty()) groups << group;
+    return groups;
+}
+
+bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isAsciiLetter(QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+
+bool ibanForm(QStringView t)
+{
+    if (t.size() < 15 || t.size() > 34 || !isAsciiLetter(t[0]) || !isAsciiLetter(t[1]) || !isAsciiDigit(t[2])
+        || !isAsciiDigit(t[3]))
+        return false;
+    return std::all_of(t.begin(), t.end(), [](QChar c) { return isAsciiDigit(c) || isAsciiLetter(c); });
+}
+
+} // namespace
+
+QString joinPrintedIban(const QString& text)
+{
+    const QString joined = printedGroups(text).join(QString());
+    if (orv::platform::upperAZ(joined.left(4)) == u"IBAN") {
+        const QStringView number = QStringView(joined).sliced(joined.size() > 4 && joined[4] == u':' ? 5 : 4);
+        if (ibanForm(number)) return number.toString();
+    }
+    return ibanForm(joined) ? joined : text;
+}
+
+QString joinPrintedCard(const QString& text)
+{
+    const QStringList groups = printedGroups(text);
+    if (groups.size() < 2 || groups.front().size() != 4) return text;
+    for (const QString& g : groups)
+        if (g.size() < 3 || g.size() > 6 || !std::all_of(g.begin(), g.end(), isAsciiDigit)) return text;
     return groups.join(QString());
 }
+
+platform::ui::PasteRule ibanPaste() { return {&joinPrintedIban, true}; }
+platform::ui::PasteRule cardPaste() { return {&joinPrintedCard, true}; }
 
 void ibanField(platform::ui::Edit& e)
 {
     tidyWhileTyping(e, true, true);
-    e.setPasteRule(&joinPrintedGroups);
+    e.setPasteRule(ibanPaste());
 }
 
-void TidyOnLeave::add(platform::ui::Edit& field, Rule rule, QString caption, bool decimals)
+void TidyOnLeave::add(platform::ui::Edit& field, Rule rule, bool decimals)
 {
     field.setNumberInput({decimals, rule});
-    fields_.push_back({&field, std::move(rule), std::move(caption)});
+    fields_.push_back({&field, std::move(rule)});
 }
 
 void TidyOnLeave::computedBySave(const platform::ui::Edit& field)
@@ -74,7 +121,8 @@ platform::ui::Edit* TidyOnLeave::notANumber(const platform::ui::Form& form, bool
 bool TidyOnLeave::readyToSave(const platform::ui::Form& form, archive::ArchiveEditor& editor) const
 {
     if (platform::ui::Edit* bad = notANumber(form)) {
-        editor.messages().show(archive::MessageKind::Warning, notANumberMessage(find(*bad)->caption, bad->text()));
+        editor.messages().show(archive::MessageKind::Warning,
+                               notANumberMessage(editor.captionOf(bad->name()), bad->text()));
         editor.view().setFocus(bad->name());
         return false;
     }

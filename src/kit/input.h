@@ -27,12 +27,22 @@ void tidyWhileTyping(Field& f, bool upper, bool trim)
 // On key release the text becomes its upper-case form, not trimmed, the caret kept.
 void upperOnKeyUp(platform::ui::Edit& e);
 
-// An IBAN as it is printed, in groups of four characters with blanks between them
-// ("IT60 X054 2811 1010 0000 0123 456"), without those blanks; any other text as it is.
-QString joinPrintedGroups(const QString& text);
+// An IBAN as it is printed, its groups split by blanks of any width (non-breaking ones
+// too), after the word "IBAN" ("IBAN IT60 X054 2811 1010 0000 0123 456", "IT60 X 05428
+// 11101 000000123456"), joined: "IT60X0542811101000000123456". A text that does not join
+// into the form of an IBAN (two letters, two digits, then 11 to 30 letters and digits)
+// stays as it is.
+QString joinPrintedIban(const QString& text);
+// A card number printed in groups of digits ("4111 1111 1111 1111", "3782 822463 10005":
+// four digits, then groups of three to six) joined; any other text as it is.
+QString joinPrintedCard(const QString& text);
 
-// An IBAN field: trimmed and upper-cased while typing; a printed IBAN pasted or dropped
-// there loses the blanks between its groups before the field's length takes it whole.
+// How an IBAN field and a card number field take a paste or a drop: joined as printed
+// numbers are, and whole or not at all, as a code cut to the field is another code.
+platform::ui::PasteRule ibanPaste();
+platform::ui::PasteRule cardPaste();
+
+// An IBAN field: trimmed and upper-cased while typing, pastes taken as ibanPaste() says.
 void ibanField(platform::ui::Edit& e);
 
 // The rules that leaving a field applies to its text (amounts, quantities, rates). The
@@ -42,11 +52,10 @@ void ibanField(platform::ui::Edit& e);
 class TidyOnLeave {
 public:
     using Rule = std::function<QString(const QString&)>;
-    // Registers the rule; the field's OnExit is the caller's, which calls tidy(). The
-    // caption names the field when readyToSave() refuses its text. The field takes a
-    // paste as a number (Edit::setNumberInput) under the same rule; `decimals` when its
-    // key filter lets the comma through.
-    void add(platform::ui::Edit& field, Rule rule, QString caption = {}, bool decimals = true);
+    // Registers the rule; the field's OnExit is the caller's, which calls tidy(). The field
+    // takes a paste as a number (Edit::setNumberInput) under the same rule; `decimals` when
+    // its key filter lets the comma through.
+    void add(platform::ui::Edit& field, Rule rule, bool decimals = true);
     // A registered field whose value Save computes again from the others: what it shows
     // is not the user's, so notANumber() passes it by (an old record may bring a text no
     // field reads, and only Save can put it right).
@@ -57,9 +66,9 @@ public:
     void tidyFocused(const platform::ui::Form& form) const;
     // Save's first step. A field whose text is not a number ("1,2,3" typed, or letters a
     // record brought) would be stored as another value, or as no value: Save is refused
-    // with a warning naming the field, the focus on it (through the editor's view, which
-    // shows its page first), and false is returned. Otherwise the focused field is tidied
-    // as leaving it would and true is returned.
+    // with a warning naming the field by its caption, the focus on it (through the
+    // editor's view, which shows its page first), and false is returned. Otherwise the
+    // focused field is tidied as leaving it would and true is returned.
     bool readyToSave(const platform::ui::Form& form, archive::ArchiveEditor& editor) const;
     // The first field, in the order they were registered (with `focusedOnly`: the focused
     // field), whose text its rule cannot read as a number; nullptr when there is none.
@@ -69,7 +78,6 @@ private:
     struct Field {
         platform::ui::Edit* edit;
         Rule rule;
-        QString caption;
         bool computed = false;
     };
     const Field* find(const platform::ui::Control& c) const;

@@ -202,7 +202,7 @@ void addEditorPanel(Layout& l)
         const QString name = QString::fromLatin1(f.name);
         l.push_back(label(u"lbl"_qs + name.mid(3), f.x, f.y - 18, f.w + 40, 16, QString::fromUtf8(f.caption))
                         .font(kCaptionFont).in(in));
-        Item field = edit(name, f.x, f.y, f.w).maxLen(widthOf(name));
+        Item field = edit(name, f.x, f.y, f.w).maxLen(widthOf(name)).captionedBy(u"lbl"_qs + name.mid(3));
         field.in(in).font(kFieldFont).highlighted();
         if (name == u"txtCosto") field.text = u"0,00"_qs;
         l.push_back(field);
@@ -440,9 +440,7 @@ TfrmScadenzario::TfrmScadenzario(QWidget* owner)
     txtAvviso.onKeyDown = [](Word& key, QChar& keyChar, ShiftState) { acceptOnly(key, keyChar); };
     txtAvviso.setNumberInput({});
     txtCosto.onKeyDown = [](Word& key, QChar& keyChar, ShiftState) { acceptOnly(key, keyChar, u","); };
-    amounts_.add(
-        txtCosto, [](const QString& t) { return NormalizzaImporto(t, orv::archive::AmountKind::Money, 4); },
-        u"Importo in euro"_qs);
+    amounts_.add(txtCosto, [](const QString& t) { return NormalizzaImporto(t, orv::archive::AmountKind::Money, 4); });
     txtCosto.onExit = [this] { txtCostoExit(); };
     orv::kit::tidyWhileTyping(txtCodFisc, true, true);
     chainEnter({&txtGiorno, &txtMese, &txtOreApp, &txtMinutiApp, &txtAvviso, &txtPagatore, &txtCodFisc, &txtRecapito,

@@ -304,7 +304,9 @@ bool saveSteps(archive::ArchiveEditor& editor)
     for (const auto& d : derived) {
         for (const archive::FieldDef& f : TArticolo::layout().fields()) {
             if (f.control != d.computed || archive::storesNumber(card.text(f.control), f.width)) continue;
-            editor.messages().show(archive::MessageKind::Warning, archive::unstorableNumberMessage(f, card.text(f.control)));
+            const QString caption = editor.captionOf(f.control);
+            editor.messages().show(archive::MessageKind::Warning,
+                                   archive::unstorableNumberMessage(caption, card.text(f.control), f.width));
             card.setFocus(d.source);
             return false;
         }

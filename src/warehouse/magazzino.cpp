@@ -145,7 +145,8 @@ const Layout& windowLayout()
             const QString name = QString::fromLatin1(f.name);
             l.push_back(label(u"lbl"_qs + name.mid(3), f.x, f.y - 18, std::max(f.w + 8, 190), 16,
                               QString::fromUtf8(f.caption)).font(kCaptionFont).in(in));
-            l.push_back(edit(name, f.x, f.y, f.w).maxLen(widthOf(name)).align(f.align).font(kFieldFont).highlighted().in(in));
+            l.push_back(edit(name, f.x, f.y, f.w).maxLen(widthOf(name)).align(f.align).font(kFieldFont).highlighted()
+                            .captionedBy(u"lbl"_qs + name.mid(3)).in(in));
         }
         l.push_back(label(u"lblPezzi"_qs, 426, 366, 120, 18, u"pezzi rimasti."_qs).font(kCaptionFont).in(in));
         l.push_back(label(u"lblPercento"_qs, 323, 462, 20, 18, u"%"_qs).font(kCaptionFont).in(in));
@@ -242,7 +243,7 @@ TfrmMagazzino::TfrmMagazzino(QWidget* owner)
         field.onKeyDown = [keys](Word& key, QChar& keyChar, ShiftState) { acceptOnly(key, keyChar, keys); };
         numbers_.add(
             field, [kind, decimals](const QString& t) { return NormalizzaImporto(t, kind, decimals); },
-            TArticolo::layout().titleOf(field.name()), kind != orv::archive::AmountKind::Whole);
+            kind != orv::archive::AmountKind::Whole);
         field.onExit = [this, &field] { numbers_.tidy(field); };
     };
     for (Edit* whole : {&txtGiacenza, &txtSottoscorta, &txtPercIva}) number(*whole, orv::archive::AmountKind::Whole, 0, u"");

@@ -67,7 +67,9 @@ TEST(RecordCodec, ACharacterTheCodePageLacksIsFoundInAnyField)
                          {u"Note"_qs, 20, u"txtNote"_qs}};
     for (char32_t u = 1; u <= 0xFFFF; ++u) {
         const QChar c{char16_t(u)};
-        if (c.isSurrogate()) continue;
+        // Marks and the characters that have another composed form are stored composed:
+        // the cases below.
+        if (c.isSurrogate() || c.isMark() || QString(c).normalized(QString::NormalizationForm_C) != QString(c)) continue;
         const bool lacks = orv::platform::cp1252::fromUnicode(char16_t(u)) < 0;
         const LostCharacter lost = l.firstLostCharacter({u"Rossi"_qs, u"1,00"_qs, u"a"_qs + c + u"b"_qs});
         ASSERT_EQ(lost.field, lacks ? 2 : -1) << std::hex << unsigned(u);
@@ -78,6 +80,26 @@ TEST(RecordCodec, ACharacterTheCodePageLacksIsFoundInAnyField)
     EXPECT_EQ(pair.character, u"\U0001F600"_qs);
     // Blanks and controls around a value are not stored.
     EXPECT_EQ(l.firstLostCharacter({u"\u0001Rossi\t"_qs}).field, -1);
+    // A letter and its combining mark are stored as the one character they make; a mark
+    // that makes none is named on its letter, as it is seen.
+    const struct {
+        QString value;
+        QString lost;  // empty: stored whole
+    } composed[] = {
+        {u"perche\u0301"_qs, QString()},
+        {u"E\u0300 \u0131\u0308"_qs, u"\u0131\u0308"_qs},
+        {u"a\u0304"_qs, u"\u0101"_qs},
+        {u"q\u0301\u0323x"_qs, u"q\u0323\u0301"_qs},
+        {u"\u0301x"_qs, u"\u0301"_qs},
+        {u"\u212b"_qs, QString()},  // the Angstrom sign is the letter A with a ring
+        {u"\u2126"_qs, u"\u03a9"_qs},
+    };
+    for (const auto& c : composed) {
+        const LostCharacter lost = l.firstLostCharacter({c.value});
+        EXPECT_EQ(lost.field, c.lost.isEmpty() ? -1 : 0) << c.value.toStdString();
+        EXPECT_EQ(lost.character, c.lost) << c.value.toStdString();
+        if (c.lost.isEmpty()) EXPECT_EQ(l.decode(l.encode({c.value})).front(), c.value.normalized(QString::NormalizationForm_C));
+    }
     for (int from = 0; from < 256; from += 20) {
         QByteArray record(l.size(), 0);
         record[l.offset(2)] = 20;

@@ -26,6 +26,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include "qstring_printer.h"
+
 using namespace orv::platform::ui;
 
 using namespace orv::platform::ui;
@@ -721,6 +723,132 @@ TEST_F(ControlsTest, AnInputMethodTypesThroughTheKeyHandler)
         QApplication::sendEvent(c.field->widget(), &typed);
         EXPECT_EQ(c.field->text(), QString::fromUtf8(c.after)) << c.committed;
     }
+}
+
+// Other programs often give a letter as the letter and a combining mark. Typed key by
+// key, pasted, or committed by an input method, the two become the one character they
+// make before the field's length counts them: "perche" and a mark is "perché", in a field
+// just long enough for it, and a mark after a letter already there joins that letter.
+TEST_F(ControlsTest, ALetterAndItsMarkBecomeOneCharacterBeforeTheLengthCounts)
+{
+    const QString accented = u"perch\u00e9"_qs;
+    const QString marked = u"perche\u0301"_qs;
+    form->txtNome.setMaxLength(6);
+    const auto commit = [&](const QString& text) {
+        QInputMethodEvent e;
+        e.setCommitString(text);
+        QApplication::sendEvent(form->txtNome.widget(), &e);
+    };
+    const auto drop = [&](const QString& text) {
+        QMimeData dropped;
+        dropped.setText(text);
+        QWidget* w = form->txtNome.widget();
+        QDragEnterEvent enter(QPoint(2, 5), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &enter);
+        QDropEvent e(QPointF(2, 5), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    };
+    const std::function<void()> ways[] = {
+        [&] { pasteByMenu(form->txtNome, marked); },
+        [&] { drop(marked); },
+        [&] { pasteByKeys(form->txtNome, u"\r\n"_qs + marked + u" "_qs); },
+        [&] { type(form->txtNome, marked); },
+        [&] { commit(marked); },
+        [&] { type(form->txtNome, u"perche"_qs); commit(u"\u0301"_qs); },
+        [&] { type(form->txtNome, u"perche"_qs); pasteByMenu(form->txtNome, u"\u0301"_qs); },
+        [&] { type(form->txtNome, u"perche"_qs); type(form->txtNome, u"\u0301"_qs); },
+    };
+    for (size_t i = 0; i < std::size(ways); ++i) {
+        form->txtNome.setText("");
+        form->txtNome.setFocus();
+        ways[i]();
+        EXPECT_EQ(form->txtNome.text(), accented) << "way " << i;
+    }
+    // In the middle of a text, and with the key handler hearing the composed letter.
+    QString heard;
+    form->txtNome.setMaxLength(0);
+    form->txtNome.onKeyDown = [&](Word&, QChar& ch, ShiftState) { heard += ch; };
+    form->txtNome.setText(u"ab"_qs);
+    form->txtNome.setFocus();
+    form->txtNome.setCaretPosition(1);
+    pasteByMenu(form->txtNome, u"E\u0300"_qs);
+    EXPECT_EQ(form->txtNome.text(), u"a\u00c8b"_qs);
+    EXPECT_EQ(heard, u"\u00c8"_qs);
+    type(form->txtNome, u"\u0308"_qs);  // no letter takes two marks here: it stays a mark
+    EXPECT_EQ(form->txtNome.text(), u"a\u00c8\u0308b"_qs);
+    // A mark no letter takes stays as it came; Ctrl+Z takes a joined mark back alone.
+    form->txtNome.onKeyDown = nullptr;
+    form->txtNome.setText(u"q"_qs);
+    form->txtNome.setFocus();
+    form->txtNome.setCaretPosition(1);
+    type(form->txtNome, u"\u0301"_qs);
+    EXPECT_EQ(form->txtNome.text(), u"q\u0301"_qs);
+    form->txtNome.setText(u"e"_qs);
+    form->txtNome.setFocus();
+    form->txtNome.setCaretPosition(1);
+    pasteByMenu(form->txtNome, u"\u0301"_qs);
+    EXPECT_EQ(form->txtNome.text(), u"\u00e9"_qs);
+    press(form->txtNome, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(form->txtNome.text(), u"e"_qs);
+}
+
+// The keypad's decimal key types the point on some layouts and the comma on others: a field
+// whose filter lets the comma through takes it as the comma either way; one of digits only
+// takes nothing.
+TEST_F(ControlsTest, TheKeypadsDecimalKeyIsTheCommaWhereTheFilterTakesOne)
+{
+    for (const bool comma : {true, false}) {
+        form->txtNumero.onKeyDown = [comma](Word& key, QChar& ch, ShiftState) { acceptOnly(key, ch, comma ? u"," : u""); };
+        for (const Qt::Key k : {Qt::Key_Period, Qt::Key_Comma}) {
+            form->txtNumero.setText("");
+            form->txtNumero.setFocus();
+            type(form->txtNumero, "1");
+            press(form->txtNumero, k, Qt::KeypadModifier);
+            type(form->txtNumero, "5");
+            EXPECT_EQ(form->txtNumero.text(), comma ? "1,5" : "15") << comma << " " << k;
+            // The point of the main keyboard stays out.
+            press(form->txtNumero, Qt::Key_Period);
+            EXPECT_EQ(form->txtNumero.text(), comma ? "1,5" : "15") << comma << " " << k;
+        }
+    }
+}
+
+// A paste refused in the hint line is told there until the next paste, key or focus change
+// that goes through; what the hint line said before comes back.
+TEST_F(ControlsTest, APasteRefusalLeavesTheHintLineAtTheNextStepThatGoesThrough)
+{
+    form->txtNumero.onKeyDown = [](Word& key, QChar& ch, ShiftState) { acceptOnly(key, ch, u","); };
+    form->txtNumero.setNumberInput({true, &twoDecimals});
+    const auto refused = [&] {
+        form->txtNumero.setFocus();
+        pasteByMenu(form->txtNumero, "12.50");
+        return form->panInfo.text().startsWith(u"Attenzione: il testo incollato"_qs);
+    };
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"a paste", [&] { pasteByMenu(form->txtNumero, "7"); }},
+        {"a key", [&] { type(form->txtNumero, "7"); }},
+        {"a focus change", [&] { form->txtNome.setFocus(); }},
+        {"a click elsewhere",
+         [&] {
+             QApplication::setActiveWindow(form.get());  // the context menu took the activation
+             QTest::mouseClick(form->txtNome.widget(), Qt::LeftButton);
+         }},
+    };
+    for (const auto& [what, step] : steps) {
+        form->panInfo.setText("Pronto...");
+        ASSERT_TRUE(refused()) << what;
+        // A key the field does not take, or a refusal again, leaves it told.
+        type(form->txtNumero, "x");
+        EXPECT_TRUE(form->panInfo.text().startsWith(u"Attenzione: il testo incollato"_qs)) << what;
+        ASSERT_TRUE(refused()) << what;
+        step();
+        EXPECT_EQ(form->panInfo.text(), "Pronto...") << what;
+    }
+    // A hint the mouse wrote meanwhile stays.
+    ASSERT_TRUE(refused());
+    form->panInfo.setText("Salva la scheda.");
+    type(form->txtNumero, "7");
+    EXPECT_EQ(form->panInfo.text(), "Salva la scheda.");
 }
 
 TEST_F(ControlsTest, UndoTakesBackAPasteWhetherCutOrNot)

@@ -48,8 +48,24 @@ TEST(Pasting, ANumberIsTakenInTheProgramsOwnFormOnly)
         {u"12,50 \u20ac"_qs, "12,50"},
         {u"12,50\u00a0\u20ac"_qs, "12,50"}, // the non-breaking blank of copied amounts
         {u"\u20ac12"_qs, "12"},
+        // What a text paste leaves out around a text, a number paste leaves out too.
+        {u"\u00857\u0085"_qs, "7"},
+        {u"\u202f12,50\u202f\u20ac"_qs, "12,50"},
+        {u"\ufeff150\u200e"_qs, "150"},
+        {u"\u3000\u20ac\u2009" "1.234\u2060"_qs, "1234"},
+        {u"12.500,00"_qs, "12500,00"},
+        {u"999.999"_qs, "999999"},
         // Another form, or not a number at all.
         {u"12.50"_qs, nullptr},
+        // An Italian grouping never starts with a lone zero or a leading zero.
+        {u"0.125"_qs, nullptr},
+        {u"0.500"_qs, nullptr},
+        {u"0.250,00"_qs, nullptr},
+        {u"0.5"_qs, nullptr},
+        {u"01.234"_qs, nullptr},
+        {u"00.125"_qs, nullptr},
+        {u"1\u200b2"_qs, nullptr},  // what shows nothing between digits is no part of a number
+        {u"1\u00a0234"_qs, nullptr},
         {u"1,234.56"_qs, nullptr},
         {u"1.23"_qs, nullptr},
         {u"12.345.6"_qs, nullptr},

@@ -17,7 +17,10 @@
 #include "jobs/lavoro.h"
 #include "jobs/menulavoro.h"
 #include "jobs/scheda.h"
+#include "kit/dialogs/checkers.h"
 #include "kit/input.h"
+#include "platform/core/cp1252.h"
+#include "platform/core/text.h"
 #include "kit/windowtable.h"
 #include "quotes/menupreventivi.h"
 #include "quotes/preventivi.h"
@@ -35,6 +38,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <functional>
@@ -58,6 +62,9 @@ enum class Takes {
     Price,   // a document's price: an amount of 10 characters
     DocRate, // a document's VAT rate: as a quantity, 10 characters
 };
+
+// The fields whose key filter lets the comma through.
+bool takesComma(Takes t) { return t == Takes::Money || t == Takes::Short || t == Takes::Price || t == Takes::DocRate; }
 
 // One number or amount field: the field whose Enter leads to it (none where no Enter
 // does), what is typed and what Save stores, and how it takes a paste.
@@ -90,6 +97,7 @@ struct PasteCase {
 };
 constexpr Outcome kTwelveFifty[] = {{"12,50", "12,50"}, {"13", "13"}, {"13", "13"}, kRefused,
                                     {"12,50", "12,5"},  {"12,50", "12,50"}, {"12,50", "12,5"}};
+constexpr Outcome kSeven[] = {{"7", "7,00"}, {"7", "7"}, {"7", "7"}, {"7", "7"}, {"7", "7"}, {"7", "7,00"}, {"7", "7"}};
 const PasteCase kPastes[] = {
     // Never another number: refused whole in every field.
     {"12.50", kRefused, kRefused, kRefused, kRefused, kRefused, kRefused, kRefused},
@@ -113,9 +121,19 @@ const PasteCase kPastes[] = {
     // The thousands point goes; seven characters are too many for a document's quantity.
     {"1.234,56", {"1234,56", "1234,56"}, {"1235", "1235"}, kRefused, kRefused, kRefused, {"1234,56", "1234,56"},
      {"1234,56", "1234,56"}},
-    {"  7 ", {"7", "7,00"}, {"7", "7"}, {"7", "7"}, {"7", "7"}, {"7", "7"}, {"7", "7,00"}, {"7", "7"}},
-    {"\xe2\x80\xa8" "7\t", {"7", "7,00"}, {"7", "7"}, {"7", "7"}, {"7", "7"}, {"7", "7"}, {"7", "7,00"}, {"7", "7"}},
+    {"  7 ", kSeven[0], kSeven[1], kSeven[2], kSeven[3], kSeven[4], kSeven[5], kSeven[6]},
+    {"\xe2\x80\xa8" "7\t", kSeven[0], kSeven[1], kSeven[2], kSeven[3], kSeven[4], kSeven[5], kSeven[6]},
     {"\r\n7,\r\n", {"7,", "7,00"}, {"7", "7"}, {"7", "7"}, kRefused, {"7,", "7"}, {"7,", "7,00"}, {"7,", "7"}},
+    // What a text paste leaves out around a text (a next-line character, a narrow
+    // non-breaking blank, a byte-order mark) a number paste leaves out too.
+    {"\xc2\x85" "7\xe2\x80\xaf", kSeven[0], kSeven[1], kSeven[2], kSeven[3], kSeven[4], kSeven[5], kSeven[6]},
+    {"\xef\xbb\xbf" "12,50\xe2\x80\xaf\xe2\x82\xac", kTwelveFifty[0], kTwelveFifty[1], kTwelveFifty[2], kTwelveFifty[3],
+     kTwelveFifty[4], kTwelveFifty[5], kTwelveFifty[6]},
+    // A point after a lone zero or a leading zero is a decimal point, never a grouping.
+    {"0.125", kRefused, kRefused, kRefused, kRefused, kRefused, kRefused, kRefused},
+    {"0.5", kRefused, kRefused, kRefused, kRefused, kRefused, kRefused, kRefused},
+    {"01.234", kRefused, kRefused, kRefused, kRefused, kRefused, kRefused, kRefused},
+    {"0.250,00", kRefused, kRefused, kRefused, kRefused, kRefused, kRefused, kRefused},
 };
 
 struct EditorCase {
@@ -209,6 +227,37 @@ protected:
             if (field->widget()->isVisibleTo(&editor) && field->enabled()) out.emplace_back(&def, field);
         }
         return out;
+    }
+
+    // The caption a user reads beside a field, as the window shows it: the nearest label
+    // above it that reaches over its left edge, or else the label before it on its line,
+    // without its colon; in a numbered row ("2." before it) the row too: "Prezzo (riga 2)".
+    static QString shownCaption(Form& editor, Control& field)
+    {
+        const auto box = [&](Control& c) { return QRect(c.widget()->mapTo(&editor, QPoint()), c.widget()->size()); };
+        const QRect f = box(field);
+        const Label* above = nullptr;
+        const Label* before = nullptr;
+        QRect aboveBox, beforeBox;
+        QString row;
+        for (const auto& c : editor.controls()) {
+            const auto* l = dynamic_cast<const Label*>(c.get());
+            if (!l || l == &field || !l->widget()->isVisibleTo(&editor) || l->text().trimmed().isEmpty()) continue;
+            const QRect b = box(const_cast<Label&>(*l));
+            if (b.top() <= f.bottom() && b.bottom() >= f.top() && b.right() < f.left()) {
+                static const QRegularExpression number(u"^(\\d+)\\.$"_qs);
+                if (const auto m = number.match(l->text()); m.hasMatch()) row = m.captured(1);
+                else if (!before || b.right() > beforeBox.right()) before = l, beforeBox = b;
+            } else if (b.bottom() <= f.top() + 2 && b.left() <= f.left() + 2 && b.right() >= f.left()) {
+                if (!above || b.bottom() > aboveBox.bottom() || (b.bottom() == aboveBox.bottom() && b.left() > aboveBox.left()))
+                    above = l, aboveBox = b;
+            }
+        }
+        const Label* caption = above && (f.top() - aboveBox.bottom() <= 4 || !before) ? above : before;
+        if (!caption) return u"<no caption beside %1>"_qs.arg(field.name());
+        QString t = caption->text().trimmed();
+        if (t.endsWith(u':')) t = t.chopped(1).trimmed();
+        return row.isEmpty() ? t : u"%1 (riga %2)"_qs.arg(t, row);
     }
 
     // Every editor with its number and amount fields.
@@ -489,31 +538,42 @@ TEST_F(TypingTest, EveryNumberFieldReachedByEnterOrTabStoresWhatWasTypedOverIt)
     }
 }
 
-// Typing "1,2,3" passes the filter, as the comma does: Save refuses the field by name and
-// writes nothing, and the text stays for correction.
+// Typing "1,2,3" passes the filter of every field that takes a comma: Save refuses it,
+// naming the field by the caption shown beside it, writes nothing, and the text stays for
+// correction.
 TEST_F(TypingTest, SaveRefusesAnAmountThatIsNoNumberAndWritesNothing)
 {
     for (const EditorCase& c : editorCases()) {
-        if (!c.amount) continue;
         Form& editor = c.open();
-        c.prepare(editor);
-        auto& field = editor.control<Edit>(QString::fromLatin1(c.amount));
-        field.setFocus();
-        keys(editor, u"1,2,3"_qs);
-        const QByteArray before = readFile(c.file);
-        messages.clear();
-        click(editor.control<Image>(u"cmdSalva"_qs));
-        ASSERT_EQ(messages.calls.size(), 1u) << c.editor;
-        EXPECT_EQ(messages.last().kind, MessageCall::Warning) << c.editor;
-        // The value and the field named; the documents say so as their calculation does.
-        EXPECT_TRUE(messages.last().text.startsWith(u"Attenzione: il valore \"1,2,3\" del campo \"%1\" non \u00e8 un numero"_qs
-                                                         .arg(QString::fromUtf8(c.amountCaption))))
-            << c.editor << ": " << messages.last().text.toStdString();
-        EXPECT_TRUE(messages.last().text.endsWith(u"La scheda non \u00e8 stata salvata. Correggere il valore e premere di nuovo Salva."_qs))
-            << c.editor;
-        EXPECT_EQ(readFile(c.file), before) << c.editor;
-        EXPECT_EQ(editor.focusedControl(), &field) << c.editor;
-        EXPECT_EQ(field.text(), u"1,2,3"_qs) << c.editor;
+        int refused = 0;
+        for (const NumberField& f : c.fields) {
+            if (!takesComma(f.takes) || computedBySave(f.name)) continue;
+            const std::string where = std::string(c.editor) + " " + f.name;
+            click(editor.control<Image>(u"cmdNuovo"_qs));
+            c.prepare(editor);
+            auto& field = editor.control<Edit>(QString::fromLatin1(f.name));
+            field.setFocus();
+            keys(editor, u"1,2,3"_qs);
+            const QByteArray before = readFile(c.file);
+            messages.clear();
+            click(editor.control<Image>(u"cmdSalva"_qs));
+            ASSERT_EQ(messages.calls.size(), 1u) << where;
+            EXPECT_EQ(messages.last().kind, MessageCall::Warning) << where;
+            // The value and the field named; the documents say so as their calculation does.
+            const QString caption = shownCaption(editor, field);
+            EXPECT_TRUE(messages.last().text.startsWith(
+                u"Attenzione: il valore \"1,2,3\" del campo \"%1\" non \u00e8 un numero"_qs.arg(caption)))
+                << where << ": " << messages.last().text.toStdString();
+            if (c.amount && qstrcmp(c.amount, f.name) == 0) EXPECT_EQ(caption, QString::fromUtf8(c.amountCaption)) << where;
+            EXPECT_TRUE(messages.last().text.endsWith(
+                u"La scheda non \u00e8 stata salvata. Correggere il valore e premere di nuovo Salva."_qs))
+                << where;
+            EXPECT_EQ(readFile(c.file), before) << where;
+            EXPECT_EQ(editor.focusedControl(), &field) << where;
+            EXPECT_EQ(field.text(), u"1,2,3"_qs) << where;
+            ++refused;
+        }
+        EXPECT_EQ(refused > 0, c.amount != nullptr) << c.editor;
         editor.close();
     }
 }
@@ -637,8 +697,9 @@ TEST_F(TypingTest, SaveRefusesInEveryTextFieldACharacterTheArchiveCannotHold)
             click(editor.control<Image>(u"cmdSalva"_qs));
             ASSERT_EQ(messages.calls.size(), 1u) << where;
             EXPECT_EQ(messages.last().kind, MessageCall::Warning) << where;
-            EXPECT_TRUE(messages.last().text.startsWith(u"Attenzione: il carattere \"\u0151\" del campo \"%1\""_qs.arg(def->title())))
-                << where << ": " << messages.last().text.toStdString();
+            const QString caption = shownCaption(editor, *field);
+            EXPECT_TRUE(messages.last().text.startsWith(u"Attenzione: il carattere \"\u0151\" del campo \"%1\""_qs.arg(caption)))
+                << where << ": " << messages.last().text.toStdString() << " (beside it: " << caption.toStdString() << ")";
             EXPECT_EQ(readFile(c.file), before) << where;
             EXPECT_EQ(editor.focusedControl(), field) << where;
             refused << def->control;
@@ -860,6 +921,225 @@ TEST_F(TypingTest, AResultRowIsOneLineHighWhateverTheRecordHolds)
     };
     click(clienti.cmdTrova);
     EXPECT_TRUE(searched);
+}
+
+// The keypad's decimal key, whatever the keyboard's layout makes it type (a point on most,
+// a comma on some), types the comma in every field that takes one, and nothing in the
+// others: "12", the key, "34" is stored as 12,34, never as 1234.
+TEST_F(TypingTest, TheKeypadsDecimalKeyTypesTheCommaInEveryAmountField)
+{
+    int keyed = 0;
+    for (const EditorCase& c : editorCases()) {
+        Form& editor = c.open();
+        click(editor.control<Image>(u"cmdNuovo"_qs));
+        c.prepare(editor);
+        for (const NumberField& f : c.fields) {
+            auto& field = editor.control<Edit>(QString::fromLatin1(f.name));
+            // The layouts that type a point and those that type a comma, in turn.
+            const bool point = ++keyed % 2 != 0;
+            field.setFocus();
+            const QString before = takesComma(f.takes) ? u"12"_qs : QString::fromLatin1(f.typed);
+            keys(editor, before);
+            key(editor, point ? Qt::Key_Period : Qt::Key_Comma, Qt::KeypadModifier);
+            EXPECT_EQ(field.text(), takesComma(f.takes) ? u"12,"_qs : before) << c.editor << " " << f.name << (point ? " ." : " ,");
+            if (takesComma(f.takes)) keys(editor, u"34"_qs);
+        }
+        messages.clear();
+        click(editor.control<Image>(u"cmdSalva"_qs));
+        for (const MessageCall& m : messages.calls)
+            EXPECT_TRUE(m.kind == MessageCall::Information || m.kind == MessageCall::Confirmation)
+                << c.editor << ": " << m.text.toStdString();
+        for (const NumberField& f : c.fields) {
+            if (computedBySave(f.name)) continue;
+            EXPECT_EQ(storedValue(c, editor, QString::fromLatin1(f.name)),
+                      takesComma(f.takes) ? u"12,34"_qs : QString::fromLatin1(f.stored))
+                << c.editor << " " << f.name;
+        }
+        editor.close();
+    }
+}
+
+// Every letter that Windows-1252 holds as one character, as other programs often copy it:
+// the letter followed by a combining mark. Pasted, or typed key by key, into every text
+// field of every editor, it is shown and stored as that one character, also where the
+// two units of each letter would not fit the field's length. A letter and a mark that make
+// no such character are still refused, named as the user sees them.
+TEST_F(TypingTest, ALetterAndItsMarkAreStoredAsOneCharacterInEveryTextField)
+{
+    QStringList composed;  // every letter the code page holds that has a decomposed form
+    for (int b = 0; b < 256; ++b) {
+        const QString letter = QChar(orv::platform::cp1252::toUnicode(uchar(b)));
+        if (letter.normalized(QString::NormalizationForm_D).size() > 1) composed << letter;
+    }
+    ASSERT_GE(composed.size(), 50);
+    qsizetype next = 0;
+    for (const EditorCase& c : editorCases()) {
+        Form& editor = c.open();
+        for (const bool typed : {false, true}) {
+            const char* how = typed ? " typed" : " pasted";
+            click(editor.control<Image>(u"cmdNuovo"_qs));
+            c.prepare(editor);
+            std::vector<std::pair<const archive::FieldDef*, QString>> expected;
+            for (const auto& [def, field] : typedTextFields(c, editor)) {
+                QString letters;
+                for (int i = 0; i < std::min(def->width, 6); ++i) letters += composed[next++ % composed.size()];
+                const QString marked = letters.normalized(QString::NormalizationForm_D);
+                field->setFocus();
+                if (typed) {
+                    // A field that upper-cases what is typed does so to each letter typed
+                    // before its mark comes.
+                    keys(editor, u"a"_qs);
+                    if (kit::controlText(*field) == u"A")
+                        letters = orv::platform::upperAZ(marked).normalized(QString::NormalizationForm_C);
+                    field->setFocus();
+                }
+                const QString before = kit::controlText(*field);
+                if (typed) keys(editor, marked);
+                else pasteByMenu(*field, marked);
+                // The schedule's list fields keep to their lists.
+                if (kit::controlText(*field) == before) continue;
+                EXPECT_EQ(kit::controlText(*field), letters) << c.editor << " " << def->control.toStdString() << how;
+                expected.emplace_back(def, letters);
+            }
+            EXPECT_GE(expected.size(), 10u) << c.editor << how;
+            messages.clear();
+            click(editor.control<Image>(u"cmdSalva"_qs));
+            for (const MessageCall& m : messages.calls)
+                EXPECT_TRUE(m.kind == MessageCall::Information || m.kind == MessageCall::Confirmation)
+                    << c.editor << how << ": " << m.text.toStdString();
+            for (const auto& [def, letters] : expected)
+                EXPECT_EQ(storedValue(c, editor, def->control), letters) << c.editor << " " << def->control.toStdString() << how;
+        }
+        // "q" with an acute accent is no character of the code page.
+        click(editor.control<Image>(u"cmdNuovo"_qs));
+        c.prepare(editor);
+        Control& field = *editor.findControl(QString::fromLatin1(c.textField));
+        field.setFocus();
+        pasteByMenu(field, u"q\u0301"_qs);
+        const QByteArray before = readFile(c.file);
+        messages.clear();
+        click(editor.control<Image>(u"cmdSalva"_qs));
+        ASSERT_EQ(messages.calls.size(), 1u) << c.editor;
+        EXPECT_TRUE(messages.last().text.startsWith(
+            u"Attenzione: il carattere \"q\u0301\" del campo \"%1\" non pu\u00f2 essere archiviato."_qs.arg(shownCaption(editor, field))))
+            << c.editor << ": " << messages.last().text.toStdString();
+        EXPECT_EQ(readFile(c.file), before) << c.editor;
+        editor.close();
+    }
+}
+
+// An IBAN pasted as it is printed (groups of four split by blanks of any width, tabs or
+// non-breaking blanks, after the word "IBAN", or in the Italian way) is taken whole by the
+// customer's card, both documents and the checker, which finds it correct; so is a card
+// number printed in groups of digits. What does not fit the field is refused whole.
+TEST_F(TypingTest, APrintedIbanOrCardNumberIsPastedWhole)
+{
+    const QString iban = u"IT60X0542811101000000123456"_qs;
+    const QString printedIbans[] = {
+        u"IBAN IT60 X054 2811 1010 0000 0123 456"_qs,
+        u"IT60\u00a0X054\u00a02811\u00a01010\u00a00000\u00a00123\u00a0456"_qs,
+        u"IT60\u202fX054\u202f2811\u202f1010\u202f0000\u202f0123\u202f456"_qs,
+        u"IT60\tX054\t2811\t1010\t0000\t0123\t456"_qs,
+        u"IBAN: IT60  X054  2811  1010  0000  0123  456\r\n"_qs,
+        u"iban it60 x054 2811 1010 0000 0123 456"_qs,
+        u"IT 60 X 05428 11101 000000123456"_qs,
+    };
+    const QString ibanValid = u"L'IBAN digitato \u00e8 VALIDO."_qs;
+    const auto checkIban = [&](const QString& value, const std::string& where) {
+        messages.clear();
+        modal.scripts[u"frmIban"_qs] = [&](Form& f) { click(static_cast<kit::CheckerForm&>(f).btnControlla); };
+        kit::openIbanChecker(nullptr, value);
+        EXPECT_EQ(messages.texts(), QStringList{ibanValid}) << where;
+    };
+    for (const char* name : {"clienti", "preventivi", "ddt"}) {
+        const std::vector<EditorCase> all = editorCases();
+        const EditorCase& c = *std::find_if(all.begin(), all.end(), [&](const EditorCase& e) { return qstrcmp(e.editor, name) == 0; });
+        Form& editor = c.open();
+        auto& field = editor.control<Edit>(u"txtIban"_qs);
+        bool byKeys = false;
+        for (const QString& printed : printedIbans) {
+            const std::string where = std::string(name) + " <- " + printed.toStdString();
+            click(editor.control<Image>(u"cmdNuovo"_qs));
+            c.prepare(editor);
+            field.setFocus();
+            if ((byKeys = !byKeys)) pasteByKeys(field, printed);
+            else pasteByMenu(field, printed);
+            EXPECT_EQ(field.text(), iban) << where;
+            messages.clear();
+            click(editor.control<Image>(u"cmdSalva"_qs));
+            EXPECT_EQ(storedValue(c, editor, u"txtIban"_qs), iban) << where;
+            checkIban(storedValue(c, editor, u"txtIban"_qs), where);
+        }
+        // Longer than the field once joined: nothing of it is taken.
+        const QString tooLong = field.maxLength() <= 27 ? u"IBAN IT60 X054 2811 1010 0000 0123 4567 8"_qs
+                                                         : QString(u"IT60 X054 2811 1010 0000 0123 456 "_qs).repeated(2);
+        field.setText(u"IT60"_qs);
+        field.setFocus();
+        const int beeps = sound.beeps;
+        pasteByMenu(field, tooLong);
+        EXPECT_EQ(field.text(), u"IT60"_qs) << name;
+        EXPECT_EQ(sound.beeps - beeps, 1) << name;
+        editor.close();
+    }
+    // The checker window itself.
+    for (const QString& printed : printedIbans) {
+        messages.clear();
+        modal.scripts[u"frmIban"_qs] = [&](Form& f) {
+            auto& checker = static_cast<kit::CheckerForm&>(f);
+            pasteByMenu(checker.entry(), printed);
+            EXPECT_EQ(checker.entry().text(), iban) << printed.toStdString();
+            click(checker.btnControlla);
+        };
+        kit::openIbanChecker(nullptr, QString());
+        EXPECT_EQ(messages.texts(), QStringList{ibanValid}) << printed.toStdString();
+    }
+
+    // Card numbers: the customer's card and the checker.
+    const struct {
+        QString printed, number, family;
+    } cards[] = {
+        {u"4111 1111 1111 1111"_qs, u"4111111111111111"_qs, u"Visa"_qs},
+        {u"5555\u00a05555\u00a05555\u00a04444"_qs, u"5555555555554444"_qs, u"MasterCard"_qs},
+        {u"4111\t1111\t1111\t1111\r\n"_qs, u"4111111111111111"_qs, u"Visa"_qs},
+        {u"3782 822463 10005"_qs, u"378282246310005"_qs, u"American Express"_qs},
+    };
+    const auto cardValid = [](const QString& number, const QString& family) {
+        return u"Il numero di carta di credito %1 risulta valido.\r\n\r\nLa carta di credito \u00e8 del tipo %2."_qs.arg(number, family);
+    };
+    const std::vector<EditorCase> all = editorCases();
+    const EditorCase& customers = *std::find_if(all.begin(), all.end(), [](const EditorCase& e) { return qstrcmp(e.editor, "clienti") == 0; });
+    auto& clienti = static_cast<customers::TfrmClienti&>(customers.open());
+    for (const auto& card : cards) {
+        const std::string where = card.printed.toStdString();
+        click(clienti.cmdNuovo);
+        customers.prepare(clienti);
+        clienti.txtCarta.setFocus();
+        pasteByMenu(clienti.txtCarta, card.printed);
+        EXPECT_EQ(clienti.txtCarta.text(), card.number) << where;
+        click(clienti.cmdSalva);
+        EXPECT_EQ(storedValue(customers, clienti, u"txtCarta"_qs), card.number) << where;
+        messages.clear();
+        modal.scripts[u"frmCarta"_qs] = [&](Form& f) { click(static_cast<kit::CheckerForm&>(f).btnControlla); };
+        click(clienti.btnCarta);
+        EXPECT_EQ(messages.texts(), QStringList{cardValid(card.number, card.family)}) << where;
+
+        messages.clear();
+        modal.scripts[u"frmCarta"_qs] = [&](Form& f) {
+            auto& checker = static_cast<kit::CheckerForm&>(f);
+            pasteByMenu(checker.entry(), card.printed);
+            EXPECT_EQ(checker.entry().text(), card.number) << where;
+            click(checker.btnControlla);
+        };
+        kit::openCardChecker(nullptr, QString());
+        EXPECT_EQ(messages.texts(), QStringList{cardValid(card.number, card.family)}) << where;
+    }
+    // Digits in groups that print no card number stay refused, as any number split by blanks.
+    clienti.txtCarta.setText(QString());
+    clienti.txtCarta.setFocus();
+    for (const char* pasted : {"1 2", "41 1111 1111", "4111 1111 1111 1111 4111 1111 1111 1111"}) {
+        pasteByMenu(clienti.txtCarta, QString::fromLatin1(pasted));
+        EXPECT_EQ(clienti.txtCarta.text(), QString()) << pasted;
+    }
 }
 
 } // namespace

@@ -63,7 +63,7 @@ TEST_F(ArticleSaveRefusalTest, AComputedPriceOrValueTooLongForItsFieldIsRefused)
     retype(e.txtCosto, u"99999999999,99"_qs);
     retype(e.txtGiacenza, u"1000"_qs);
     click(e.cmdSalva);
-    EXPECT_EQ(takeTexts(), QStringList{tooLong(u"99999999999990,00"_qs, u"Valore"_qs)});
+    EXPECT_EQ(takeTexts(), QStringList{tooLong(u"99999999999990,00"_qs, u"Valore (costo x giacenza)"_qs)});
     EXPECT_TRUE(focusIs(e.txtCosto));
     EXPECT_EQ(archiveBytes().size(), 0);
 
@@ -89,9 +89,9 @@ TEST_F(ArticleSaveRefusalTest, AComputedValueTooLargeToBeReadBackIsRefused)
         const char* refused; // the field Save names; nullptr: stored
         Control* focus;
     } cases[] = {
-        {"2", "499999999999999", "0", "999999999999998,00", "Valore", &e.txtCosto},     // too long
-        {"2", "500000000000000", "0", "1E15,00", "Valore", &e.txtCosto},                // too large
-        {"999999999999999", "999999999999999", "0", nullptr, "Valore", &e.txtCosto},    // the largest of both
+        {"2", "499999999999999", "0", "999999999999998,00", "Valore (costo x giacenza)", &e.txtCosto},     // too long
+        {"2", "500000000000000", "0", "1E15,00", "Valore (costo x giacenza)", &e.txtCosto},                // too large
+        {"999999999999999", "999999999999999", "0", nullptr, "Valore (costo x giacenza)", &e.txtCosto},    // the largest of both
         {"0", "999999999999999", "999999999999999", "0,00", "Prezzo con IVA", &e.txtPrezzo},
         {"999999999999,99", "1", "99999999999,99", "999999999999,99", nullptr, nullptr}, // the largest that fits
     };
@@ -114,7 +114,7 @@ TEST_F(ArticleSaveRefusalTest, AComputedValueTooLargeToBeReadBackIsRefused)
             continue;
         }
         const QString field = QString::fromLatin1(c.refused);
-        Edit& computed = field == u"Valore" ? e.txtValore : e.txtPrezzo_con_Iva;
+        Edit& computed = field.startsWith(u"Valore") ? e.txtValore : e.txtPrezzo_con_Iva;
         const QString value = computed.text();
         const bool large = value.contains(u'E');
         EXPECT_EQ(takeTexts(), QStringList{large ? tooLarge(value, field) : tooLong(value, field)}) << value.toStdString();

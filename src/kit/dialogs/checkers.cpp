@@ -186,6 +186,7 @@ TfrmCarta::TfrmCarta(QWidget* owner)
                                                     "controllo."),
                                      QStringLiteral("txtNumero"), 30, true, true})
 {
+    txtNumero.setPasteRule(cardPaste());
 }
 
 void TfrmCarta::btnControllaClick()
@@ -219,7 +220,7 @@ TfrmIban::TfrmIban(QWidget* owner)
                                      QStringLiteral("Immettere l'IBAN e premere il pulsante di controllo."),
                                      QStringLiteral("txtIban"), 27, false, true})
 {
-    txtIban.setPasteRule(&joinPrintedGroups);
+    txtIban.setPasteRule(ibanPaste());
 }
 
 void TfrmIban::btnControllaClick()

@@ -53,8 +53,20 @@ QString firstMissing(QStringView text)
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (fromUnicode(text[i].unicode()) >= 0)
             continue;
-        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
-        return text.sliced(i, pair ? 2 : 1).toString();
+        qsizetype from = i, to = i + 1;
+        if (text[i].isHighSurrogate() && to < text.size() && text[to].isLowSurrogate())
+            ++to;
+        // A mark is seen on the letter it sits on: named alone it would sit on whatever
+        // stands before it in the message.
+        if (text[i].isMark()) {
+            while (from > 0 && text[from - 1].isMark())
+                --from;
+            if (from > 0)
+                --from;
+        }
+        while (to < text.size() && text[to].isMark())
+            ++to;
+        return text.sliced(from, to - from).toString();
     }
     return {};
 }

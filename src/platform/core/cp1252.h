@@ -18,8 +18,9 @@ QString decode(const char* data, qsizetype size);
 // Characters without a byte become '?'; *lossless tells whether that happened.
 QByteArray encode(const QString& text, bool* lossless = nullptr);
 bool canEncode(const QString& text);
-// The first character of `text` that has no byte, both units of a pair; empty when every
-// character has one.
+// The first character of `text` that has no byte, both units of a pair, as the user sees
+// it: with the letter it sits on when it is a combining mark, and with the marks that sit
+// on it ("q" and U+0301); empty when every character has one.
 QString firstMissing(QStringView text);
 
 } // namespace orv::platform::cp1252

@@ -86,8 +86,12 @@ QString namedCharacter(const QString& character)
 {
     if (character.isEmpty())
         return character;
-    const char32_t code = character.size() == 2 ? QChar::surrogateToUcs4(character[0], character[1]) : character[0].unicode();
-    return QChar::isPrint(code) ? character : QStringLiteral("U+%1").arg(uint(code), 4, 16, QLatin1Char('0')).toUpper();
+    const bool pair = character.size() >= 2 && character[0].isHighSurrogate() && character[1].isLowSurrogate();
+    const char32_t code = pair ? QChar::surrogateToUcs4(character[0], character[1]) : character[0].unicode();
+    // A mark with no letter under it would sit on the quote sign before it.
+    return QChar::isPrint(code) && !QChar::isMark(code)
+               ? character
+               : QStringLiteral("U+%1").arg(uint(code), 4, 16, QLatin1Char('0')).toUpper();
 }
 
 } // namespace orv::platform

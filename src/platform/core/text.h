@@ -25,8 +25,8 @@ bool containsAZ(const QString& hay, const QString& needle);
 // (0 for an empty needle). Nothing is copied: memos look for their macros on every page.
 qsizetype indexOfAZ(QStringView hay, QStringView needle);
 
-// One character (both units of a pair) as a message names it: itself, or its code
-// ("U+0085") when it shows nothing.
+// One character (both units of a pair, a letter with its marks) as a message names it:
+// itself, or its code ("U+0085") when it shows nothing or is a mark on no letter.
 QString namedCharacter(const QString& character);
 
 } // namespace orv::platform

@@ -137,14 +137,25 @@ void separateUndoStep(QLineEdit* le)
     le->setCursorPosition(at);
 }
 
+// Why a paste was refused whole.
+enum class Refusal { NotANumber, TooLong };
+
 // A paste refused whole: the text stays, a beep and the window's hint line say why.
-void tellPasteRefused(Control& c)
+void tellPasteRefused(Control& c, Refusal why)
 {
     sound().beep();
     if (Form* f = c.form())
-        if (auto* hint = dynamic_cast<Label*>(f->builtControl(QStringLiteral("panInfo"))))
-            hint->setText(QStringLiteral("Attenzione: il testo incollato non \u00e8 un numero che il campo possa "
-                                         "contenere. Il campo non \u00e8 stato modificato."));
+        f->tellRefusal(why == Refusal::NotANumber
+                           ? QStringLiteral("Attenzione: il testo incollato non \u00e8 un numero che il campo possa "
+                                            "contenere. Il campo non \u00e8 stato modificato.")
+                           : QStringLiteral("Attenzione: il testo incollato \u00e8 pi\u00f9 lungo di quanto il campo "
+                                            "possa contenere. Il campo non \u00e8 stato modificato."));
+}
+
+// A step of the user's went through: a refusal told in the window's hint line is over.
+void stepTaken(const Control* c)
+{
+    if (c && c->form()) c->form()->stepTaken();
 }
 
 // Only the field's zero: a paste takes its place rather than standing beside it.
@@ -176,16 +187,25 @@ public:
     // nothing was taken.
     bool insertPasted(const QString& brought)
     {
-        if (edit && edit->numberInput()) return insertNumber(brought, *edit->numberInput());
+        const QString line = tidiedLine(brought);
+        if (edit && edit->numberInput()) return insertNumber(line, *edit->numberInput());
+        const bool whole = edit && edit->pasteRule().whole;
         QPointer<LineEditWidget> self(this);
-        QString line = typedLine(brought, room());
+        const QString before = text();
+        auto [from, to] = insertionRange();
+        const Joined joined = joinedAfter(QStringView(before).first(from), line);
+        from -= int(joined.replaced);
+        QString typed = owner ? owner->typedThrough(joined.text, whole ? -1 : room(from, to)) : joined.text;
         if (!self) return false;
-        // A handler may have changed the text meanwhile.
-        line.truncate(fittingLength(line, room()));
-        if (line.isEmpty()) return false;
-        separateUndoStep(this);
-        insert(line);
-        separateUndoStep(this);
+        // A handler may have changed the text meanwhile: what is typed goes where the caret
+        // is now.
+        if (text() != before) std::tie(from, to) = insertionRange();
+        const qsizetype fits = room(from, to);
+        if (whole && fits >= 0 && typed.size() > fits) return refuse(Refusal::TooLong);
+        typed.truncate(fittingLength(typed, fits));
+        if (typed.isEmpty()) return false;
+        putText(from, to, typed);
+        stepTaken(owner);
         return true;
     }
 
@@ -207,10 +227,21 @@ protected:
             e->accept();
             return;
         }
+        // A key that types a combining mark puts it on the letter before the caret.
+        if (const QString t = e->text(); !isReadOnly() && !t.isEmpty() && t.front().isMark()) {
+            const auto [from, to] = insertionRange();
+            const Joined joined = joinedAfter(QStringView(text()).first(from), t);
+            if (joined.replaced > 0) {
+                putText(from - int(joined.replaced), to, joined.text);
+                e->accept();
+                return;
+            }
+        }
         QLineEdit::keyPressEvent(e);
     }
     // A dead key or an input method commits its characters as one text, without key
-    // presses: they are typed through the control as the keys would type them.
+    // presses: they are composed, and typed through the control as the keys would type
+    // them.
     void inputMethodEvent(QInputMethodEvent* e) override
     {
         if (e->commitString().isEmpty() || isReadOnly() || !owner) {
@@ -218,14 +249,21 @@ protected:
             return;
         }
         QPointer<LineEditWidget> self(this);
-        const QString typed = owner->typedThrough(e->commitString(), -1);
+        // Where the input method replaces text of its own, the letter before the caret is
+        // not the one its marks go on.
+        const Joined joined = e->replacementLength() != 0
+                                  ? Joined{e->commitString().normalized(QString::NormalizationForm_C)}
+                                  : joinedAfter(QStringView(text()).first(insertionRange().first), e->commitString());
+        const QString typed = owner->typedThrough(joined.text, -1);
         if (!self) return;
-        if (typed == e->commitString()) {
+        if (!typed.isEmpty()) stepTaken(owner);
+        if (typed == e->commitString() && joined.replaced == 0) {
             QLineEdit::inputMethodEvent(e);
             return;
         }
         QInputMethodEvent kept(e->preeditString(), e->attributes());
-        kept.setCommitString(typed, e->replacementStart(), e->replacementLength());
+        if (joined.replaced > 0) kept.setCommitString(typed, -int(joined.replaced), int(joined.replaced));
+        else kept.setCommitString(typed, e->replacementStart(), e->replacementLength());
         QLineEdit::inputMethodEvent(&kept);
     }
     void contextMenuEvent(QContextMenuEvent* e) override
@@ -273,9 +311,17 @@ protected:
             return;
         }
         QPointer<LineEditWidget> self(this);
-        const QString line = typedLine(mime->text(), -1);
+        const QString composed = joinedAfter({}, tidiedLine(mime->text())).text;
+        const QString line = owner ? owner->typedThrough(composed, -1) : composed;
         if (!self) return;
         if (line.isEmpty()) {
+            e->ignore();
+            return;
+        }
+        // A drop from elsewhere goes in beside the whole text.
+        if (edit && edit->pasteRule().whole && e->source() != this && maxLength && *maxLength > 0
+            && line.size() > *maxLength - text().size()) {
+            refuse(Refusal::TooLong);
             e->ignore();
             return;
         }
@@ -286,33 +332,48 @@ protected:
         QLineEdit::dropEvent(&copy);
         e->setDropAction(copy.dropAction());
         e->setAccepted(copy.isAccepted());
+        if (self && copy.isAccepted()) stepTaken(owner);
     }
 
 private:
-    // What a paste or a drop brings into a text: on one line and trimmed, tidied by the
-    // field's rule, and typed through the control, at most `room` characters (negative: no
-    // limit). The handlers it runs may close the window.
-    QString typedLine(const QString& brought, qsizetype room)
+    // What a paste or a drop brings: on one line and trimmed, tidied by the field's rule.
+    QString tidiedLine(const QString& brought) const
     {
-        QString line = pastedLine(brought);
-        if (edit && edit->pasteRule()) line = edit->pasteRule()(line);
-        return owner ? owner->typedThrough(line, room) : line;
+        const QString line = pastedLine(brought);
+        return edit && edit->pasteRule().tidy ? edit->pasteRule().tidy(line) : line;
     }
 
-    // Characters a paste may add: the maximum length less what stays of the text; negative
-    // without a maximum.
-    qsizetype room() const
+    // Where an insertion goes: over the selection, or at the caret.
+    std::pair<int, int> insertionRange() const
+    {
+        if (hasSelectedText()) return {selectionStart(), selectionEnd()};
+        return {cursorPosition(), cursorPosition()};
+    }
+
+    // Characters that may stand from `from` to `to`: the maximum length less what stays of
+    // the text around; negative without a maximum.
+    qsizetype room(int from, int to) const
     {
         if (!maxLength || *maxLength <= 0) return -1;
-        const qsizetype stays = text().size() - selectedText().size();
+        const qsizetype stays = text().size() - (to - from);
         return std::max<qsizetype>(0, *maxLength - stays);
+    }
+
+    // `typed` in place of the text from `from` to `to`, as one step of Ctrl+Z.
+    void putText(int from, int to, const QString& typed)
+    {
+        if (from != to) setSelection(from, to - from);
+        else if (hasSelectedText()) setCursorPosition(from);
+        separateUndoStep(this);
+        insert(typed);
+        separateUndoStep(this);
     }
 
     // A number pasted or dropped into a number field (Edit::setNumberInput).
     bool insertNumber(const QString& brought, const NumberInput& number)
     {
         const std::optional<QString> pasted = pastedNumber(brought);
-        if (!pasted) return refuse();
+        if (!pasted) return refuse(Refusal::NotANumber);
         const QString before = text();
         qsizetype from = cursorPosition(), to = from;
         if (onlyZero(before)) {
@@ -325,16 +386,16 @@ private:
         const QString composed = before.left(from) + *pasted + before.mid(to);
         const int limit = maxLength && *maxLength > 0 ? *maxLength : number.length;
         QString put = *pasted;
-        if (!typedNumber(composed, true)) return refuse();
+        if (!typedNumber(composed, true)) return refuse(Refusal::NotANumber);
         if (composed.contains(u',') && !number.decimals) {
             // A field of whole numbers holds what its leaving rule makes of a decimal.
-            if (!number.leaving) return refuse();
+            if (!number.leaving) return refuse(Refusal::NotANumber);
             put = number.leaving(composed);
             from = 0;
             to = before.size();
-            if (!typedNumber(put, false) || (limit > 0 && put.size() > limit)) return refuse();
+            if (!typedNumber(put, false) || (limit > 0 && put.size() > limit)) return refuse(Refusal::NotANumber);
         } else {
-            if (limit > 0 && composed.size() > limit) return refuse();
+            if (limit > 0 && composed.size() > limit) return refuse(Refusal::NotANumber);
             // Nobody will leave a field that never had the focus: the paste is complete.
             if (!owner->isFocused() && number.leaving) {
                 put = number.leaving(composed);
@@ -347,7 +408,7 @@ private:
         QPointer<LineEditWidget> self(this);
         const QString typed = owner->typedThrough(put, -1);
         if (!self) return false;
-        if (typed != put) return refuse();
+        if (typed != put) return refuse(Refusal::NotANumber);
         // A handler may have changed the text meanwhile (the stock window empties a full
         // field): the number goes where the caret is now.
         if (text() == before) setSelection(int(from), int(to - from));
@@ -358,12 +419,13 @@ private:
         insert(put);
         if (limitCheck) limitCheck->byCode = false;
         separateUndoStep(this);
+        stepTaken(owner);
         return true;
     }
 
-    bool refuse()
+    bool refuse(Refusal why)
     {
-        if (owner) tellPasteRefused(*owner);
+        if (owner) tellPasteRefused(*owner, why);
         return false;
     }
 };
@@ -911,6 +973,8 @@ bool Control::keyPress(QWidget* target, QEvent* ev)
     fire(onKeyDown, key, ch, original.shift);
     if (!self || !widget_) return true;
     if (key == 0 && ch.isNull()) return true;  // swallowed: no character, no movement
+    // A key that goes through is the user's next step; a modifier alone is none yet.
+    if (key != vk::ShiftKey && key != vk::Control && key != vk::Menu && key != vk::Capital) stepTaken(this);
     if (keyDefault(key, ch, original.shift)) return true;
     if (key == original.key && ch == original.keyChar) return false;
     // The handler changed the key: deliver what it left instead.

@@ -19,6 +19,11 @@
 //    without the blanks around it, each character goes through OnKeyDown as its key
 //    would, what fits the maximum length is kept, and Ctrl+Z takes it back as one step; a
 //    number field takes a paste whole or not at all (Edit::setNumberInput);
+//  - what is typed, pasted, dropped or committed by an input method is composed before the
+//    maximum length counts it: a letter and its combining mark become the one character
+//    they make, also when the mark comes after the letter is in the field (joinedAfter());
+//  - a paste refused is told in the window's hint line until the user's next step that
+//    goes through (Form::tellRefusal);
 //  - a window that opens with the focus in an edit selects its text, as the Tab key does;
 //  - clickable images never take the focus; buttons do, so an edit's OnExit runs first.
 // Every handler runs through fire() (dispatch.h): an exception shows the general error
@@ -291,6 +296,16 @@ struct NumberInput {
     int length = 0;
 };
 
+// What a field does with a paste or a drop besides what every field does (Edit::setPasteRule).
+struct PasteRule {
+    // Passed over what is brought, on one line and trimmed, before it is typed (an IBAN
+    // printed in groups loses the blanks between them).
+    std::function<QString(const QString&)> tidy;
+    // A code, which is of no use cut: what does not fit the field whole is refused whole,
+    // told as a refused number is.
+    bool whole = false;
+};
+
 // Single-line edit (`txt`): optionally masked (password), read-only (still focusable),
 // aligned, with a maximum length that limits typing only.
 class Edit : public Control {
@@ -323,17 +338,16 @@ public:
     // long) leaves the text as it was and is told by a beep and in the window's hint line.
     void setNumberInput(NumberInput n);
     const NumberInput* numberInput() const { return number_ ? &*number_ : nullptr; }
-    // Passed over what a paste or a drop brings, on one line and trimmed, before it is typed
-    // (an IBAN printed in groups loses the blanks between them).
-    void setPasteRule(std::function<QString(const QString&)> rule) { pasteRule_ = std::move(rule); }
-    const std::function<QString(const QString&)>& pasteRule() const { return pasteRule_; }
+    // How the field takes a paste or a drop, besides what every field does.
+    void setPasteRule(PasteRule rule) { pasteRule_ = std::move(rule); }
+    const PasteRule& pasteRule() const { return pasteRule_; }
 
 protected:
     void focusGiven() override;
 
 private:
     std::optional<NumberInput> number_;
-    std::function<QString(const QString&)> pasteRule_;
+    PasteRule pasteRule_;
     int maxLength_ = 0;
     // What is set while the edit waits to be built.
     QString text_;

@@ -101,6 +101,7 @@ void Form::build(const Layout& layout)
     const bool defers = std::any_of(layout.begin(), layout.end(), [](const Item& i) { return i.isDeferred; });
     QSet<QString> deferredContainers;
     for (const Item& item : layout) {
+        if (!item.captionLabel.isEmpty()) captions_.insert(item.name, {item.captionLabel, item.captionDetail});
         if (defers) {
             layoutOrder_ << item.name;
             if (deferredContainers.contains(item.parentName)) {
@@ -295,6 +296,7 @@ bool Form::moveFocus(Control* c)
             return false;
         }
     }
+    if (c) stepTaken();
     Control* old = focused_;
     focused_ = c;
     if (old) {
@@ -307,6 +309,39 @@ bool Form::moveFocus(Control* c)
         fire(c->onEnter);
     }
     return true;
+}
+
+QString Form::captionOf(const QString& control) const
+{
+    const auto it = captions_.constFind(control);
+    if (it == captions_.constEnd()) return {};
+    QString text;
+    if (const auto* l = dynamic_cast<const Label*>(findControl(it->first))) text = l->text();
+    else if (const auto* g = dynamic_cast<const GroupBox*>(findControl(it->first))) text = g->text();
+    text = text.trimmed();
+    if (text.endsWith(u':')) text = text.chopped(1).trimmed();
+    return it->second.isEmpty() ? text : text + QStringLiteral(" (") + it->second + u')';
+}
+
+namespace {
+Label* hintLine(const Form& f) { return dynamic_cast<Label*>(f.builtControl(QStringLiteral("panInfo"))); }
+} // namespace
+
+void Form::tellRefusal(const QString& text)
+{
+    Label* line = hintLine(*this);
+    if (!line) return;
+    if (refusal_.isEmpty() || line->text() != refusal_) hintBefore_ = line->text();
+    refusal_ = text;
+    line->setText(text);
+}
+
+void Form::stepTaken()
+{
+    if (refusal_.isEmpty()) return;
+    if (Label* line = hintLine(*this); line && line->text() == refusal_) line->setText(hintBefore_);
+    refusal_.clear();
+    hintBefore_.clear();
 }
 
 int Form::showModal() { return modal().showModal(*this); }

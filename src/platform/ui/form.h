@@ -113,6 +113,18 @@ public:
     static void setMainForm(Form* f);
     static Form* mainForm();
 
+    // What the window's messages call a control: the text of the label its layout places
+    // beside it (Item::captionedBy), without a closing colon, followed by the item's detail
+    // in brackets ("Prezzo (riga 2)"); empty where the layout names none.
+    QString captionOf(const QString& control) const;
+
+    // Tells why a step of the user's was refused (a paste) in the window's hint line
+    // (`panInfo`), until the user's next step that goes through (stepTaken()): then the
+    // line says again what it said before, unless something else has written it meanwhile.
+    void tellRefusal(const QString& text);
+    // A paste taken, a key let through, the focus moved: a refusal told is over.
+    void stepTaken();
+
     // Internal: moves this window's focus to c (OnCanFocus, OnExit, OnEnter); false when
     // OnCanFocus refused.
     bool moveFocus(Control* c);
@@ -151,6 +163,10 @@ private:
     // order, which the Tab order follows once they are built.
     std::vector<Item> pending_;
     QStringList layoutOrder_;
+    // Each control's caption label and detail (Item::captionedBy).
+    QHash<QString, std::pair<QString, QString>> captions_;
+    // The refusal the hint line tells, and what the line said before it.
+    QString refusal_, hintBefore_;
     Control* focused_ = nullptr;
     int modalResult_ = mrNone;
     bool inModal_ = false;

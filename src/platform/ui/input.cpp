@@ -25,6 +25,12 @@ void bindHintClear(Label& hintLine, Form& form, std::initializer_list<Control*> 
 bool acceptOnly(Word& key, QChar& keyChar, QStringView extra)
 {
     if (isEditingKey(key)) return false;
+    // The keypad's decimal key types a point on most layouts: where the comma is the
+    // decimal separator the field takes, that key is the comma, as on the keypad's label.
+    if (key == vk::Decimal && extra.contains(u',')) {
+        keyChar = u',';
+        return false;
+    }
     if (!keyChar.isNull() && ((keyChar >= u'0' && keyChar <= u'9') || extra.contains(keyChar))) return false;
     swallow(key, keyChar);
     return true;

@@ -29,8 +29,9 @@ inline void swallow(Word& key, QChar& keyChar)
     keyChar = QChar();
 }
 inline bool isEditingKey(Word key) { return key == vk::Back || key == vk::Delete || key == vk::Left || key == vk::Right; }
-// Digits, plus the extra characters given (a comma for amounts). Returns true when the key
-// was swallowed.
+// Digits, plus the extra characters given (a comma for amounts; then the keypad's decimal
+// key types the comma, whatever the layout makes it type). Returns true when the key was
+// swallowed.
 bool acceptOnly(Word& key, QChar& keyChar, QStringView extra = {});
 
 // Enter (key code 13) in controls[i] moves the focus to controls[i + 1]; with `wrap` the

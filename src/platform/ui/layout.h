@@ -52,6 +52,9 @@ struct Item {
     bool isSorted = false;
     bool isChecked = false;
     bool isDeferred = false;   // containers: the contents are built on first need
+    // The label beside a field that names it in the window's messages, and what follows its
+    // text there in brackets ("riga 2" where rows repeat) (Form::captionOf).
+    QString captionLabel, captionDetail;
     QColor fillColor, fillTo, strokeColor;
     double cornerRadius = 0;
     Artwork artwork;
@@ -78,6 +81,12 @@ struct Item {
     Item& radius(double r) { cornerRadius = r; return *this; }
     Item& art(Artwork a) { artwork = std::move(a); return *this; }
     Item& items(const QStringList& l) { listItems = l; return *this; }
+    Item& captionedBy(const QString& label, const QString& detail = {})
+    {
+        captionLabel = label;
+        captionDetail = detail;
+        return *this;
+    }
 };
 
 using Layout = std::vector<Item>;

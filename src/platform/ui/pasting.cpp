@@ -6,12 +6,14 @@ namespace {
 
 bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
-// The blanks a pasted text may carry around it: control characters, line breaks and
-// blanks, and the non-breaking blank that copied amounts often put before their "€".
+// What a paste leaves out around what it brings: blanks of every width (the non-breaking
+// ones of web pages and copied amounts too), line breaks, control characters and the
+// marks that only steer how a text is shown (a byte-order mark, direction marks).
 bool isBlank(QChar c)
 {
-    const char16_t u = c.unicode();
-    return u <= 32 || u == 0xA0 || u == 0x2028 || u == 0x2029;
+    const QChar::Category k = c.category();
+    return c.unicode() <= 32 || k == QChar::Separator_Space || k == QChar::Separator_Line
+           || k == QChar::Separator_Paragraph || k == QChar::Other_Control || k == QChar::Other_Format;
 }
 
 QStringView trimmedBlanks(QStringView t)
@@ -50,13 +52,7 @@ QString oneLine(QStringView text)
 
 QString pastedLine(QStringView text)
 {
-    const QString line = oneLine(text);
-    // Blanks of every width, the non-breaking ones of web pages included.
-    const auto blank = [](QChar c) { return c == u' ' || c.category() == QChar::Separator_Space; };
-    qsizetype from = 0, to = line.size();
-    while (from < to && blank(line[from])) ++from;
-    while (to > from && blank(line[to - 1])) --to;
-    return line.sliced(from, to - from);
+    return trimmedBlanks(oneLine(text)).toString();
 }
 
 std::optional<QString> pastedNumber(QStringView text)
@@ -76,7 +72,7 @@ std::optional<QString> pastedNumber(QStringView text)
         // A grouping: one to three digits, then groups of a point and three digits.
         qsizetype i = 0;
         while (i < whole.size() && isDigit(whole[i])) ++i;
-        if (i < 1 || i > 3) return std::nullopt;
+        if (i < 1 || i > 3 || whole.front() == u'0') return std::nullopt;
         out += whole.first(i);
         while (i < whole.size()) {
             if (whole.size() - i < 4 || whole[i] != u'.' || !isDigit(whole[i + 1]) || !isDigit(whole[i + 2])
@@ -93,6 +89,22 @@ std::optional<QString> pastedNumber(QStringView text)
     if (comma >= 0) out += u',' + decimals.toString();
     if (!typedNumber(out, true)) return std::nullopt;
     return out;
+}
+
+Joined joinedAfter(QStringView before, QStringView piece)
+{
+    QString text = piece.toString().normalized(QString::NormalizationForm_C);
+    if (text.isEmpty() || !text.front().isMark()) return {text, 0};
+    // The last character of `before`, with the marks it carries already.
+    qsizetype from = before.size();
+    while (from > 0 && before[from - 1].isMark()) --from;
+    if (from == 0) return {text, 0};
+    --from;
+    if (from > 0 && before[from].isLowSurrogate() && before[from - 1].isHighSurrogate()) --from;
+    const QStringView last = before.sliced(from);
+    QString joined = (last.toString() + text).normalized(QString::NormalizationForm_C);
+    if (joined.startsWith(last)) return {joined.sliced(last.size()), 0};
+    return {joined, last.size()};
 }
 
 qsizetype fittingLength(QStringView text, qsizetype room)

@@ -18,12 +18,25 @@ QString oneLine(QStringView text);
 // is "rm").
 QString pastedLine(QStringView text);
 
-// A pasted number in the program's own form: the blanks, line breaks and a "€" around it
-// dropped, and the points of a thousands grouping ("1.234,56": groups of three before the
-// comma) taken out: digits with at most one decimal comma ("1234,56", "7,", ",5"). Nothing
-// for any other text ("12.50", "1,234.56", "-5", "1/2", "1E16", "12abc"): a paste that
-// lost or kept the wrong characters would be another number.
+// A pasted number in the program's own form: what pastedLine() leaves out around a text
+// (blanks of every width, line breaks, what shows nothing) and a "€" dropped around it,
+// and the points of a thousands grouping ("1.234,56": one to three digits not starting
+// with 0, then groups of three) taken out: digits with at most one decimal comma
+// ("1234,56", "7,", ",5"). Nothing for any other text ("12.50", "0.125", "1,234.56", "-5",
+// "1/2", "1E16", "12abc"): a paste that lost or kept the wrong characters, or read a
+// decimal point as a grouping, would be another number.
 std::optional<QString> pastedNumber(QStringView text);
+
+// What inserting `piece` right after `before` puts there. Other programs often give a
+// letter as the letter and its combining mark ("e" and U+0301): the piece is composed
+// (Unicode NFC), and when it starts with marks that make one character with the last
+// letter of `before`, that letter (with the marks it carries) is taken in: `text` then
+// stands in place of the last `replaced` units of `before`.
+struct Joined {
+    QString text;
+    qsizetype replaced = 0;
+};
+Joined joinedAfter(QStringView before, QStringView piece);
 
 // How much of `text` fits `room` units (negative: no limit) without keeping half of a
 // character outside the first plane, which is two units.
