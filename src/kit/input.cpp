@@ -51,12 +51,24 @@ bool ibanForm(QStringView t)
 
 QString joinPrintedIban(const QString& text)
 {
-    const QString joined = printedGroups(text).join(QString());
-    if (orv::platform::upperAZ(joined.left(4)) == u"IBAN") {
-        const QStringView number = QStringView(joined).sliced(joined.size() > 4 && joined[4] == u':' ? 5 : 4);
-        if (ibanForm(number)) return number.toString();
-    }
-    return ibanForm(joined) ? joined : text;
+    QStringList groups = printedGroups(text);
+    if (groups.isEmpty()) return text;
+    // The word before the number, on its own or stuck to it.
+    const QString word = orv::platform::upperAZ(groups.front());
+    if (word == u"IBAN" || word == u"IBAN:") groups.removeFirst();
+    else if (word.startsWith(u"IBAN:")) groups.front().remove(0, 5);
+    const QString joined = groups.join(QString());
+    if (ibanForm(joined)) return joined;
+    if (orv::platform::upperAZ(joined.left(4)) == u"IBAN" && ibanForm(QStringView(joined).sliced(4)))
+        return joined.mid(4);
+    // Groups of four, the last one shorter: the rest of an IBAN whose beginning is there
+    // already.
+    const auto alnum = [](QChar c) { return isAsciiDigit(c) || isAsciiLetter(c); };
+    bool fours = groups.size() >= 2;
+    for (qsizetype i = 0; fours && i < groups.size(); ++i)
+        fours = (i + 1 < groups.size() ? groups[i].size() == 4 : groups[i].size() <= 4)
+                && std::all_of(groups[i].begin(), groups[i].end(), alnum);
+    return fours ? joined : text;
 }
 
 QString joinPrintedCard(const QString& text)

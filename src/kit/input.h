@@ -29,9 +29,9 @@ void upperOnKeyUp(platform::ui::Edit& e);
 
 // An IBAN as it is printed, its groups split by blanks of any width (non-breaking ones
 // too), after the word "IBAN" ("IBAN IT60 X054 2811 1010 0000 0123 456", "IT60 X 05428
-// 11101 000000123456"), joined: "IT60X0542811101000000123456". A text that does not join
-// into the form of an IBAN (two letters, two digits, then 11 to 30 letters and digits)
-// stays as it is.
+// 11101 000000123456"), joined: "IT60X0542811101000000123456"; so are groups of four
+// letters and digits, the last one shorter (the rest of an IBAN whose beginning is typed
+// already). Any other text stays as it is.
 QString joinPrintedIban(const QString& text);
 // A card number printed in groups of digits ("4111 1111 1111 1111", "3782 822463 10005":
 // four digits, then groups of three to six) joined; any other text as it is.

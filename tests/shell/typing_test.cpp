@@ -1070,6 +1070,12 @@ TEST_F(TypingTest, APrintedIbanOrCardNumberIsPastedWhole)
             EXPECT_EQ(storedValue(c, editor, u"txtIban"_qs), iban) << where;
             checkIban(storedValue(c, editor, u"txtIban"_qs), where);
         }
+        // The rest of an IBAN whose beginning is typed.
+        field.setText(u"IT60"_qs);
+        field.setFocus();
+        field.setCaretPosition(4);
+        pasteByMenu(field, u"X054 2811 1010 0000 0123 456"_qs);
+        EXPECT_EQ(field.text(), iban) << name;
         // Longer than the field once joined: nothing of it is taken.
         const QString tooLong = field.maxLength() <= 27 ? u"IBAN IT60 X054 2811 1010 0000 0123 4567 8"_qs
                                                          : QString(u"IT60 X054 2811 1010 0000 0123 456 "_qs).repeated(2);
