@@ -512,6 +512,19 @@ QString twoDecimals(const QString& t)
     if (!t.contains(u',')) return t + u",00"_qs;
     return t.endsWith(u',') ? t + u"00"_qs : t;
 }
+// A text dragged from another program and dropped at the start of the control; true when
+// the control took it.
+bool dropText(Control& c, const QString& text)
+{
+    QMimeData dropped;
+    dropped.setText(text);
+    QWidget* w = c.widget();
+    QDragEnterEvent enter(QPoint(2, 5), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &enter);
+    QDropEvent drop(QPointF(2, 5), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &drop);
+    return drop.isAccepted();
+}
 // A whole number's: decimals rounded half up.
 QString rounded(const QString& t)
 {
@@ -597,16 +610,7 @@ TEST_F(ControlsTest, ANumberFieldTakesAPasteWholeOrNotAtAll)
     pasteByKeys(form->txtNumero, "7");
     EXPECT_EQ(form->txtNumero.text(), "0,00");
     // A drop is a paste where it lands.
-    const auto drop = [&](const QString& text) {
-        QMimeData dropped;
-        dropped.setText(text);
-        QWidget* w = form->txtNumero.widget();
-        QDragEnterEvent enter(QPoint(2, 5), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(w, &enter);
-        QDropEvent drop(QPointF(2, 5), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(w, &drop);
-        return drop.isAccepted();
-    };
+    const auto drop = [&](const QString& text) { return dropText(form->txtNumero, text); };
     EXPECT_TRUE(drop("1.234"));
     EXPECT_EQ(form->txtNumero.text(), "1234");
     EXPECT_FALSE(drop("1/2"));
@@ -739,18 +743,9 @@ TEST_F(ControlsTest, ALetterAndItsMarkBecomeOneCharacterBeforeTheLengthCounts)
         e.setCommitString(text);
         QApplication::sendEvent(form->txtNome.widget(), &e);
     };
-    const auto drop = [&](const QString& text) {
-        QMimeData dropped;
-        dropped.setText(text);
-        QWidget* w = form->txtNome.widget();
-        QDragEnterEvent enter(QPoint(2, 5), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(w, &enter);
-        QDropEvent e(QPointF(2, 5), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(w, &e);
-    };
     const std::function<void()> ways[] = {
         [&] { pasteByMenu(form->txtNome, marked); },
-        [&] { drop(marked); },
+        [&] { dropText(form->txtNome, marked); },
         [&] { pasteByKeys(form->txtNome, u"\r\n"_qs + marked + u" "_qs); },
         [&] { type(form->txtNome, marked); },
         [&] { commit(marked); },
