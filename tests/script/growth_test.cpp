@@ -358,3 +358,115 @@ TEST(Growth, AFailedCallLeavesTheArrayItWasLentAsItWas)
     EXPECT_EQ(o.raised, QString());
     EXPECT_EQ(o.result, q("4:24"));
 }
+
+TEST(Growth, TextsGrownThroughAParameterFromAFunctionsLocalsAndResult)
+{
+    // The text handed on is the calling function's own: a local, its Result, a
+    // parameter it was given by value, or a global it names; the parameter passed by
+    // reference appends where the text is, whichever of them lends it.
+    expectLinear({
+        {"VoriroVoreva",
+         "var r: Integer; procedure Add(var s: String; const x: String); begin s := s + x end; "
+         "function Build(n: Integer): Integer; var j: Integer; s: String; begin s := ''; "
+         "for j := 1 to n do Add(s, 'ab'); Result := Length(s) end; begin r := Build(@@) end.",
+         2},
+        {"VoriroVoreva",
+         "var r: Integer; procedure Add(var s: String; x: String); begin s := s + x end; "
+         "function Build(n: Integer): Integer; var j: Integer; s: String; begin s := ''; "
+         "for j := 1 to n do Add(s, 'ab'); Result := Length(s) end; begin r := Build(@@) end.",
+         2},
+        {"VoriroVoreva",
+         "var r: Integer; procedure Add(var s: String; const x: String); begin s := s + x end; "
+         "function Build(n: Integer): String; var j: Integer; begin Result := ''; "
+         "for j := 1 to n do Add(Result, 'ab') end; begin r := Length(Build(@@)) end.",
+         2},
+        {"VoriroVoreva",
+         "var r: Integer; procedure Add(var s: String; x: String); begin s := s + x end; "
+         "function Build(s: String; n: Integer): Integer; var j: Integer; begin "
+         "for j := 1 to n do Add(s, 'ab'); Result := Length(s) end; begin r := Build('', @@) end.",
+         2},
+        {"VoriroVoreva",
+         "var r: Integer; g: String; procedure Add(var s: String; const x: String); begin s := s + x end; "
+         "function Build(n: Integer): Integer; var j: Integer; begin g := ''; "
+         "for j := 1 to n do Add(g, 'ab'); Result := Length(g) end; begin r := Build(@@) end.",
+         2},
+        {"VoriroVoreva",
+         "var r: Integer; procedure Add(var s: String; const x: String); begin s := s + x end; "
+         "procedure Build(n: Integer); var j: Integer; s: String; begin s := ''; "
+         "for j := 1 to n do Add(s, 'ab'); r := Length(s) end; begin Build(@@) end.",
+         2},
+        {"Z++Ovuvir",
+         "int r; void Add(string &s, string x) { s = s + x; } "
+         "int Build(int n) { int j; string s; s = \"\"; for (j = 1; j <= n; j++) Add(s, \"abc\"); return Length(s); } "
+         "{ r = Build(@@); }",
+         3},
+        {"Z++Ovuvir",
+         "int r; void Add(string &s, string x) { s = s + x; } "
+         "string Build(int n) { int j; Result = \"\"; for (j = 1; j <= n; j++) Add(Result, \"abc\"); } "
+         "{ r = Length(Build(@@)); }",
+         3},
+        {"RadivEdurav",
+         "Sub Add(ByRef s As String, x As String)\ns = s & x\nEnd Sub\n"
+         "Function Build(n As Integer) As Integer\nDim j As Integer, s As String\ns = \"\"\nFor j = 1 To n\n"
+         "Add(s, \"ab\")\nNext\nReturn Length(s)\nEnd Function\nr = Build(@@)",
+         2},
+        {"RadivEdurav",
+         "Sub Add(ByRef s, x)\ns = s & x\nEnd Sub\n"
+         "Function Build(n)\nDim j, s\ns = \"\"\nFor j = 1 To n\nAdd(s, \"ab\")\nNext\nReturn Length(s)\nEnd Function\n"
+         "r = Build(@@)",
+         2},
+        {"RadivEdurav",
+         "Sub Add(ByRef s As String, x As String)\ns = s & x\nEnd Sub\n"
+         "Function Build(n As Integer) As String\nDim j As Integer\nResult = \"\"\nFor j = 1 To n\n"
+         "Add(Result, \"ab\")\nNext\nEnd Function\nr = Length(Build(@@))",
+         2},
+        {"JScript",
+         "function Add(&s, x) { s = s + x; } "
+         "function Build(n) { var s = \"\"; for (var j = 1; j <= n; j++) Add(s, \"ab\"); return Length(s); } "
+         "r = Build(@@);",
+         2},
+        {"JScript",
+         "function Add(&s, x) { s = s + x; } "
+         "function Build(n) { Result = \"\"; for (var j = 1; j <= n; j++) Add(Result, \"ab\"); } "
+         "r = Length(Build(@@));",
+         2},
+    });
+}
+
+TEST(Growth, ArraysGrownThroughAParameterFromAFunctionsLocalsAndResult)
+{
+    expectLinear({
+        {"VoriroVoreva",
+         "var r: Integer; procedure Grow(var x: array of Integer; n: Integer); begin SetLength(x, n); x[n - 1] := 1 end; "
+         "function Build(n: Integer): Integer; var a: array of Integer; i: Integer; begin "
+         "for i := 1 to n do Grow(a, i); Result := 0; for i := 0 to n - 1 do Result := Result + a[i] end; "
+         "begin r := Build(@@) end.",
+         1},
+        {"VoriroVoreva",
+         "var r, i: Integer; a: Variant; procedure Grow(var x: Variant; n: Integer); begin SetLength(x, n); "
+         "x[n - 1] := 1 end; function Build(n: Integer): Variant; var i: Integer; begin "
+         "Result := VarArrayCreate([0, -1], 12); for i := 1 to n do Grow(Result, i) end; "
+         "begin a := Build(@@); r := 0; for i := 0 to @@ - 1 do r := r + a[i] end.",
+         1},
+        {"Z++Ovuvir",
+         "int r; void Grow(variant &x, int n) { SetLength(x, n); x[n - 1] = 1; } "
+         "int Build(int n) { variant a; int i, t; a = VarArrayCreate([0, -1], 12); for (i = 1; i <= n; i++) Grow(a, i); "
+         "t = 0; for (i = 0; i < n; i++) t = t + a[i]; return t; } { r = Build(@@); }",
+         1},
+        {"RadivEdurav",
+         "Sub Grow(ByRef x, n)\nSetLength(x, n)\nx[n - 1] = 1\nEnd Sub\n"
+         "Function Build(n)\nDim a, i, t\na = VarArrayCreate([0, -1], 12)\nFor i = 1 To n\nGrow(a, i)\nNext\n"
+         "t = 0\nFor i = 0 To n - 1\nt = t + a[i]\nNext\nReturn t\nEnd Function\nr = Build(@@)",
+         1},
+        {"JScript",
+         "function Grow(&x, n) { SetLength(x, n); x[n - 1] = 1; } "
+         "function Build(n) { var a = VarArrayCreate([0, -1], 12); for (var i = 1; i <= n; i++) Grow(a, i); "
+         "var t = 0; for (i = 0; i < n; i++) t = t + a[i]; return t; } r = Build(@@);",
+         1},
+        {"JScript",
+         "function Grow(&x, n) { SetLength(x, n); x[n - 1] = 1; } "
+         "function Build(n) { Result = VarArrayCreate([0, -1], 12); for (var i = 1; i <= n; i++) Grow(Result, i); } "
+         "var a = Build(@@); r = 0; for (var i = 0; i < @@; i++) r = r + a[i];",
+         1},
+    });
+}

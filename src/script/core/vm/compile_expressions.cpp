@@ -143,6 +143,14 @@ bool Compiler::runsCode(TfsCustomVariable* item)
         return runsCode(array->Ref2()->Items(0)) || runsCode(array->Ref2()->Items(1));
     if (auto* d = dynamic_cast<TfsDesignator*>(item); d && d->IsElementOfVariant())
         return runsCode(d->VariantIndex());
+    // A function of the host that only computes from its arguments (Length, Copy).
+    if (auto* d = dynamic_cast<TfsDesignator*>(item); d && hostFunction(d)) {
+        TfsDesignatorItem* step = d->Items(0);
+        for (int j = 0; j < step->Count(); ++j)
+            if (runsCode(step->Items(j)))
+                return true;
+        return false;
+    }
     return true;
 }
 
@@ -392,7 +400,11 @@ Source Compiler::call(TfsDesignatorItem* step, Op op)
             const int mv = put(Op::Move);
             at(mv).dst = reg();
             at(mv).a = a;
+            // The variable read stays named: a call may still lend its text or array to
+            // the parameter, when it holds the same one once the later arguments ran.
+            TfsCustomVariable* read = a.item && a.item->Storage() == a.ptr ? a.item : nullptr;
             a = inRegister(at(mv).dst);
+            a.item = read;
         }
         args.push_back(a);
     }
@@ -457,9 +469,18 @@ Source Compiler::operation(TfsOperatorNode* op)
     case opNonEq: return binary(Op::NotEqual, 0);
     case opEq: return binary(Op::Equal, 0);
     case opPlus:
-        // Text additions keep their own rules (concatenation in place, Null texts).
-        if (op->IsStrCat() || op->Left()->Typ() == fvtString || op->Left()->Typ() == fvtChar)
-            return eval(op);
+        // The text operator joins the texts of any values; an addition onto a text in a
+        // temporary register grows it there, as the nodes grow a text they computed.
+        if (op->IsStrCat()) {
+            const int base = FNextReg;
+            const auto [a, b] = operands(op->Left(), op->Right());
+            freeFrom(base);
+            const int i = put(Op::Join);
+            at(i).a = a;
+            at(i).b = b;
+            at(i).dst = reg();
+            return inRegister(at(i).dst);
+        }
         return binary(Op::Add, 0);
     case opMinus: return binary(Op::Subtract, 0);
     case opMul: return binary(Op::Multiply, 0);
