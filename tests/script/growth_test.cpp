@@ -154,6 +154,47 @@ TEST(Growth, AVariableTheHostChangesDuringTheCallLendsNothingAfterwards)
     }
 }
 
+TEST(Growth, PiecesAddedOntoARoutinesOwnTextsFollowTheOperators)
+{
+    // Inside a routine its parameters and locals grow where they are kept; the pieces
+    // still give what the operators give: numbers added or joined as texts, Null joined
+    // as nothing, a text shared with another variable left alone.
+    const struct {
+        const char* language;
+        const char* source;
+        const char* result;
+    } cases[] = {
+        {"VoriroVoreva",
+         "var r: String; function F(s: String): String; var t, u: String; begin t := s; u := t; t := t + 'a' + s; "
+         "t := t + IntToStr(2); Result := u + '/' + t end; begin r := F('x') end.",
+         "x/xax2"},
+        {"VoriroVoreva",
+         "var r: String; function F(n: Integer): String; var v: Variant; begin v := n; v := v + 2 + 3; "
+         "Result := VarToStr(v); Result := Result + '!' end; begin r := F(5) end.",
+         "10!"},
+        {"RadivEdurav",
+         "Function F(s)\nDim t, v\nt = s\nt = t & Null & 5 & \"b\"\nv = 5\nv = v & 2\nReturn t & \"/\" & v\n"
+         "End Function\nr = F(\"x\")",
+         "x5b/52"},
+        {"RadivEdurav",
+         "Function F(n As Integer) As String\nDim t As String\nt = \"\"\nt = t & IntToStr(n) & \"-\"\nt = t + \"z\"\n"
+         "Return t\nEnd Function\nr = F(3)",
+         "3-z"},
+        {"JScript",
+         "function F(s) { var t = s; var u = t; t = t + \"a\" + u; return u + \"/\" + t; } r = F(\"x\");", "x/xax"},
+        {"Z++Ovuvir",
+         "string r; string F(string s) { string t; t = s; t = t + \"a\" + s; return t; } { r = F(\"xy\"); }",
+         "xyaxy"},
+    };
+    for (const auto& c : cases) {
+        const Outcome o = runEveryWay(q(c.source), QStringLiteral("r"),
+                                      [&](TfsScript& s) { s.SetSyntaxType(QString::fromLatin1(c.language)); });
+        EXPECT_TRUE(o.compiled) << c.source << ": " << o.error.toStdString();
+        EXPECT_EQ(o.raised, QString()) << c.source;
+        EXPECT_EQ(o.result, q(c.result)) << c.language << ": " << c.source;
+    }
+}
+
 TEST(Growth, TextsBuiltOntoAnArrayElement)
 {
     expectLinear({
