@@ -511,3 +511,29 @@ TEST(Growth, ArraysGrownThroughAParameterFromAFunctionsLocalsAndResult)
          1},
     });
 }
+
+TEST(Growth, AFunctionTheHostCallsGrowsItsLocalThroughAParameterWithoutCopying)
+{
+    // A report calls a script's function by itself: the function's local, handed on by
+    // reference, grows where it is there too.
+    for (const bool compiled : {true, false})
+        for (const int count : {1000, 2000, 4000, 8000}) {
+            orv::script::vm::setEnabled(compiled);
+            TfsScript script;
+            script.AddRTTI();
+            script.SetLines(fsTextToLines(
+                q("procedure Add(var s: String; x: String); begin s := s + x end; "
+                  "function Build(n: Integer): Integer; var j: Integer; s: String; begin s := ''; "
+                  "for j := 1 to n do Add(s, 'ab'); Result := Length(s) end; begin end.")));
+            ASSERT_TRUE(script.Compile()) << script.ErrorMsg().toStdString();
+            script.Execute();
+            Value n = Value::createArray({{0, 0}});
+            n.elementRef({0}) = Value(count);
+            const qint64 before = Value::madeCount();
+            const Value r = script.CallFunction(QStringLiteral("Build"), n);
+            const qint64 work = Value::madeCount() - before;
+            orv::script::vm::setEnabled(true);
+            EXPECT_EQ(describe(r), QString::number(2 * count));
+            EXPECT_LE(work, 40 * qint64(count)) << (compiled ? "compiled" : "plain") << ", " << count;
+        }
+}
