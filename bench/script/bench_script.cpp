@@ -4,7 +4,9 @@
 // round, ours and Lua's rounds interleaved, and the ratio's median and spread go out as a
 // figure (goal: at most 2); each shape runs in a process of its own, so it measures the
 // same whatever ran before it. Texts built in loops are also run at twice the count: the
-// time may at most double (within 30%); so is a script filling a list box. Then the
+// time may at most double (within 30%); so is a script filling a list box. Texts and
+// arrays grown a piece a call are also timed at 50,000 and 400,000 calls: one call may
+// take at most twice as long at the larger count. Then the
 // compile time per simple statement (goal: at most 10 microseconds) and that of the
 // report's expression-cache functions.
 #include <QApplication>
@@ -1008,6 +1010,17 @@ bool measure(const Part& part, bool doubled = false)
     };
     if (text)
         contenders.push_back([&] { return orv::bench::secondsPerCall([&] { twice.Execute(); }, kLeast); });
+    // Growth by one piece a call is also timed at 50,000 and at 400,000 calls: the time of
+    // one call may at most double between them.
+    TfsScript fewer, more;
+    if (doubled) {
+        fewer.AddRTTI();
+        more.AddRTTI();
+        compile(fewer, withCount(part.script, 50000).constData(), part.language);
+        compile(more, withCount(part.script, 400000).constData(), part.language);
+        contenders.push_back([&] { return orv::bench::secondsPerCall([&] { fewer.Execute(); }, kLeast); });
+        contenders.push_back([&] { return orv::bench::secondsPerCall([&] { more.Execute(); }, kLeast); });
+    }
     const auto samples = orv::bench::interleave(kRounds, contenders);
     QString shown;
     runLua(L, luaSource.constData(), 1);
@@ -1025,6 +1038,11 @@ bool measure(const Part& part, bool doubled = false)
     if (text) {
         const orv::bench::Spread growth = orv::bench::ratioOf(samples[2], samples[0]);
         orv::bench::figure("script", name + " doubled count / count", growth, "<= 2.6", orv::bench::atMost(growth, 2.6));
+    }
+    if (doubled) {
+        orv::bench::Spread perCall = orv::bench::ratioOf(samples[4], samples[3]);
+        perCall = {perCall.median / 8, perCall.low / 8, perCall.high / 8};
+        orv::bench::figure("script", name + " per call at 400k / at 50k", perCall, "<= 2", orv::bench::atMost(perCall, 2));
     }
     return right;
 }

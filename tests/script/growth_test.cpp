@@ -436,6 +436,18 @@ TEST(Growth, TextsGrownThroughAParameterFromAFunctionsLocalsAndResult)
          "procedure Build(n: Integer); var j: Integer; s: String; begin s := ''; "
          "for j := 1 to n do Add(s, 'ab'); r := Length(s) end; begin Build(@@) end.",
          2},
+        // A routine that runs outside its frame (it declares one of its own) is lent the
+        // text all the same.
+        {"VoriroVoreva",
+         "var r: Integer; procedure Add(var s: String; x: String); procedure Nop; begin end; begin s := s + x; Nop end; "
+         "function Build(n: Integer): Integer; var j: Integer; s: String; begin s := ''; "
+         "for j := 1 to n do Add(s, 'ab'); Result := Length(s) end; begin r := Build(@@) end.",
+         2},
+        {"VoriroVoreva",
+         "var r: Integer; procedure Add(var s: String; x: String); procedure Nop; begin end; begin s := s + x; Nop end; "
+         "function Build(n: Integer): Integer; var j: Integer; s: String; begin "
+         "for j := 1 to n do Add(s, 'ab'); Result := Length(s) end; begin r := Build(@@) end.",
+         2},
         {"Z++Ovuvir",
          "int r; void Add(string &s, string x) { s = s + x; } "
          "int Build(int n) { int j; string s; s = \"\"; for (j = 1; j <= n; j++) Add(s, \"abc\"); return Length(s); } "
@@ -477,6 +489,13 @@ TEST(Growth, TextsGrownThroughAParameterFromAFunctionsLocalsAndResult)
 TEST(Growth, ArraysGrownThroughAParameterFromAFunctionsLocalsAndResult)
 {
     expectLinear({
+        {"VoriroVoreva",
+         "var r: Integer; procedure Grow(var x: array of Integer; n: Integer); procedure Nop; begin end; begin "
+         "SetLength(x, n); x[n - 1] := 1; Nop end; "
+         "function Build(n: Integer): Integer; var a: array of Integer; i: Integer; begin "
+         "for i := 1 to n do Grow(a, i); Result := 0; for i := 0 to n - 1 do Result := Result + a[i] end; "
+         "begin r := Build(@@) end.",
+         1},
         {"VoriroVoreva",
          "var r: Integer; procedure Grow(var x: array of Integer; n: Integer); begin SetLength(x, n); x[n - 1] := 1 end; "
          "function Build(n: Integer): Integer; var a: array of Integer; i: Integer; begin "
