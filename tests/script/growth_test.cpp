@@ -195,6 +195,42 @@ TEST(Growth, PiecesAddedOntoARoutinesOwnTextsFollowTheOperators)
     }
 }
 
+TEST(Growth, ElementsOfAVariantParameterOrLocalFollowTheArrayRules)
+{
+    // Read and written where the routine keeps the array: a shared array copied before a
+    // write, an index outside it, an array of two dimensions given one index (the second
+    // is missing), and a Variant that holds a number, as the path reads and writes them.
+    const struct {
+        const char* source;
+        const char* result;
+    } cases[] = {
+        {"function F(&x, n) { x[n] = n * 2; return x[n - 1]; } var a = VarArrayCreate([0, 2], 12); a[0] = 5; "
+         "var k = F(a, 1); r = IntToStr(k) + \",\" + IntToStr(a[1]);",
+         "5,2"},
+        {"function F(x) { var y = x; y[0] = 9; return x[0] * 10 + y[0]; } var a = VarArrayCreate([0, 1], 12); a[0] = 1; "
+         "r = IntToStr(F(a)) + \",\" + IntToStr(a[0]);",
+         "19,1"},
+        {"function F(x) { return x[7]; } var a = VarArrayCreate([0, 2], 12); try { F(a); r = \"no\"; } except { "
+         "r = ExceptionMessage; }",
+         "Range check error"},
+        {"function F(x) { x[7] = 1; } var a = VarArrayCreate([0, 2], 12); try { F(a); r = \"no\"; } except { "
+         "r = ExceptionMessage; }",
+         "Range check error"},
+        {"function F(x) { return x[1]; } var a = VarArrayCreate([0, 2, 0, 1], 12); try { F(a); r = \"no\"; } except { "
+         "r = ExceptionMessage; }",
+         "Could not convert variant of type (Null) into type (Integer)"},
+        {"function F(x) { x[1] = 2; return VarToStr(x[1]); } try { F(5); r = \"no\"; } except { r = ExceptionMessage; }",
+         "Invalid object reference"},
+    };
+    for (const auto& c : cases) {
+        const Outcome o = runEveryWay(q(c.source), QStringLiteral("r"),
+                                      [](TfsScript& s) { s.SetSyntaxType(QStringLiteral("JScript")); });
+        EXPECT_TRUE(o.compiled) << c.source << ": " << o.error.toStdString();
+        EXPECT_EQ(o.raised, QString()) << c.source;
+        EXPECT_EQ(o.result, q(c.result)) << c.source;
+    }
+}
+
 TEST(Growth, TextsBuiltOntoAnArrayElement)
 {
     expectLinear({

@@ -83,6 +83,22 @@ Source Compiler::expression(TfsCustomVariable* item)
         at(el).ptr = array->RefItem()->Storage();
         return inRegister(at(el).dst);
     }
+    // An element of the array a Variant parameter or local of the frame holds, by one index
+    // that runs no code: read in its register, as an array parameter's is.
+    if (auto* d = dynamic_cast<TfsDesignator*>(item); d && d->IsElementOfVariant() && !d->VariantIndex2()
+                                                      && slotOf(d->VariantOf()->Storage()) >= 0
+                                                      && !runsCode(d->VariantIndex())) {
+        FCode.lists.emplace_back(d, d->Changes());
+        const int base = FNextReg;
+        const Source index = expression(d->VariantIndex());
+        freeFrom(base);
+        const int el = put(Op::Element);
+        at(el).dst = reg();
+        at(el).a = index;
+        at(el).b = inRegister(slotOf(d->VariantOf()->Storage()));
+        at(el).b.local = true;
+        return inRegister(at(el).dst);
+    }
     // An element of the array a Variant variable holds, by indexes that run no code.
     if (auto* d = dynamic_cast<TfsDesignator*>(item);
         d && d->IsElementOfVariant() && !runsCode(d->VariantIndex()) && slotOf(d->VariantOf()->Storage()) < 0) {

@@ -668,6 +668,23 @@ int Compiler::caseTable(TfsCaseStmt* c)
 // False when the assignment writes through its path.
 bool Compiler::storeElement(TfsAssignmentStmt* a, const Source& v)
 {
+    // An element of the array a Variant parameter or local of the frame holds, by one index
+    // that runs no code: written in its register.
+    if (auto* d = dynamic_cast<TfsDesignator*>(a->FVar); d && FFrame && d->IsElementOfVariant() && !d->VariantIndex2()
+                                                        && slotOf(d->VariantOf()->Storage()) >= 0
+                                                        && !runsCode(d->VariantIndex())) {
+        FCode.lists.emplace_back(d, d->Changes());
+        const int source = int(FCode.sources.size());
+        FCode.sources.push_back(v);
+        FCode.backs.emplace_back();
+        const Source index = expression(d->VariantIndex());
+        const int st = put(Op::StoreElement);
+        at(st).target = source;
+        at(st).a = index;
+        at(st).sub = 1;
+        at(st).dst = slotOf(d->VariantOf()->Storage());
+        return true;
+    }
     auto* array = dynamic_cast<TfsArrayDesignator*>(a->FVar);
     if (!array || typeid(*array) != typeid(TfsArrayDesignator) || !array->RefItem())
         return false;
