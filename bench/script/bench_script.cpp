@@ -4,7 +4,9 @@
 // round, ours and Lua's rounds interleaved, and the ratio's median and spread go out as a
 // figure (goal: at most 2); each shape runs in a process of its own, so it measures the
 // same whatever ran before it. Texts built in loops are also run at twice the count: the
-// time may at most double (within 30%); so is a script filling a list box. Then the
+// time may at most double (within 30%); so is a script filling a list box. Texts and
+// arrays grown a piece a call are also timed at 50,000 and 400,000 calls: one call may
+// take at most twice as long at the larger count. Then the
 // compile time per simple statement (goal: at most 10 microseconds) and that of the
 // report's expression-cache functions.
 #include <QApplication>
@@ -557,6 +559,16 @@ const Part kShapes[] = {
      "for i = 1, 1000000 do ListMove(i % 1000, (i * 7) % 1000) r = r + #ListGet(i % ListCount()) end return r"},
 };
 
+// The Lua twins of a function building a text or an array through a routine it hands
+// its own local to.
+constexpr const char* kLuaBuildText =
+    "local function add(t, x) t[#t + 1] = x end local function build(n) local s = {} "
+    "for j = 1, n do add(s, 'ab') end return #table.concat(s) end return build(200000)";
+constexpr const char* kLuaBuildArray =
+    "local function grow(x, n) x[n] = 1 end local function build(n) local a = {} "
+    "for i = 1, n do grow(a, i) end local t = 0 for i = 1, n do t = t + a[i] end return t end "
+    "return build(200000)";
+
 // Texts and arrays grown one piece at a time in the forms scripts write them: through a
 // parameter passed by reference, onto a global from inside a routine, onto an array
 // element, by Insert at the end, and arrays by SetLength. Each against its Lua twin (the
@@ -644,6 +656,97 @@ const Part kGrowthParts[] = {
      "a[i - 1] := i mod 7; end; r := 0; for i := 1 to 200000 do r := r + a[i - 1]; end.",
      "local a = {} for i = 1, 200000 do a[i] = i % 7 end local r = 0 for i = 1, 200000 do r = r + a[i] end "
      "return r"},
+    // The same, the text or array handed on being a function's own local or its Result.
+    {"grow var from local", "VoriroVoreva",
+     "var r: Integer; procedure Add(var s: String; const x: String); begin s := s + x end; "
+     "function Build(n: Integer): Integer; var j: Integer; s: String; begin s := ''; for j := 1 to n do Add(s, 'ab'); "
+     "Result := Length(s) end; begin r := Build(200000) end.",
+     kLuaBuildText},
+    {"grow var from local", "Z++Ovuvir",
+     "int r; void Add(string &s, string x) { s = s + x; } "
+     "int Build(int n) { int j; string s; s = \"\"; for (j = 1; j <= n; j++) Add(s, \"ab\"); return Length(s); } "
+     "{ r = Build(200000); }",
+     kLuaBuildText},
+    {"grow var from local", "RadivEdurav",
+     "Sub Add(ByRef s As String, x As String)\ns = s & x\nEnd Sub\n"
+     "Function Build(n As Integer) As Integer\nDim j As Integer, s As String\ns = \"\"\nFor j = 1 To n\nAdd(s, \"ab\")\n"
+     "Next\nReturn Length(s)\nEnd Function\nr = Build(200000)",
+     kLuaBuildText},
+    {"grow var from local", "JScript",
+     "function Add(&s, x) { s = s + x; } "
+     "function Build(n) { var s = \"\"; for (var j = 1; j <= n; j++) Add(s, \"ab\"); return Length(s); } r = Build(200000);",
+     kLuaBuildText},
+    {"grow var from result", "VoriroVoreva",
+     "var r: Integer; procedure Add(var s: String; const x: String); begin s := s + x end; "
+     "function Build(n: Integer): String; var j: Integer; begin Result := ''; for j := 1 to n do Add(Result, 'ab') end; "
+     "begin r := Length(Build(200000)) end.",
+     kLuaBuildText},
+    {"grow var from result", "Z++Ovuvir",
+     "int r; void Add(string &s, string x) { s = s + x; } "
+     "string Build(int n) { int j; Result = \"\"; for (j = 1; j <= n; j++) Add(Result, \"ab\"); } "
+     "{ r = Length(Build(200000)); }",
+     kLuaBuildText},
+    {"grow var from result", "RadivEdurav",
+     "Sub Add(ByRef s As String, x As String)\ns = s & x\nEnd Sub\n"
+     "Function Build(n As Integer) As String\nDim j As Integer\nResult = \"\"\nFor j = 1 To n\nAdd(Result, \"ab\")\n"
+     "Next\nEnd Function\nr = Length(Build(200000))",
+     kLuaBuildText},
+    {"grow var from result", "JScript",
+     "function Add(&s, x) { s = s + x; } "
+     "function Build(n) { Result = \"\"; for (var j = 1; j <= n; j++) Add(Result, \"ab\"); } r = Length(Build(200000));",
+     kLuaBuildText},
+    {"grow var from global in function", "VoriroVoreva",
+     "var r: Integer; g: String; procedure Add(var s: String; const x: String); begin s := s + x end; "
+     "function Build(n: Integer): Integer; var j: Integer; begin g := ''; for j := 1 to n do Add(g, 'ab'); "
+     "Result := Length(g) end; begin r := Build(200000) end.",
+     kLuaBuildText},
+    {"grow var parameter", "RadivEdurav",
+     "Sub Add(ByRef s As String, p As String)\ns = s & p\nEnd Sub\nDim t As String, i As Integer\nt = \"\"\n"
+     "For i = 1 To 200000\nAdd(t, Chr(65 + i Mod 26))\nNext\nr = t",
+     "local p = {} local function add(t, x) t[#t + 1] = x end "
+     "for i = 1, 200000 do add(p, string.char(65 + i % 26)) end return table.concat(p)"},
+    {"grow var parameter", "JScript",
+     "function Add(&s, p) { s = s + p; } var t = \"\"; for (var i = 1; i <= 200000; i++) Add(t, Chr(65 + i % 26)); r = t;",
+     "local p = {} local function add(t, x) t[#t + 1] = x end "
+     "for i = 1, 200000 do add(p, string.char(65 + i % 26)) end return table.concat(p)"},
+    {"grow array from local", "VoriroVoreva",
+     "var r: Integer; procedure Grow(var x: array of Integer; n: Integer); begin SetLength(x, n); x[n - 1] := 1 end; "
+     "function Build(n: Integer): Integer; var a: array of Integer; i: Integer; begin for i := 1 to n do Grow(a, i); "
+     "Result := 0; for i := 0 to n - 1 do Result := Result + a[i] end; begin r := Build(200000) end.",
+     kLuaBuildArray},
+    {"grow array from local", "Z++Ovuvir",
+     "int r; void Grow(variant &x, int n) { SetLength(x, n); x[n - 1] = 1; } "
+     "int Build(int n) { variant a; int i, t; a = VarArrayCreate([0, -1], 12); for (i = 1; i <= n; i++) Grow(a, i); "
+     "t = 0; for (i = 0; i < n; i++) t = t + a[i]; return t; } { r = Build(200000); }",
+     kLuaBuildArray},
+    {"grow array from local", "RadivEdurav",
+     "Sub Grow(ByRef x, n)\nSetLength(x, n)\nx[n - 1] = 1\nEnd Sub\n"
+     "Function Build(n)\nDim a, i, t\na = VarArrayCreate([0, -1], 12)\nFor i = 1 To n\nGrow(a, i)\nNext\n"
+     "t = 0\nFor i = 0 To n - 1\nt = t + a[i]\nNext\nReturn t\nEnd Function\nr = Build(200000)",
+     kLuaBuildArray},
+    {"grow array from local", "JScript",
+     "function Grow(&x, n) { SetLength(x, n); x[n - 1] = 1; } "
+     "function Build(n) { var a = VarArrayCreate([0, -1], 12); for (var i = 1; i <= n; i++) Grow(a, i); "
+     "var t = 0; for (i = 0; i < n; i++) t = t + a[i]; return t; } r = Build(200000);",
+     kLuaBuildArray},
+    {"grow array from result", "VoriroVoreva",
+     "var r, i: Integer; a: Variant; procedure Grow(var x: Variant; n: Integer); begin SetLength(x, n); "
+     "x[n - 1] := 1 end; function Build(n: Integer): Variant; var i: Integer; begin "
+     "Result := VarArrayCreate([0, -1], 12); for i := 1 to n do Grow(Result, i) end; "
+     "begin a := Build(200000); r := 0; for i := 0 to 200000 - 1 do r := r + a[i] end.",
+     kLuaBuildArray},
+    {"grow array from result", "JScript",
+     "function Grow(&x, n) { SetLength(x, n); x[n - 1] = 1; } "
+     "function Build(n) { Result = VarArrayCreate([0, -1], 12); for (var i = 1; i <= n; i++) Grow(Result, i); } "
+     "var a = Build(200000); r = 0; for (var i = 0; i < 200000; i++) r = r + a[i];",
+     kLuaBuildArray},
+    {"grow setlength length var parameter", "VoriroVoreva",
+     "var i, r: Integer; a: array of Integer; procedure Grow(var x: array of Integer; v: Integer); "
+     "begin SetLength(x, Length(x) + 1); x[Length(x) - 1] := v end; "
+     "begin SetLength(a, 0); for i := 1 to 200000 do Grow(a, i mod 7); r := 0; for i := 0 to 200000 - 1 do r := r + a[i]; "
+     "end.",
+     "local a = {} local function grow(x, v) x[#x + 1] = v end for i = 1, 200000 do grow(a, i % 7) end "
+     "local r = 0 for i = 1, 200000 do r = r + a[i] end return r"},
 };
 
 double seconds(const std::function<void()>& f)
@@ -907,6 +1010,17 @@ bool measure(const Part& part, bool doubled = false)
     };
     if (text)
         contenders.push_back([&] { return orv::bench::secondsPerCall([&] { twice.Execute(); }, kLeast); });
+    // Growth by one piece a call is also timed at 50,000 and at 400,000 calls: the time of
+    // one call may at most double between them.
+    TfsScript fewer, more;
+    if (doubled) {
+        fewer.AddRTTI();
+        more.AddRTTI();
+        compile(fewer, withCount(part.script, 50000).constData(), part.language);
+        compile(more, withCount(part.script, 400000).constData(), part.language);
+        contenders.push_back([&] { return orv::bench::secondsPerCall([&] { fewer.Execute(); }, kLeast); });
+        contenders.push_back([&] { return orv::bench::secondsPerCall([&] { more.Execute(); }, kLeast); });
+    }
     const auto samples = orv::bench::interleave(kRounds, contenders);
     QString shown;
     runLua(L, luaSource.constData(), 1);
@@ -924,6 +1038,11 @@ bool measure(const Part& part, bool doubled = false)
     if (text) {
         const orv::bench::Spread growth = orv::bench::ratioOf(samples[2], samples[0]);
         orv::bench::figure("script", name + " doubled count / count", growth, "<= 2.6", orv::bench::atMost(growth, 2.6));
+    }
+    if (doubled) {
+        orv::bench::Spread perCall = orv::bench::ratioOf(samples[4], samples[3]);
+        perCall = {perCall.median / 8, perCall.low / 8, perCall.high / 8};
+        orv::bench::figure("script", name + " per call at 400k / at 50k", perCall, "<= 2", orv::bench::atMost(perCall, 2));
     }
     return right;
 }

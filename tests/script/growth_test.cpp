@@ -154,6 +154,83 @@ TEST(Growth, AVariableTheHostChangesDuringTheCallLendsNothingAfterwards)
     }
 }
 
+TEST(Growth, PiecesAddedOntoARoutinesOwnTextsFollowTheOperators)
+{
+    // Inside a routine its parameters and locals grow where they are kept; the pieces
+    // still give what the operators give: numbers added or joined as texts, Null joined
+    // as nothing, a text shared with another variable left alone.
+    const struct {
+        const char* language;
+        const char* source;
+        const char* result;
+    } cases[] = {
+        {"VoriroVoreva",
+         "var r: String; function F(s: String): String; var t, u: String; begin t := s; u := t; t := t + 'a' + s; "
+         "t := t + IntToStr(2); Result := u + '/' + t end; begin r := F('x') end.",
+         "x/xax2"},
+        {"VoriroVoreva",
+         "var r: String; function F(n: Integer): String; var v: Variant; begin v := n; v := v + 2 + 3; "
+         "Result := VarToStr(v); Result := Result + '!' end; begin r := F(5) end.",
+         "10!"},
+        {"RadivEdurav",
+         "Function F(s)\nDim t, v\nt = s\nt = t & Null & 5 & \"b\"\nv = 5\nv = v & 2\nReturn t & \"/\" & v\n"
+         "End Function\nr = F(\"x\")",
+         "x5b/52"},
+        {"RadivEdurav",
+         "Function F(n As Integer) As String\nDim t As String\nt = \"\"\nt = t & IntToStr(n) & \"-\"\nt = t + \"z\"\n"
+         "Return t\nEnd Function\nr = F(3)",
+         "3-z"},
+        {"JScript",
+         "function F(s) { var t = s; var u = t; t = t + \"a\" + u; return u + \"/\" + t; } r = F(\"x\");", "x/xax"},
+        {"Z++Ovuvir",
+         "string r; string F(string s) { string t; t = s; t = t + \"a\" + s; return t; } { r = F(\"xy\"); }",
+         "xyaxy"},
+    };
+    for (const auto& c : cases) {
+        const Outcome o = runEveryWay(q(c.source), QStringLiteral("r"),
+                                      [&](TfsScript& s) { s.SetSyntaxType(QString::fromLatin1(c.language)); });
+        EXPECT_TRUE(o.compiled) << c.source << ": " << o.error.toStdString();
+        EXPECT_EQ(o.raised, QString()) << c.source;
+        EXPECT_EQ(o.result, q(c.result)) << c.language << ": " << c.source;
+    }
+}
+
+TEST(Growth, ElementsOfAVariantParameterOrLocalFollowTheArrayRules)
+{
+    // Read and written where the routine keeps the array: a shared array copied before a
+    // write, an index outside it, an array of two dimensions given one index (the second
+    // is missing), and a Variant that holds a number, as the path reads and writes them.
+    const struct {
+        const char* source;
+        const char* result;
+    } cases[] = {
+        {"function F(&x, n) { x[n] = n * 2; return x[n - 1]; } var a = VarArrayCreate([0, 2], 12); a[0] = 5; "
+         "var k = F(a, 1); r = IntToStr(k) + \",\" + IntToStr(a[1]);",
+         "5,2"},
+        {"function F(x) { var y = x; y[0] = 9; return x[0] * 10 + y[0]; } var a = VarArrayCreate([0, 1], 12); a[0] = 1; "
+         "r = IntToStr(F(a)) + \",\" + IntToStr(a[0]);",
+         "19,1"},
+        {"function F(x) { return x[7]; } var a = VarArrayCreate([0, 2], 12); try { F(a); r = \"no\"; } except { "
+         "r = ExceptionMessage; }",
+         "Range check error"},
+        {"function F(x) { x[7] = 1; } var a = VarArrayCreate([0, 2], 12); try { F(a); r = \"no\"; } except { "
+         "r = ExceptionMessage; }",
+         "Range check error"},
+        {"function F(x) { return x[1]; } var a = VarArrayCreate([0, 2, 0, 1], 12); try { F(a); r = \"no\"; } except { "
+         "r = ExceptionMessage; }",
+         "Could not convert variant of type (Null) into type (Integer)"},
+        {"function F(x) { x[1] = 2; return VarToStr(x[1]); } try { F(5); r = \"no\"; } except { r = ExceptionMessage; }",
+         "Invalid object reference"},
+    };
+    for (const auto& c : cases) {
+        const Outcome o = runEveryWay(q(c.source), QStringLiteral("r"),
+                                      [](TfsScript& s) { s.SetSyntaxType(QStringLiteral("JScript")); });
+        EXPECT_TRUE(o.compiled) << c.source << ": " << o.error.toStdString();
+        EXPECT_EQ(o.raised, QString()) << c.source;
+        EXPECT_EQ(o.result, q(c.result)) << c.source;
+    }
+}
+
 TEST(Growth, TextsBuiltOntoAnArrayElement)
 {
     expectLinear({
@@ -357,4 +434,161 @@ TEST(Growth, AFailedCallLeavesTheArrayItWasLentAsItWas)
     EXPECT_TRUE(o.compiled) << o.error.toStdString() << " at " << o.pos.toStdString();
     EXPECT_EQ(o.raised, QString());
     EXPECT_EQ(o.result, q("4:24"));
+}
+
+TEST(Growth, TextsGrownThroughAParameterFromAFunctionsLocalsAndResult)
+{
+    // The text handed on is the calling function's own: a local, its Result, a
+    // parameter it was given by value, or a global it names; the parameter passed by
+    // reference appends where the text is, whichever of them lends it.
+    expectLinear({
+        {"VoriroVoreva",
+         "var r: Integer; procedure Add(var s: String; const x: String); begin s := s + x end; "
+         "function Build(n: Integer): Integer; var j: Integer; s: String; begin s := ''; "
+         "for j := 1 to n do Add(s, 'ab'); Result := Length(s) end; begin r := Build(@@) end.",
+         2},
+        {"VoriroVoreva",
+         "var r: Integer; procedure Add(var s: String; x: String); begin s := s + x end; "
+         "function Build(n: Integer): Integer; var j: Integer; s: String; begin s := ''; "
+         "for j := 1 to n do Add(s, 'ab'); Result := Length(s) end; begin r := Build(@@) end.",
+         2},
+        {"VoriroVoreva",
+         "var r: Integer; procedure Add(var s: String; const x: String); begin s := s + x end; "
+         "function Build(n: Integer): String; var j: Integer; begin Result := ''; "
+         "for j := 1 to n do Add(Result, 'ab') end; begin r := Length(Build(@@)) end.",
+         2},
+        {"VoriroVoreva",
+         "var r: Integer; procedure Add(var s: String; x: String); begin s := s + x end; "
+         "function Build(s: String; n: Integer): Integer; var j: Integer; begin "
+         "for j := 1 to n do Add(s, 'ab'); Result := Length(s) end; begin r := Build('', @@) end.",
+         2},
+        {"VoriroVoreva",
+         "var r: Integer; g: String; procedure Add(var s: String; const x: String); begin s := s + x end; "
+         "function Build(n: Integer): Integer; var j: Integer; begin g := ''; "
+         "for j := 1 to n do Add(g, 'ab'); Result := Length(g) end; begin r := Build(@@) end.",
+         2},
+        {"VoriroVoreva",
+         "var r: Integer; procedure Add(var s: String; const x: String); begin s := s + x end; "
+         "procedure Build(n: Integer); var j: Integer; s: String; begin s := ''; "
+         "for j := 1 to n do Add(s, 'ab'); r := Length(s) end; begin Build(@@) end.",
+         2},
+        // A routine that runs outside its frame (it declares one of its own) is lent the
+        // text all the same.
+        {"VoriroVoreva",
+         "var r: Integer; procedure Add(var s: String; x: String); procedure Nop; begin end; begin s := s + x; Nop end; "
+         "function Build(n: Integer): Integer; var j: Integer; s: String; begin s := ''; "
+         "for j := 1 to n do Add(s, 'ab'); Result := Length(s) end; begin r := Build(@@) end.",
+         2},
+        {"VoriroVoreva",
+         "var r: Integer; procedure Add(var s: String; x: String); procedure Nop; begin end; begin s := s + x; Nop end; "
+         "function Build(n: Integer): Integer; var j: Integer; s: String; begin "
+         "for j := 1 to n do Add(s, 'ab'); Result := Length(s) end; begin r := Build(@@) end.",
+         2},
+        {"Z++Ovuvir",
+         "int r; void Add(string &s, string x) { s = s + x; } "
+         "int Build(int n) { int j; string s; s = \"\"; for (j = 1; j <= n; j++) Add(s, \"abc\"); return Length(s); } "
+         "{ r = Build(@@); }",
+         3},
+        {"Z++Ovuvir",
+         "int r; void Add(string &s, string x) { s = s + x; } "
+         "string Build(int n) { int j; Result = \"\"; for (j = 1; j <= n; j++) Add(Result, \"abc\"); } "
+         "{ r = Length(Build(@@)); }",
+         3},
+        {"RadivEdurav",
+         "Sub Add(ByRef s As String, x As String)\ns = s & x\nEnd Sub\n"
+         "Function Build(n As Integer) As Integer\nDim j As Integer, s As String\ns = \"\"\nFor j = 1 To n\n"
+         "Add(s, \"ab\")\nNext\nReturn Length(s)\nEnd Function\nr = Build(@@)",
+         2},
+        {"RadivEdurav",
+         "Sub Add(ByRef s, x)\ns = s & x\nEnd Sub\n"
+         "Function Build(n)\nDim j, s\ns = \"\"\nFor j = 1 To n\nAdd(s, \"ab\")\nNext\nReturn Length(s)\nEnd Function\n"
+         "r = Build(@@)",
+         2},
+        {"RadivEdurav",
+         "Sub Add(ByRef s As String, x As String)\ns = s & x\nEnd Sub\n"
+         "Function Build(n As Integer) As String\nDim j As Integer\nResult = \"\"\nFor j = 1 To n\n"
+         "Add(Result, \"ab\")\nNext\nEnd Function\nr = Length(Build(@@))",
+         2},
+        {"JScript",
+         "function Add(&s, x) { s = s + x; } "
+         "function Build(n) { var s = \"\"; for (var j = 1; j <= n; j++) Add(s, \"ab\"); return Length(s); } "
+         "r = Build(@@);",
+         2},
+        {"JScript",
+         "function Add(&s, x) { s = s + x; } "
+         "function Build(n) { Result = \"\"; for (var j = 1; j <= n; j++) Add(Result, \"ab\"); } "
+         "r = Length(Build(@@));",
+         2},
+    });
+}
+
+TEST(Growth, ArraysGrownThroughAParameterFromAFunctionsLocalsAndResult)
+{
+    expectLinear({
+        {"VoriroVoreva",
+         "var r: Integer; procedure Grow(var x: array of Integer; n: Integer); procedure Nop; begin end; begin "
+         "SetLength(x, n); x[n - 1] := 1; Nop end; "
+         "function Build(n: Integer): Integer; var a: array of Integer; i: Integer; begin "
+         "for i := 1 to n do Grow(a, i); Result := 0; for i := 0 to n - 1 do Result := Result + a[i] end; "
+         "begin r := Build(@@) end.",
+         1},
+        {"VoriroVoreva",
+         "var r: Integer; procedure Grow(var x: array of Integer; n: Integer); begin SetLength(x, n); x[n - 1] := 1 end; "
+         "function Build(n: Integer): Integer; var a: array of Integer; i: Integer; begin "
+         "for i := 1 to n do Grow(a, i); Result := 0; for i := 0 to n - 1 do Result := Result + a[i] end; "
+         "begin r := Build(@@) end.",
+         1},
+        {"VoriroVoreva",
+         "var r, i: Integer; a: Variant; procedure Grow(var x: Variant; n: Integer); begin SetLength(x, n); "
+         "x[n - 1] := 1 end; function Build(n: Integer): Variant; var i: Integer; begin "
+         "Result := VarArrayCreate([0, -1], 12); for i := 1 to n do Grow(Result, i) end; "
+         "begin a := Build(@@); r := 0; for i := 0 to @@ - 1 do r := r + a[i] end.",
+         1},
+        {"Z++Ovuvir",
+         "int r; void Grow(variant &x, int n) { SetLength(x, n); x[n - 1] = 1; } "
+         "int Build(int n) { variant a; int i, t; a = VarArrayCreate([0, -1], 12); for (i = 1; i <= n; i++) Grow(a, i); "
+         "t = 0; for (i = 0; i < n; i++) t = t + a[i]; return t; } { r = Build(@@); }",
+         1},
+        {"RadivEdurav",
+         "Sub Grow(ByRef x, n)\nSetLength(x, n)\nx[n - 1] = 1\nEnd Sub\n"
+         "Function Build(n)\nDim a, i, t\na = VarArrayCreate([0, -1], 12)\nFor i = 1 To n\nGrow(a, i)\nNext\n"
+         "t = 0\nFor i = 0 To n - 1\nt = t + a[i]\nNext\nReturn t\nEnd Function\nr = Build(@@)",
+         1},
+        {"JScript",
+         "function Grow(&x, n) { SetLength(x, n); x[n - 1] = 1; } "
+         "function Build(n) { var a = VarArrayCreate([0, -1], 12); for (var i = 1; i <= n; i++) Grow(a, i); "
+         "var t = 0; for (i = 0; i < n; i++) t = t + a[i]; return t; } r = Build(@@);",
+         1},
+        {"JScript",
+         "function Grow(&x, n) { SetLength(x, n); x[n - 1] = 1; } "
+         "function Build(n) { Result = VarArrayCreate([0, -1], 12); for (var i = 1; i <= n; i++) Grow(Result, i); } "
+         "var a = Build(@@); r = 0; for (var i = 0; i < @@; i++) r = r + a[i];",
+         1},
+    });
+}
+
+TEST(Growth, AFunctionTheHostCallsGrowsItsLocalThroughAParameterWithoutCopying)
+{
+    // A report calls a script's function by itself: the function's local, handed on by
+    // reference, grows where it is there too.
+    for (const bool compiled : {true, false})
+        for (const int count : {1000, 2000, 4000, 8000}) {
+            orv::script::vm::setEnabled(compiled);
+            TfsScript script;
+            script.AddRTTI();
+            script.SetLines(fsTextToLines(
+                q("procedure Add(var s: String; x: String); begin s := s + x end; "
+                  "function Build(n: Integer): Integer; var j: Integer; s: String; begin s := ''; "
+                  "for j := 1 to n do Add(s, 'ab'); Result := Length(s) end; begin end.")));
+            ASSERT_TRUE(script.Compile()) << script.ErrorMsg().toStdString();
+            script.Execute();
+            Value n = Value::createArray({{0, 0}});
+            n.elementRef({0}) = Value(count);
+            const qint64 before = Value::madeCount();
+            const Value r = script.CallFunction(QStringLiteral("Build"), n);
+            const qint64 work = Value::madeCount() - before;
+            orv::script::vm::setEnabled(true);
+            EXPECT_EQ(describe(r), QString::number(2 * count));
+            EXPECT_LE(work, 40 * qint64(count)) << (compiled ? "compiled" : "plain") << ", " << count;
+        }
 }

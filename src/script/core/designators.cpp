@@ -214,15 +214,15 @@ Value TfsDesignator::CallProcedure(TfsDesignatorItem* step)
     return CallWith(step, args.data(), argc);
 }
 
-Value TfsDesignator::CallWith(TfsDesignatorItem* step, Value* args, size_t argc, bool writeBack)
+Value TfsDesignator::CallWith(TfsDesignatorItem* step, Value* args, size_t argc, bool writeBack, Value* const* kept)
 {
     auto* proc = static_cast<TfsProcVariable*>(step->FRef);
     Value result;
     if (proc->Executing()) {
         LocalsKeeper keeper(proc);
-        result = Enter(step, args, argc);
+        result = Enter(step, args, argc, kept);
     } else {
-        result = Enter(step, args, argc);
+        result = Enter(step, args, argc, kept);
     }
     // Written back once the caller's own locals are in place again: an argument may be
     // a parameter or local of the same procedure, called from itself.
@@ -235,7 +235,7 @@ Value TfsDesignator::CallWith(TfsDesignatorItem* step, Value* args, size_t argc,
 
 // The arguments were all read before: an argument may read a parameter of the same
 // procedure. The parameters passed by reference leave their last values in args.
-Value TfsDesignator::Enter(TfsDesignatorItem* step, Value* args, size_t argc)
+Value TfsDesignator::Enter(TfsDesignatorItem* step, Value* args, size_t argc, Value* const* keptAt)
 {
     auto* proc = static_cast<TfsProcVariable*>(step->FRef);
     const size_t count = std::min(argc, size_t(proc->Count()));
@@ -258,6 +258,14 @@ Value TfsDesignator::Enter(TfsDesignatorItem* step, Value* args, size_t argc)
             TfsParamItem* param = proc->Params(int(j));
             if (!param->IsVarParam() || param->IsReadOnly() || !(param->PValue()->isText() || param->PValue()->isArray()))
                 continue;
+            const Value& given = *param->PValue();
+            // Where the caller keeps it: a place only the caller reaches (a register of
+            // compiled code), which nothing the routine runs can read or write.
+            if (keptAt && keptAt[j]) {
+                if (keptAt[j]->identical(given) && keptAt[j]->shared())
+                    lending.lend(*keptAt[j], int(j));
+                continue;
+            }
             // A plain variable of the script, or a parameter, read where it is kept.
             const orv::script::Operand& argument = step->Arguments()[j];
             TfsCustomVariable* var = argument.item;
@@ -265,7 +273,6 @@ Value TfsDesignator::Enter(TfsDesignatorItem* step, Value* args, size_t argc)
                                   && (var->IsVariable() || var->ItemShape() == Shape::Param) && !var->IsReadOnly()
                               ? var->Storage()
                               : nullptr;
-            const Value& given = *param->PValue();
             if (!kept || argument.direct != kept || !kept->identical(given) || !kept->shared()
                 || (!given.isText() && !orv::script::vm::routineLeavesAlone(proc, var)))
                 continue;

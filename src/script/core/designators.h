@@ -80,9 +80,11 @@ public:
     static orv::script::Value CallProcedure(TfsDesignatorItem* Step);
     // The same with the arguments read already; their values move into the parameters.
     // Those passed by reference are left in Args, and written back through the step's
-    // arguments unless the caller writes them itself.
+    // arguments unless the caller writes them itself. Kept, when given, says for each
+    // argument where a caller that writes it back itself keeps it (nullptr: nowhere the
+    // call could lend it from), in place of the variable the argument names.
     static orv::script::Value CallWith(TfsDesignatorItem* Step, orv::script::Value* Args, size_t Count,
-                                       bool WriteBack = true);
+                                       bool WriteBack = true, orv::script::Value* const* Kept = nullptr);
     // A path that is a Variant variable indexed through the script's array helper by
     // indexes of which only the first may run code: the variable and the index
     // expressions; reading it with the indexes computed already (the second one, read
@@ -113,7 +115,8 @@ protected:
     orv::script::Value ElementAt(const orv::script::Value& Index, const orv::script::Value* Second,
                                  const orv::script::Value* Write, const orv::script::Value* Provided);
     orv::script::Value MemberOfVariable(const orv::script::Value* Write);
-    static orv::script::Value Enter(TfsDesignatorItem* Step, orv::script::Value* Args, size_t Count);
+    static orv::script::Value Enter(TfsDesignatorItem* Step, orv::script::Value* Args, size_t Count,
+                                    orv::script::Value* const* Kept);
     orv::script::Value WalkSteps(const orv::script::Value* Write);
     void ResolveLateBinding();
 

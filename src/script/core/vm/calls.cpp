@@ -71,7 +71,23 @@ Code* frameOf(TfsProcVariable* proc)
     ValueScratch<4> args(n);
     for (size_t j = 0; j < n; ++j)
         args[j] = argument(src[j], R, scratch);
-    dst = TfsDesignator::CallWith(in.step, args.data(), n, false);
+    // A text or array held only by such a register and its argument is lent to the
+    // parameter, as a variable's is: growing it through the parameter copies nothing.
+    Value* kept[8] = {};
+    const bool lends = !TfsScript::AnyRunLineHandler() && !TfsCustomVariable::AnyProvider();
+    for (size_t j = 0; j < n && j < 8 && lends; ++j)
+        if (backs[j].reg >= 0) {
+            kept[j] = &R[backs[j].reg];
+            // A frame entered from outside gave its items the registers' values for the
+            // call: the item lets go of one the call may be lent, and gets the value the
+            // call ends with when the registers are reloaded.
+            if (act && act->sync && kept[j]->shared()) {
+                Value& item = *act->code->storages[size_t(backs[j].reg)];
+                if (item.identical(*kept[j]))
+                    item.clear();
+            }
+        }
+    dst = TfsDesignator::CallWith(in.step, args.data(), n, false, n <= 8 ? kept : nullptr);
     // The registers take the items' values again first, the values given back after.
     if (act && act->sync)
         reload(*act);

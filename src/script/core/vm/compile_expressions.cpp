@@ -83,6 +83,22 @@ Source Compiler::expression(TfsCustomVariable* item)
         at(el).ptr = array->RefItem()->Storage();
         return inRegister(at(el).dst);
     }
+    // An element of the array a Variant parameter or local of the frame holds, by one index
+    // that runs no code: read in its register, as an array parameter's is.
+    if (auto* d = dynamic_cast<TfsDesignator*>(item); d && d->IsElementOfVariant() && !d->VariantIndex2()
+                                                      && slotOf(d->VariantOf()->Storage()) >= 0
+                                                      && !runsCode(d->VariantIndex())) {
+        FCode.lists.emplace_back(d, d->Changes());
+        const int base = FNextReg;
+        const Source index = expression(d->VariantIndex());
+        freeFrom(base);
+        const int el = put(Op::Element);
+        at(el).dst = reg();
+        at(el).a = index;
+        at(el).b = inRegister(slotOf(d->VariantOf()->Storage()));
+        at(el).b.local = true;
+        return inRegister(at(el).dst);
+    }
     // An element of the array a Variant variable holds, by indexes that run no code.
     if (auto* d = dynamic_cast<TfsDesignator*>(item);
         d && d->IsElementOfVariant() && !runsCode(d->VariantIndex()) && slotOf(d->VariantOf()->Storage()) < 0) {
@@ -143,6 +159,14 @@ bool Compiler::runsCode(TfsCustomVariable* item)
         return runsCode(array->Ref2()->Items(0)) || runsCode(array->Ref2()->Items(1));
     if (auto* d = dynamic_cast<TfsDesignator*>(item); d && d->IsElementOfVariant())
         return runsCode(d->VariantIndex());
+    // A function of the host that only computes from its arguments (Length, Copy).
+    if (auto* d = dynamic_cast<TfsDesignator*>(item); d && hostFunction(d)) {
+        TfsDesignatorItem* step = d->Items(0);
+        for (int j = 0; j < step->Count(); ++j)
+            if (runsCode(step->Items(j)))
+                return true;
+        return false;
+    }
     return true;
 }
 
@@ -392,7 +416,11 @@ Source Compiler::call(TfsDesignatorItem* step, Op op)
             const int mv = put(Op::Move);
             at(mv).dst = reg();
             at(mv).a = a;
+            // The variable read stays named: a call may still lend its text or array to
+            // the parameter, when it holds the same one once the later arguments ran.
+            TfsCustomVariable* read = a.item && a.item->Storage() == a.ptr ? a.item : nullptr;
             a = inRegister(at(mv).dst);
+            a.item = read;
         }
         args.push_back(a);
     }
@@ -457,9 +485,18 @@ Source Compiler::operation(TfsOperatorNode* op)
     case opNonEq: return binary(Op::NotEqual, 0);
     case opEq: return binary(Op::Equal, 0);
     case opPlus:
-        // Text additions keep their own rules (concatenation in place, Null texts).
-        if (op->IsStrCat() || op->Left()->Typ() == fvtString || op->Left()->Typ() == fvtChar)
-            return eval(op);
+        // The text operator joins the texts of any values; an addition onto a text in a
+        // temporary register grows it there, as the nodes grow a text they computed.
+        if (op->IsStrCat()) {
+            const int base = FNextReg;
+            const auto [a, b] = operands(op->Left(), op->Right());
+            freeFrom(base);
+            const int i = put(Op::Join);
+            at(i).a = a;
+            at(i).b = b;
+            at(i).dst = reg();
+            return inRegister(at(i).dst);
+        }
         return binary(Op::Add, 0);
     case opMinus: return binary(Op::Subtract, 0);
     case opMul: return binary(Op::Multiply, 0);

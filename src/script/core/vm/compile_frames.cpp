@@ -110,8 +110,10 @@ quint64 Compiler::readsOf(const Instr& in) const
     }
     if (in.op == Op::AddPrepare && in.target >= 0)
         m |= quint64(1) << in.target;
+    if (in.op == Op::AppendSlot)
+        m |= quint64(1) << in.dst;
     if (in.op == Op::CallArgs || in.op == Op::CallScript || in.op == Op::HostCall || in.op == Op::DirectCall
-        || in.op == Op::Raise || in.op == Op::HostCallByRef)
+        || in.op == Op::Raise || in.op == Op::HostCallByRef || in.op == Op::AppendSlot)
         for (int j = 0; j < in.target2; ++j)
             use(FCode.sources[size_t(in.target + j)]);
     return m;
@@ -145,7 +147,7 @@ bool Compiler::writtenBeforeRead() const
             return bit(in.dst);
         if (in.op == Op::ForSetSlot || (in.op == Op::VbForSet && in.target >= 0))
             return bit(in.target);
-        if ((in.op == Op::AddAssign || in.op == Op::StepVariable) && in.dst >= 0)
+        if ((in.op == Op::AddAssign || in.op == Op::StepVariable || in.op == Op::AppendSlot) && in.dst >= 0)
             return bit(in.dst);
         if (in.op == Op::AddFinish && in.target >= 0)
             return bit(in.target);

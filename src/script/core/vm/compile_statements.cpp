@@ -121,13 +121,43 @@ void Compiler::exec(TfsStatement* s)
     at(x).statement = s;
 }
 
-// One text added onto a parameter kept in a register: the addition grows the register's
-// text where it is, so the statement need not run by itself, which would keep the whole
-// routine out of its frame (numbers passed by reference then pay for every call).
-bool Compiler::appendsToRegister(const TfsAssignmentStmt* a) const
+// Pieces added or joined onto a parameter or local kept in a register: they grow the
+// register's text where it is, so the statement need not run by itself, which would keep
+// the whole routine out of its frame (a text it is lent by reference would then be copied
+// at every piece, and numbers passed by reference pay for every call).
+bool Compiler::appendsToSlot(const TfsAssignmentStmt* a) const
 {
-    return a->FAppend.size() == 1 && !a->FAppend[0].join && !a->FAppendElement && a->FVar
-           && a->FVar->ItemShape() == TfsCustomVariable::Shape::Param && slotOf(a->FVar->Storage()) >= 0;
+    return !a->FAppendElement && a->FAppend.size() <= 8 && a->FVar && !a->FVar->IsReadOnly()
+           && slotOf(a->FVar->Storage()) >= 0;
+}
+
+// The pieces left to right into registers (one kept in place is copied first when a later
+// one runs code), then the target grows by them as the statement's own append grows it.
+void Compiler::compileAppend(TfsAssignmentStmt* a)
+{
+    const int e = line(a);
+    const int base = FNextReg;
+    const size_t n = a->FAppend.size();
+    std::vector<Source> pieces;
+    unsigned char joins = 0;
+    for (size_t i = 0; i < n; ++i) {
+        bool later = false;
+        for (size_t k = i + 1; k < n && !later; ++k)
+            later = runsCode(a->FAppend[k].item);
+        pieces.push_back(kept(a->FAppend[i].item, later));
+        if (a->FAppend[i].join)
+            joins |= (unsigned char)(1u << i);
+    }
+    freeFrom(base);
+    const int i = put(Op::AppendSlot);
+    at(i).statement = a;
+    at(i).dst = slotOf(a->FVar->Storage());
+    at(i).sub = joins;
+    at(i).target = int(FCode.sources.size());
+    at(i).target2 = int(n);
+    FCode.sources.insert(FCode.sources.end(), pieces.begin(), pieces.end());
+    FCode.backs.resize(FCode.sources.size());
+    behind(e);
 }
 
 // Each kind of statement by its own function; what has no instructions of its own runs
@@ -139,10 +169,13 @@ void Compiler::compileStatement(TfsStatement* s, TfsStatement* list)
         return;
     }
     const std::type_info& type = typeid(*s);
-    if (type == typeid(TfsAssignmentStmt) && !static_cast<TfsAssignmentStmt*>(s)->FAppend.empty()
-        && !appendsToRegister(static_cast<TfsAssignmentStmt*>(s))) {
-        // A text built onto itself grows where it is kept, by the statement.
-        exec(s);
+    if (type == typeid(TfsAssignmentStmt) && !static_cast<TfsAssignmentStmt*>(s)->FAppend.empty()) {
+        // A text built onto itself grows where it is kept: a register, or the item's place
+        // by the statement.
+        if (appendsToSlot(static_cast<TfsAssignmentStmt*>(s)))
+            compileAppend(static_cast<TfsAssignmentStmt*>(s));
+        else
+            exec(s);
     } else if (type == typeid(TfsAssignmentStmt)) {
         compileAssignment(static_cast<TfsAssignmentStmt*>(s));
     } else if (type == typeid(TfsAssignPlusStmt) || type == typeid(TfsAssignMinusStmt)
@@ -635,6 +668,23 @@ int Compiler::caseTable(TfsCaseStmt* c)
 // False when the assignment writes through its path.
 bool Compiler::storeElement(TfsAssignmentStmt* a, const Source& v)
 {
+    // An element of the array a Variant parameter or local of the frame holds, by one index
+    // that runs no code: written in its register.
+    if (auto* d = dynamic_cast<TfsDesignator*>(a->FVar); d && FFrame && d->IsElementOfVariant() && !d->VariantIndex2()
+                                                        && slotOf(d->VariantOf()->Storage()) >= 0
+                                                        && !runsCode(d->VariantIndex())) {
+        FCode.lists.emplace_back(d, d->Changes());
+        const int source = int(FCode.sources.size());
+        FCode.sources.push_back(v);
+        FCode.backs.emplace_back();
+        const Source index = expression(d->VariantIndex());
+        const int st = put(Op::StoreElement);
+        at(st).target = source;
+        at(st).a = index;
+        at(st).sub = 1;
+        at(st).dst = slotOf(d->VariantOf()->Storage());
+        return true;
+    }
     auto* array = dynamic_cast<TfsArrayDesignator*>(a->FVar);
     if (!array || typeid(*array) != typeid(TfsArrayDesignator) || !array->RefItem())
         return false;

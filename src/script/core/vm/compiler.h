@@ -106,7 +106,8 @@ private:
     void behind(int l);
     int conditionJump(TfsCustomVariable* condition, bool whenTrue);
     void exec(TfsStatement* s);
-    bool appendsToRegister(const TfsAssignmentStmt* a) const;
+    bool appendsToSlot(const TfsAssignmentStmt* a) const;
+    void compileAppend(TfsAssignmentStmt* a);
     void compileStatement(TfsStatement* s, TfsStatement* list);
     void compileAssignment(TfsAssignmentStmt* a);
     void compileCppFor(TfsCppForStmt* f);

@@ -117,6 +117,8 @@ enum class Op : unsigned char {
     ShiftRight,      // R[dst] = A shr B, the same way
     HostCallByRef,   // HostCall of a built-in changing arguments passed by reference, which
                      // go back where backs[args) say
+    AppendSlot,      // the pieces sources[args) added (joined: bit i of sub) onto the local in R[dst]
+    Join,            // R[dst] = A & B, the texts of both (Null gives none); a text in R[dst] grows there
     End,             // the code's end
 };
 
@@ -135,6 +137,7 @@ enum class Op : unsigned char {
 //   AddFinish                  the target takes every value as it is
 //   DirectCall                 the function is a text's length, read without calling it
 //   VariantElement             two dimensions
+//   AppendSlot                 bit i: piece i joins (&) rather than adds (+)
 //
 // Where an operation leaves its fast way:
 //   ForStep          while a flag is set, a line handler or a value provider is there, or a

@@ -161,6 +161,59 @@ template <Value (*F)(const Value&)>
         statement->Write(r, r);
 }
 
+// Pieces added or joined onto a local in a register, as the statement's own append adds
+// them onto its variable: all of them texts onto a text, it grows where it is, measured
+// first so that a text too long leaves it as it was; otherwise the whole is computed by the
+// operators' rules and stored by the local's.
+[[gnu::noinline]] void appendToSlot(Value& target, const Instr& in, const Source* src, Value* R, Value& scratch)
+{
+    const size_t n = size_t(in.target2);
+    ValueScratch<8> parts(n);
+    bool texts = true;
+    for (size_t i = 0; i < n; ++i) {
+        Value v = read(src[i], R, scratch);
+        // Joining takes the text of any value but Null.
+        if ((in.sub >> i) & 1 && !v.isText())
+            v = Value(v.isNull() ? QString() : v.toString());
+        texts = texts && v.isText();
+        parts[i] = std::move(v);
+    }
+    if (target.isText() && texts) {
+        qint64 length = target.text().size();
+        for (size_t i = 0; i < n; ++i)
+            length += parts[i].text().size();
+        checkTextLength(length);
+        for (size_t i = 0; i < n; ++i)
+            addInPlace(target, parts[i]);
+        return;
+    }
+    Value whole = target;
+    for (size_t i = 0; i < n; ++i) {
+        if ((in.sub >> i) & 1) {
+            Value joined = std::move(whole);
+            whole = joinTexts(joined, parts[i], joined);
+        } else if (whole.isText() && parts[i].isText()) {
+            addInPlace(whole, parts[i]);
+        } else {
+            whole = add(whole, parts[i]);
+        }
+    }
+    storeSlot(target, whole, whole, static_cast<TfsAssignmentStmt*>(in.statement));
+}
+
+// The text operator into a register: a text already there as the left side grows where it
+// is.
+[[gnu::noinline]] void join(Value& dst, const Value& a, const Value& b)
+{
+    if (&dst == &a && a.isText()) {
+        if (!b.isNull())
+            dst.appendText(b.isText() ? b.text() : b.toString());
+        return;
+    }
+    Value unused;
+    dst = joinTexts(a, b, unused);
+}
+
 [[gnu::noinline]] void stepVariable(Value& target, const Value& value, const Instr& in)
 {
     const Value one(1);
@@ -511,7 +564,9 @@ inline void writeBackFromFrame(WriteBack& wb, const Value* F, quint64 varParams,
             continue;
         }
         TfsCustomVariable* var = src[j].item;
-        const Value* ptr = src[j].ptr;
+        // Read where it is kept, or copied from there into a register before later
+        // arguments ran.
+        const Value* ptr = src[j].ptr ? src[j].ptr : var ? var->Storage() : nullptr;
         if (!var || !ptr || ptr != var->Storage() || !(F[j].isText() || F[j].isArray()) || var->IsReadOnly()
             || !(var->IsVariable() || var->ItemShape() == TfsCustomVariable::Shape::Param))
             continue;
@@ -711,7 +766,8 @@ bool executeCode(const Code& code, TfsScript* p, Value* R, const Activation* act
         &&CaseJump, &&AddInt, &&SubtractInt, &&MultiplyInt, &&IntDivideInt, &&ModuloInt, &&StoreElement, &&ForStep,
         &&Raise, &&AddPrepare, &&AddFinish, &&DirectCall, &&TerminatedFirst, &&EnterFirst,
         &&FloatAdd, &&FloatSubtract, &&FloatMultiply, &&FloatDivide, &&FloatExpression, &&JumpCompare,
-        &&VariantElement, &&Xor, &&BitAnd, &&BitOr, &&ShiftLeft, &&ShiftRight, &&HostCallByRef, &&End,
+        &&VariantElement, &&Xor, &&BitAnd, &&BitOr, &&ShiftLeft, &&ShiftRight, &&HostCallByRef, &&AppendSlot,
+        &&Join, &&End,
     };
     static_assert(std::size(handlers) == size_t(Op::End) + 1);
 
@@ -1046,6 +1102,26 @@ HostCall:
 HostCallByRef:
     callHostByReference(R[in->dst], *in, code.sources.data() + in->target, code.backs.data() + in->target, R, sa);
     ORV_NEXT;
+AppendSlot: {
+    // One text added onto a text: it grows where it is.
+    const Source* pieces = code.sources.data() + in->target;
+    if (in->target2 == 1 && !in->sub) {
+        const Value& e = read(pieces[0], R, sa);
+        Value& t = R[in->dst];
+        if (t.isText() && e.isText() && t.type() == e.type()) {
+            t.appendText(e.text());
+            ORV_NEXT;
+        }
+    }
+    appendToSlot(R[in->dst], *in, pieces, R, sa);
+    ORV_NEXT;
+}
+Join: {
+    const Value& a = read(in->a, R, sa);
+    const Value& b = read(in->b, R, sb);
+    join(R[in->dst], a, b);
+    ORV_NEXT;
+}
 AddPrepare: {
     const Value& t = in->target >= 0 ? R[in->target] : *in->ptr;
     if (t.type() == varInteger) {
