@@ -404,17 +404,26 @@ namespace {
 // the hand-over takes depends on the machine's load.
 class ScriptedWait final : public JobWait {
 public:
-    explicit ScriptedWait(std::function<bool(int)> Turn) : m_turn([Turn](int turn, const QString&) { return Turn(turn); }) {}
-    explicit ScriptedWait(std::function<bool(int, const QString&)> Turn) : m_turn(std::move(Turn)) {}
-    bool Wait(const QString& Message, int) override
+    explicit ScriptedWait(std::function<bool(int)> Turn)
+        : m_turn([Turn](int turn, const QString&, int) { return Turn(turn); })
+    {
+    }
+    explicit ScriptedWait(std::function<bool(int, const QString&)> Turn)
+        : m_turn([Turn](int turn, const QString& message, int) { return Turn(turn, message); })
+    {
+    }
+    // Also given how long the turn is to last: the print's pause between two looks, or the
+    // short turns while a request is on its way.
+    explicit ScriptedWait(std::function<bool(int, const QString&, int)> Turn) : m_turn(std::move(Turn)) {}
+    bool Wait(const QString& Message, int Interval) override
     {
         if (Message.startsWith(u"Invio del documento"_qs))
             return true;
-        return m_turn(++m_turns, Message);
+        return m_turn(++m_turns, Message, Interval);
     }
 
 private:
-    std::function<bool(int, const QString&)> m_turn;
+    std::function<bool(int, const QString&, int)> m_turn;
     int m_turns = 0;
 };
 
@@ -1088,24 +1097,31 @@ TEST_F(CupsPrintTest, AJobThePrinterHasWholeIsNeverWithdrawnWhateverHappensToIts
          "Attenzione: la stampa su \"%1\" è stata interrotta e il lavoro ritirato dalla coda, ma la stampante aveva già "
          "ricevuto tutto il documento: il documento potrebbe essere stato stampato."},
     };
-    setJobFollowBounds(fewLooks(400));
+    // The pause after a look, told apart from the turns while a look is on its way.
+    constexpr int kLookInterval = 60;
+    // A reloading server takes no requests for a second or more.
+    JobFollowBounds bounds = fewLooks(400, 200);
+    bounds.LookInterval = kLookInterval;
+    setJobFollowBounds(bounds);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         queue->resetWaiting();
         choose = added(queue->addTakingQueue());
-        int wholeAt = 0;
+        int wholeAt = 0; // the turn after which the print looks with the printer having it whole
+        bool hit = false;
         setJobWaitMaker([&](const QString&) {
-            return std::make_unique<ScriptedWait>([&](int turn) {
+            return std::make_unique<ScriptedWait>([&](int turn, const QString& message, int interval) {
                 // The print looks once more after the server has it that the printer has
-                // the whole document, then the trouble comes.
+                // the whole document, and finds it printing; then the trouble comes.
                 if (wholeAt == 0) {
                     for (int tries = 0; tries < 600 && !queue->toldWhole(choose); ++tries)
                         QThread::msleep(100);
                     wholeAt = turn;
                     return true;
                 }
-                if (turn != wholeAt + 1)
+                if (hit || interval != kLookInterval || !message.startsWith(u"Stampa su"_qs))
                     return true;
+                hit = true;
                 EXPECT_TRUE(c.hit(choose)) << queue->problem().toStdString();
                 if (!c.cancel)
                     return true;
@@ -1117,7 +1133,7 @@ TEST_F(CupsPrintTest, AJobThePrinterHasWholeIsNeverWithdrawnWhateverHappensToIts
         messages.calls.clear();
         printList();
         EXPECT_FALSE(printed);
-        EXPECT_GT(wholeAt, 0);
+        EXPECT_TRUE(hit);
         EXPECT_EQ(engineErrors(), QStringList());
         const QStringList told = warnings();
         EXPECT_TRUE(told == QStringList{QString::fromUtf8(c.told).arg(choose)}

@@ -127,7 +127,12 @@ CupsPdfQueue::State CupsPdfQueue::start()
     // The taking printer reads the whole document, tells the server it has it, and then
     // prints until released; what it received is told in a file written in one step.
     const QString taken = dir.filePath(u"tmp/ricevuti"_qs);
-    const QString waitLoop = u"n=0\nwhile [ ! -e %1 ] && [ $n -lt 600 ]; do sleep 0.1; n=$((n+1)); done\n"_qs.arg(waitFlag);
+    // While it waits the printer tells the server it is there now and then, as a printer's
+    // backend does: a server about to reload checks whether its jobs are done only when
+    // something wakes it.
+    const QString waitLoop =
+        u"n=0\nwhile [ ! -e %1 ] && [ $n -lt 600 ]; do\n  sleep 0.1; n=$((n+1))\n"
+        u"  [ $((n % 5)) -ne 0 ] || echo 'DEBUG: in attesa' >&2\ndone\n"_qs.arg(waitFlag);
     const bool backends =
         writeText(ownBin + u"/backend/orvantaguasto"_qs,
                   u"#!/bin/sh\n[ $# -eq 0 ] && { echo 'direct orvantaguasto \"Unknown\" \"Guasto di prova\"'; exit 0; }\n"
