@@ -1099,9 +1099,11 @@ TEST_F(CupsPrintTest, AJobThePrinterHasWholeIsNeverWithdrawnWhateverHappensToIts
     };
     // The pause after a look, told apart from the turns while a look is on its way.
     constexpr int kLookInterval = 60;
-    // A reloading server takes no requests for a second or more.
-    JobFollowBounds bounds = fewLooks(400, 200);
+    // A reloading server takes no requests for a second, and far longer on a loaded
+    // machine: the print asks it again at a window's pace for a minute.
+    JobFollowBounds bounds = fewLooks(400, 120);
     bounds.LookInterval = kLookInterval;
+    bounds.SilentInterval = 500;
     setJobFollowBounds(bounds);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1111,6 +1113,8 @@ TEST_F(CupsPrintTest, AJobThePrinterHasWholeIsNeverWithdrawnWhateverHappensToIts
         bool hit = false;
         setJobWaitMaker([&](const QString&) {
             return std::make_unique<ScriptedWait>([&](int turn, const QString& message, int interval) {
+                if (message.startsWith(u"Il sistema di stampa non risponde"_qs))
+                    QThread::msleep(interval);
                 // The print looks once more after the server has it that the printer has
                 // the whole document, and finds it printing; then the trouble comes.
                 if (wholeAt == 0) {
