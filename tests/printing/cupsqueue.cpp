@@ -164,6 +164,8 @@ CupsPdfQueue::State CupsPdfQueue::start()
         && writeText(conf + u"/cups-files.conf"_qs,
                      u"ServerRoot %1\nRequestRoot %2\nCacheDir %3\nStateDir %4\nTempDir %5\n"
                      u"ErrorLog %6/error_log\nAccessLog %6/access_log\nPageLog %6/page_log\n"
+                     // The list of queues it writes for older programs is its own, not the machine's.
+                     u"Printcap %4/printcap\n"
                      u"ServerBin %7\nDataDir /usr/share/cups\nSandboxing Relaxed\n"_qs
                          .arg(conf, dir.filePath(u"spool"_qs), dir.filePath(u"cache"_qs), dir.filePath(u"state"_qs),
                               dir.filePath(u"tmp"_qs), log, ownBin));
