@@ -123,7 +123,7 @@ private:
         // A server started again with the job on its disk sends it to the printer anew, and
         // tells a new time it started sending it (in whole seconds: one sent again within
         // the second it was first sent cannot be told apart).
-        if (m_hadWhole && s.startedAt != m_wholeFrom && s.state == JobStatus::Processing)
+        if (m_hadWhole && s.state == JobStatus::Processing && s.startedAt != 0 && s.startedAt != m_wholeFrom)
             afterWhole(QStringLiteral("il lavoro \u00e8 stato inviato di nuovo alla stampante"), true);
         // A queue removed takes its jobs with it, whatever state they were left in.
         if (s.queueGone) {
