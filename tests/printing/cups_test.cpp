@@ -36,6 +36,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <functional>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -403,17 +404,26 @@ namespace {
 // the hand-over takes depends on the machine's load.
 class ScriptedWait final : public JobWait {
 public:
-    explicit ScriptedWait(std::function<bool(int)> Turn) : m_turn([Turn](int turn, const QString&) { return Turn(turn); }) {}
-    explicit ScriptedWait(std::function<bool(int, const QString&)> Turn) : m_turn(std::move(Turn)) {}
-    bool Wait(const QString& Message, int) override
+    explicit ScriptedWait(std::function<bool(int)> Turn)
+        : m_turn([Turn](int turn, const QString&, int) { return Turn(turn); })
+    {
+    }
+    explicit ScriptedWait(std::function<bool(int, const QString&)> Turn)
+        : m_turn([Turn](int turn, const QString& message, int) { return Turn(turn, message); })
+    {
+    }
+    // Also given how long the turn is to last: the print's pause between two looks, or the
+    // short turns while a request is on its way.
+    explicit ScriptedWait(std::function<bool(int, const QString&, int)> Turn) : m_turn(std::move(Turn)) {}
+    bool Wait(const QString& Message, int Interval) override
     {
         if (Message.startsWith(u"Invio del documento"_qs))
             return true;
-        return m_turn(++m_turns, Message);
+        return m_turn(++m_turns, Message, Interval);
     }
 
 private:
-    std::function<bool(int, const QString&)> m_turn;
+    std::function<bool(int, const QString&, int)> m_turn;
     int m_turns = 0;
 };
 
@@ -995,6 +1005,8 @@ TEST_F(CupsPrintTest, APrintThatGoesWellShowsNoPrinterWords)
                     || message == u"In attesa della stampante \"%1\"..."_qs.arg(queue->name()))
             << message.toStdString();
     EXPECT_EQ(arrived().pages, 3);
+    // What the server kept to tell the print about its job goes with the print.
+    EXPECT_EQ(queue->subscriptions(), 0);
 }
 
 // A queue that holds every job until it is released at the printer: the user is told the
@@ -1010,9 +1022,9 @@ TEST_F(CupsPrintTest, AJobHeldForReleaseIsToldAndLeftInTheQueue)
     EXPECT_EQ(queue->activeJobs(choose), 1);
 }
 
-// A server that forgets its jobs once they are over cannot say how one ended: the print
-// was sent, and that is what the user reads, never that it was lost.
-TEST_F(CupsPrintTest, AServerWithoutJobHistoryTellsTheJobSentItsEndUnknown)
+// A server that forgets its jobs once they are over still tells how one ended, in the
+// event it sends then: the print is done, and the server keeps nothing of it.
+TEST_F(CupsPrintTest, AServerWithoutJobHistoryStillTellsThatTheJobPrinted)
 {
     ASSERT_TRUE(queue->keepNoJobHistory()) << queue->problem().toStdString();
     choose = added(queue->addWaitingQueue());
@@ -1020,7 +1032,7 @@ TEST_F(CupsPrintTest, AServerWithoutJobHistoryTellsTheJobSentItsEndUnknown)
         return std::make_unique<ScriptedWait>([&](int turn) {
             if (turn == 2) {
                 // The follower looks next only once the server has forgotten the job: a
-                // look in between would find it completed, which is a print, not this case.
+                // look in between would find it completed, which is not this case.
                 queue->releaseWaiting();
                 for (int tries = 0; tries < 600 && queue->knownJobs(choose) != 0; ++tries)
                     QThread::msleep(100);
@@ -1029,11 +1041,159 @@ TEST_F(CupsPrintTest, AServerWithoutJobHistoryTellsTheJobSentItsEndUnknown)
         });
     });
     printList();
-    EXPECT_FALSE(printed);
+    EXPECT_TRUE(printed);
     EXPECT_EQ(engineErrors(), QStringList());
-    EXPECT_EQ(warnings(), QStringList{u"Attenzione: il documento è stato inviato alla stampante \"%1\", ma il sistema di "
-                                      u"stampa non conserva i lavori conclusi e non dice se la stampa è andata a buon "
-                                      u"fine."_qs.arg(choose)});
+    EXPECT_EQ(warnings(), QStringList());
+    EXPECT_EQ(queue->knownJobs(choose), 0);
+    EXPECT_EQ(queue->subscriptions(), 0);
+}
+
+// A printer that has the whole document may print it whatever becomes of the job
+// afterwards: the queue stopped, the job held, or the server reloaded (which stops the job
+// and puts it back in the queue) withdraw nothing, and the user reads that the document
+// may have been printed and that the job is still queued. Annulla once the job is back in
+// the queue withdraws it, so that it is not sent a second time.
+TEST_F(CupsPrintTest, AJobThePrinterHasWholeIsNeverWithdrawnWhateverHappensToItsQueue)
+{
+    ASSERT_TRUE(queue->stopJobsOnReload()) << queue->problem().toStdString();
+    struct Case {
+        const char* what;
+        std::function<bool(const QString&)> hit;
+        bool cancel; // the user presses Annulla once the job is back in the queue
+        int state;   // the state the job is left in, when it stays in one
+        const char* told;
+        const char* orTold = nullptr;
+    };
+    const auto reload = [this](const QString&) { return queue->reloadServer(); };
+    const Case cases[] = {
+        {"queue stopped", [this](const QString& q) { return queue->stopQueue(q); }, false, IPP_JSTATE_PENDING,
+         "Attenzione: la stampante \"%1\" aveva già ricevuto tutto il documento quando la stampante si è fermata: il "
+         "documento potrebbe essere stato stampato. Il lavoro è rimasto nella sua coda e potrebbe essere stampato "
+         "un'altra volta: controllarla prima di stampare di nuovo."},
+        {"job held", [this](const QString& q) { return queue->holdJob(q); }, false, IPP_JSTATE_HELD,
+         "Attenzione: la stampante \"%1\" aveva già ricevuto tutto il documento quando il lavoro è stato trattenuto in "
+         "coda: il documento potrebbe essere stato stampato. Il lavoro è rimasto nella sua coda e potrebbe essere "
+         "stampato un'altra volta: controllarla prima di stampare di nuovo."},
+        {"server reloaded", reload, false, IPP_JSTATE_PENDING,
+         "Attenzione: la stampante \"%1\" aveva già ricevuto tutto il documento quando il lavoro è tornato in attesa "
+         "nella coda: il documento potrebbe essere stato stampato. Il lavoro è rimasto nella sua coda e potrebbe essere "
+         "stampato un'altra volta: controllarla prima di stampare di nuovo."},
+        // The server finds the job on its disk and sends it anew; a look may find it
+        // waiting in the queue before that. The server tells when it started sending a job
+        // in whole seconds: the printer has had the document for more than one.
+        {"server killed and started again",
+         [this](const QString&) {
+             QThread::msleep(1100);
+             return queue->killServer() && queue->startServer();
+         },
+         false, 0,
+         "Attenzione: la stampante \"%1\" aveva già ricevuto tutto il documento quando il lavoro è stato inviato di "
+         "nuovo alla stampante: il documento potrebbe essere stato stampato. Il lavoro è rimasto nella sua coda e "
+         "potrebbe essere stampato un'altra volta: controllarla prima di stampare di nuovo.",
+         "Attenzione: la stampante \"%1\" aveva già ricevuto tutto il documento quando il lavoro è tornato in attesa "
+         "nella coda: il documento potrebbe essere stato stampato. Il lavoro è rimasto nella sua coda e potrebbe essere "
+         "stampato un'altra volta: controllarla prima di stampare di nuovo."},
+        {"server reloaded, then Annulla", reload, true, IPP_JSTATE_CANCELED,
+         "Attenzione: la stampa su \"%1\" è stata interrotta e il lavoro ritirato dalla coda, ma la stampante aveva già "
+         "ricevuto tutto il documento: il documento potrebbe essere stato stampato."},
+    };
+    // The pause after a look, told apart from the turns while a look is on its way.
+    constexpr int kLookInterval = 60;
+    // A reloading server takes no requests for a second, and far longer on a loaded
+    // machine: the print asks it again at a window's pace for a minute.
+    JobFollowBounds bounds = fewLooks(400, 120);
+    bounds.LookInterval = kLookInterval;
+    bounds.SilentInterval = 500;
+    setJobFollowBounds(bounds);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        queue->resetWaiting();
+        choose = added(queue->addTakingQueue());
+        int wholeAt = 0; // the turn after which the print looks with the printer having it whole
+        bool hit = false;
+        setJobWaitMaker([&](const QString&) {
+            return std::make_unique<ScriptedWait>([&](int turn, const QString& message, int interval) {
+                if (message.startsWith(u"Il sistema di stampa non risponde"_qs))
+                    QThread::msleep(interval);
+                // The print looks once more after the server has it that the printer has
+                // the whole document, and finds it printing; then the trouble comes.
+                if (wholeAt == 0) {
+                    for (int tries = 0; tries < 600 && !queue->toldWhole(choose); ++tries)
+                        QThread::msleep(100);
+                    wholeAt = turn;
+                    return true;
+                }
+                if (hit || interval != kLookInterval || !message.startsWith(u"Stampa su"_qs))
+                    return true;
+                hit = true;
+                EXPECT_TRUE(c.hit(choose)) << queue->problem().toStdString();
+                if (!c.cancel)
+                    return true;
+                for (int tries = 0; tries < 600 && queue->lastJobState(choose) != IPP_JSTATE_PENDING; ++tries)
+                    QThread::msleep(100);
+                return false;
+            });
+        });
+        messages.calls.clear();
+        printList();
+        EXPECT_FALSE(printed);
+        EXPECT_TRUE(hit);
+        EXPECT_EQ(engineErrors(), QStringList());
+        const QStringList told = warnings();
+        EXPECT_TRUE(told == QStringList{QString::fromUtf8(c.told).arg(choose)}
+                    || (c.orTold && told == QStringList{QString::fromUtf8(c.orTold).arg(choose)}))
+            << told.join(u'\n').toStdString();
+        if (c.state != 0)
+            EXPECT_EQ(queue->lastJobState(choose), c.state);
+        EXPECT_EQ(queue->withdrawnJobs(choose), c.cancel ? 1 : 0);
+        EXPECT_EQ(queue->subscriptions(), 0);
+        // The job left in the queue goes with it, so that no later case sends it again.
+        EXPECT_TRUE(queue->removeQueue(choose)) << queue->problem().toStdString();
+    }
+    queue->releaseWaiting();
+}
+
+// A server that writes its records only now and then, killed early in a job, comes back
+// without the job and gives its number to the next job it takes. That job, another
+// client's, is never taken for ours (nor withdrawn), and without it the job is not told as
+// forgotten by a server without history: the user reads that the server lost it.
+TEST_F(CupsPrintTest, AJobLostByARestartedServerIsNeverTakenForTheJobGivenItsNumber)
+{
+    const QString held = added(queue->addHeldQueue());
+    choose = added(queue->addWaitingQueue());
+    ASSERT_TRUE(queue->keepRecordsLate()) << queue->problem().toStdString();
+    setJobFollowBounds(fewLooks(400, 200));
+    for (const bool another : {false, true}) {
+        SCOPED_TRACE(another ? "another client's job takes its number" : "no other client");
+        int ours = 0, theirs = 0;
+        setJobWaitMaker([&](const QString&) {
+            return std::make_unique<ScriptedWait>([&](int turn) {
+                if (turn == 2) {
+                    ours = queue->lastJob(choose);
+                    EXPECT_TRUE(queue->killServer()) << queue->problem().toStdString();
+                    EXPECT_TRUE(queue->startServer()) << queue->problem().toStdString();
+                    if (another)
+                        theirs = queue->otherClientsJob(held);
+                }
+                return true;
+            });
+        });
+        messages.calls.clear();
+        printList();
+        EXPECT_FALSE(printed);
+        EXPECT_GT(ours, 0);
+        EXPECT_EQ(engineErrors(), QStringList());
+        EXPECT_EQ(warnings(), QStringList{u"Attenzione: non si sa se il documento sia stato stampato, perché il sistema di "
+                                          u"stampa ha perso il lavoro inviato alla stampante \"%1\": controllarla prima "
+                                          u"di stampare di nuovo."_qs.arg(choose)});
+        if (another) {
+            EXPECT_EQ(theirs, ours) << queue->problem().toStdString();
+            EXPECT_EQ(queue->activeJobs(held), 1);
+            EXPECT_EQ(queue->withdrawnJobs(held), 0);
+        }
+    }
+    // The killed servers' backends go on with the lost jobs until released.
+    queue->releaseWaiting();
 }
 
 // A print file that cannot be written whole, at natural size and scaled (drawn through the

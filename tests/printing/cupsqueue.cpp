@@ -9,6 +9,8 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <algorithm>
+
 #include <cups/cups.h>
 #include <unistd.h>
 
@@ -125,7 +127,12 @@ CupsPdfQueue::State CupsPdfQueue::start()
     // The taking printer reads the whole document, tells the server it has it, and then
     // prints until released; what it received is told in a file written in one step.
     const QString taken = dir.filePath(u"tmp/ricevuti"_qs);
-    const QString waitLoop = u"n=0\nwhile [ ! -e %1 ] && [ $n -lt 600 ]; do sleep 0.1; n=$((n+1)); done\n"_qs.arg(waitFlag);
+    // While it waits the printer tells the server it is there now and then, as a printer's
+    // backend does: a server about to reload checks whether its jobs are done only when
+    // something wakes it.
+    const QString waitLoop =
+        u"n=0\nwhile [ ! -e %1 ] && [ $n -lt 600 ]; do\n  sleep 0.1; n=$((n+1))\n"
+        u"  [ $((n % 5)) -ne 0 ] || echo 'DEBUG: in attesa' >&2\ndone\n"_qs.arg(waitFlag);
     const bool backends =
         writeText(ownBin + u"/backend/orvantaguasto"_qs,
                   u"#!/bin/sh\n[ $# -eq 0 ] && { echo 'direct orvantaguasto \"Unknown\" \"Guasto di prova\"'; exit 0; }\n"
@@ -153,10 +160,12 @@ CupsPdfQueue::State CupsPdfQueue::start()
     const QString conf = dir.filePath(u"conf"_qs);
     const QString log = dir.filePath(u"log"_qs);
     const bool written =
-        writeSettings(true)
+        writeSettings()
         && writeText(conf + u"/cups-files.conf"_qs,
                      u"ServerRoot %1\nRequestRoot %2\nCacheDir %3\nStateDir %4\nTempDir %5\n"
                      u"ErrorLog %6/error_log\nAccessLog %6/access_log\nPageLog %6/page_log\n"
+                     // The list of queues it writes for older programs is its own, not the machine's.
+                     u"Printcap %4/printcap\n"
                      u"ServerBin %7\nDataDir /usr/share/cups\nSandboxing Relaxed\n"_qs
                          .arg(conf, dir.filePath(u"spool"_qs), dir.filePath(u"cache"_qs), dir.filePath(u"state"_qs),
                               dir.filePath(u"tmp"_qs), log, ownBin));
@@ -209,16 +218,19 @@ CupsPdfQueue::State CupsPdfQueue::start()
     return State::Running;
 }
 
-bool CupsPdfQueue::writeSettings(bool history)
+bool CupsPdfQueue::writeSettings()
 {
-    const QString settings =
+    QString settings =
         u"Listen %1\nLogLevel debug\nWebInterface No\nBrowsing No\nDefaultAuthType None\n"
         u"ErrorPolicy abort-job\nMaxJobs 0\nPreserveJobHistory %2\nJobRetryInterval 1\nJobRetryLimit 1\n"
-        // Queues and jobs reach the disk at once, so that a server killed keeps them.
-        u"DirtyCleanInterval 0\n"
         u"<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
         u"<Policy default>\n  <Limit All>\n    Order allow,deny\n    Allow all\n  </Limit>\n</Policy>\n"_qs
-            .arg(socket_, history ? u"Yes"_qs : u"No"_qs);
+            .arg(socket_, history_ ? u"Yes"_qs : u"No"_qs);
+    // Queues and jobs reach the disk at once, so that a server killed keeps them.
+    if (!lateRecords_)
+        settings += u"DirtyCleanInterval 0\n"_qs;
+    if (quickReload_)
+        settings += u"ReloadTimeout 1\n"_qs;
     const QString file = QDir(base_.path()).filePath(u"conf/cupsd.conf"_qs);
     // Through sudo the server's settings are root's.
     if (!sudo_.isEmpty())
@@ -309,7 +321,23 @@ bool CupsPdfQueue::freezeServer() { return signalServer("STOP"); }
 
 bool CupsPdfQueue::thawServer() { return signalServer("CONT"); }
 
-bool CupsPdfQueue::keepNoJobHistory() { return stopServer() && writeSettings(false) && startServer(); }
+bool CupsPdfQueue::keepNoJobHistory()
+{
+    history_ = false;
+    return stopServer() && writeSettings() && startServer();
+}
+
+bool CupsPdfQueue::keepRecordsLate()
+{
+    lateRecords_ = true;
+    return stopServer() && writeSettings() && startServer();
+}
+
+bool CupsPdfQueue::stopJobsOnReload()
+{
+    quickReload_ = true;
+    return stopServer() && writeSettings() && startServer();
+}
 
 QString CupsPdfQueue::fullFolder()
 {
@@ -326,7 +354,12 @@ QString CupsPdfQueue::fullFolder()
 
 bool CupsPdfQueue::refuseJobs() { return run(asRoot({tool(u"cupsreject"_qs), u"-h"_qs, socket_, name_})); }
 
-bool CupsPdfQueue::stopQueue() { return run(asRoot({tool(u"cupsdisable"_qs), u"-h"_qs, socket_, name_})); }
+bool CupsPdfQueue::stopQueue() { return stopQueue(name_); }
+
+bool CupsPdfQueue::stopQueue(const QString& queue)
+{
+    return run(asRoot({tool(u"cupsdisable"_qs), u"-h"_qs, socket_, queue}));
+}
 
 bool CupsPdfQueue::resume()
 {
@@ -375,7 +408,14 @@ int CupsPdfQueue::failedTries() const
 
 void CupsPdfQueue::releaseWaiting() { writeText(QDir(base_.path()).filePath(u"tmp/rilascia"_qs), u"\n"_qs); }
 
-void CupsPdfQueue::resetWaiting() { QFile::remove(QDir(base_.path()).filePath(u"tmp/rilascia"_qs)); }
+void CupsPdfQueue::resetWaiting()
+{
+    // Through sudo the taking printer's count is root's.
+    if (!sudo_.isEmpty())
+        run(asRoot({tool(u"rm"_qs), u"-f"_qs, QDir(base_.path()).filePath(u"tmp/ricevuti"_qs)}));
+    QFile::remove(QDir(base_.path()).filePath(u"tmp/ricevuti"_qs));
+    QFile::remove(QDir(base_.path()).filePath(u"tmp/rilascia"_qs));
+}
 
 bool CupsPdfQueue::removeQueue(const QString& queue) { return run({lpadmin_, u"-h"_qs, socket_, u"-x"_qs, queue}); }
 
@@ -399,6 +439,135 @@ int CupsPdfQueue::activeJobs(const QString& queue) const { return jobsOn(queue, 
 int CupsPdfQueue::knownJobs(const QString& queue) const { return jobsOn(queue, CUPS_WHICHJOBS_ALL); }
 
 int CupsPdfQueue::jobCount() const { return jobsOn(name_, CUPS_WHICHJOBS_ALL); }
+
+namespace {
+
+// What the server answers to Request, on a connection of its own; nullptr when it does not.
+ipp_t* ask(const QString& socket, ipp_t* request)
+{
+    http_t* http = httpConnect2(socket.toLocal8Bit().constData(), 0, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_IF_REQUESTED,
+                                1, 30000, nullptr);
+    if (!http) {
+        ippDelete(request);
+        return nullptr;
+    }
+    ipp_t* response = cupsDoRequest(http, request, "/");
+    httpClose(http);
+    return response;
+}
+
+ipp_t* request(ipp_op_t operation, const char* uri)
+{
+    ipp_t* r = ippNewRequest(operation);
+    ippAddString(r, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    ippAddString(r, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    return r;
+}
+
+QByteArray queueUri(const QString& queue) { return "ipp://localhost/printers/" + queue.toUtf8(); }
+
+} // namespace
+
+QList<CupsPdfQueue::Job> CupsPdfQueue::jobsOf(const QString& queue) const
+{
+    QList<Job> jobs;
+    ipp_t* r = request(IPP_OP_GET_JOBS, queueUri(queue).constData());
+    ippAddString(r, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "all");
+    static const char* const wanted[] = {"job-id", "job-state", "job-printer-state-reasons"};
+    ippAddStrings(r, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, wanted);
+    ipp_t* response = ask(socket_, r);
+    Job job;
+    auto take = [&] {
+        if (job.id > 0)
+            jobs << job;
+        job = {};
+    };
+    for (ipp_attribute_t* a = response ? ippFirstAttribute(response) : nullptr; a; a = ippNextAttribute(response)) {
+        const char* name = ippGetName(a);
+        if (!name) {
+            take();
+            continue;
+        }
+        if (qstrcmp(name, "job-id") == 0)
+            job.id = ippGetInteger(a, 0);
+        else if (qstrcmp(name, "job-state") == 0)
+            job.state = ippGetInteger(a, 0);
+        else if (qstrcmp(name, "job-printer-state-reasons") == 0)
+            for (int i = 0; i < ippGetCount(a); ++i)
+                job.reasons << QString::fromUtf8(ippGetString(a, i, nullptr));
+    }
+    take();
+    ippDelete(response);
+    return jobs;
+}
+
+CupsPdfQueue::Job CupsPdfQueue::lastJobOf(const QString& queue) const
+{
+    Job last;
+    for (const Job& job : jobsOf(queue))
+        if (job.id > last.id)
+            last = job;
+    return last;
+}
+
+bool CupsPdfQueue::toldWhole(const QString& queue) const
+{
+    const Job job = lastJobOf(queue);
+    return job.state == IPP_JSTATE_PROCESSING && job.reasons.contains(u"cups-waiting-for-job-completed"_qs);
+}
+
+int CupsPdfQueue::lastJob(const QString& queue) const { return lastJobOf(queue).id; }
+
+int CupsPdfQueue::lastJobState(const QString& queue) const { return lastJobOf(queue).state; }
+
+bool CupsPdfQueue::holdJob(const QString& queue)
+{
+    const int id = lastJob(queue);
+    if (id <= 0) {
+        problem_ = u"no job to hold on "_qs + queue;
+        return false;
+    }
+    return run(asRoot({tool(u"lp"_qs), u"-h"_qs, socket_, u"-i"_qs, QString::number(id), u"-H"_qs, u"hold"_qs}));
+}
+
+int CupsPdfQueue::otherClientsJob(const QString& queue)
+{
+    const QString file = QDir(base_.path()).filePath(u"altro.txt"_qs);
+    if (!writeText(file, u"altro cliente\n"_qs)) {
+        problem_ = u"cannot write the other client's document"_qs;
+        return 0;
+    }
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(tool(u"lp"_qs), {u"-h"_qs, socket_, u"-d"_qs, queue, u"-H"_qs, u"hold"_qs, u"-t"_qs, u"Altro"_qs, file});
+    p.waitForFinished(60000);
+    const QString told = QString::fromLocal8Bit(p.readAll());
+    // lp says "request id is <queue>-<number> (1 file(s))".
+    const int id = told.section(u' ', 3, 3).section(u'-', -1).toInt();
+    if (id <= 0)
+        problem_ = u"lp did not print: "_qs + told;
+    return id;
+}
+
+int CupsPdfQueue::withdrawnJobs(const QString& queue) const
+{
+    const QList<Job> jobs = jobsOf(queue);
+    return int(std::count_if(jobs.begin(), jobs.end(), [](const Job& job) { return job.state == IPP_JSTATE_CANCELED; }));
+}
+
+int CupsPdfQueue::subscriptions() const
+{
+    ipp_t* r = request(IPP_OP_GET_SUBSCRIPTIONS, "ipp://localhost/");
+    ippAddBoolean(r, IPP_TAG_OPERATION, "my-subscriptions", 0);
+    ipp_t* response = ask(socket_, r);
+    if (!response)
+        return -1;
+    int n = 0;
+    for (ipp_attribute_t* a = ippFirstAttribute(response); a; a = ippNextAttribute(response))
+        n += ippGetName(a) && qstrcmp(ippGetName(a), "notify-subscription-id") == 0;
+    ippDelete(response);
+    return n;
+}
 
 QStringList CupsPdfQueue::pdfs() const
 {

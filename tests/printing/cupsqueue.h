@@ -40,6 +40,8 @@ public:
     // false, with `problem()` set, when the server did not do it.
     bool refuseJobs();
     bool stopQueue();
+    // Stops another queue of the server as cupsdisable does.
+    bool stopQueue(const QString& queue);
     // Takes jobs and runs again.
     bool resume();
     // A raw queue of its own on the same server whose printer fails every job (its backend
@@ -52,7 +54,8 @@ public:
     // a minute at most), then takes it.
     QString addWaitingQueue();
     void releaseWaiting();
-    // The waiting printers keep their next jobs again until released.
+    // The waiting printers keep their next jobs again until released, and the taking
+    // printer has received nothing yet.
     void resetWaiting();
     // A raw queue on the waiting printer that holds every job until it is released at the
     // printer (job-hold-until-default=indefinite).
@@ -63,6 +66,22 @@ public:
     QString addTakingQueue();
     // The bytes the taking printer has received of its last job; -1 before it has them all.
     qint64 bytesTaken() const;
+    // The server says the printer has the whole of the queue's job (the taking printer said
+    // so, and the server took it in).
+    bool toldWhole(const QString& queue) const;
+    // Holds the queue's job that is not over, as lp -H hold does, printing or not.
+    bool holdJob(const QString& queue);
+    // A job of another client on the queue, held there; its number, or 0 with `problem()` set.
+    int otherClientsJob(const QString& queue);
+    // The number of the last job the server has had on the queue, 0 when none.
+    int lastJob(const QString& queue) const;
+    // The state of the queue's last job (IPP_JSTATE_*), 0 when there is none or the server
+    // does not answer.
+    int lastJobState(const QString& queue) const;
+    // Jobs on the queue that were cancelled.
+    int withdrawnJobs(const QString& queue) const;
+    // Subscriptions to events the server keeps, of any client.
+    int subscriptions() const;
     // Removes a queue from the server as lpadmin -x does; false, with `problem()` set, when
     // the server did not.
     bool removeQueue(const QString& queue);
@@ -85,6 +104,14 @@ public:
     // The server forgets every job as soon as it is over (PreserveJobHistory No), from its
     // next reload on.
     bool keepNoJobHistory();
+    // The server writes what it took (jobs, subscriptions) to disk only now and then, as
+    // an installed one does (every 30 seconds): killed, it forgets what it took since. From
+    // its next start on; a queue added before stays.
+    bool keepRecordsLate();
+    // A reload stops the jobs that are printing after a second instead of half a minute,
+    // as the server does of its own once they have not ended in that time. From its next
+    // start on.
+    bool stopJobsOnReload();
     // Jobs the server has had on the queue, in any state, and the PDF files written so far.
     int jobCount() const;
     // Jobs on a queue that are not over (pending, held, processing or stopped); -1 when the
@@ -96,10 +123,17 @@ public:
 
 private:
     QStringList asRoot(const QStringList& command) const;
-    bool writeSettings(bool history);
+    bool writeSettings();
     bool launch();
     bool signalServer(const char* signal);
     int jobsOn(const QString& queue, int which) const;
+    // A job as the server lists it: its number, state and the printer's reasons.
+    struct Job {
+        int id = 0, state = 0;
+        QStringList reasons;
+    };
+    QList<Job> jobsOf(const QString& queue) const;
+    Job lastJobOf(const QString& queue) const;
     QString addRawQueue(const QString& prefix, const QString& backend, const QStringList& options = {});
     bool run(const QStringList& command, const QByteArray& input = {});
     void stop();
@@ -112,6 +146,7 @@ private:
     QProcess server_;
     QByteArray oldDestination_;
     bool hadDestination_ = false, redirected_ = false, running_ = false, mounted_ = false;
+    bool history_ = true, lateRecords_ = false, quickReload_ = false;
     QString problem_;
 };
 

@@ -23,7 +23,7 @@ public:
     std::deque<JobStatus> states;
     int slowPumps = 0;
     Withdrawal withdrawal = Withdrawal::Withdrawn;
-    int looks = 0, withdrawals = 0;
+    int looks = 0, withdrawals = 0, closes = 0;
 
     void HandOver(const std::function<void()>&) override {}
     JobStatus Look(const std::function<void()>& Pump) override
@@ -41,12 +41,13 @@ public:
         ++withdrawals;
         return withdrawal;
     }
+    void Close(const std::function<void()>&) override { ++closes; }
 };
 
 struct Followed {
     enum End { Printed, Failed, Told } end = Printed;
     QString told;
-    int looks = 0, withdrawals = 0;
+    int looks = 0, withdrawals = 0, closes = 0;
     QStringList shown; // the message of each turn of the wait
 };
 
@@ -78,6 +79,7 @@ Followed follow(ScriptedSpooler& spooler, const JobFollowBounds& b = bounds(), i
     }
     out.looks = spooler.looks;
     out.withdrawals = spooler.withdrawals;
+    out.closes = spooler.closes;
     return out;
 }
 
@@ -127,12 +129,24 @@ JobStatus sentWhole()
     s.sentWhole = true;
     return s;
 }
+JobStatus lost()
+{
+    JobStatus s = state(S::Unknown);
+    s.lost = true;
+    return s;
+}
 
 const QString kNotPrinted = QStringLiteral("Il documento non è stato stampato: ");
 const QString kInterrupted = kNotPrinted + QStringLiteral("la stampa su \"Ufficio\" è stata interrotta.");
 const QString kMayBePrinted = QStringLiteral("Attenzione: la stampante \"Ufficio\" aveva già ricevuto tutto il documento "
                                              "quando la stampa è stata interrotta: il documento potrebbe essere stato "
                                              "stampato.");
+const QString kLost = QStringLiteral("Attenzione: non si sa se il documento sia stato stampato, perché il sistema di "
+                                     "stampa ha perso il lavoro inviato alla stampante \"Ufficio\": controllarla prima di "
+                                     "stampare di nuovo.");
+const QString kForgotten = QStringLiteral("Attenzione: il documento è stato inviato alla stampante \"Ufficio\", ma il "
+                                          "sistema di stampa non ha più notizia del lavoro e non dice se la stampa è "
+                                          "andata a buon fine.");
 const QString kStillQueued = QStringLiteral("Attenzione: la stampante \"Ufficio\" non ha ancora stampato il documento, che "
                                             "resta nella sua coda e sarà stampato appena possibile.");
 
@@ -199,10 +213,9 @@ TEST(JobFollow, EveryOtherEndIsToldNamingThePrinterAndOnlyAFailedJobIsWithdrawn)
          "Attenzione: il documento è nella coda della stampante \"Ufficio\" in attesa di essere rilasciato: sarà "
          "stampato quando verrà rilasciato alla stampante.",
          0},
-        {"forgotten by a server without history", {state(S::Processing), state(S::Unknown)}, Followed::Told,
-         "Attenzione: il documento è stato inviato alla stampante \"Ufficio\", ma il sistema di stampa non conserva i "
-         "lavori conclusi e non dice se la stampa è andata a buon fine.",
-         0},
+        {"forgotten by the server, its end untold", {state(S::Processing), state(S::Unknown)}, Followed::Told,
+         kForgotten, 0},
+        {"lost by the server", {state(S::Processing), lost()}, Followed::Told, kLost, 0},
         {"queue removed, job cancelled with it", {state(S::Pending), queueGone(S::Canceled)}, Followed::Failed,
          kNotPrinted + "la stampante \"Ufficio\" è stata tolta dal sistema di stampa prima di stampare il lavoro.", 0},
         {"queue removed, job forgotten", {state(S::Processing), queueGone(S::Unknown)}, Followed::Failed,
@@ -215,7 +228,51 @@ TEST(JobFollow, EveryOtherEndIsToldNamingThePrinterAndOnlyAFailedJobIsWithdrawn)
         EXPECT_EQ(f.told, c.told);
         EXPECT_EQ(f.looks, int(c.states.size()));
         EXPECT_EQ(f.withdrawals, c.withdrawals);
+        EXPECT_EQ(f.closes, 1);
     }
+}
+
+// Once the printer has had the whole document it may print it whatever happens to the job
+// or the queue afterwards: the program withdraws nothing and says the document may have
+// been printed, and where the job would be sent again.
+TEST(JobFollow, AJobThePrinterHadWholeIsNeverWithdrawnByTheProgram)
+{
+    const QString queued = QStringLiteral(" Il lavoro è rimasto nella sua coda e potrebbe essere stampato un'altra "
+                                          "volta: controllarla prima di stampare di nuovo.");
+    auto whole = [](const char* what) {
+        return QStringLiteral("Attenzione: la stampante \"Ufficio\" aveva già ricevuto tutto il documento quando %1: il "
+                              "documento potrebbe essere stato stampato.")
+            .arg(QString::fromUtf8(what));
+    };
+    JobStatus sentAgain = sentWhole();
+    sentAgain.startedAt = 7;
+    struct Case {
+        const char* name;
+        JobStatus after;
+        QString told;
+    };
+    const Case cases[] = {
+        {"queue stopped", queueStopped(), whole("la stampante si è fermata (la stampante dice: \"guasto\")") + queued},
+        {"held", heldAfterATry(), whole("il lavoro è stato trattenuto in coda (la stampante dice: \"guasto\")") + queued},
+        {"job stopped", state(S::Stopped), whole("il lavoro si è fermato") + queued},
+        {"put back in the queue", state(S::Pending), whole("il lavoro è tornato in attesa nella coda") + queued},
+        {"sent to the printer again", sentAgain, whole("il lavoro è stato inviato di nuovo alla stampante") + queued},
+        {"cancelled", state(S::Canceled), whole("il lavoro è stato annullato")},
+        {"aborted", state(S::Aborted), whole("il lavoro è stato interrotto per un errore")},
+        {"queue removed", queueGone(S::Canceled), whole("la stampante è stata tolta dal sistema di stampa")},
+        {"forgotten", state(S::Unknown), kForgotten},
+        {"lost", lost(), kLost},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Followed f = follow({state(S::Pending), sentWhole(), state(S::Processing), c.after});
+        EXPECT_EQ(f.end, Followed::Told);
+        EXPECT_EQ(f.told, c.told);
+        EXPECT_EQ(f.withdrawals, 0);
+        EXPECT_EQ(f.closes, 1);
+    }
+    // The printer that has it whole and finishes it prints.
+    EXPECT_EQ(follow({sentWhole(), state(S::Processing), state(S::Completed)}).end, Followed::Printed);
 }
 
 // A failed job the server will not let go of, or cannot be asked to, stays queued: the
@@ -295,6 +352,7 @@ TEST(JobFollow, CancelWithdrawsTheJobOnlyWhileItCanBeWithdrawn)
         Followed::End end;
         QString told;
         int withdrawals;
+        int stopAt = 2; // the turn of the wait at which the user stops waiting
     };
     const Case cases[] = {
         {"waiting", {state(S::Pending)}, Withdrawal::Withdrawn, 0, Followed::Failed, kInterrupted, 1},
@@ -309,6 +367,20 @@ TEST(JobFollow, CancelWithdrawsTheJobOnlyWhileItCanBeWithdrawn)
          1},
         {"server silent", {state(S::Processing), silence()}, Withdrawal::Withdrawn, 0, Followed::Told, notInterrupted, 0},
         {"in the middle of a hanging request", {silence()}, Withdrawal::Withdrawn, 6, Followed::Told, notInterrupted, 0},
+        // A job put back in the queue after the printer had it whole is withdrawn, so that
+        // it is not sent again; the user reads that the first may be out.
+        {"put back in the queue after the printer had it whole", {sentWhole(), state(S::Pending)}, Withdrawal::Withdrawn, 0,
+         Followed::Told,
+         "Attenzione: la stampa su \"Ufficio\" è stata interrotta e il lavoro ritirato dalla coda, ma la stampante aveva "
+         "già ricevuto tutto il documento: il documento potrebbe essere stato stampato.",
+         1, 1},
+        {"put back in the queue, not withdrawn", {sentWhole(), state(S::Pending)}, Withdrawal::Refused, 0, Followed::Told,
+         "Attenzione: la stampa su \"Ufficio\" non si è potuta interrompere, perché il sistema di stampa non lo permette: "
+         "il documento potrebbe essere stampato.",
+         1, 1},
+        {"lost by the server", {state(S::Processing), lost()}, Withdrawal::Withdrawn, 0, Followed::Told, kLost, 0, 1},
+        {"forgotten by the server", {state(S::Processing), state(S::Unknown)}, Withdrawal::Withdrawn, 0, Followed::Told,
+         kForgotten, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -316,10 +388,11 @@ TEST(JobFollow, CancelWithdrawsTheJobOnlyWhileItCanBeWithdrawn)
         spooler.states = c.states;
         spooler.withdrawal = c.withdrawal;
         spooler.slowPumps = c.slowPumps;
-        const Followed f = follow(spooler, bounds(), 2);
+        const Followed f = follow(spooler, bounds(), c.stopAt);
         EXPECT_EQ(f.end, c.end);
         EXPECT_EQ(f.told, c.told);
         EXPECT_EQ(f.withdrawals, c.withdrawals);
+        EXPECT_EQ(f.closes, 1);
     }
 }
 

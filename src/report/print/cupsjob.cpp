@@ -5,6 +5,7 @@
 #include "report/base/errors.h"
 
 #include <QPageSize>
+#include <QUuid>
 
 #include <algorithm>
 #include <cerrno>
@@ -189,35 +190,76 @@ bool hasKeyword(ipp_attribute_t* Attribute, const char* Keyword)
     return false;
 }
 
+// The identity the server gave the job when it took it, if it gave one.
+QByteArray uuidOf(ipp_t* Response)
+{
+    ipp_attribute_t* uuid = ippFindAttribute(Response, "job-uuid", IPP_TAG_URI);
+    return uuid ? QByteArray(ippGetString(uuid, 0, nullptr)) : QByteArray();
+}
+
+// What the server answers when asked the identity of job number Job.
+ipp_t* askIdentity(http_t* Http, int Job)
+{
+    ipp_t* request = newRequest(IPP_OP_GET_JOB_ATTRIBUTES, "ipp://localhost/");
+    ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", Job);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "job-uuid");
+    return cupsDoRequest(Http, request, "/");
+}
+
+// The identity the server tells for job number Job; empty when it does not tell one.
+QByteArray identityOf(http_t* Http, int Job)
+{
+    ipp_t* response = askIdentity(Http, Job);
+    const QByteArray uuid = response && ippGetStatusCode(response) <= IPP_STATUS_OK_CONFLICTING ? uuidOf(response)
+                                                                                               : QByteArray();
+    ippDelete(response);
+    return uuid;
+}
+
+// A server that restarts without the job (its records not yet on disk) gives the job's
+// number to the next job it takes: the number alone does not say the job is ours.
+bool anotherJob(ipp_t* Response, const QByteArray& Uuid)
+{
+    const QByteArray told = uuidOf(Response);
+    return !Uuid.isEmpty() && !told.isEmpty() && told != Uuid;
+}
+
 // What the server says of the job and of its queue; unanswered when either request got
 // no answer.
-JobStatus lookAt(http_t* Http, const QByteArray& Queue, int Job)
+JobStatus lookAt(http_t* Http, const QByteArray& Queue, int Job, const QByteArray& Uuid)
 {
     JobStatus out;
     out.answered = false;
     ipp_t* request = newRequest(IPP_OP_GET_JOB_ATTRIBUTES, "ipp://localhost/");
     ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", Job);
-    static const char* const wanted[] = {"job-state", "time-at-processing", "job-printer-state-message",
+    static const char* const wanted[] = {"job-state", "job-uuid", "time-at-processing", "job-printer-state-message",
                                          "job-printer-state-reasons"};
-    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 4, nullptr, wanted);
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 5, nullptr, wanted);
     ipp_t* response = cupsDoRequest(Http, request, "/");
     if (!response)
         return out;
     const ipp_status_t status = ippGetStatusCode(response);
     ipp_attribute_t* state = ippFindAttribute(response, "job-state", IPP_TAG_ENUM);
-    const bool known = status <= IPP_STATUS_OK_CONFLICTING && state;
-    if (known) {
+    const bool found = status <= IPP_STATUS_OK_CONFLICTING && state;
+    out.lost = found && anotherJob(response, Uuid);
+    if (found && !out.lost) {
         out.state = stateOf(ippGetInteger(state, 0));
-        // A job never started has no time of processing.
-        out.started = ippFindAttribute(response, "time-at-processing", IPP_TAG_INTEGER) != nullptr;
-        // The backend says so once the printer has received all of the job and is finishing it.
-        out.sentWhole = hasKeyword(ippFindAttribute(response, "job-printer-state-reasons", IPP_TAG_KEYWORD),
-                                   "cups-waiting-for-job-completed");
+        // A job never started has no time of processing; one started again has a new one.
+        if (ipp_attribute_t* at = ippFindAttribute(response, "time-at-processing", IPP_TAG_INTEGER)) {
+            out.started = true;
+            out.startedAt = ippGetInteger(at, 0);
+        }
+        // The backend says so once the printer has received all of the job and is finishing
+        // it. A job put back in the queue keeps what the printer said while it had it, which
+        // no longer tells anything of the job.
+        out.sentWhole = out.state == JobStatus::Processing
+                        && hasKeyword(ippFindAttribute(response, "job-printer-state-reasons", IPP_TAG_KEYWORD),
+                                      "cups-waiting-for-job-completed");
         if (ipp_attribute_t* said = ippFindAttribute(response, "job-printer-state-message", IPP_TAG_TEXT))
             out.printerSays = QString::fromUtf8(ippGetString(said, 0, nullptr)).trimmed();
     }
     ippDelete(response);
-    if (!known && status != IPP_STATUS_ERROR_NOT_FOUND)
+    if (!found && status != IPP_STATUS_ERROR_NOT_FOUND)
         return out;
     if (out.state != JobStatus::Completed) {
         const QueueState queue = queueState(Http, Queue);
@@ -230,26 +272,39 @@ JobStatus lookAt(http_t* Http, const QByteArray& Queue, int Job)
     return out;
 }
 
-// What the printer said of a job between two looks. A printer that fails and is tried
+// What the server tells of the job through its events. A printer that fails and is tried
 // again at once says why only for a moment of each try, which a look every quarter of a
 // second seldom meets, and on a busy single core may never meet: the server keeps each
-// thing the printer says as an event of the job, and the next look reads them.
-class PrinterWords {
+// thing the printer says as an event of the job, and the next look reads them. A server
+// that keeps no history forgets a job as soon as it is over, and tells how it ended only
+// in the event it sends then. The events are asked of the queue, not of the job, so that
+// they outlive the job; marked as this print's own, so that the events a server gives
+// after it lost them are never read as ours.
+class JobEvents {
 public:
-    // Asks the server to keep the job's events; a server that will not leaves the looks
-    // with what the printer says at the moment they ask.
+    // Whether the server still keeps this print's events.
+    enum class Kept { Yes, Gone, NoAnswer, Never };
+
+    // Asks the server to keep the events of the job; a server that will not leaves the
+    // looks with what the printer says at the moment they ask.
     void keep(http_t* Http, const QByteArray& Queue, int Job)
     {
-        ipp_t* request = newRequest(IPP_OP_CREATE_JOB_SUBSCRIPTIONS, queueUri(Queue).constData());
-        ippAddInteger(request, IPP_TAG_SUBSCRIPTION, IPP_TAG_INTEGER, "notify-job-id", Job);
+        m_job = Job;
+        m_mark = QUuid::createUuid().toRfc4122();
+        ipp_t* request = newRequest(IPP_OP_CREATE_PRINTER_SUBSCRIPTIONS, queueUri(Queue).constData());
+        static const char* const events[] = {"job-progress", "job-completed"};
+        ippAddStrings(request, IPP_TAG_SUBSCRIPTION, IPP_TAG_KEYWORD, "notify-events", 2, nullptr, events);
         ippAddString(request, IPP_TAG_SUBSCRIPTION, IPP_TAG_KEYWORD, "notify-pull-method", nullptr, "ippget");
-        ippAddString(request, IPP_TAG_SUBSCRIPTION, IPP_TAG_KEYWORD, "notify-events", nullptr, "job-progress");
+        ippAddOctetString(request, IPP_TAG_SUBSCRIPTION, "notify-user-data", m_mark.constData(), int(m_mark.size()));
+        ippAddInteger(request, IPP_TAG_SUBSCRIPTION, IPP_TAG_INTEGER, "notify-lease-duration", kLease);
         ipp_t* response = cupsDoRequest(Http, request, "/");
         if (response && ippGetStatusCode(response) <= IPP_STATUS_OK_CONFLICTING)
             if (ipp_attribute_t* id = ippFindAttribute(response, "notify-subscription-id", IPP_TAG_INTEGER))
                 m_subscription = ippGetInteger(id, 0);
         ippDelete(response);
     }
+
+    bool kept() const { return m_subscription > 0; }
 
     // The last thing the printer said since the previous call; empty when it said nothing,
     // or the server did not tell.
@@ -262,21 +317,89 @@ public:
         ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-sequence-numbers", m_next);
         ipp_t* response = cupsDoRequest(Http, request, "/");
         QString said;
-        if (response && ippGetStatusCode(response) == IPP_STATUS_ERROR_NOT_FOUND)
-            m_subscription = 0;
+        if (response && notOurs(ippGetStatusCode(response)))
+            gone();
         else if (response && ippGetStatusCode(response) <= IPP_STATUS_OK_CONFLICTING)
             said = readEvents(response);
         ippDelete(response);
         return said;
     }
 
+    // How the job ended, when an event told it.
+    std::optional<JobStatus::State> end() const { return m_end; }
+
+    // Whether the server still keeps the events it was asked to keep for this print: a
+    // server that lost them lost the job with them.
+    Kept held(http_t* Http, const QByteArray& Queue)
+    {
+        if (m_gone)
+            return Kept::Gone;
+        if (m_subscription <= 0)
+            return Kept::Never;
+        ipp_t* request = newRequest(IPP_OP_GET_SUBSCRIPTION_ATTRIBUTES, queueUri(Queue).constData());
+        ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-subscription-id", m_subscription);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "notify-user-data");
+        ipp_t* response = cupsDoRequest(Http, request, "/");
+        if (!response)
+            return Kept::NoAnswer;
+        Kept out = Kept::NoAnswer;
+        if (notOurs(ippGetStatusCode(response))) {
+            out = Kept::Gone;
+        } else if (ippGetStatusCode(response) <= IPP_STATUS_OK_CONFLICTING) {
+            ipp_attribute_t* mark = ippFindAttribute(response, "notify-user-data", IPP_TAG_STRING);
+            out = mark && markOf(mark) == m_mark ? Kept::Yes : Kept::Gone;
+        }
+        ippDelete(response);
+        if (out == Kept::Gone)
+            gone();
+        return out;
+    }
+
+    // Lets the server forget the events before their lease ends.
+    void close(http_t* Http, const QByteArray& Queue)
+    {
+        if (m_subscription <= 0 || m_gone)
+            return;
+        ipp_t* request = newRequest(IPP_OP_CANCEL_SUBSCRIPTION, queueUri(Queue).constData());
+        ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-subscription-id", m_subscription);
+        ippDelete(cupsDoRequest(Http, request, "/"));
+        m_subscription = 0;
+    }
+
 private:
+    // The server lets go of the events of a print whose program died before it let go of
+    // them itself: after an hour, far beyond any print's wait.
+    static constexpr int kLease = 3600;
+
     struct Event {
         int sequence = 0;
+        int job = 0;
         int pages = -1;
+        int state = 0;
         QByteArray kind;
+        std::optional<QByteArray> mark;
         QString text;
     };
+
+    // The events are not there, or not this user's: the server no longer has them.
+    static bool notOurs(ipp_status_t Status)
+    {
+        return Status == IPP_STATUS_ERROR_NOT_FOUND || Status == IPP_STATUS_ERROR_FORBIDDEN
+               || Status == IPP_STATUS_ERROR_NOT_AUTHORIZED;
+    }
+
+    static QByteArray markOf(ipp_attribute_t* Attribute)
+    {
+        int length = 0;
+        const void* data = ippGetOctetString(Attribute, 0, &length);
+        return data ? QByteArray(static_cast<const char*>(data), length) : QByteArray();
+    }
+
+    void gone()
+    {
+        m_gone = true;
+        m_subscription = 0;
+    }
 
     // Each event is a group of its own.
     QString readEvents(ipp_t* Response)
@@ -288,7 +411,7 @@ private:
                 took(e, said);
             e = {};
         };
-        for (ipp_attribute_t* a = ippFirstAttribute(Response); a; a = ippNextAttribute(Response)) {
+        for (ipp_attribute_t* a = ippFirstAttribute(Response); a && !m_gone; a = ippNextAttribute(Response)) {
             const char* name = ippGetName(a);
             if (!name || ippGetGroupTag(a) != IPP_TAG_EVENT_NOTIFICATION) {
                 take();
@@ -298,6 +421,12 @@ private:
                 e.sequence = ippGetInteger(a, 0);
             else if (qstrcmp(name, "notify-subscribed-event") == 0)
                 e.kind = ippGetString(a, 0, nullptr);
+            else if (qstrcmp(name, "notify-user-data") == 0)
+                e.mark = markOf(a);
+            else if (qstrcmp(name, "notify-job-id") == 0)
+                e.job = ippGetInteger(a, 0);
+            else if (qstrcmp(name, "job-state") == 0)
+                e.state = ippGetInteger(a, 0);
             else if (qstrcmp(name, "notify-text") == 0)
                 e.text = QString::fromUtf8(ippGetString(a, 0, nullptr)).trimmed();
             else if (qstrcmp(name, "job-impressions-completed") == 0)
@@ -310,6 +439,19 @@ private:
     void took(const Event& e, QString& Said)
     {
         m_next = std::max(m_next, e.sequence + 1);
+        // Events marked otherwise belong to someone else who was given the number of
+        // ours by a server that lost it.
+        if (e.mark && *e.mark != m_mark) {
+            gone();
+            return;
+        }
+        // The queue's other jobs are not this print's.
+        if (e.job != m_job)
+            return;
+        if (e.kind == "job-completed") {
+            m_end = stateOf(e.state);
+            return;
+        }
         if (e.kind != "job-progress" || e.text.isEmpty())
             return;
         // The server tells the pages printed as progress too, in its own words; those
@@ -324,9 +466,13 @@ private:
         Said = e.text;
     }
 
+    int m_job = 0;
+    QByteArray m_mark;
     int m_subscription = 0;
-    int m_next = 1; // the first event not read yet
+    bool m_gone = false; // the server had the events and no longer has them
+    int m_next = 1;      // the first event not read yet
     int m_pages = 0;
+    std::optional<JobStatus::State> m_end;
 };
 
 const char* sidesOf(int Duplex)
@@ -380,26 +526,48 @@ public:
 
     JobStatus Look(const std::function<void()>& Pump) override
     {
-        return aside(Pump, [this] {
+        const JobStatus s = aside(Pump, [this] {
             const Connection http(m_timeout);
             if (!http) {
                 JobStatus out;
                 out.answered = false;
                 return out;
             }
-            JobStatus s = lookAt(http.get(), m_queue, m_id);
-            if (s.answered && s.state != JobStatus::Completed) {
-                const QString said = m_words.latest(http.get(), m_queue);
-                if (s.printerSays.isEmpty())
-                    s.printerSays = said;
+            JobStatus out = lookAt(http.get(), m_queue, m_id, m_uuid);
+            if (out.answered && out.state != JobStatus::Completed) {
+                const QString said = m_events.latest(http.get(), m_queue);
+                if (out.printerSays.isEmpty())
+                    out.printerSays = said;
+                if (out.state == JobStatus::Unknown && !out.lost && !out.queueGone)
+                    settle(http.get(), out);
             }
-            return s;
+            return out;
         });
+        m_silent = !s.answered;
+        return s;
     }
 
     Withdrawal Withdraw(const std::function<void()>& Pump) override
     {
-        return aside(Pump, [this] { return withdraw(); });
+        const Withdrawal w = aside(Pump, [this] { return withdraw(); });
+        m_silent = w == Withdrawal::NoAnswer;
+        return w;
+    }
+
+    void Close(const std::function<void()>& Pump) override
+    {
+        // A server that did not answer the last request would only hold the print longer:
+        // what it keeps for the print ends with its lease.
+        if (!m_events.kept() || m_silent)
+            return;
+        try {
+            aside(Pump, [this] {
+                const Connection http(m_timeout);
+                if (http)
+                    m_events.close(http.get(), m_queue);
+            });
+        } catch (...) {
+        }
     }
 
 private:
@@ -422,18 +590,59 @@ private:
         count = cupsAddOption("sides", sidesOf(m_mode.Duplex), count, &options);
         if (m_mode.Copies > 1)
             count = cupsAddOption("copies", copies.constData(), count, &options);
-        m_id = cupsCreateJob(http.get(), m_queue.constData(), m_title.constData(), count, options);
+        create(http.get(), count, options);
         cupsFreeOptions(count, options);
         if (m_id <= 0)
             throw Error(notPrinted(
                 QStringLiteral("la stampante \"%1\" ha rifiutato il lavoro (%2)").arg(m_name, reason())));
-        m_words.keep(http.get(), m_queue, m_id);
+        m_events.keep(http.get(), m_queue, m_id);
         try {
             send(http.get());
         } catch (...) {
             // A job whose document did not arrive whole is not left on the queue.
             withdraw();
             throw;
+        }
+    }
+
+    // Creates the job as the library does, keeping the identity the server gives it.
+    void create(http_t* Http, int Count, cups_option_t* Options)
+    {
+        ipp_t* request = newRequest(IPP_OP_CREATE_JOB, queueUri(m_queue).constData());
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, m_title.constData());
+        for (const ipp_tag_t group : {IPP_TAG_OPERATION, IPP_TAG_JOB, IPP_TAG_SUBSCRIPTION})
+            cupsEncodeOptions2(request, Count, Options, group);
+        ipp_t* response = cupsDoRequest(Http, request, ("/printers/" + m_queue).constData());
+        if (response && ippGetStatusCode(response) <= IPP_STATUS_OK_CONFLICTING) {
+            if (ipp_attribute_t* id = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER))
+                m_id = ippGetInteger(id, 0);
+            m_uuid = uuidOf(response);
+        }
+        ippDelete(response);
+        // A server that does not tell the identity with the new job tells it when asked,
+        // on the connection that made the job a moment ago.
+        if (m_id > 0 && m_uuid.isEmpty())
+            m_uuid = identityOf(Http, m_id);
+    }
+
+    // A job the server no longer knows: how it ended, when its events told; lost, when the
+    // server no longer has the events it was asked to keep either (a restart without them).
+    void settle(http_t* Http, JobStatus& Status)
+    {
+        if (const std::optional<JobStatus::State> end = m_events.end()) {
+            Status.state = *end;
+            Status.started = true;
+            return;
+        }
+        switch (m_events.held(Http, m_queue)) {
+        case JobEvents::Kept::Gone:
+            Status.lost = true;
+            break;
+        case JobEvents::Kept::NoAnswer:
+            Status.answered = false;
+            break;
+        default:
+            break;
         }
     }
 
@@ -470,6 +679,16 @@ private:
         const Connection http(m_timeout);
         if (!http)
             return Withdrawal::NoAnswer;
+        // The number may belong to another job by now, which is not ours to cancel.
+        if (!m_uuid.isEmpty()) {
+            ipp_t* response = askIdentity(http.get(), m_id);
+            if (!response)
+                return Withdrawal::NoAnswer;
+            const bool gone = ippGetStatusCode(response) == IPP_STATUS_ERROR_NOT_FOUND || anotherJob(response, m_uuid);
+            ippDelete(response);
+            if (gone)
+                return Withdrawal::TooLate;
+        }
         ipp_t* request = newRequest(IPP_OP_CANCEL_JOB, "ipp://localhost/");
         ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", m_id);
         ipp_t* response = cupsDoRequest(http.get(), request, "/");
@@ -495,7 +714,9 @@ private:
     QIODevice& m_document;
     int m_timeout;
     int m_id = 0;
-    PrinterWords m_words;
+    QByteArray m_uuid;     // the identity the server gave the job, when it gave one
+    JobEvents m_events;
+    bool m_silent = false; // the last request got no answer
 };
 
 } // namespace

@@ -32,6 +32,18 @@ public:
 
     void run()
     {
+        try {
+            follow();
+        } catch (...) {
+            m_spooler.Close(pump());
+            throw;
+        }
+        m_spooler.Close(pump());
+    }
+
+private:
+    void follow()
+    {
         m_message = QStringLiteral("Invio del documento a \"%1\"...").arg(m_printer);
         m_spooler.HandOver(pump());
         int looks = 0, silent = 0;
@@ -63,6 +75,7 @@ public:
             // shown until it says something else.
             if (!s.printerSays.isEmpty())
                 m_printerSays = s.printerSays;
+            noteWhole(s);
             ended(s);
             if (looks >= m_bounds.MaxLooks)
                 throw PrintNotice(withPrinterWords(
@@ -79,7 +92,6 @@ public:
         }
     }
 
-private:
     std::function<void()> pump()
     {
         return [this] {
@@ -95,27 +107,43 @@ private:
             m_stopped = true;
     }
 
+    void noteWhole(const JobStatus& s)
+    {
+        if (s.sentWhole && !m_hadWhole) {
+            m_hadWhole = true;
+            m_wholeFrom = s.startedAt;
+        }
+    }
+
     // Raises the end the job has come to, if it has come to one short of completing.
     void ended(const JobStatus& s)
     {
+        if (s.lost)
+            throw PrintNotice(lost());
+        // A server started again with the job on its disk sends it to the printer anew, and
+        // tells a new time it started sending it (in whole seconds: one sent again within
+        // the second it was first sent cannot be told apart).
+        if (m_hadWhole && s.state == JobStatus::Processing && s.startedAt != 0 && s.startedAt != m_wholeFrom)
+            afterWhole(QStringLiteral("il lavoro \u00e8 stato inviato di nuovo alla stampante"), true);
         // A queue removed takes its jobs with it, whatever state they were left in.
-        if (s.queueGone)
+        if (s.queueGone) {
+            afterWhole(QStringLiteral("la stampante \u00e8 stata tolta dal sistema di stampa"), false);
             throw Error(notPrinted(
                 QStringLiteral("la stampante \"%1\" \u00e8 stata tolta dal sistema di stampa prima di stampare il lavoro")
                     .arg(m_printer)));
+        }
         switch (s.state) {
         case JobStatus::Unknown:
-            // A server that keeps no history forgets a job as soon as it is over.
-            throw PrintNotice(QStringLiteral("Attenzione: il documento \u00e8 stato inviato alla stampante \"%1\", ma il "
-                                             "sistema di stampa non conserva i lavori conclusi e non dice se la stampa \u00e8 "
-                                             "andata a buon fine.")
-                                  .arg(m_printer));
+            throw PrintNotice(forgotten());
         case JobStatus::Canceled:
+            afterWhole(QStringLiteral("il lavoro \u00e8 stato annullato"), false);
             throw Error(notPrinted(QStringLiteral("il lavoro su \"%1\" \u00e8 stato annullato").arg(m_printer)));
         case JobStatus::Aborted:
+            afterWhole(QStringLiteral("il lavoro \u00e8 stato interrotto per un errore"), false);
             throw Error(notPrinted(withPrinterWords(
                 QStringLiteral("la stampante \"%1\" ha interrotto il lavoro per un errore").arg(m_printer), m_printerSays)));
         case JobStatus::Stopped:
+            afterWhole(QStringLiteral("il lavoro si \u00e8 fermato"), true);
             withdrawFailed(withPrinterWords(QStringLiteral("il lavoro su \"%1\" si \u00e8 fermato").arg(m_printer),
                                             m_printerSays));
         case JobStatus::Held:
@@ -127,16 +155,62 @@ private:
                                                  "attesa di essere rilasciato: sar\u00e0 stampato quando verr\u00e0 "
                                                  "rilasciato alla stampante.")
                                       .arg(m_printer));
+            afterWhole(QStringLiteral("il lavoro \u00e8 stato trattenuto in coda"), true);
             withdrawFailed(withPrinterWords(QStringLiteral("il lavoro su \"%1\" \u00e8 trattenuto in coda").arg(m_printer),
                                             m_printerSays));
+        case JobStatus::Pending:
+            // Put back in the queue after the printer had it whole (a reload of the server,
+            // a retry), the job would be sent to the printer a second time.
+            if (!s.queueStopped)
+                afterWhole(QStringLiteral("il lavoro \u00e8 tornato in attesa nella coda"), true);
+            break;
         default:
             break;
         }
         // A queue that stopped with the job on it (its error policy stops the printer)
         // would keep the job until someone starts it again.
-        if (s.queueStopped)
+        if (s.queueStopped) {
+            afterWhole(QStringLiteral("la stampante si \u00e8 fermata"), true);
             withdrawFailed(
                 withPrinterWords(QStringLiteral("la stampante \"%1\" si \u00e8 fermata").arg(m_printer), m_printerSays));
+        }
+    }
+
+    // What the user reads when the printer had the whole document before What happened.
+    QString hadWhole(const QString& What) const
+    {
+        return QStringLiteral("Attenzione: la stampante \"%1\" aveva gi\u00e0 ricevuto tutto il documento quando %2: il "
+                              "documento potrebbe essere stato stampato.")
+            .arg(m_printer, What);
+    }
+
+    // Once the printer has had the whole document it may well print it, whatever becomes of
+    // the job afterwards: the program withdraws nothing, and tells where the job still
+    // waits to be sent again.
+    void afterWhole(const QString& What, bool Queued) const
+    {
+        if (!m_hadWhole)
+            return;
+        QString told = hadWhole(withPrinterWords(What, m_printerSays));
+        if (Queued)
+            told += QStringLiteral(" Il lavoro \u00e8 rimasto nella sua coda e potrebbe essere stampato un'altra volta: "
+                                   "controllarla prima di stampare di nuovo.");
+        throw PrintNotice(told);
+    }
+
+    QString lost() const
+    {
+        return QStringLiteral("Attenzione: non si sa se il documento sia stato stampato, perch\u00e9 il sistema di stampa "
+                              "ha perso il lavoro inviato alla stampante \"%1\": controllarla prima di stampare di nuovo.")
+            .arg(m_printer);
+    }
+
+    // The server no longer knows the job and has not told how it ended.
+    QString forgotten() const
+    {
+        return QStringLiteral("Attenzione: il documento \u00e8 stato inviato alla stampante \"%1\", ma il sistema di "
+                              "stampa non ha pi\u00f9 notizia del lavoro e non dice se la stampa \u00e8 andata a buon fine.")
+            .arg(m_printer);
     }
 
     // A job that failed is not left to come out later; when it cannot be withdrawn the
@@ -152,27 +226,39 @@ private:
         throw Error(notPrinted(Reason));
     }
 
-    // The user's Cancel withdraws the job while it can be withdrawn: once the printer has
+    // The user's Cancel withdraws the job while it waits to be sent: once the printer has
     // the whole document, it may well come out.
     [[noreturn]] void withdrawAsked()
     {
         m_message = QStringLiteral("Ritiro della stampa da \"%1\"...").arg(m_printer);
         const QString interrupted = notPrinted(QStringLiteral("la stampa su \"%1\" \u00e8 stata interrotta").arg(m_printer));
-        const QString mayBePrinted =
-            QStringLiteral("Attenzione: la stampante \"%1\" aveva gi\u00e0 ricevuto tutto il documento quando la stampa "
-                           "\u00e8 stata interrotta: il documento potrebbe essere stato stampato.")
-                .arg(m_printer);
+        const QString mayBePrinted = hadWhole(QStringLiteral("la stampa \u00e8 stata interrotta"));
         const JobStatus s = m_spooler.Look(pump());
         Withdrawal w = Withdrawal::NoAnswer;
         if (s.answered) {
-            if (s.state == JobStatus::Completed || s.state == JobStatus::Unknown || s.sentWhole)
+            if (s.lost)
+                throw PrintNotice(lost());
+            if (s.state == JobStatus::Unknown && !s.queueGone)
+                throw PrintNotice(forgotten());
+            noteWhole(s);
+            if (s.state == JobStatus::Completed || s.sentWhole)
                 throw PrintNotice(mayBePrinted);
-            if (s.queueGone || s.state == JobStatus::Canceled || s.state == JobStatus::Aborted)
+            if (s.queueGone || s.state == JobStatus::Canceled || s.state == JobStatus::Aborted) {
+                if (m_hadWhole)
+                    throw PrintNotice(mayBePrinted);
                 throw Error(interrupted);
+            }
             w = m_spooler.Withdraw(pump());
         }
         switch (w) {
         case Withdrawal::Withdrawn:
+            // Back in the queue after the printer had it whole, the job is not sent a
+            // second time; the first may already be printed.
+            if (m_hadWhole)
+                throw PrintNotice(QStringLiteral("Attenzione: la stampa su \"%1\" \u00e8 stata interrotta e il lavoro "
+                                                 "ritirato dalla coda, ma la stampante aveva gi\u00e0 ricevuto tutto il "
+                                                 "documento: il documento potrebbe essere stato stampato.")
+                                      .arg(m_printer));
             throw Error(interrupted);
         case Withdrawal::TooLate:
             throw PrintNotice(mayBePrinted);
@@ -195,6 +281,8 @@ private:
     const JobFollowBounds& m_bounds;
     QString m_message;
     QString m_printerSays; // the last thing the printer said of this job
+    bool m_hadWhole = false; // the printer has had the whole document at some look
+    qint64 m_wholeFrom = 0;  // when the server had started sending the job the printer had whole
     bool m_stopped = false;
 };
 

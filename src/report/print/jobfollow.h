@@ -4,7 +4,9 @@
 // withdraws a job because it has waited long enough: when its patience ends the job stays
 // queued and the user is told so; a server that does not answer is asked again, and when
 // it never does the outcome is unknown and the job is left alone. Only the user's Cancel,
-// or a job that failed and would only wait for someone to clear it, is withdrawn.
+// or a job that failed and would only wait for someone to clear it, is withdrawn; once the
+// printer has had the whole document the program never withdraws the job by itself, as it
+// may well come out of the printer whatever the queue does afterwards.
 #include <QString>
 
 #include <functional>
@@ -28,8 +30,12 @@ struct JobStatus {
     enum State { Pending, Held, Processing, Stopped, Canceled, Aborted, Completed, Unknown };
     bool answered = true;   // false: the server could not be reached or gave no answer in time
     State state = Unknown;  // Unknown: the server answered that it does not know the job
+    // The server no longer has the job it took (a restart lost it, and its number may now
+    // belong to another job): how the job ended cannot be known.
+    bool lost = false;
     bool started = false;   // the server has started the job once
-    bool sentWhole = false; // the printer has the whole document and is finishing it
+    qint64 startedAt = 0;   // when the server last started sending the job, by its clock
+    bool sentWhole = false; // the job is processing and the printer has the whole document
     // What the printer says of the job, as the server reports it; when it says nothing at
     // the look, the last thing it said since the previous look, if the server kept it.
     QString printerSays;
@@ -50,6 +56,9 @@ public:
     virtual void HandOver(const std::function<void()>& Pump) = 0;
     virtual JobStatus Look(const std::function<void()>& Pump) = 0;
     virtual Withdrawal Withdraw(const std::function<void()>& Pump) = 0;
+    // Lets go of what the server keeps for following the job; called once the print is
+    // over, however it ended.
+    virtual void Close(const std::function<void()>& Pump) = 0;
 };
 
 // Shows Message and lets the windows paint and take the user's Cancel for about Interval
