@@ -4,6 +4,10 @@
 
 #include <QTemporaryDir>
 
+#include <cstddef>
+#include <functional>
+#include <new>
+
 namespace {
 
 // Frees the object `keep` names, then makes and frees `count` objects one after the other
@@ -59,5 +63,27 @@ TEST_F(ScriptWindows, AFreedReferenceNeverReachesANewObject)
         ASSERT_TRUE(s->Compile()) << s->ErrorMsg().toStdString();
         s->Execute();
         EXPECT_EQ(text(*s, "r"), QStringLiteral("0 Invalid object reference"));
+    }
+}
+
+// The lines of a list or a combo box are lent to scripts, which may not free them. Once the
+// box is gone, an object made where its lines were is a script's own like any other: its
+// Free frees it, and a reference kept past that Free is invalid.
+TEST_F(ScriptWindows, AnObjectMadeWhereALentOneWasIsNotLent)
+{
+    const std::function<ListControl*(void*)> boxes[] = {
+        [](void* at) { return new (at) ListBoxObject; },
+        [](void* at) { return new (at) ComboBoxObject; },
+    };
+    for (const auto& make : boxes) {
+        alignas(std::max_align_t) std::byte place[sizeof(ListBoxObject) + sizeof(ComboBoxObject)];
+        ListControl* box = make(place);
+        SCOPED_TRACE(box->ClassName().toStdString());
+        void* lines = &box->items();
+        EXPECT_TRUE(isLent(&box->items()));
+        box->~ListControl();
+        auto* later = new (lines) StringList;
+        EXPECT_FALSE(isLent(later));
+        later->~StringList();
     }
 }
