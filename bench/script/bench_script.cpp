@@ -4,11 +4,11 @@
 // round, ours and Lua's rounds interleaved, and the ratio's median and spread go out as a
 // figure (goal: at most 2); each shape runs in a process of its own, so it measures the
 // same whatever ran before it. Texts built in loops are also run at twice the count: the
-// time may at most double (within 30%); so is a script filling a list box. Texts and
-// arrays grown a piece a call are also timed at 50,000 and 400,000 calls: one call may
-// take at most twice as long at the larger count. Then the
-// compile time per simple statement (goal: at most 10 microseconds) and that of the
-// report's expression-cache functions.
+// time may at most double (within 30%); so is a script filling a list box, and a handler
+// making and freeing controls. Texts and arrays grown a piece a call are also timed at
+// 50,000 and 400,000 calls: one call may take at most twice as long at the larger count.
+// Then the compile time per simple statement (goal: at most 10 microseconds) and that of
+// the report's expression-cache functions.
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -1157,6 +1157,48 @@ bool listBoxFill(const QByteArray& only)
     return right;
 }
 
+// A handler that makes controls with an owner and a parent and frees them in a loop, as
+// OnChange of an edit whose text the script sets: the time at a count and at twice that
+// count, in alternating rounds of at least half a second; what the event loop does once
+// the handler is over (objects freed meanwhile) is part of each call. Doubling the count
+// may at most double the time (within 30%). Run with the list boxes, in that process.
+bool controlsInAHandler()
+{
+    std::printf("controls made and freed in a handler; load average %s\n", orv::bench::loadAverage().c_str());
+    TfsScript script;
+    script.AddRTTI();
+    compile(script, "var f: TForm; e: TEdit; b: TButton; n, i, made: Integer; "
+                    "procedure Changed(Sender: TObject); begin for i := 1 to n do begin b := TButton.Create(f); "
+                    "  b.Parent := f; b.Free; made := made + 1 end end; "
+                    "procedure Run; begin made := 0; if e.Text = 'a' then e.Text := 'b' else e.Text := 'a' end; "
+                    "begin f := TForm.CreateNew(nil); e := TEdit.Create(f); e.Parent := f; e.OnChange := @Changed end.");
+    script.Execute();
+    bool right = true;
+    for (const int n : {5000, 10000}) {
+        std::vector<std::function<double()>> contenders;
+        for (const int count : {n, 2 * n})
+            contenders.push_back([&script, &right, count] {
+                script.SetVariables(QStringLiteral("n"), Value(count));
+                return orv::bench::secondsPerCall(
+                    [&] {
+                        script.CallFunction(QStringLiteral("Run"), Value());
+                        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                        right = right && script.Variables(QStringLiteral("made")).toInt() == count;
+                    },
+                    kLeast);
+            });
+        const auto samples = orv::bench::interleave(kRounds, contenders);
+        std::printf("%-40s %d controls %.4f s, %d controls %.4f s%s; load average %s\n", "controls made and freed in a handler",
+                    n, orv::bench::spreadOf(samples[0]).median, 2 * n, orv::bench::spreadOf(samples[1]).median,
+                    right ? "" : " (the handler did NOT run to its end)", orv::bench::loadAverage().c_str());
+        const orv::bench::Spread growth = orv::bench::ratioOf(samples[1], samples[0]);
+        orv::bench::figure("script",
+                           "controls made and freed in a handler " + std::to_string(2 * n) + " / " + std::to_string(n),
+                           growth, "<= 2.6", orv::bench::atMost(growth, 2.6));
+    }
+    return right;
+}
+
 // Every shape, in the order they are measured.
 std::vector<const Part*> allParts()
 {
@@ -1204,15 +1246,21 @@ int main(int argc, char** argv)
     // As the program does at its start: the figures are those of the program.
     orv::platform::keepFreedHeapMemory();
     // "bench_script listbox [name]" measures the list and combo boxes (those whose names
-    // start with `name`), which need windows.
+    // start with `name`) and the controls made and freed in a handler ("controls"), which
+    // need windows.
     const bool windows = argc > 1 && QByteArray(argv[1]) == "listbox";
     if (windows && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> app =
         windows ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
     fsRegisterHostBridges();
-    if (windows)
-        return listBoxFill(argc > 2 ? QByteArray(argv[2]) : QByteArray()) ? 0 : 1;
+    if (windows) {
+        const QByteArray only = argc > 2 ? QByteArray(argv[2]) : QByteArray();
+        bool right = listBoxFill(only);
+        if (QByteArray("controls").startsWith(only))
+            right = controlsInAHandler() && right;
+        return right ? 0 : 1;
+    }
     const std::vector<const Part*> parts = allParts();
     // "bench_script <part> [runs] [lua | language]" runs only the parts whose names start
     // so, of our engine (of one language) or of the Lua twin, for a profiler; "cache" and "compile" the compile parts.

@@ -7,7 +7,9 @@
 //    the times after (the parsed file kept); the peer is grep counting the file's lines
 //    that hold a key.
 //  - a script storing a list of thirteen lines in a settings section through the INI
-//    bridge, on the file of 100 MB; the peer is one durable replacement as above.
+//    bridge, on the file of 100 MB; the peer is one durable replacement as above;
+//  - a script's single writes on that file, each of which reaches the disk before the
+//    call returns: one durable replacement per write, measured per write.
 // Rounds interleave ours and the peer; each contender repeats its work for at least half a
 // second per round; ratios are medians over the rounds.
 #include "common/figures.h"
@@ -226,8 +228,9 @@ void runScript(const QString& path, int number, const QString& source)
 
 // A script keeping its settings in the file of 100 MB: a run of thirteen writes, as a
 // window's script stores its choices, into one section and spread over four (one of them
-// before the end of the file); a key deleted; a section erased. Each call deletes
-// or erases one that is there. The peer is one durable replacement, as above.
+// before the end of the file), each write a replacement of its own and measured per write;
+// a key deleted; a section erased. Each call deletes or erases one that is there. The peer
+// is one durable replacement, as above.
 void scriptEdits(const QString& path, int rounds)
 {
     orv::script::fsRegisterHostBridges();
@@ -293,10 +296,13 @@ void scriptEdits(const QString& path, int rounds)
             && ini.sectionExists(QStringLiteral("Da cancellare %1").arg(i)) == (i >= erased);
     }
     figure(kBench, "script edits, 100 MB file, done as asked (1 yes, 0 no)", readBack ? 1 : 0, "1", readBack, "%.0f");
-    const char* names[] = {"script run of 13 writes", "script run of 13 writes into 4 sections", "script DeleteKey",
-                           "script EraseSection"};
+    const char* names[] = {"script run of 13 writes, per write", "script run of 13 writes into 4 sections, per write",
+                           "script DeleteKey", "script EraseSection"};
+    const int writes[] = {13, 13, 1, 1};
     for (int c = 0; c < 4; ++c) {
-        const auto r = ratioOf(samples[size_t(c)], samples[4]);
+        std::vector<double> perWrite = samples[size_t(c)];
+        for (double& t : perWrite) t /= writes[c];
+        const auto r = ratioOf(perWrite, samples[4]);
         figure(kBench, std::string(names[c]) + ", 100 MB file (x peer)", r, "<= 1.5 x one durable replacement", r.median <= 1.5);
     }
     orv::script::fsUnregisterBridges();

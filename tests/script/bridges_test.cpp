@@ -1,7 +1,9 @@
 // Scripts using the host's classes through the bridges: lists, string lists, streams,
 // INI files, and drawing on a canvas that records the calls.
 #include "engine.h"
+#include "filebytes.h"
 #include "smalldisk.h"
+#include "unprivileged.h"
 
 #include "platform/core/canvas.h"
 #include "platform/core/inifile.h"
@@ -9,9 +11,11 @@
 #include "script/bridges/graphics.h"
 #include "script/bridges/register.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cerrno>
@@ -390,11 +394,10 @@ TEST_F(Bridges, AListIsWrittenToAnIniFileInOneReplacement)
     }
 }
 
-// A script's run of writes to one settings object reaches the file as one replacement:
-// before the script reads it, does anything else with an INI file, frees the object, or
-// ends. What the run wrote is what writing key by key leaves, and a failure then is the
-// script's error, with the file as it was.
-TEST_F(Bridges, AScriptsRunOfWritesIsOneReplacement)
+// Each settings write of a script reaches the file before the call returns, one
+// replacement of the file each: what the writes leave is what writing key by key leaves,
+// whichever object wrote, whether or not it is ever freed.
+TEST_F(Bridges, EachSettingsWriteOfAScriptReachesTheFileAtTheCall)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("run.ini"));
@@ -407,15 +410,14 @@ TEST_F(Bridges, AScriptsRunOfWritesIsOneReplacement)
     } cases[] = {
         {"for n := 1 to 13 do a.WriteString('Ditta', 'K' + IntToStr(n), IntToStr(n)); a.WriteInteger('a', 'X', 5); "
          "a.WriteBool('Ditta', 'K2', False); a.Free; b.Free; r := 1",
-         "1", 1,
+         "1", 15,
          "[A]\r\nX=5\r\n[Ditta]\r\nK1=1\r\nK2=0\r\nK3=3\r\nK4=4\r\nK5=5\r\nK6=6\r\nK7=7\r\nK8=8\r\nK9=9\r\n"
          "K10=10\r\nK11=11\r\nK12=12\r\nK13=13\r\n"},
-        {"a.WriteString('A', 'x', '2'); r := a.ReadString('A', 'x', '?'); a.WriteString('A', 'y', '3'); a.Free; b.Free",
-         "2", 2, "[A]\r\nx=2\r\ny=3\r\n"},
-        {"a.WriteString('A', 'x', 'a'); b.WriteString('A', 'x', 'b'); r := b.ReadString('A', 'x', '?'); a.Free; b.Free",
-         "b", 2, "[A]\r\nx=b\r\n"},
+        {"a.WriteString('A', 'x', 'a'); r := b.ReadString('A', 'x', '?'); b.WriteString('A', 'x', 'b'); "
+         "r := r + a.ReadString('A', 'x', '?'); a.Free; b.Free",
+         "ab", 2, "[A]\r\nx=b\r\n"},
         {"a.WriteString('A', 'y', '7'); a.EraseSection('A'); a.Free; b.Free; r := 0", "0", 2, ""},
-        // Never freed: the writes go in when the script goes.
+        // Never freed: the write is in the file all the same.
         {"a.WriteString('A', 'x', 'sola'); r := 0", "0", 1, "[A]\r\nx=sola\r\n"},
     };
     for (const auto& c : cases) {
@@ -430,16 +432,172 @@ TEST_F(Bridges, AScriptsRunOfWritesIsOneReplacement)
         EXPECT_EQ(run.flushes, c.flushes);
         EXPECT_EQ(run.after, c.after);
     }
+}
 
-    // A disk that takes nothing: the run's Free is the script's error, and the file is as
-    // it was.
-    const IniRun full = runOnIni(path, before,
-                                 QStringLiteral("var r: Variant; a: TIniFile; begin a := TIniFile.Create(Path); "
-                                                "a.WriteString('A', 'x', '9'); a.WriteString('A', 'y', '9'); r := 1; a.Free; r := 2 end."),
-                                 ENOSPC);
-    EXPECT_FALSE(full.outcome.raised.isEmpty());
-    EXPECT_EQ(full.outcome.result, q("1"));
-    EXPECT_EQ(full.after, before);
+namespace {
+
+// A script whose third line changes the settings file; r is 1 only when that line
+// returned.
+QString writingOnLineThree(const char* write)
+{
+    return QStringLiteral("var r: Variant; a: TIniFile; m: TMemIniFile; l: TStringList; s: TMemoryStream;\n"
+                          "begin r := 0; a := TIniFile.Create(Path); l := TStringList.Create; l.Add('z'); "
+                          "s := TMemoryStream.Create; s.Write('ab', 4); s.Position := 0; m := TMemIniFile.Create(Path); try\n"
+                          "%1;\n"
+                          "r := 1 finally l.Free; s.Free; a.Free; m.Free end end.")
+        .arg(QLatin1String(write));
+}
+
+// Every way a script changes a settings file.
+const char* const kSettingsWrites[] = {
+    "a.WriteString('A', 'x', '9')",
+    "a.WriteInteger('A', 'x', 9)",
+    "a.WriteBool('A', 'x', False)",
+    "a.WriteFloat('A', 'x', 9.5)",
+    "a.WriteDate('A', 'x', Date)",
+    "a.WriteDateTime('A', 'x', Now)",
+    "a.WriteTime('A', 'x', Now)",
+    "a.WriteBinaryStream('A', 'x', s)",
+    "a.WriteTStrings('A', l, True)",
+    "a.WriteTStrings('A', l, False)",
+    "a.DeleteKey('A', 'x')",
+    "a.EraseSection('A')",
+};
+
+} // namespace
+
+// A settings write that does not reach the disk is the script's error at the line that
+// wrote, with the file as it was; an in-memory file's writes that its private copy does
+// not take are the error of the line that next uses it, never a read of the old value.
+TEST_F(Bridges, ASettingsWriteThatFailsIsTheErrorOfItsLine)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pieno.ini"));
+    // Another section: what an erase leaves still has to be written.
+    const QByteArray before = "[A]\r\nx=1\r\n[B]\r\ny=2\r\n";
+    std::vector<const char*> writes(std::begin(kSettingsWrites), std::end(kSettingsWrites));
+    writes.push_back("m.WriteString('A', 'x', '9'); r := m.ReadString('A', 'x', '?')");
+    for (const int error : {ENOSPC, EIO}) {
+        for (const char* write : writes) {
+            SCOPED_TRACE(testing::Message() << write << ", errno " << error);
+            const IniRun run = runOnIni(path, before, writingOnLineThree(write), error);
+            // The file named is the one written: the script's own, or the private copy.
+            EXPECT_TRUE(run.outcome.raised.contains(write[0] == 'a' ? path : QStringLiteral("cannot write")))
+                << run.outcome.raised.toStdString();
+            EXPECT_TRUE(run.outcome.raisedAt.startsWith(QStringLiteral("3:"))) << run.outcome.raisedAt.toStdString();
+            EXPECT_EQ(run.outcome.result, q("0"));
+            EXPECT_EQ(run.after, before);
+        }
+    }
+}
+
+// The same with a file the user may not write and on a disk that is full: the script
+// ends at the write with its error, and the file keeps its value.
+TEST_F(Bridges, ASettingsWriteToAFileTheUserMayNotWriteOrOnAFullDisk)
+{
+    const QByteArray before = "[A]\r\nx=1\r\n";
+    const auto check = [&](const QString& path, const char* write) -> QString {
+        const Outcome o = runOnce(writingOnLineThree(write), QStringLiteral("r"),
+                                  [&](TfsScript& s) { s.AddVariable(QStringLiteral("Path"), QStringLiteral("String"), Value(path)); },
+                                  true);
+        const QByteArray now = orv::test::readBytes(path);
+        if (o.raised.isEmpty() || !o.raisedAt.startsWith(QStringLiteral("3:")) || o.result != q("0") || now != before)
+            return QStringLiteral("%1: raised \"%2\" at %3, r = %4, the file holds \"%5\"")
+                .arg(QLatin1String(write), o.raised, o.raisedAt, o.result, QString::fromLatin1(now));
+        return QString();
+    };
+    const char* const writes[] = {"a.WriteString('A', 'x', '9')", "a.WriteInteger('A', 'x', 9)"};
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sola_lettura.ini"));
+    ASSERT_TRUE(orv::test::writeBytes(path, before));
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                          | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+    {
+        const orv::test::Unprivileged nobody;
+        for (const char* write : writes)
+            EXPECT_EQ(check(path, write).toStdString(), "");
+    }
+
+    QTemporaryDir disk;
+    for (const char* write : writes) {
+        const auto told = orv::test::onSmallDisk(disk.path(), 64, [&]() -> QString {
+            const QString full = disk.path() + QStringLiteral("/pieno.ini");
+            if (!orv::test::writeBytes(full, before))
+                return QStringLiteral("no room for the file");
+            QFile filler(disk.path() + QStringLiteral("/riempitivo"));
+            if (!filler.open(QIODevice::WriteOnly))
+                return QStringLiteral("no filler");
+            while (filler.write(QByteArray(1024, 'p')) == 1024 && filler.flush()) {
+            }
+            return check(full, write);
+        });
+        if (!told)
+            GTEST_SKIP() << orv::test::kNoSmallDisk;
+        EXPECT_EQ(told->toStdString(), "");
+    }
+}
+
+// Another workstation reading the settings file: answers each "section<TAB>key" line of
+// its input with "=" and the value it reads there at that moment.
+TEST(SettingsReaderProcess, Reader)
+{
+    const QString path = qEnvironmentVariable("ORV_SETTINGS_READ");
+    if (path.isEmpty())
+        GTEST_SKIP() << "runs only as the helper process of Bridges.AnotherProcessReadsEachSettingsWriteAsSoonAsItReturns";
+    QFile in, out;
+    ASSERT_TRUE(in.open(stdin, QIODevice::ReadOnly) && out.open(stdout, QIODevice::WriteOnly));
+    for (QByteArray line; !(line = in.readLine()).isEmpty();) {
+        const QList<QByteArray> asked = line.trimmed().split('\t');
+        ASSERT_EQ(asked.size(), 2);
+        const QString value = orv::platform::IniFile(path).readString(QString::fromUtf8(asked[0]), QString::fromUtf8(asked[1]),
+                                                                       QStringLiteral("(manca)"));
+        out.write("=" + value.toUtf8() + "\n");
+        out.flush();
+    }
+}
+
+// A script writing keys, its object kept all along as a window's script keeps it: a
+// second process finds each value in the file as soon as the write returns.
+TEST_F(Bridges, AnotherProcessReadsEachSettingsWriteAsSoonAsItReturns)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("condiviso.ini"));
+    ASSERT_TRUE(orv::test::writeBytes(path, "[A]\r\nk0=1\r\n"));
+    QProcess reader;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ORV_SETTINGS_READ"), path);
+    reader.setProcessEnvironment(env);
+    reader.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SettingsReaderProcess.Reader")});
+    ASSERT_TRUE(reader.waitForStarted());
+    const auto peer = [&](TfsObject, TfsClass, const QString&, TfsMethodHelper* c) {
+        reader.write((c->GetVParam(0).toString() + u'\t' + c->GetVParam(1).toString() + u'\n').toUtf8());
+        for (;;) {
+            while (!reader.canReadLine())
+                if (!reader.waitForReadyRead(60000)) // a hang guard only
+                    return Value(QStringLiteral("(no answer)"));
+            const QByteArray line = reader.readLine();
+            if (line.startsWith('='))
+                return Value(QString::fromUtf8(line.mid(1).chopped(1)));
+        }
+    };
+    const Outcome o = runOnce(
+        q("var r: Variant; a: TIniFile; n: Integer; k: String;\n"
+          "begin r := ''; a := TIniFile.Create(Path); for n := 1 to 12 do begin k := 'k' + IntToStr(n mod 3);\n"
+          "  case n mod 4 of 0: a.WriteString('A', k, 'v' + IntToStr(n)); 1: a.WriteInteger('A', k, n);\n"
+          "    2: a.WriteBool('A', k, n mod 8 = 2); 3: a.WriteFloat('A', k, n + 0.5) end;\n"
+          "  r := r + Peer('A', k) + ';' end; a.Free end."),
+        QStringLiteral("r"),
+        [&](TfsScript& s) {
+            s.AddVariable(QStringLiteral("Path"), QStringLiteral("String"), Value(path));
+            s.AddMethod(QStringLiteral("function Peer(Section, Key: String): String"), peer);
+        },
+        true);
+    reader.closeWriteChannel();
+    EXPECT_TRUE(reader.waitForFinished(60000)); // a hang guard only
+    EXPECT_EQ(o.raised, QString());
+    EXPECT_EQ(o.result, q("1;1;3,5;v4;5;0;7,5;v8;9;1;11,5;v12;"));
 }
 
 TEST_F(Bridges, IniFilesThroughStreams)

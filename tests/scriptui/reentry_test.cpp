@@ -7,6 +7,7 @@
 #include "script/core/vm.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -127,12 +128,9 @@ TEST_F(ScriptWindows, AHandlerFreesTheControlOrTheWindowThatRaisedIt)
         for (const Trigger& t : triggers()) {
             SCOPED_TRACE(std::string(t.kind) + "." + t.event + " " + std::to_string(what));
             auto s = compile(filled(kBuild, t.kind, t.event).constData());
-            s->CallFunction(QStringLiteral("Build"), Value());
+            ControlObject* control = builtAndFocused(*s);
             auto* form = object<FormObject>(*s, "f");
-            auto* control = object<ControlObject>(*s, "c");
-            ASSERT_TRUE(form && control);
-            showAndActivate(form->window());
-            control->control().setFocus();
+            ASSERT_TRUE(control);
             s->SetVariables(QStringLiteral("what"), Value(what));
             t.act(control->control().widget());
             settle();
@@ -766,6 +764,52 @@ TEST_F(ScriptWindows, AnExitHandlerPutsTheFocusBack)
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ok"));
         EXPECT_EQ(a->Text(), QStringLiteral("ok"));
         EXPECT_TRUE(b->Text().isEmpty());
+        messages.calls.clear();
+        delete form;
+    }
+}
+
+// A handler that makes controls with an owner and a parent and frees them, one after the
+// other, as the user's act raises it: none of them is held until the handler ends, so the
+// window never carries more than the one being made (the work of each new control grows
+// with what its owner holds). A control the handler made and whose own handler, raised
+// from this one, frees it is inside that event: it goes once the loop is back.
+TEST_F(ScriptWindows, AHandlerMakingAndFreeingControlsHoldsNoneOfThem)
+{
+    const char* const source =
+        "var f: TForm; c: %1; b: TButton; e: TEdit; n, i, most, before: Integer; log: String; "
+        "procedure Nested(Sender: TObject); begin Sender.Free; log := log + 'n;' end; "
+        "procedure Handle(Sender: TObject); begin if log <> '' then exit; log := 'h;'; before := Widgets; "
+        "  for i := 1 to n do begin b := TButton.Create(f); b.Parent := f; b.Free; "
+        "    if Widgets - before > most then most := Widgets - before end; "
+        "  e := TEdit.Create(f); e.Parent := f; e.OnChange := @Nested; e.Text := 'x'; "
+        "  log := log + e.ClassName + ';' end; "
+        "procedure Build; begin f := TForm.CreateNew(nil); f.SetBounds(0, 0, 300, 200); "
+        "  c := %1.Create(f); c.Parent := f; c.SetBounds(10, 10, 120, 60); "
+        "  if c is TListBox then TListBox(c).Items.CommaText := 'uno,due,tre'; "
+        "  if c is TComboBox then TComboBox(c).Items.CommaText := 'uno,due,tre'; "
+        "  c.%2 := @Handle end; "
+        "begin end.";
+    for (const Trigger& t : triggers()) {
+        SCOPED_TRACE(std::string(t.kind) + "." + t.event);
+        auto s = compile(filled(source, t.kind, t.event).constData(), [](orv::script::TfsScript& script) {
+            script.AddMethod(QStringLiteral("function Widgets: Integer"),
+                             [](orv::script::TfsObject, orv::script::TfsClass, const QString&, orv::script::TfsMethodHelper*) {
+                                 return Value(int(QApplication::allWidgets().size()));
+                             });
+        });
+        s->SetVariables(QStringLiteral("n"), Value(300));
+        ControlObject* control = builtAndFocused(*s);
+        auto* form = object<FormObject>(*s, "f");
+        ASSERT_TRUE(control);
+        t.act(control->control().widget());
+        EXPECT_EQ(text(*s, "log"), QStringLiteral("h;n;TEdit;"));
+        EXPECT_EQ(text(*s, "most"), QStringLiteral("0"));
+        settle();
+        EXPECT_EQ(alive(*s, "e"), nullptr);
+        EXPECT_EQ(alive(*s, "b"), nullptr);
+        EXPECT_EQ(form->children().size(), 1u);
+        EXPECT_TRUE(messages.calls.empty()) << messages.texts().join(u'|').toStdString();
         messages.calls.clear();
         delete form;
     }

@@ -240,9 +240,15 @@ public:
     quint32 handleSlot() const { return m_handleSlot; }
     void setHandleSlot(quint32 slot) const { m_handleSlot = slot; }
     static void setHandleRelease(void (*release)(quint32 slot));
+    // An object the host lends scripts (a part of another object) is not theirs to free.
+    // The mark is the object's own, so it goes with the object: nothing made later where
+    // it was is taken for it.
+    bool lentToScripts() const { return m_lent; }
+    void setLentToScripts(bool lent) const { m_lent = lent; }
 
 private:
     mutable quint32 m_handleSlot = 0;
+    mutable bool m_lent = false;
 };
 
 // The object as a T when it is one, answered from the class table: a dynamic_cast

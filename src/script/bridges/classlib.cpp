@@ -8,7 +8,6 @@
 #include "script/bridges/register.h"
 #include "script/bridges/xmlobjects.h"
 
-#include <QSet>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -96,13 +95,6 @@ void raiseListIndex(qint64 index)
 
 namespace {
 
-QSet<const platform::rtti::Object*>& lent()
-{
-    // Never destroyed: objects that live until the end of the process ask it last.
-    static auto* set = new QSet<const platform::rtti::Object*>;
-    return *set;
-}
-
 bool sameObject(const Value& a, const Value& b)
 {
     return a.toInt64() == b.toInt64();
@@ -110,9 +102,17 @@ bool sameObject(const Value& a, const Value& b)
 
 } // namespace
 
-void lendToScripts(const platform::rtti::Object* object) { lent().insert(object); }
-void takeBackFromScripts(const platform::rtti::Object* object) { lent().remove(object); }
-bool isLent(const platform::rtti::Object* object) { return lent().contains(object); }
+void lendToScripts(const platform::rtti::Object* object)
+{
+    if (object)
+        object->setLentToScripts(true);
+}
+void takeBackFromScripts(const platform::rtti::Object* object)
+{
+    if (object)
+        object->setLentToScripts(false);
+}
+bool isLent(const platform::rtti::Object* object) { return object && object->lentToScripts(); }
 
 // ------------------------------------------------------------------ List
 

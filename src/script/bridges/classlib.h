@@ -248,7 +248,8 @@ private:
 };
 
 // Objects the host lends a script (a form's canvas, a list box's lines, the application):
-// a script's Free leaves them alone, since their owner frees them.
+// a script's Free leaves them alone, since their owner frees them. The mark goes with the
+// object when it is destroyed, taken back or not.
 void lendToScripts(const platform::rtti::Object* object);
 void takeBackFromScripts(const platform::rtti::Object* object);
 bool isLent(const platform::rtti::Object* object);

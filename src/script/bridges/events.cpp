@@ -49,10 +49,17 @@ TfsVarRec charRec(QChar c)
 }
 
 thread_local int handlersRunning = 0;
+thread_local quint64 handlersStarted = 0;
+// The count at which the innermost running handler began.
+thread_local quint64 innermostStart = 0;
 
 } // namespace
 
 bool handlerRunning() { return handlersRunning > 0; }
+
+quint64 handlersBegun() { return handlersStarted; }
+
+bool madeSinceInnermostHandler(quint64 made) { return handlersRunning == 0 || made >= innermostStart; }
 
 BridgeEvent::~BridgeEvent()
 {
@@ -68,8 +75,17 @@ void BridgeEvent::call(std::vector<TfsVarRec> values)
     while (int(values.size()) < FHandler->Count())
         values.push_back(none);
     struct Running {
-        Running() { ++handlersRunning; }
-        ~Running() { --handlersRunning; }
+        quint64 outer = innermostStart;
+        Running()
+        {
+            ++handlersRunning;
+            innermostStart = ++handlersStarted;
+        }
+        ~Running()
+        {
+            innermostStart = outer;
+            --handlersRunning;
+        }
     } running;
     CallHandler(values);
 }

@@ -59,6 +59,14 @@ private:
 // key, a click, a focus move, a text set by code), whose controls and windows must
 // outlive the handler.
 bool handlerRunning();
+// The handlers begun so far, on this thread: an object remembers the count it was made at.
+quint64 handlersBegun();
+// Whether an object made at `made` (handlersBegun() then) can be inside no event that is
+// being handled: no handler runs, or the innermost one began before the object was made.
+// Every event of the host that runs script code runs it as a handler, so an event
+// delivered to the object since then has raised a handler that is over, and the one
+// running now was raised by an event older than the object.
+bool madeSinceInnermostHandler(quint64 made);
 
 // Values of the platform's shift-state set as scripts see them: Shift 1, Alt 2, Ctrl 4,
 // Left 8, Right 16, Middle 32, Double 64, Touch 128.

@@ -24,6 +24,8 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 
+#include <unordered_set>
+
 namespace orv::script {
 using namespace orv::platform;
 } // namespace orv::script
@@ -314,10 +316,34 @@ private:
 
 void FmxObject::free(FmxObject* o)
 {
-    if (handlerRunning())
-        freeLater(o);
-    else
+    if (!o || o->madeSinceInnermostHandler())
         delete o;
+    else
+        freeLater(o);
+}
+
+bool FmxObject::madeSinceInnermostHandler() const
+{
+    if (!handlerRunning())
+        return true;
+    // A child may be owned by another of them: each is looked at once.
+    std::vector<const FmxObject*> pending{this};
+    std::unordered_set<const FmxObject*> seen{this};
+    while (!pending.empty()) {
+        const FmxObject* o = pending.back();
+        pending.pop_back();
+        if (!bridges::madeSinceInnermostHandler(o->m_made))
+            return false;
+        const auto look = [&](const FmxObject* next) {
+            if (next && seen.insert(next).second)
+                pending.push_back(next);
+        };
+        for (const FmxObject* child : o->m_children)
+            look(child);
+        for (const platform::Component* owned : o->Components())
+            look(dynamic_cast<const FmxObject*>(owned));
+    }
+    return true;
 }
 
 void FmxObject::freeLater(FmxObject* o)

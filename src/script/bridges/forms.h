@@ -73,7 +73,9 @@ public:
 
     // Frees the object at once, or, while a script handler runs, as soon as the event loop
     // is back: the event that raised the handler may be inside this very control or
-    // window (its own click, the focus moving to it).
+    // window (its own click, the focus moving to it). What the running handler made itself,
+    // with everything that goes with it, cannot be inside that event and goes at once, so
+    // a handler making and freeing controls in a loop holds none of them.
     static void free(FmxObject* o);
     // Frees the object as soon as the event loop is back; its name is free at once.
     static void freeLater(FmxObject* o);
@@ -85,8 +87,13 @@ protected:
     void stopAnimations();
 
 private:
+    // Whether the object and what its deletion takes along (its children and what it
+    // owns) were all made since the innermost running handler began.
+    bool madeSinceInnermostHandler() const;
+
     FmxObject* m_parent = nullptr;
     std::vector<FmxObject*> m_children;
+    quint64 m_made = handlersBegun();
     struct Animation {
         std::unique_ptr<QAbstractAnimation> run;
         std::function<void()> finish;

@@ -50,30 +50,22 @@ void writeAllLines(const QString& path, const QStringList& lines)
 
 namespace {
 
-// The object whose writes are gathered; scripts of one thread run one at a time.
-thread_local CustomIniFile* tGathering = nullptr;
-// A run this long goes in part by part, so what is gathered stays small.
-constexpr qsizetype kMostGathered = 4096;
+// A run this long goes in part by part, so what an in-memory file holds back stays small.
+constexpr qsizetype kMostHeld = 4096;
+
+// A settings write that did not reach the disk is a file error of the script, with the
+// file's name and the reason the system gave.
+template <class F>
+void tellFailure(F&& write)
+{
+    try {
+        write();
+    } catch (const IniFileError& e) {
+        throw EFileError(QString::fromLocal8Bit(e.what()));
+    }
+}
 
 } // namespace
-
-CustomIniFile::~CustomIniFile()
-{
-    if (tGathering != this)
-        return;
-    try {
-        WriteGathered();
-    } catch (const std::exception&) {
-    }
-    tGathering = nullptr;
-}
-
-void CustomIniFile::DropGathered()
-{
-    m_gathered.clear();
-    if (tGathering == this)
-        tGathering = nullptr;
-}
 
 void CustomIniFile::Open(const QString& fileName)
 {
@@ -81,25 +73,10 @@ void CustomIniFile::Open(const QString& fileName)
     m_ini = std::make_unique<IniFile>(fileName);
 }
 
-void CustomIniFile::Gather(const QString& section, const QString& key, const QString& value)
+void CustomIniFile::Write(const QString& section, const QString& key, const QString& value)
 {
-    if (tGathering != this || m_gathered.size() >= kMostGathered)
-        WriteGathered();
-    ini();
-    m_gathered.append({section, key, value});
-    tGathering = this;
-}
-
-void CustomIniFile::WriteGathered()
-{
-    CustomIniFile* file = tGathering;
-    if (!file)
-        return;
-    // Handed on once, whatever comes of it: a failure is told once, and nothing is
-    // written twice.
-    tGathering = nullptr;
-    const QList<IniValue> values = std::exchange(file->m_gathered, {});
-    file->ini().writeValues(values);
+    IniFile& file = ini();
+    tellFailure([&] { file.writeString(section, key, value); });
 }
 
 IniFile& CustomIniFile::ini()
@@ -123,17 +100,33 @@ void CustomIniFile::SetLines(const QStringList& lines)
     }
 }
 
-MemIniFile::~MemIniFile() { DropGathered(); }
-
 void MemIniFile::Open(const QString& fileName)
 {
     m_fileName = fileName;
+    m_held.clear();
     m_copy = std::make_unique<QTemporaryFile>();
     if (!m_copy->open())
         throw EFileError(QStringLiteral("Cannot create file \"%1\"").arg(m_copy->fileTemplate()));
     m_copy->close();
     m_ini = std::make_unique<IniFile>(m_copy->fileName());
     writeAllLines(m_copy->fileName(), readAllLines(fileName));
+}
+
+void MemIniFile::Write(const QString& section, const QString& key, const QString& value)
+{
+    ini();
+    if (m_held.size() >= kMostHeld)
+        Settle();
+    m_held.append({section, key, value});
+}
+
+void MemIniFile::Settle()
+{
+    if (m_held.isEmpty())
+        return;
+    // Handed on once, whatever comes of it: a failure is told once.
+    const QList<IniValue> values = std::exchange(m_held, {});
+    tellFailure([&] { ini().writeValues(values); });
 }
 
 namespace inifiles {
@@ -190,9 +183,6 @@ TFunctions::TFunctions(TfsScript* AScript) : BridgeModule(AScript)
              })
             c->AddMethod(QString::fromLatin1(m), call);
         c->AddProperty(QStringLiteral("FileName"), QStringLiteral("String"), getter());
-        // Freeing the object hands its gathered writes to the file first, and tells a
-        // failure of theirs.
-        c->AddMethod(QStringLiteral("procedure Free"), call);
     }
     const char* fileMembers[] = {
         "procedure WriteString(const Section, Ident, Value: String)",
@@ -222,14 +212,6 @@ TFunctions::TFunctions(TfsScript* AScript) : BridgeModule(AScript)
     }
 }
 
-TFunctions::~TFunctions()
-{
-    try {
-        CustomIniFile::WriteGathered();
-    } catch (const std::exception&) {
-    }
-}
-
 Value TFunctions::InvokeMethod(TfsObject Instance, TfsClass ClassType, const QString& MethodName,
                                TfsMethodHelper* c)
 {
@@ -238,27 +220,19 @@ Value TFunctions::InvokeMethod(TfsObject Instance, TfsClass ClassType, const QSt
     if (!custom && ClassType != &MemIniFile::staticClassInfo() && ClassType != &IniFileObject::staticClassInfo())
         return Value(0);
     auto& file = self<CustomIniFile>(Instance);
-    const bool gathered = custom ? is(m, "WRITEINTEGER") || is(m, "WRITEBOOL") || is(m, "WRITEDATE") ||
-                                       is(m, "WRITEDATETIME") || is(m, "WRITETIME") || is(m, "WRITEFLOAT") ||
-                                       is(m, "WRITEBINARYSTREAM")
-                                 : is(m, "WRITESTRING");
-    if (custom && is(m, "FREE")) {
-        // The object goes whether or not its writes could go in; a failure of theirs is
-        // the Free's. An object the host lent stays its own.
-        const std::unique_ptr<platform::rtti::Object> owned(isLent(Instance) ? nullptr : Instance);
-        CustomIniFile::WriteGathered();
-        return Value(0);
-    }
-    // Anything else than a write of the run: what was gathered goes in first.
-    if (!gathered)
-        CustomIniFile::WriteGathered();
     if (is(m, "CREATE")) {
         file.Open(argString(c, 0));
         return objectValue(Instance);
     }
+    const bool writes = custom ? is(m, "WRITEINTEGER") || is(m, "WRITEBOOL") || is(m, "WRITEDATE") ||
+                                     is(m, "WRITEDATETIME") || is(m, "WRITETIME") || is(m, "WRITEFLOAT") ||
+                                     is(m, "WRITEBINARYSTREAM")
+                               : is(m, "WRITESTRING");
+    if (!writes)
+        file.Settle();
     IniFile& ini = file.ini();
     const auto write = [&file](const QString& section, const QString& key, const QString& value) {
-        file.Gather(section, key, value);
+        file.Write(section, key, value);
     };
     if (custom) {
         const QString section = argString(c, 0);
@@ -311,10 +285,13 @@ Value TFunctions::InvokeMethod(TfsObject Instance, TfsClass ClassType, const QSt
             for (int i = 0; i < count; ++i)
                 keys.append({QStringLiteral("Items%1").arg(i), list->Get(i)});
             keys.append({QStringLiteral("Count"), QString::number(count)});
-            if (argBool(c, 2))
-                ini.rewriteSection(section, keys);
-            else
-                ini.writeStrings(section, keys);
+            const bool clear = argBool(c, 2);
+            tellFailure([&] {
+                if (clear)
+                    ini.rewriteSection(section, keys);
+                else
+                    ini.writeStrings(section, keys);
+            });
         } else if (is(m, "READTSTRINGS")) {
             // Gives the list's text back as well, so the declared String result means
             // something.
@@ -345,7 +322,7 @@ Value TFunctions::InvokeMethod(TfsObject Instance, TfsClass ClassType, const QSt
                 list->Add(pairs.ValueOf(pairs.Name(i)));
         }
     } else if (is(m, "DELETEKEY"))
-        ini.deleteKey(argString(c, 0), argString(c, 1));
+        tellFailure([&] { ini.deleteKey(argString(c, 0), argString(c, 1)); });
     else if (is(m, "READSECTION")) {
         if (auto* list = argAs<Strings>(c, 1)) {
             list->Clear();
@@ -359,7 +336,7 @@ Value TFunctions::InvokeMethod(TfsObject Instance, TfsClass ClassType, const QSt
         if (auto* list = argAs<Strings>(c, 1))
             list->setLines(ini.sectionValues(argString(c, 0)));
     } else if (is(m, "ERASESECTION"))
-        ini.eraseSection(argString(c, 0));
+        tellFailure([&] { ini.eraseSection(argString(c, 0)); });
     else if (ClassType == &MemIniFile::staticClassInfo() && is(m, "CLEAR"))
         file.SetLines({});
     else if (ClassType == &MemIniFile::staticClassInfo() && is(m, "GETSTRINGS")) {

@@ -58,18 +58,7 @@ ORV_BRIDGE_MODULE(graphics)
 ORV_BRIDGE_MODULE(forms)
 ORV_BRIDGE_MODULE(dialogs)
 
-namespace inifiles {
-class TFunctions : public BridgeModule {
-public:
-    explicit TFunctions(TfsScript* AScript);
-    // Writes the script gathered and never handed on go in when the script goes.
-    ~TFunctions() override;
-    Value InvokeMethod(TfsObject Instance, TfsClass ClassType, const QString& MethodName,
-                       TfsMethodHelper* Caller) override;
-    Value ReadProperty(TfsObject Instance, TfsClass ClassType, const QString& PropName) override;
-    void WriteProperty(TfsObject Instance, TfsClass ClassType, const QString& PropName, const Value& v) override;
-};
-} // namespace inifiles
+ORV_BRIDGE_MODULE(inifiles)
 
 #undef ORV_BRIDGE_MODULE
 

@@ -14,7 +14,11 @@ namespace {
 
 // Handles are positive Integers with bit 30 set, so that the numbers scripts usually
 // compute are never taken for objects: bits 0..19 hold the slot (from 1), bits 20..29
-// the slot's generation, which changes each time the slot is given back.
+// the slot's generation, which changes each time the slot is given back. A copy of a
+// handle may be kept anywhere (a variable, a list's Objects, an item's Data) long after its
+// object went, so a generation is never given twice: a slot whose generations are spent is
+// retired for the rest of the process instead of coming round to its first one. That
+// leaves about a thousand million handles to a run, and a retired slot costs its entry.
 constexpr quint32 kTag = 0x40000000u;
 constexpr quint32 kSlotBits = 20;
 constexpr quint32 kSlotMask = (1u << kSlotBits) - 1;
@@ -65,7 +69,9 @@ struct Table {
             return;
         Slot& s = t.entries[slot];
         s.object = nullptr;
-        s.generation = (s.generation + 1) & kGenerationMask;
+        if (s.generation == kGenerationMask)
+            return;
+        ++s.generation;
         s.nextFree = t.firstFree;
         t.firstFree = slot;
     }
