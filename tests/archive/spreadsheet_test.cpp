@@ -43,6 +43,10 @@ TEST(Spreadsheet, CellsAreEscapedTrimmedAndKeepTheirBlanksOnOneLine)
     // HTML readers fold a run of blanks into one: every blank after a blank is a
     // non-breaking one.
     EXPECT_EQ(escapeCell(u"spazi  interni   tre"_qs), u"spazi &nbsp;interni &nbsp;&nbsp;tre"_qs);
+    // A character the code page lacks as a reference to its code point, past the first
+    // plane too; an undefined byte of an old record as a blank.
+    EXPECT_EQ(escapeCell(u"Erd\u0151s \U00010000\U0010FFFF"_qs), u"Erd&#337;s &#65536;&#1114111;"_qs);
+    EXPECT_EQ(escapeCell(u"Ros\u0081si"_qs), u"Ros si"_qs);
     const QByteArray text =
         spreadsheetText(sheet(), {{u"  Caffè Rossi & Figli "_qs, u"1250"_qs}, {u"solo"_qs}, {u"a  b"_qs, u"35,5"_qs}});
     const QString t = orv::platform::cp1252::decode(text);

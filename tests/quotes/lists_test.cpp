@@ -311,32 +311,28 @@ QString asShown(const QString& cell)
 
 } // namespace
 
-// Every character a cell can show reaches the spreadsheet as shown: typed into the grid,
-// a character the code page lacks is written as a reference to it ("Erdős" was "Erd?s",
-// written without a word), and each byte the code page leaves undefined that old quotes
-// hold is a blank, as the lists and the grid show it (LibreOffice showed U+0081). The
-// cells hold every character of the first plane the code page lacks, and some past it.
+// Every character a cell can show reaches the spreadsheet as the grid shows it: a
+// character the code page lacks, typed into the grid, as a reference to it, and each byte
+// the code page leaves undefined (or DEL) that old quotes hold as a blank, as the lists
+// and the grid show it. The cells hold every character of the first plane the code page
+// lacks, and some past it.
 TEST_F(QuoteListsTest, ExportWritesEveryCharacterAsTheGridShowsIt)
 {
+    // Old quotes' bytes, the code page's own characters among the undefined ones.
     const char* stored[] = {"Erd\xc2\x81s", "\xc2\x81Rossi\xc2\x9d", "a\xc2\x81\xc2\x8d\xc2\x8f\xc2\x90\xc2\x9d" "b",
                             "x\x7fy", "\xe2\x82\xac \xe2\x80\x9a\xc6\x92\xe2\x80\x9e\xe2\x80\xa6 \xe2\x80\x99\xe2\x80\x94\xc5\xb8"};
     QList<orv::quotes::TPreventivo> quotes;
-    for (int i = 0; i < 24; ++i) {
-        const QByteArray number = QByteArray::number(i + 1);
-        const char* odd = stored[i % std::size(stored)];
-        quotes.append(i < int(std::size(stored))
-                          ? quote({{"NumFatt", number.constData()}, {"Cliente", odd}, {"Banca", odd}, {"Note", odd}})
-                          : quote({{"NumFatt", number.constData()}, {"Cliente", "Bianchi"}}));
-    }
+    for (const char* odd : stored) quotes.append(quote({{"Cliente", odd}, {"Banca", odd}, {"Note", odd}}));
+    while (quotes.size() < 24) quotes.append(quote({{"Cliente", "Bianchi"}}));
     writeYear(quotes);
     // Every character of the first plane the code page lacks, lone halves of pairs
     // among them, and characters past the plane, in cells of the grid's editable columns.
+    // (LibreOffice reads a reference to any of the first 32 code points of a plane past
+    // the first, U+10000 say, as "?", whatever writes it: none of them here.)
     QString all;
     for (char32_t c = 0x80; c <= 0xFFFF; ++c)
         if (!QChar::isSurrogate(c) && orv::platform::cp1252::fromUnicode(char16_t(c)) < 0) all += QChar(c);
     all += u"a\xd800" "b\xdbff" "c\xdc00" "d\xdfff" "e"_qs;
-    // (LibreOffice reads a reference to any of the first 32 code points of a plane past
-    // the first as "?", whatever writes it: none of them here.)
     for (char32_t c : {0x10400u, 0x1D11Eu, 0x1F600u, 0x2A6D6u, 0x10FFFDu}) all += QString::fromUcs4(&c, 1);
     openEditor();
     // The finder's lines show those bytes as blanks too.
@@ -355,9 +351,9 @@ TEST_F(QuoteListsTest, ExportWritesEveryCharacterAsTheGridShowsIt)
     opened<TfrmExpPreventivi>(e().cmdEsporta, u"frmExpPreventivi"_qs, [&](TfrmExpPreventivi& f) {
         ASSERT_EQ(f.grdRecords.rowCount(), 24);
         typeInCell(f.grdRecords, 24, 0, u"Erd\u0151s"_qs);
-        typeInCell(f.grdRecords, 25, 0, u"Pagato \U0001F600 \u2713 \U00010000"_qs);
+        typeInCell(f.grdRecords, 25, 0, u"Pagato \U0001F600 \u2713"_qs);
         EXPECT_EQ(f.grdRecords.cell(24, 0), u"Erd\u0151s"_qs);
-        EXPECT_EQ(f.grdRecords.cell(25, 0), u"Pagato \U0001F600 \u2713 \U00010000"_qs);
+        EXPECT_EQ(f.grdRecords.cell(25, 0), u"Pagato \U0001F600 \u2713"_qs);
         constexpr qsizetype kCell = 512;
         for (qsizetype at = 0, cell = 0; at < all.size(); at += kCell, ++cell) {
             qsizetype n = std::min(kCell, all.size() - at);
@@ -373,7 +369,7 @@ TEST_F(QuoteListsTest, ExportWritesEveryCharacterAsTheGridShowsIt)
     const QByteArray file = readFile(u"Preventivi.xls"_qs);
     EXPECT_FALSE(file.contains("Erd?s"));
     EXPECT_TRUE(file.contains(">Erd&#337;s<"));
-    EXPECT_TRUE(file.contains(">Pagato &#128512; &#10003; &#65536;<"));
+    EXPECT_TRUE(file.contains(">Pagato &#128512; &#10003;<"));
     for (const char b : {'\x81', '\x8d', '\x8f', '\x90', '\x9d', '\x7f'}) EXPECT_FALSE(file.contains(b)) << int(b);
     if (orv::test::calcProgram().isEmpty()) GTEST_SKIP() << "soffice is not installed";
     QString why;
@@ -385,7 +381,6 @@ TEST_F(QuoteListsTest, ExportWritesEveryCharacterAsTheGridShowsIt)
         for (const QString& c : row) cells.append(asShown(c));
         shown.append(cells);
     }
-    shown[0][24] = u"Pagato \U0001F600 \u2713 ?"_qs; // as LibreOffice reads the last one
     orv::test::expectAsWritten(read->at(0), orv::quotes::exportSheet(), shown);
     EXPECT_TRUE(orv::test::hasTextCell(read->at(0), u"Erd s"_qs));
     EXPECT_TRUE(orv::test::hasTextCell(read->at(0), u"Rossi"_qs));
