@@ -50,6 +50,32 @@ const QByteArray kTextType = QByteArrayLiteral(" sdnum=\"1040;0;@\"");
     return t.sliced(from, to - from);
 }
 
+// The bytes a cell writes as blanks: the blank, the control characters and the code
+// page's undefined bytes, which old records hold and the lists and grids show as blanks.
+constexpr std::array<bool, 256> kBlankByte = [] {
+    std::array<bool, 256> b{};
+    for (int c = 0; c < 256; ++c) b[size_t(c)] = c == ' ' || showsAsBlank(cp1252::toUnicode(static_cast<unsigned char>(c)));
+    return b;
+}();
+// Those past the blank, as the escaper looks for them sixteen at a time.
+constexpr unsigned char kBlankHighBytes[] = {0x7F, 0x81, 0x8D, 0x8F, 0x90, 0x9D};
+static_assert([] {
+    int high = 0;
+    for (int c = 33; c < 256; ++c) high += kBlankByte[size_t(c)];
+    for (unsigned char c : kBlankHighBytes)
+        if (!kBlankByte[c] || c < 0x7F || c > 0x9F) return false;
+    return high == int(std::size(kBlankHighBytes));
+}());
+
+// A cell trimmed of what it would write as blanks at either end.
+[[gnu::always_inline]] inline QByteArrayView trimmedCell(QByteArrayView t)
+{
+    qsizetype from = 0, to = t.size();
+    while (from < to && kBlankByte[static_cast<unsigned char>(t[from])]) ++from;
+    while (to > from && kBlankByte[static_cast<unsigned char>(t[to - 1])]) --to;
+    return t.sliced(from, to - from);
+}
+
 // The decimals of a plain number as the program writes it: a sign, digits, a decimal
 // comma between digits, no more digits than a double holds exactly; -1 for anything else.
 int plainNumberDecimals(QByteArrayView t)
@@ -170,7 +196,20 @@ inline __m128i shortChunk(const char* p, size_t n)
     const __m128i isBlank = _mm_cmpeq_epi8(x, blank);
     // Bytes up to the blank, without it: the control characters.
     const __m128i upToBlank = _mm_cmpeq_epi8(_mm_min_epu8(x, blank), x);
-    const unsigned controls = unsigned(_mm_movemask_epi8(_mm_andnot_si128(isBlank, upToBlank)));
+    const __m128i belowBlank = _mm_andnot_si128(isBlank, upToBlank);
+    // Bytes from DEL to 0x9F: DEL and the code page's undefined bytes stand for blanks too,
+    // but most of these are its own characters (the euro sign, typographic quotes and
+    // dashes), told apart only once one is there.
+    const __m128i fromDel = _mm_sub_epi8(x, _mm_set1_epi8(0x7F));
+    const __m128i delTo9F = _mm_cmpeq_epi8(_mm_min_epu8(fromDel, _mm_set1_epi8(0x20)), fromDel);
+    unsigned controls = unsigned(_mm_movemask_epi8(_mm_or_si128(belowBlank, delTo9F)));
+    if (controls != 0 && _mm_movemask_epi8(delTo9F) != 0) {
+        const auto is = [&](unsigned char b) { return _mm_cmpeq_epi8(x, _mm_set1_epi8(char(b))); };
+        const unsigned char* h = kBlankHighBytes;
+        const __m128i high = _mm_or_si128(_mm_or_si128(_mm_or_si128(is(h[0]), is(h[1])), _mm_or_si128(is(h[2]), is(h[3]))),
+                                          _mm_or_si128(is(h[4]), is(h[5])));
+        controls = unsigned(_mm_movemask_epi8(_mm_or_si128(belowBlank, high)));
+    }
     unsigned blanks = unsigned(_mm_movemask_epi8(isBlank));
     const unsigned markup = unsigned(_mm_movemask_epi8(_mm_or_si128(
         _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('&')), _mm_cmpeq_epi8(x, _mm_set1_epi8('<'))),
@@ -240,10 +279,11 @@ inline __m128i shortChunk(const char* p, size_t n)
 
 // A trimmed cell's text with &, < and > as entities, each line break (CR LF, CR, LF), tab
 // or other control character as one blank, since a cell is one line of the file and a
-// break would split it, and every blank after a blank as a non-breaking blank. Sixteen
-// bytes are looked at a time: a cell shorter than that padded, the last few bytes of a
-// longer one read together with the bytes before them. Writes up to sixteen bytes past
-// what it returns. Most cells are short: theirs is the path kept in line.
+// break would split it, DEL and the undefined bytes as blanks, as the lists show them,
+// and every blank after a blank as a non-breaking blank. Sixteen bytes are looked at a
+// time: a cell shorter than that padded, the last few bytes of a longer one read
+// together with the bytes before them. Writes up to sixteen bytes past what it returns.
+// Most cells are short: theirs is the path kept in line.
 inline char* putEscaped(char* o, QByteArrayView t)
 {
     if (t.size() >= 16) return putLongEscaped(o, t);
@@ -252,6 +292,78 @@ inline char* putEscaped(char* o, QByteArrayView t)
         putChunk(o, shortChunk(t.data(), size_t(t.size())), 0, int(t.size()), nullptr, nullptr, blankBefore);
     return o;
 }
+
+// A cell's text that holds characters the code page lacks: its bytes in the code page,
+// and each such character, kept aside with its place among them, to be written there as
+// a character reference (the file is HTML: every reader turns the reference back into
+// the character). A pair of surrogates is one character, referred to by its code point;
+// a lone half stands for no character and is written as the replacement character. A
+// control character or separator the code page lacks is a blank, as the lists show it.
+struct ReferencedText {
+    std::string bytes;
+    std::vector<std::pair<size_t, char32_t>> references; // place in bytes, code point
+
+    explicit ReferencedText(QStringView text)
+    {
+        bytes.reserve(size_t(text.size()));
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t c = text[i].unicode();
+            const int b = cp1252::fromUnicode(c);
+            if (b >= 0) {
+                bytes += char(b);
+            } else if (showsAsBlank(c)) {
+                bytes += ' ';
+            } else if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+                references.emplace_back(bytes.size(), QChar::surrogateToUcs4(c, text[i + 1].unicode()));
+                ++i;
+            } else {
+                references.emplace_back(bytes.size(), QChar::isSurrogate(c) ? char32_t(0xFFFD) : char32_t(c));
+            }
+        }
+    }
+
+    // The bytes from..to, trimmed as a cell is, that keep every reference.
+    std::pair<size_t, size_t> trimmedRange() const
+    {
+        size_t from = 0, to = bytes.size();
+        const size_t firstReference = references.empty() ? to : references.front().first;
+        const size_t lastReference = references.empty() ? 0 : references.back().first;
+        while (from < firstReference && kBlankByte[static_cast<unsigned char>(bytes[from])]) ++from;
+        while (to > std::max(from, lastReference) && kBlankByte[static_cast<unsigned char>(bytes[to - 1])]) --to;
+        return {from, to};
+    }
+
+    // Room the text from..to may take written.
+    size_t room(size_t from, size_t to) const { return escapedRoom(to - from) + references.size() * kReferenceRoom; }
+
+    // Writes the bytes from..to escaped, and the references at their places.
+    char* put(char* o, size_t from, size_t to) const
+    {
+        for (const auto& [at, code] : references) {
+            o = putEscaped(o, QByteArrayView(bytes.data() + from, qsizetype(at - from)));
+            o = putReference(o, code);
+            from = at;
+        }
+        return putEscaped(o, QByteArrayView(bytes.data() + from, qsizetype(to - from)));
+    }
+
+private:
+    static constexpr size_t kReferenceRoom = 10; // "&#1114111;"
+    static char* putReference(char* o, char32_t code)
+    {
+        char digits[8];
+        int n = 0;
+        do {
+            digits[n++] = char('0' + code % 10);
+            code /= 10;
+        } while (code != 0);
+        *o++ = '&';
+        *o++ = '#';
+        while (n > 0) *o++ = digits[--n];
+        *o++ = ';';
+        return o;
+    }
+};
 
 // Why an archive could not be read, in the program's words.
 QString archiveReason(const ArchiveError& e)
@@ -331,9 +443,16 @@ QByteArray headerText(const ExportSheet& sheet)
 
 QString escapeCell(const QString& text)
 {
-    const QByteArray bytes = cp1252::encode(text);
-    std::string out(escapedRoom(size_t(bytes.size())), '\0');
-    out.resize(size_t(putEscaped(out.data(), bytes) - out.data()));
+    bool inCodePage = true;
+    const QByteArray bytes = cp1252::encode(text, &inCodePage);
+    if (inCodePage) {
+        std::string out(escapedRoom(size_t(bytes.size())), '\0');
+        out.resize(size_t(putEscaped(out.data(), bytes) - out.data()));
+        return cp1252::decode(out.data(), qsizetype(out.size()));
+    }
+    const ReferencedText t(text);
+    std::string out(t.room(0, t.bytes.size()), '\0');
+    out.resize(size_t(t.put(out.data(), 0, t.bytes.size()) - out.data()));
     return cp1252::decode(out.data(), qsizetype(out.size()));
 }
 
@@ -396,7 +515,7 @@ void SpreadsheetWriter::cell(QByteArrayView cp1252)
 {
     if (column_ >= qsizetype(columns_.size())) return;
     const Column& column = columns_[size_t(column_++)];
-    const QByteArrayView t = trimmedBytes(cp1252);
+    const QByteArrayView t = trimmedCell(cp1252);
     const size_t size = size_t(t.size());
     char* o = room(sizeof(Opening::text) + typeRoom(size) + 1 + escapedRoom(size) + 5);
     const int decimals = column.value == ExportValue::Text ? -1 : plainNumberDecimals(t);
@@ -414,7 +533,25 @@ void SpreadsheetWriter::cell(QByteArrayView cp1252)
     used_ = size_t(o - buffer_);
 }
 
-void SpreadsheetWriter::cell(const QString& text) { cell(QByteArrayView(cp1252::encode(text))); }
+void SpreadsheetWriter::cell(const QString& text)
+{
+    bool inCodePage = true;
+    const QByteArray bytes = cp1252::encode(text, &inCodePage);
+    if (inCodePage) {
+        cell(QByteArrayView(bytes));
+        return;
+    }
+    if (column_ >= qsizetype(columns_.size())) return;
+    // Never a plain number: a text cell.
+    const Column& column = columns_[size_t(column_++)];
+    const ReferencedText t(text);
+    const auto [from, to] = t.trimmedRange();
+    char* o = room(sizeof(Opening::text) + t.room(from, to) + 5);
+    std::memcpy(o, column.text.text, sizeof column.text.text);
+    o = t.put(o + column.text.size, from, to);
+    o = put(o, "</td>");
+    used_ = size_t(o - buffer_);
+}
 
 void SpreadsheetWriter::endRow()
 {

@@ -44,7 +44,8 @@ struct ExportSheet {
 
 // &, < and > as entities, so a customer "Rossi & Figli <srl>" survives; a blank that
 // follows another blank as a non-breaking blank, since HTML readers fold a run of blanks
-// into one ("spazi  interni" stays as typed); any other text stays as it is.
+// into one ("spazi  interni" stays as typed); a character the code page lacks as a
+// character reference ("Erd&#337;s"); any other text stays as it is.
 QString escapeCell(const QString& text);
 
 // The attributes a cell carries for the spreadsheet programs that do not read the
@@ -53,8 +54,11 @@ QString cellType(const QString& text, ExportValue value);
 
 // Writes the file text a row at a time into `file`, through a buffer of bounded size:
 // the header and heading row when made, each data row as it comes, the closing tags in
-// finish(). Cells are trimmed when written; texts in Windows-1252, characters the code
-// page lacks become '?'. A failure of the device throws EFileError with the device's text.
+// finish(). Cells are trimmed when written; texts in Windows-1252, a character the code
+// page lacks as a character reference. What the lists and grids show as a blank is
+// written as one: a control character, and the bytes the code page leaves undefined that
+// old records hold.
+// A failure of the device throws EFileError with the device's text.
 //
 // The workbook header tells one spreadsheet program that every cell is text; the others
 // ignore it and read "01234567890" as the number 1234567890, "00184" as 184 and a date as

@@ -1,5 +1,6 @@
 #include "printing/list.h"
 
+#include "platform/core/text.h"
 #include "report/model/bands.h"
 #include "report/model/report.h"
 #include "report/model/views.h"
@@ -42,9 +43,9 @@ void whiteOnGrey(TfrxMemoView* m, double fontHeight)
 // one too (a line of the memo is one line), so an old note's line breaks cost no copy.
 bool printsAsBlank(char16_t c)
 {
-    if (c == 0 || c == 9 || c == 10 || c == 13)
+    if (c == 0 || c == 9 || c == 10 || c == 13 || c == 0x2028)
         return false;
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2029;
+    return platform::showsAsBlank(c);
 }
 
 // Whether a list line holds a character that prints as a blank.

@@ -15,6 +15,7 @@
 #include "doubles.h"
 #include "platform/core/cp1252.h"
 #include "platform/core/systemreason.h"
+#include "platform/core/text.h"
 #include "filebytes.h"
 #include "smalldisk.h"
 
@@ -42,6 +43,10 @@ TEST(Spreadsheet, CellsAreEscapedTrimmedAndKeepTheirBlanksOnOneLine)
     // HTML readers fold a run of blanks into one: every blank after a blank is a
     // non-breaking one.
     EXPECT_EQ(escapeCell(u"spazi  interni   tre"_qs), u"spazi &nbsp;interni &nbsp;&nbsp;tre"_qs);
+    // A character the code page lacks as a reference to its code point, past the first
+    // plane too; an undefined byte of an old record as a blank.
+    EXPECT_EQ(escapeCell(u"Erd\u0151s \U00010000\U0010FFFF"_qs), u"Erd&#337;s &#65536;&#1114111;"_qs);
+    EXPECT_EQ(escapeCell(u"Ros\u0081si"_qs), u"Ros si"_qs);
     const QByteArray text =
         spreadsheetText(sheet(), {{u"  Caffè Rossi & Figli "_qs, u"1250"_qs}, {u"solo"_qs}, {u"a  b"_qs, u"35,5"_qs}});
     const QString t = orv::platform::cp1252::decode(text);
@@ -104,16 +109,22 @@ TEST(Spreadsheet, NoLineBreakOrTabAtAnyPlaceOfACell)
 }
 
 namespace {
+// Whether the rule writes a character as a blank: a blank, a control character (DEL, C1
+// and with them the code page's undefined bytes included) or a line or paragraph separator.
+bool blankByRule(QChar c) { return c.unicode() <= 32 || orv::platform::showsAsBlank(c.unicode()); }
+
 // A cell's text as the rule says, character by character: &, < and > as entities, each
-// control character (a CR before an LF not at all) and blank as a blank, a non-breaking
-// one after a blank.
+// blank or character that shows as one (a CR before an LF not at all) as a blank, a
+// non-breaking one after a blank, a character the code page lacks as a reference to its
+// code point (a lone half of a pair as the replacement character).
 QString byRule(const QString& t)
 {
     QString out;
+    out.reserve(t.size() * 2);
     bool blankBefore = false;
     for (qsizetype i = 0; i < t.size(); ++i) {
         const QChar c = t[i];
-        if (c.unicode() <= 32) {
+        if (blankByRule(c)) {
             if (c == u'\r' && i + 1 < t.size() && t[i + 1] == u'\n') continue;
             out += blankBefore ? u"&nbsp;"_qs : u" "_qs;
             blankBefore = true;
@@ -123,9 +134,22 @@ QString byRule(const QString& t)
         if (c == u'&') out += u"&amp;"_qs;
         else if (c == u'<') out += u"&lt;"_qs;
         else if (c == u'>') out += u"&gt;"_qs;
+        else if (c.isHighSurrogate() && i + 1 < t.size() && t[i + 1].isLowSurrogate())
+            out += u"&#%1;"_qs.arg(QChar::surrogateToUcs4(c, t[++i]));
+        else if (c.isSurrogate()) out += u"&#65533;"_qs;
+        else if (orv::platform::cp1252::fromUnicode(c.unicode()) < 0) out += u"&#%1;"_qs.arg(c.unicode());
         else out += c;
     }
     return out;
+}
+
+// The cell as a row writes it: trimmed of what the rule writes as blanks.
+QString trimmedByRule(const QString& t)
+{
+    qsizetype from = 0, to = t.size();
+    while (from < to && blankByRule(t[from])) ++from;
+    while (to > from && blankByRule(t[to - 1])) --to;
+    return t.mid(from, to - from);
 }
 } // namespace
 
@@ -133,7 +157,8 @@ QString byRule(const QString& t)
 // with marks, runs of blanks and line breaks: written as the rule says, read byte by byte.
 TEST(Spreadsheet, EscapingAgreesWithTheRuleAtEveryLength)
 {
-    for (const QString& alphabet : {u"a  &<>è  b"_qs, u"a  &<>è  b\r\n\tx"_qs, u"\r\n \r\n&x"_qs}) {
+    for (const QString& alphabet : {u"a  &<>è  b"_qs, u"a  &<>è  b\r\n\tx"_qs, u"\r\n \r\n&x"_qs,
+                                    u"a \u0081\u008d\u0090€’ \u0151x"_qs}) {
         quint32 seed = 7;
         for (int length = 0; length <= 80; ++length) {
             for (int sample = 0; sample < 40; ++sample) {
@@ -148,49 +173,92 @@ TEST(Spreadsheet, EscapingAgreesWithTheRuleAtEveryLength)
     }
 }
 
+namespace {
+// Cells of every length up to `longest` holding `a` and `b` at every pair of places, in
+// either order, for every a of `as` and b of `bs`, written as rows: as the rule says, and
+// trimmed of what it writes as blanks. Each text is a whole row, so a cell that comes
+// out wrong is found and named.
+void expectEveryPairAtEveryPlace(const QStringList& as, const QStringList& bs, int longest)
+{
+    const QByteArray empty = spreadsheetText(sheet(), {});
+    const QByteArray marker = spreadsheetText(sheet(), {{u"#"_qs}});
+    const qsizetype head = empty.size() - qsizetype(std::strlen("</table></body></html>"));
+    const QByteArray row = marker.mid(head, marker.size() - empty.size());
+    const QByteArray before = row.left(row.indexOf('#')), after = row.mid(row.indexOf('#') + 1);
+    const auto addExpected = [&](std::string& to, const QString& t) {
+        to.append(before.constData(), size_t(before.size()));
+        const QByteArray cell = orv::platform::cp1252::encode(byRule(trimmedByRule(t)));
+        to.append(cell.constData(), size_t(cell.size()));
+        to.append(after.constData(), size_t(after.size()));
+    };
+    QList<QStringList> rows;
+    std::string expected;
+    QByteArray written;
+    for (int length = 1; length <= longest; ++length) {
+        for (int i = 0; i < length; ++i) {
+            rows.clear();
+            expected.assign(empty.constData(), size_t(head));
+            for (int j = i; j < length; ++j) {
+                for (const auto& [first, second] : {std::pair(&as, &bs), std::pair(&bs, &as)}) {
+                    for (const QString& a : *first) {
+                        for (const QString& b : *second) {
+                            QString t(length, u'x');
+                            t.replace(j, 1, b);
+                            t.replace(i, 1, a);
+                            rows.append({t});
+                            addExpected(expected, t);
+                        }
+                    }
+                    if (&as == &bs) break;
+                }
+            }
+            expected.append(empty.constData() + head, size_t(empty.size() - head));
+            written.clear();
+            written.reserve(qsizetype(expected.size()));
+            {
+                QBuffer device(&written);
+                device.open(QIODevice::WriteOnly);
+                SpreadsheetWriter w(sheet(), device);
+                for (const QStringList& r : rows) w.row(r);
+                w.finish();
+            }
+            if (QByteArrayView(written) == QByteArrayView(expected.data(), qsizetype(expected.size()))) continue;
+            for (const QStringList& r : rows) {
+                const QByteArray alone = spreadsheetText(sheet(), {r});
+                std::string one;
+                addExpected(one, r[0]);
+                ASSERT_EQ(alone.mid(head, alone.size() - empty.size()).toStdString(), one)
+                    << "length " << length << " at " << i << ": " << r[0].toStdString();
+            }
+        }
+    }
+}
+} // namespace
+
 // Two of anything the rule treats apart, at every pair of places of cells up to three
 // chunks long: across chunks, in a short cell's padding, and in the last piece of a long
 // cell, which is read back together with bytes already written (a CR at its edge whose LF
 // opens it, a blank just before it).
 TEST(Spreadsheet, EscapingAgreesWithTheRuleForEveryPairAtEveryPlace)
 {
-    const QString pieces[] = {u" "_qs,       u"  "_qs,     u"&"_qs,      u"<"_qs,      u">"_qs,  u"\""_qs,
-                              u"\r"_qs,      u"\n"_qs,     u"\r\n"_qs,   u"\t"_qs,     QString(QChar(0)),
-                              u"\u00e8"_qs,  u"\u2028"_qs, u"\r\n\r\n"_qs, u" \r\n "_qs};
-    // Those at a cell's ends written as rows too: trimmed of blanks and control characters
-    // first.
-    const QByteArray empty = spreadsheetText(sheet(), {});
-    const QByteArray marker = spreadsheetText(sheet(), {{u"#"_qs}});
-    const qsizetype head = empty.size() - qsizetype(std::strlen("</table></body></html>"));
-    const QByteArray row = marker.mid(head, marker.size() - empty.size());
-    const QByteArray before = row.left(row.indexOf('#')), after = row.mid(row.indexOf('#') + 1);
-    for (int length = 1; length <= 48; ++length) {
-        QList<QStringList> rows;
-        QByteArray expectedRows;
-        for (int i = 0; i < length; ++i) {
-            for (int j = i; j < length; ++j) {
-                for (const QString& a : pieces) {
-                    for (const QString& b : pieces) {
-                        QString t(length, u'x');
-                        t.replace(j, 1, b);
-                        t.replace(i, 1, a);
-                        // Characters the code page lacks become '?' before any rule.
-                        const QString inCodePage = QString(t).replace(QChar(0x2028), u'?');
-                        ASSERT_EQ(escapeCell(t), byRule(inCodePage)) << length << " " << i << " " << j;
-                        if (i > 0 && j < length - 1) continue;
-                        qsizetype from = 0, to = inCodePage.size();
-                        while (from < to && inCodePage[from].unicode() <= 32) ++from;
-                        while (to > from && inCodePage[to - 1].unicode() <= 32) --to;
-                        rows.append({t});
-                        const QString cell = inCodePage.mid(from, to - from);
-                        expectedRows += before + orv::platform::cp1252::encode(byRule(cell)) + after;
-                    }
-                }
-            }
-        }
-        const QByteArray written = spreadsheetText(sheet(), rows);
-        ASSERT_TRUE(written == empty.left(head) + expectedRows + empty.mid(head)) << length;
-    }
+    const QStringList pieces = {u" "_qs,      u"  "_qs,     u"&"_qs,      u"<"_qs,      u">"_qs,  u"\""_qs,
+                                u"\r"_qs,     u"\n"_qs,     u"\r\n"_qs,   u"\t"_qs,     QString(QChar(0)),
+                                u"\u00e8"_qs, u"\u2028"_qs, u"\r\n\r\n"_qs, u" \r\n "_qs};
+    expectEveryPairAtEveryPlace(pieces, pieces, 48);
+}
+
+// What old records and the grid's typing add, next to what the rule treats apart, at
+// every place of cells up to two chunks and a piece long: DEL and the undefined bytes are
+// blanks, told apart from the code page's own characters of their range (the euro sign);
+// a character the code page lacks is a reference that splits its cell into pieces escaped
+// apart, and stops the trimming at a cell's ends.
+TEST(Spreadsheet, UndefinedBytesAreBlanksAndLackingCharactersReferencesAtEveryPlace)
+{
+    const QStringList added = {u"\u0081"_qs, u"\u007f"_qs, u"\u20ac"_qs, u"\u0151"_qs, u"\U0001F600"_qs,
+                               QString(QChar(0xD800)), QString(QChar(0xDC00)), u"\u0085"_qs, u"\u0151 "_qs};
+    const QStringList beside = {u" "_qs,  u"  "_qs,  u"&"_qs, u"\r"_qs, u"\n"_qs, u"\r\n"_qs,
+                                u"\t"_qs, QString(QChar(0)), u"\u00e8"_qs, u"\u2028"_qs};
+    expectEveryPairAtEveryPlace(added, beside + added, 36);
 }
 
 // Every cell says what it is for the programs that ignore the workbook's text marking:

@@ -891,6 +891,33 @@ TEST_F(ControlsTest, ListLinesAreOneLineHighWhateverTheyHold)
     EXPECT_EQ(form->lstRecords.item(0), "BIANCHI LUCA   riga uno\r\nriga due");  // the line itself unchanged
 }
 
+// A list line or grid cell draws each character that shows as a blank as one: a byte the
+// code page leaves undefined of an old record (a C1 control character) draws no box, as
+// the export writes it; the text itself stays as it is.
+TEST_F(ControlsTest, ListsAndGridsDrawUndefinedBytesAndControlsAsBlanks)
+{
+    form->grdRecords.setColumns({{"A", 150, false}});
+    form->grdRecords.setRowCount(1);
+    const auto drawn = [&](const QString& text) {
+        form->lstRecords.clear();
+        form->lstRecords.add(text);
+        form->grdRecords.setCell(0, 0, text);
+        QCoreApplication::processEvents();
+        return std::pair(form->lstRecords.widget()->grab().toImage(), form->grdRecords.widget()->grab().toImage());
+    };
+    const auto blank = drawn("ROSSI MARIO");
+    for (const char16_t c : {0x81, 0x8D, 0x8F, 0x90, 0x9D, 0x7F, 0x85, 0x9F, 0x2028, 0x2029, 0x01, 0x0A}) {
+        const QString text = u"ROSSI"_qs + QChar(c) + u"MARIO"_qs;
+        const auto shown = drawn(text);
+        EXPECT_TRUE(shown.first == blank.first) << "list " << int(c);
+        EXPECT_TRUE(shown.second == blank.second) << "grid " << int(c);
+        EXPECT_EQ(form->lstRecords.item(0), text);
+        EXPECT_EQ(form->grdRecords.cell(0, 0), text);
+    }
+    // The code page's own characters of the same range draw as themselves.
+    EXPECT_FALSE(drawn(u"ROSSI\u20acMARIO"_qs).first == blank.first);
+}
+
 TEST_F(ControlsTest, HintLineWrittenByControlsClearedByBackgroundKeptOverOthers)
 {
     bindHints(form->panInfo, {{&form->cmdSalva, "Salva la scheda."}, {&form->chkFlag, "Spunta."}});

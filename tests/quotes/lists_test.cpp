@@ -8,9 +8,16 @@
 #include "quotes/sospesi.h"
 #include "quotes/trovapreventivi.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QTableView>
+#include <QTest>
+
+#include "platform/core/cp1252.h"
+#include "platform/core/text.h"
 
 using namespace orv::kit;
 using namespace orv::platform::ui;
@@ -259,6 +266,126 @@ TEST_F(QuoteListsTest, ExportOfAnEmptyYearAndItsHelp)
     EXPECT_TRUE(paragraphs[0].startsWith(u"Il pulsante Esporta archivio consente di esportare tutti i preventivi "
                                          u"emessi in un anno solare"_qs));
     EXPECT_TRUE(paragraphs[1].contains(u"crea in tempo reale un file in formato XLS"_qs));
+}
+
+namespace {
+
+// Types `text` into the grid's cell as a user does: a click on it, F2 opens its editor,
+// what was there is selected and typed over, one key a character (both halves of a pair
+// in one, as an input method commits it), Enter puts it in the cell.
+void typeInCell(StringGrid& grid, int column, int row, const QString& text)
+{
+    QTableView* t = grid.tableView();
+    t->scrollTo(t->model()->index(row, column));
+    const QRect at = t->visualRect(t->model()->index(row, column));
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, at.center());
+    QTest::keyClick(t, Qt::Key_F2);
+    QLineEdit* editor = nullptr; // an editor closed before may wait to be deleted
+    for (QLineEdit* e : t->viewport()->findChildren<QLineEdit*>())
+        if (e->isVisible()) editor = e;
+    ASSERT_TRUE(editor);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text.mid(i, n));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, text.mid(i, n));
+        QApplication::sendEvent(editor, &press);
+        QApplication::sendEvent(editor, &release);
+        i += n - 1;
+    }
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents(); // the grid takes the edit when the event loop runs
+}
+
+// A cell as the grid draws it: what shows as a blank as a blank, a lone half of a pair
+// (no character at all) as the replacement character.
+QString asShown(const QString& cell)
+{
+    QString t = orv::platform::shownOnOneLine(cell);
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        if (t[i].isHighSurrogate() && i + 1 < t.size() && t[i + 1].isLowSurrogate()) ++i;
+        else if (t[i].isSurrogate()) t[i] = QChar(0xFFFD);
+    }
+    return t;
+}
+
+} // namespace
+
+// Every character a cell can show reaches the spreadsheet as the grid shows it: a
+// character the code page lacks, typed into the grid, as a reference to it, and each byte
+// the code page leaves undefined (or DEL) that old quotes hold as a blank, as the lists
+// and the grid show it. The cells hold every character of the first plane the code page
+// lacks, and some past it.
+TEST_F(QuoteListsTest, ExportWritesEveryCharacterAsTheGridShowsIt)
+{
+    // Old quotes' bytes, the code page's own characters among the undefined ones.
+    const char* stored[] = {"Erd\xc2\x81s", "\xc2\x81Rossi\xc2\x9d", "a\xc2\x81\xc2\x8d\xc2\x8f\xc2\x90\xc2\x9d" "b",
+                            "x\x7fy", "\xe2\x82\xac \xe2\x80\x9a\xc6\x92\xe2\x80\x9e\xe2\x80\xa6 \xe2\x80\x99\xe2\x80\x94\xc5\xb8"};
+    QList<orv::quotes::TPreventivo> quotes;
+    for (const char* odd : stored) quotes.append(quote({{"Cliente", odd}, {"Banca", odd}, {"Note", odd}}));
+    while (quotes.size() < 24) quotes.append(quote({{"Cliente", "Bianchi"}}));
+    writeYear(quotes);
+    // Every character of the first plane the code page lacks, lone halves of pairs
+    // among them, and characters past the plane, in cells of the grid's editable columns.
+    // (LibreOffice reads a reference to any of the first 32 code points of a plane past
+    // the first, U+10000 say, as "?", whatever writes it: none of them here.)
+    QString all;
+    for (char32_t c = 0x80; c <= 0xFFFF; ++c)
+        if (!QChar::isSurrogate(c) && orv::platform::cp1252::fromUnicode(char16_t(c)) < 0) all += QChar(c);
+    all += u"a\xd800" "b\xdbff" "c\xdc00" "d\xdfff" "e"_qs;
+    for (char32_t c : {0x10400u, 0x1D11Eu, 0x1F600u, 0x2A6D6u, 0x10FFFDu}) all += QString::fromUcs4(&c, 1);
+    openEditor();
+    // The finder's lines show those bytes as blanks too.
+    opened<TfrmTrovaPreventivi>(e().cmdTrova, u"frmTrovaPreventivi"_qs, [&](TfrmTrovaPreventivi& f) {
+        click(f.btnCerca);
+        const QAbstractItemModel* lines = f.lstRecords.listWidget()->model();
+        ASSERT_EQ(lines->rowCount(), 24);
+        QStringList drawn;
+        for (int r = 0; r < lines->rowCount(); ++r) drawn.append(lines->data(lines->index(r, 0)).toString());
+        EXPECT_EQ(drawn.filter(u"Erd s"_qs).size(), 1);
+        EXPECT_EQ(drawn.filter(u"a     b"_qs).size(), 1);
+        for (const QString& line : drawn)
+            for (const QChar c : line) EXPECT_FALSE(c.unicode() >= 0x7F && c.unicode() <= 0x9F) << line.toStdString();
+    });
+    QList<QStringList> gridRows;
+    opened<TfrmExpPreventivi>(e().cmdEsporta, u"frmExpPreventivi"_qs, [&](TfrmExpPreventivi& f) {
+        ASSERT_EQ(f.grdRecords.rowCount(), 24);
+        typeInCell(f.grdRecords, 24, 0, u"Erd\u0151s"_qs);
+        typeInCell(f.grdRecords, 25, 0, u"Pagato \U0001F600 \u2713"_qs);
+        EXPECT_EQ(f.grdRecords.cell(24, 0), u"Erd\u0151s"_qs);
+        EXPECT_EQ(f.grdRecords.cell(25, 0), u"Pagato \U0001F600 \u2713"_qs);
+        constexpr qsizetype kCell = 512;
+        for (qsizetype at = 0, cell = 0; at < all.size(); at += kCell, ++cell) {
+            qsizetype n = std::min(kCell, all.size() - at);
+            if (all[at + n - 1].isHighSurrogate() && at + n < all.size()) ++n; // a pair stays whole
+            f.grdRecords.setCell(20 + int(cell % 6), 1 + int(cell / 6), all.mid(at, n));
+            at += n - kCell;
+        }
+        gridRows = orv::test::exportedRows(f.grdRecords);
+        click(f.cmdEsporta);
+    });
+    ASSERT_EQ(messages.calls.size(), 2u);
+    EXPECT_EQ(messages.calls[1].text, orv::archive::kExportDoneQuestion);
+    const QByteArray file = readFile(u"Preventivi.xls"_qs);
+    EXPECT_FALSE(file.contains("Erd?s"));
+    EXPECT_TRUE(file.contains(">Erd&#337;s<"));
+    EXPECT_TRUE(file.contains(">Pagato &#128512; &#10003;<"));
+    for (const char b : {'\x81', '\x8d', '\x8f', '\x90', '\x9d', '\x7f'}) EXPECT_FALSE(file.contains(b)) << int(b);
+    if (orv::test::calcProgram().isEmpty()) GTEST_SKIP() << "soffice is not installed";
+    QString why;
+    const auto read = orv::test::openInCalc({programFolder() + u"Preventivi.xls"_qs}, &why);
+    ASSERT_TRUE(read) << why.toStdString();
+    QList<QStringList> shown;
+    for (const QStringList& row : gridRows) {
+        QStringList cells;
+        for (const QString& c : row) cells.append(asShown(c));
+        shown.append(cells);
+    }
+    orv::test::expectAsWritten(read->at(0), orv::quotes::exportSheet(), shown);
+    EXPECT_TRUE(orv::test::hasTextCell(read->at(0), u"Erd s"_qs));
+    EXPECT_TRUE(orv::test::hasTextCell(read->at(0), u"Rossi"_qs));
+    EXPECT_TRUE(orv::test::hasTextCell(read->at(0), u"a     b"_qs));
+    EXPECT_TRUE(orv::test::hasTextCell(read->at(0), u"Erd\u0151s"_qs));
 }
 
 } // namespace

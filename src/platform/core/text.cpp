@@ -94,4 +94,21 @@ QString namedCharacter(const QString& character)
                : QStringLiteral("U+%1").arg(uint(code), 4, 16, QLatin1Char('0')).toUpper();
 }
 
+QString shownOnOneLine(QString text)
+{
+    const char16_t* chars = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n && !showsAsBlank(chars[i]))
+        ++i;
+    // Nearly every line: handed back without a copy.
+    if (i == n)
+        return text;
+    QChar* out = text.data();
+    for (; i < n; ++i)
+        if (showsAsBlank(out[i].unicode()))
+            out[i] = u' ';
+    return text;
+}
+
 } // namespace orv::platform

@@ -25,6 +25,19 @@ bool containsAZ(const QString& hay, const QString& needle);
 // (0 for an empty needle). Nothing is copied: memos look for their macros on every page.
 qsizetype indexOfAZ(QStringView hay, QStringView needle);
 
+// Whether a character shows as one blank where a line of record text is drawn, printed
+// or exported: a control character (C0, DEL and C1; the bytes the code page leaves
+// undefined, which old records hold, decode to C1 ones) or a line or paragraph separator.
+// The lists, the grids, the list prints and the exports show each as one blank.
+constexpr bool showsAsBlank(char16_t c)
+{
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
+}
+
+// The text as a line of a list or grid draws it: each character that shows as a blank
+// replaced by one, so a row stays one line high and no box stands for an undefined byte.
+QString shownOnOneLine(QString text);
+
 // One character (both units of a pair, a letter with its marks) as a message names it:
 // itself, or its code ("U+0085") when it shows nothing or is a mark on no letter.
 QString namedCharacter(const QString& character);

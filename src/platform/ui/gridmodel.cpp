@@ -1,5 +1,7 @@
 #include "platform/ui/gridmodel.h"
 
+#include "platform/core/text.h"
+
 namespace orv::platform::ui {
 
 namespace {
@@ -75,6 +77,9 @@ void GridModel::setCell(int column, int row, const QString& text)
 QVariant GridModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
+    // Drawn as the export writes it: what shows as a blank (a line break of an old note,
+    // an undefined byte of an old record) as one; edited as it is.
+    if (role == Qt::DisplayRole) return shownOnOneLine(cell(index.column(), index.row()));
     return cell(index.column(), index.row());
 }
 

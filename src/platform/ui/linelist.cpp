@@ -2,6 +2,8 @@
 
 #include <QItemSelectionModel>
 
+#include "platform/core/text.h"
+
 namespace orv::platform::ui {
 
 QVariant LineModel::data(const QModelIndex& index, int role) const
@@ -9,14 +11,11 @@ QVariant LineModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= rowCount())
         return {};
     switch (role) {
-    case Qt::DisplayRole: {
+    case Qt::DisplayRole:
         // A row is one line high whatever its line holds: a control character (the line
-        // break of a stored note) shows as a blank, so the columns after it stay in place.
-        QString t = text(index.row());
-        for (QChar& c : t)
-            if (c.unicode() < 32) c = u' ';
-        return t;
-    }
+        // break of a stored note, an undefined byte of an old record) shows as a blank, so
+        // the columns after it stay in place, as the list print and the export show it.
+        return shownOnOneLine(text(index.row()));
     case Qt::EditRole:
         return text(index.row());
     case Qt::SizeHintRole:
