@@ -166,6 +166,17 @@ TEST(ReplacingFile, TheFileTakesThePlaceOfTheEarlierOne)
     EXPECT_FALSE(none.begin());
     EXPECT_EQ(none.errorString(), orv::platform::cannotCreateFile(
                                       missing, QStringLiteral("la cartella \"%1\" non esiste").arg(dir.filePath(QStringLiteral("manca")))));
+
+    // A link to a name where no file is yet makes the file there, and stays a link.
+    QTemporaryDir other;
+    const QString dangling = other.filePath(QStringLiteral("DDT.pdf"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("vero.pdf"), dangling));
+    ReplacingFile first(dangling);
+    ASSERT_TRUE(first.begin());
+    first.write("first");
+    ASSERT_TRUE(first.commit());
+    EXPECT_TRUE(QFileInfo(dangling).isSymLink());
+    EXPECT_EQ(orv::test::readBytes(other.filePath(QStringLiteral("vero.pdf"))), QByteArray("first"));
 }
 
 // The earlier file a handed file took the place of is let go on its own (a large one takes

@@ -69,11 +69,42 @@ public:
     }
 };
 
+// A printer that takes whole pages through the program's page writer into PDF files.
+class WrittenPrinterService : public PdfPrinterService {
+public:
+    std::unique_ptr<PrintDocument> StartDocument(const QString& Printer, const QString& Title, const QString& FileName,
+                                                 const DeviceMode& Mode, bool WholePages) override
+    {
+        if (WholePages)
+            return startWrittenDocument(Title, FileName);
+        return PdfPrinterService::StartDocument(Printer, Title, FileName, Mode, WholePages);
+    }
+};
+
 } // namespace
 
 class PrintLoopTest : public PrintingTest {
 protected:
     std::unique_ptr<TfrxReport> report;
+    // Prints go into PDF files, at natural size through the program's page writer, scaled
+    // or joined through Qt's engine, until the test ends.
+    std::unique_ptr<WrittenPrinterService> written;
+    void printToFiles()
+    {
+        orv::printing::installPrintWriter();
+        written = std::make_unique<WrittenPrinterService>();
+        written->add(QStringLiteral("PDF")).dpi = 600;
+        written->defaultPrinter = QStringLiteral("PDF");
+        setPrinterService(written.get());
+    }
+    void TearDown() override
+    {
+        if (written) {
+            setPrinterService(&printing);
+            orv::report::setPageWriterMaker({});
+        }
+        PrintingTest::TearDown();
+    }
     // 120 lines: 54 on page 1, 56 on page 2, 10 and the footer on page 3.
     void prepare(int lines = 120)
     {
@@ -444,18 +475,6 @@ TEST_F(PrintLoopTest, PagesGoWholeOnlyAtNaturalSize)
 
 namespace {
 
-// A printer that takes whole pages through the program's page writer into PDF files.
-class WrittenPrinterService : public PdfPrinterService {
-public:
-    std::unique_ptr<PrintDocument> StartDocument(const QString& Printer, const QString& Title, const QString& FileName,
-                                                 const DeviceMode& Mode, bool WholePages) override
-    {
-        if (WholePages)
-            return startWrittenDocument(Title, FileName);
-        return PdfPrinterService::StartDocument(Printer, Title, FileName, Mode, WholePages);
-    }
-};
-
 // The list lines each page of a PDF file holds, page by page (an empty page holds none).
 std::vector<QList<int>> linesPerPage(const QString& file)
 {
@@ -481,11 +500,7 @@ std::vector<QList<int>> linesPerPage(const QString& file)
 // copy; every line arrives once per copy, on its page.
 TEST_F(PrintLoopTest, WrittenPagesKeepPageListOrderCopiesAndDuplexSheets)
 {
-    orv::printing::installPrintWriter();
-    WrittenPrinterService pdf;
-    pdf.add(QStringLiteral("PDF")).dpi = 600;
-    pdf.defaultPrinter = QStringLiteral("PDF");
-    setPrinterService(&pdf);
+    printToFiles();
     prepare();
     QList<int> page[4];
     for (int n = 1; n <= 54; ++n)
@@ -535,19 +550,13 @@ TEST_F(PrintLoopTest, WrittenPagesKeepPageListOrderCopiesAndDuplexSheets)
     EXPECT_EQ(errorBoxes(), QStringList{QStringLiteral("Il documento non è stato stampato: il file \"%1\" non si può "
                                                        "scrivere (la cartella \"%2\" non esiste).")
                                             .arg(dir.filePath(QStringLiteral("manca/stampa.pdf")), dir.filePath(QStringLiteral("manca")))});
-    setPrinterService(&printing);
-    orv::report::setPageWriterMaker({});
 }
 
 // A print to a file over an earlier one while the disk fills: no print and the earlier
 // file whole, or the whole document; with room again it prints.
 TEST_F(PrintLoopTest, WrittenPagesToAFileOnAFullDiskKeepTheEarlierFile)
 {
-    orv::printing::installPrintWriter();
-    WrittenPrinterService pdf;
-    pdf.add(QStringLiteral("PDF")).dpi = 600;
-    pdf.defaultPrinter = QStringLiteral("PDF");
-    setPrinterService(&pdf);
+    printToFiles();
     QTemporaryDir roomy, disk;
     for (const int lines : {5, 120, 1500}) {
         SCOPED_TRACE(lines);
@@ -592,8 +601,6 @@ TEST_F(PrintLoopTest, WrittenPagesToAFileOnAFullDiskKeepTheEarlierFile)
         "nr_inodes=3");
     ASSERT_TRUE(told);
     EXPECT_EQ(told->toStdString(), "");
-    setPrinterService(&printing);
-    orv::report::setPageWriterMaker({});
 }
 
 // Pages drawn through the printer's own engine into a file over an earlier one, while
@@ -649,11 +656,7 @@ QString notPrinted(const QString& file, const QString& reason)
 // file's name and the full disk, or the whole new document; never one cut short.
 TEST_F(PrintLoopTest, WrittenPagesToAFileAtEveryKilobyteOfRoom)
 {
-    orv::printing::installPrintWriter();
-    WrittenPrinterService pdf;
-    pdf.add(QStringLiteral("PDF")).dpi = 600;
-    pdf.defaultPrinter = QStringLiteral("PDF");
-    setPrinterService(&pdf);
+    printToFiles();
     QTemporaryDir roomy, disk;
     prepare(5);
     const QString model = roomy.filePath(QStringLiteral("modello.pdf"));
@@ -676,8 +679,6 @@ TEST_F(PrintLoopTest, WrittenPagesToAFileAtEveryKilobyteOfRoom)
         messages.calls.clear();
         return report->Print();
     }, sameButItsIdentity, rooms, told);
-    setPrinterService(&printing);
-    orv::report::setPageWriterMaker({});
     if (!wrong)
         GTEST_SKIP() << orv::test::kNoSmallDisk;
     EXPECT_EQ(wrong->toStdString(), "");
@@ -688,11 +689,7 @@ TEST_F(PrintLoopTest, WrittenPagesToAFileAtEveryKilobyteOfRoom)
 // and the user is told the file and why. A print given up on the way keeps it as well.
 TEST_F(PrintLoopTest, APrintToAFileThatCannotBeReplacedWholeKeepsTheEarlierFile)
 {
-    orv::printing::installPrintWriter();
-    WrittenPrinterService pdf;
-    pdf.add(QStringLiteral("PDF")).dpi = 600;
-    pdf.defaultPrinter = QStringLiteral("PDF");
-    setPrinterService(&pdf);
+    printToFiles();
     prepare();
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("consegne"));
@@ -728,8 +725,6 @@ TEST_F(PrintLoopTest, APrintToAFileThatCannotBeReplacedWholeKeepsTheEarlierFile)
         EXPECT_EQ(orv::test::readBytes(path), earlier);
         EXPECT_EQ(orv::test::entriesOf(folder), QStringList{QStringLiteral("stampa.pdf")});
     }
-    setPrinterService(&printing);
-    orv::report::setPageWriterMaker({});
 }
 
 // A print to a file named by a link replaces the file the link names and leaves the link,
@@ -737,11 +732,7 @@ TEST_F(PrintLoopTest, APrintToAFileThatCannotBeReplacedWholeKeepsTheEarlierFile)
 TEST_F(PrintLoopTest, APrintToAFileFollowsALinkAndKeepsTheFilesAcl)
 {
     using namespace orv::test;
-    orv::printing::installPrintWriter();
-    WrittenPrinterService pdf;
-    pdf.add(QStringLiteral("PDF")).dpi = 600;
-    pdf.defaultPrinter = QStringLiteral("PDF");
-    setPrinterService(&pdf);
+    printToFiles();
     prepare();
     QTemporaryDir dir;
     const QString real = dir.filePath(QStringLiteral("archivio/DDT.pdf"));
@@ -771,8 +762,6 @@ TEST_F(PrintLoopTest, APrintToAFileFollowsALinkAndKeepsTheFilesAcl)
         EXPECT_EQ(entriesOf(dir.path()), (QStringList{QStringLiteral("DDT.pdf"), QStringLiteral("archivio")}));
         EXPECT_EQ(entriesOf(dir.filePath(QStringLiteral("archivio"))), QStringList{QStringLiteral("DDT.pdf")});
     }
-    setPrinterService(&printing);
-    orv::report::setPageWriterMaker({});
     if (!noAcl.isEmpty())
         GTEST_SKIP() << "the file system of the temporary folder keeps no ACL: " << noAcl.toStdString();
 }
