@@ -586,8 +586,9 @@ TEST(PackedLines, ALaterListReusesTheMemoryOfAnEarlierOne)
     // The lines alone take some 3,000 pages, their sort 800 more; what a later list still
     // enters (some 250-330 pages) is the small memory of the C library's heap. An
     // allocator that holds freed memory back enters fresh pages for every line's text.
-    if (!orv::test::kAllocatorOfItsOwn)
+    if (!orv::test::kAllocatorOfItsOwn) {
         EXPECT_LE(pagesEntered() - before, 400);
+    }
 }
 
 TEST(PackedLines, ManyLinesWaitingForTheFileGetSeveralLevelsAPass)

@@ -376,9 +376,10 @@ TEST(ReplacingFile, TheNewFileKeepsTheEarlierFilesGroupPermissionsAndAcl)
         EXPECT_EQ(after.st_mode, before.st_mode);
         EXPECT_EQ(aclOf(path), acl);
         char value[16] = {};
-        if (userAttribute)
+        if (userAttribute) {
             EXPECT_EQ(QByteArray(value, int(::getxattr(QFile::encodeName(path).constData(), "user.orvanta", value, sizeof value))),
                       QByteArray("nota"));
+        }
         EXPECT_EQ(entriesOf(dir.path()), QStringList{QStringLiteral("Orvanta.ini")});
     }
 }

@@ -755,10 +755,11 @@ TEST_F(PrintLoopTest, APrintToAFileFollowsALinkAndKeepsTheFilesAcl)
         const struct stat after = statusOf(real);
         EXPECT_EQ(after.st_gid, before.st_gid);
         EXPECT_EQ(after.st_mode, before.st_mode);
-        if (why.isEmpty())
+        if (why.isEmpty()) {
             EXPECT_EQ(aclOf(real), acl);
-        else
+        } else {
             noAcl = why;
+        }
         EXPECT_EQ(entriesOf(dir.path()), (QStringList{QStringLiteral("DDT.pdf"), QStringLiteral("archivio")}));
         EXPECT_EQ(entriesOf(dir.filePath(QStringLiteral("archivio"))), QStringList{QStringLiteral("DDT.pdf")});
     }
@@ -809,8 +810,9 @@ TEST_F(PrintLoopTest, AListWhosePagesCannotBeKeptAsideIsNotPrinted)
             return QStringLiteral("no room for the filler");
         return print(disk.path());
     });
-    if (full)
+    if (full) {
         EXPECT_EQ(*full, failed.arg(QStringLiteral("il disco \u00e8 pieno")));
+    }
     const QString closed = disk.filePath(QStringLiteral("chiusa"));
     ASSERT_TRUE(QDir().mkpath(closed));
     ASSERT_EQ(::chmod(QFile::encodeName(closed).constData(), 0555), 0);
