@@ -575,11 +575,20 @@ TEST(PackedLines, ALaterListReusesTheMemoryOfAnEarlierOne)
         return order.size();
     };
     ASSERT_EQ(fill(), 100000u);
+    // The lines and their sort take their large pieces from the memory the program keeps,
+    // whatever allocator the process runs on: the earlier list's pieces serve the later
+    // one, which adds none to what is kept.
+    const qsizetype kept = orv::platform::memoryKept();
+    ASSERT_GT(kept, 0);
     const qint64 before = pagesEntered();
     ASSERT_EQ(fill(), 100000u);
+    EXPECT_EQ(orv::platform::memoryKept(), kept);
     // The lines alone take some 3,000 pages, their sort 800 more; what a later list still
-    // enters (some 250-330 pages) is the small memory of the heap.
-    EXPECT_LE(pagesEntered() - before, 400);
+    // enters (some 250-330 pages) is the small memory of the C library's heap. An
+    // allocator that holds freed memory back enters fresh pages for every line's text.
+    if (!orv::test::kAllocatorOfItsOwn) {
+        EXPECT_LE(pagesEntered() - before, 400);
+    }
 }
 
 TEST(PackedLines, ManyLinesWaitingForTheFileGetSeveralLevelsAPass)

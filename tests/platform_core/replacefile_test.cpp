@@ -1,5 +1,6 @@
 // A file replaced only by a complete one: whichever step fails, the earlier file stays as
 // it was, no temporary file is left, and the failure says why in Italian.
+#include "platform/core/inifile.h"
 #include "platform/core/replacefile.h"
 #include "platform/core/systemreason.h"
 
@@ -11,13 +12,18 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <functional>
 
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "filebytes.h"
+#include "fileidentity.h"
 #include "smalldisk.h"
 #include "qstring_printer.h"
 
@@ -160,6 +166,17 @@ TEST(ReplacingFile, TheFileTakesThePlaceOfTheEarlierOne)
     EXPECT_FALSE(none.begin());
     EXPECT_EQ(none.errorString(), orv::platform::cannotCreateFile(
                                       missing, QStringLiteral("la cartella \"%1\" non esiste").arg(dir.filePath(QStringLiteral("manca")))));
+
+    // A link to a name where no file is yet makes the file there, and stays a link.
+    QTemporaryDir other;
+    const QString dangling = other.filePath(QStringLiteral("DDT.pdf"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("vero.pdf"), dangling));
+    ReplacingFile first(dangling);
+    ASSERT_TRUE(first.begin());
+    first.write("first");
+    ASSERT_TRUE(first.commit());
+    EXPECT_TRUE(QFileInfo(dangling).isSymLink());
+    EXPECT_EQ(orv::test::readBytes(other.filePath(QStringLiteral("vero.pdf"))), QByteArray("first"));
 }
 
 // The earlier file a handed file took the place of is let go on its own (a large one takes
@@ -314,6 +331,113 @@ TEST(ReplacingFile, TemporaryNamesAreToldApartFromTheUsersFiles)
     ASSERT_GE(fd, 0);
     ::close(fd);
     EXPECT_TRUE(isTemporaryOf(longName, made.mid(made.lastIndexOf('/') + 1).constData()));
+}
+
+// What the earlier file had beside its bytes stays with the file that takes its place:
+// its group, its permissions, its ACL (a named user who may write, the owning group that
+// may only read under a mask that would let it write) and its other attributes, whichever
+// writer replaces it.
+TEST(ReplacingFile, TheNewFileKeepsTheEarlierFilesGroupPermissionsAndAcl)
+{
+    using namespace orv::test;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Orvanta.ini"));
+    const QByteArray acl = aclBytes({{kAclUserObj, 6}, {kAclUser, 6, 1001}, {kAclGroupObj, 4}, {kAclMask, 6}, {kAclOther, 0}});
+    const auto replacing = [&](ReplacingFile::Completion completion) {
+        return [&path, completion] {
+            ReplacingFile file(path, completion);
+            return file.begin() && file.write("[A]\r\nx=2\r\n") > 0 && file.commit();
+        };
+    };
+    const struct {
+        const char* name;
+        std::function<bool()> write;
+    } writers[] = {
+        {"replacing, on the device", replacing(ReplacingFile::Completion::OnDevice)},
+        {"replacing, handed", replacing(ReplacingFile::Completion::Handed)},
+        {"settings", [&] {
+             orv::platform::IniFile(path).writeString(QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("2"));
+             return true;
+         }},
+    };
+    for (const auto& w : writers) {
+        SCOPED_TRACE(w.name);
+        ASSERT_TRUE(writeBytes(path, "[A]\r\nx=1\r\n"));
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), uid_t(-1), otherGroup()), 0);
+        if (const QString why = setAcl(path, acl); !why.isEmpty())
+            GTEST_SKIP() << "the file system of the temporary folder keeps no ACL: " << why.toStdString();
+        const bool userAttribute = ::setxattr(QFile::encodeName(path).constData(), "user.orvanta", "nota", 4, 0) == 0;
+        const struct stat before = statusOf(path);
+        ASSERT_TRUE(w.write());
+        EXPECT_EQ(readBytes(path), QByteArray("[A]\r\nx=2\r\n"));
+        const struct stat after = statusOf(path);
+        EXPECT_NE(after.st_ino, before.st_ino) << "written over in place";
+        EXPECT_EQ(after.st_gid, before.st_gid);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(aclOf(path), acl);
+        char value[16] = {};
+        if (userAttribute) {
+            EXPECT_EQ(QByteArray(value, int(::getxattr(QFile::encodeName(path).constData(), "user.orvanta", value, sizeof value))),
+                      QByteArray("nota"));
+        }
+        EXPECT_EQ(entriesOf(dir.path()), QStringList{QStringLiteral("Orvanta.ini")});
+    }
+}
+
+// A writer killed on the way leaves its temporary file beside the file (a large export, a
+// large one); the next write of the file takes it away, while a write still going on keeps
+// its own and completes, and what was left beside another file stays for that file.
+TEST(ReplacingFile, WhatAKilledWriterLeftGoesWithTheNextWrite)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Clienti.xls"));
+    const QString other = dir.filePath(QStringLiteral("Magazzino.xls"));
+    ASSERT_TRUE(orv::test::writeBytes(path, "earlier"));
+    const auto killedWriting = [](const QString& target) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ReplacingFile file(target);
+            if (file.begin() && file.write(QByteArray(300000, 'k')) > 0) ::raise(SIGKILL);
+            ::_exit(1);
+        }
+        int status = 0;
+        return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFSIGNALED(status);
+    };
+    ASSERT_TRUE(killedWriting(path));
+    ASSERT_TRUE(killedWriting(other));
+    const auto leftBeside = [&](const char* base) {
+        QStringList left;
+        for (const QString& name : orv::test::entriesOf(dir.path()))
+            if (orv::platform::isTemporaryOf(base, QFile::encodeName(name).constData())) left << name;
+        return left;
+    };
+    ASSERT_EQ(leftBeside("Clienti.xls").size(), 1);
+    ASSERT_EQ(leftBeside("Magazzino.xls").size(), 1);
+    const QStringList otherLeft = leftBeside("Magazzino.xls");
+
+    for (const auto completion : {ReplacingFile::Completion::OnDevice, ReplacingFile::Completion::Handed}) {
+        SCOPED_TRACE(int(completion));
+        ReplacingFile going(path, completion);
+        ASSERT_TRUE(going.begin());
+        going.write("going");
+        // Begun after the killed writers, the live one has removed theirs.
+        EXPECT_EQ(leftBeside("Clienti.xls"), QStringList{QFileInfo(going.temporaryFileName()).fileName()});
+        ReplacingFile next(path, completion);
+        ASSERT_TRUE(next.begin());
+        next.write("next");
+        ASSERT_TRUE(next.commit());
+        EXPECT_EQ(leftBeside("Clienti.xls"), QStringList{QFileInfo(going.temporaryFileName()).fileName()});
+        ASSERT_TRUE(going.commit());
+        EXPECT_EQ(orv::test::readBytes(path), QByteArray("going"));
+        EXPECT_EQ(leftBeside("Clienti.xls"), QStringList());
+        EXPECT_EQ(leftBeside("Magazzino.xls"), otherLeft);
+    }
+    // The settings writer takes what its own killed writers left away in the same way.
+    const QString settings = dir.filePath(QStringLiteral("Orvanta.ini"));
+    ASSERT_TRUE(killedWriting(settings));
+    ASSERT_EQ(leftBeside("Orvanta.ini").size(), 1);
+    orv::platform::IniFile(settings).writeString(QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("1"));
+    EXPECT_EQ(leftBeside("Orvanta.ini"), QStringList());
 }
 
 } // namespace replacing_file

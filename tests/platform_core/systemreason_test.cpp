@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <cerrno>
@@ -41,9 +40,6 @@ TEST(SystemReason, CommonCausesHaveItalianWordsWhetherToldByNumberOrByText)
         // The system's own text, as Qt and the C library hand it on.
         EXPECT_EQ(systemReasonOf(QString::fromLocal8Bit(std::strerror(c.error))), QString::fromUtf8(c.italian));
     }
-    // Qt's own words for a save over a folder.
-    EXPECT_EQ(systemReasonOf(QStringLiteral("Filename refers to a directory")),
-              QStringLiteral("con quel nome c'\u00e8 una cartella"));
 }
 
 TEST(SystemReason, OtherCausesKeepTheSystemsTextAndNumber)
@@ -77,7 +73,7 @@ TEST(SystemReason, FileReasonReadsThePathBeforeTheDevicesWords)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
-        QSaveFile file(c.path);
+        QFile file(c.path);
         ASSERT_FALSE(file.open(QIODevice::WriteOnly));
         EXPECT_EQ(fileReason(file), c.reason);
     }

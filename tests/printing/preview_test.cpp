@@ -2,6 +2,7 @@
 // report's preview buttons, the page text, navigation, zoom, wheel, full screen, the
 // right-click menu, thumbnails, printing from it and closing, all through real events.
 #include "support.h"
+#include "unprivileged.h"
 
 #include "pdf/pdfexport.h"
 #include "platform/core/canvas.h"
@@ -22,10 +23,13 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QWheelEvent>
 
 #include <cmath>
+
+#include <sys/stat.h>
 
 using namespace orv::pdf;
 using namespace orv::script;
@@ -802,4 +806,51 @@ TEST_F(PreviewTest, ADamagedFileLeavesTheReportShownAtItsPage)
         EXPECT_TRUE(p.MessagePanel()->isHidden());
         EXPECT_FALSE(p.Locked());
     });
+}
+
+// A page that cannot be kept aside in the temporary folder while the preview draws (a
+// folder that takes no new file) is told once the paint is over, never inside it (a box
+// there paints over the painter still open), and once: not again at every paint the box
+// itself brings.
+TEST_F(PreviewTest, APageThatCannotBeKeptAsideIsToldAfterThePaintAndOnce)
+{
+    QTemporaryDir dir;
+    const QString closed = dir.filePath(QStringLiteral("chiusa"));
+    ASSERT_TRUE(QDir().mkpath(closed));
+    ASSERT_EQ(::chmod(QFile::encodeName(closed).constData(), 0555), 0);
+    report = listReport(400);
+    report->EngineOptions()->SetUseFileCache(true);
+    report->PreviewOptions()->SetPagesInCache(1);
+    ASSERT_TRUE(report->PrepareReport(true));
+    ASSERT_GE(pagesOf(*report).Count(), 6);
+    bool duringPaint = false;
+    messages.onBox = [&](const orv::test::MessageCall&) {
+        for (QWidget* w : QApplication::allWidgets())
+            duringPaint = duringPaint || w->paintingActive();
+    };
+    orv::test::Unprivileged nobody;
+    withTemporaryFolder(closed, [&] {
+        showPrepared([&](TfrxPreviewForm& f) {
+            TfrxPreview& p = control(f);
+            // Forward until a page has to be put aside, then the window painted again and
+            // again, as a box over it has it painted.
+            for (int page = 2; page <= 6 && errorBoxes().isEmpty(); ++page) {
+                clickOn(f.NextB);
+                p.Workspace()->Content()->repaint();
+                QApplication::processEvents();
+            }
+            for (int again = 0; again < 3; ++again) {
+                p.Workspace()->Content()->repaint();
+                QApplication::processEvents();
+            }
+            const QStringList boxes = errorBoxes();
+            ASSERT_EQ(boxes.size(), 1) << boxes.join(u'|').toStdString();
+            EXPECT_EQ(boxes[0], QStringLiteral("Impossibile creare il file temporaneo delle pagine nella cartella \"%1\": "
+                                               "permesso negato.")
+                                    .arg(closed));
+            EXPECT_FALSE(duringPaint);
+        });
+        return true;
+    });
+    messages.onBox = nullptr;
 }

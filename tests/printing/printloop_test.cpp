@@ -1,13 +1,18 @@
 // Printing prepared pages: which pages, copies, collation, order, duplex and paper go to
 // the printer, and what is drawn on each printed page.
+#include "filebytes.h"
+#include "fileidentity.h"
 #include "smalldisk.h"
 #include "support.h"
+#include "unprivileged.h"
 
 #include "report/model/bands.h"
 #include "report/model/views.h"
 #include "platform/core/canvas.h"
+#include "printing/list.h"
 #include "printing/printwriter.h"
 #include "report/print/printers.h"
+#include "report/print/printfile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -64,11 +69,42 @@ public:
     }
 };
 
+// A printer that takes whole pages through the program's page writer into PDF files.
+class WrittenPrinterService : public PdfPrinterService {
+public:
+    std::unique_ptr<PrintDocument> StartDocument(const QString& Printer, const QString& Title, const QString& FileName,
+                                                 const DeviceMode& Mode, bool WholePages) override
+    {
+        if (WholePages)
+            return startWrittenDocument(Title, FileName);
+        return PdfPrinterService::StartDocument(Printer, Title, FileName, Mode, WholePages);
+    }
+};
+
 } // namespace
 
 class PrintLoopTest : public PrintingTest {
 protected:
     std::unique_ptr<TfrxReport> report;
+    // Prints go into PDF files, at natural size through the program's page writer, scaled
+    // or joined through Qt's engine, until the test ends.
+    std::unique_ptr<WrittenPrinterService> written;
+    void printToFiles()
+    {
+        orv::printing::installPrintWriter();
+        written = std::make_unique<WrittenPrinterService>();
+        written->add(QStringLiteral("PDF")).dpi = 600;
+        written->defaultPrinter = QStringLiteral("PDF");
+        setPrinterService(written.get());
+    }
+    void TearDown() override
+    {
+        if (written) {
+            setPrinterService(&printing);
+            orv::report::setPageWriterMaker({});
+        }
+        PrintingTest::TearDown();
+    }
     // 120 lines: 54 on page 1, 56 on page 2, 10 and the footer on page 3.
     void prepare(int lines = 120)
     {
@@ -439,18 +475,6 @@ TEST_F(PrintLoopTest, PagesGoWholeOnlyAtNaturalSize)
 
 namespace {
 
-// A printer that takes whole pages through the program's page writer into PDF files.
-class WrittenPrinterService : public PdfPrinterService {
-public:
-    std::unique_ptr<PrintDocument> StartDocument(const QString& Printer, const QString& Title, const QString& FileName,
-                                                 const DeviceMode& Mode, bool WholePages) override
-    {
-        if (WholePages)
-            return startWrittenDocument(Title, FileName);
-        return PdfPrinterService::StartDocument(Printer, Title, FileName, Mode, WholePages);
-    }
-};
-
 // The list lines each page of a PDF file holds, page by page (an empty page holds none).
 std::vector<QList<int>> linesPerPage(const QString& file)
 {
@@ -476,11 +500,7 @@ std::vector<QList<int>> linesPerPage(const QString& file)
 // copy; every line arrives once per copy, on its page.
 TEST_F(PrintLoopTest, WrittenPagesKeepPageListOrderCopiesAndDuplexSheets)
 {
-    orv::printing::installPrintWriter();
-    WrittenPrinterService pdf;
-    pdf.add(QStringLiteral("PDF")).dpi = 600;
-    pdf.defaultPrinter = QStringLiteral("PDF");
-    setPrinterService(&pdf);
+    printToFiles();
     prepare();
     QList<int> page[4];
     for (int n = 1; n <= 54; ++n)
@@ -528,20 +548,15 @@ TEST_F(PrintLoopTest, WrittenPagesKeepPageListOrderCopiesAndDuplexSheets)
     report->PrintOptions()->PrnOutFileName = dir.filePath(QStringLiteral("manca/stampa.pdf"));
     EXPECT_FALSE(report->Print());
     EXPECT_EQ(errorBoxes(), QStringList{QStringLiteral("Il documento non è stato stampato: il file \"%1\" non si può "
-                                                       "scrivere.").arg(dir.filePath(QStringLiteral("manca/stampa.pdf")))});
-    setPrinterService(&printing);
-    orv::report::setPageWriterMaker({});
+                                                       "scrivere (la cartella \"%2\" non esiste).")
+                                            .arg(dir.filePath(QStringLiteral("manca/stampa.pdf")), dir.filePath(QStringLiteral("manca")))});
 }
 
 // A print to a file over an earlier one while the disk fills: no print and the earlier
 // file whole, or the whole document; with room again it prints.
 TEST_F(PrintLoopTest, WrittenPagesToAFileOnAFullDiskKeepTheEarlierFile)
 {
-    orv::printing::installPrintWriter();
-    WrittenPrinterService pdf;
-    pdf.add(QStringLiteral("PDF")).dpi = 600;
-    pdf.defaultPrinter = QStringLiteral("PDF");
-    setPrinterService(&pdf);
+    printToFiles();
     QTemporaryDir roomy, disk;
     for (const int lines : {5, 120, 1500}) {
         SCOPED_TRACE(lines);
@@ -586,8 +601,6 @@ TEST_F(PrintLoopTest, WrittenPagesToAFileOnAFullDiskKeepTheEarlierFile)
         "nr_inodes=3");
     ASSERT_TRUE(told);
     EXPECT_EQ(told->toStdString(), "");
-    setPrinterService(&printing);
-    orv::report::setPageWriterMaker({});
 }
 
 // Pages drawn through the printer's own engine into a file over an earlier one, while
@@ -620,6 +633,217 @@ TEST_F(PrintLoopTest, DrawnPagesToAFileOnAFullDiskKeepTheEarlierFile)
     if (!wrong)
         GTEST_SKIP() << orv::test::kNoSmallDisk;
     EXPECT_EQ(wrong->toStdString(), "");
+}
+
+namespace {
+
+// Each PDF file the program writes has an identity of its own.
+bool sameButItsIdentity(const QByteArray& a, const QByteArray& b)
+{
+    const QRegularExpression id(QStringLiteral("/ID \\[<[0-9a-f]+><[0-9a-f]+>\\]"));
+    return QString::fromLatin1(a).remove(id) == QString::fromLatin1(b).remove(id);
+}
+
+QString notPrinted(const QString& file, const QString& reason)
+{
+    return QStringLiteral("Il documento non \u00e8 stato stampato: il file \"%1\" non si pu\u00f2 scrivere (%2).").arg(file, reason);
+}
+
+} // namespace
+
+// A print to a file over an earlier one at natural size, at every kilobyte of room the disk
+// has left up to past the document's size: the earlier file byte for byte, told with the
+// file's name and the full disk, or the whole new document; never one cut short.
+TEST_F(PrintLoopTest, WrittenPagesToAFileAtEveryKilobyteOfRoom)
+{
+    printToFiles();
+    QTemporaryDir roomy, disk;
+    prepare(5);
+    const QString model = roomy.filePath(QStringLiteral("modello.pdf"));
+    report->PrintOptions()->PrnOutFileName = model;
+    ASSERT_TRUE(report->Print());
+    const QByteArray document = orv::test::readBytes(model);
+    ASSERT_GT(document.size(), 4096);
+    QList<int> rooms;
+    for (int room = 0; room <= document.size() + 4096; room += 1024)
+        rooms << room;
+    const QString path = disk.filePath(QStringLiteral("ddt.prn"));
+    report->PrintOptions()->PrnOutFileName = path;
+    const auto told = [&] {
+        const QStringList boxes = errorBoxes();
+        return boxes == QStringList{notPrinted(path, QStringLiteral("il disco \u00e8 pieno"))}
+                   ? QString()
+                   : QStringLiteral("told: ") + boxes.join(u'|');
+    };
+    const auto wrong = orv::test::replaceOnFillingDisk(disk.path(), path, QByteArray(8192, 'e'), document, [&] {
+        messages.calls.clear();
+        return report->Print();
+    }, sameButItsIdentity, rooms, told);
+    if (!wrong)
+        GTEST_SKIP() << orv::test::kNoSmallDisk;
+    EXPECT_EQ(wrong->toStdString(), "");
+}
+
+// Beside an earlier file that may be written, in a folder that takes no new file, a print
+// to the file at natural size or drawn is no print: the earlier file stays byte for byte
+// and the user is told the file and why. A print given up on the way keeps it as well.
+TEST_F(PrintLoopTest, APrintToAFileThatCannotBeReplacedWholeKeepsTheEarlierFile)
+{
+    printToFiles();
+    prepare();
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("consegne"));
+    const QString path = folder + QStringLiteral("/stampa.pdf");
+    const QByteArray earlier(4096, 'e');
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(orv::test::writeBytes(path, earlier));
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0666), 0);
+    report->PrintOptions()->PrnOutFileName = path;
+    for (const TfrxPrintMode mode : {pmDefault, pmScale, pmJoin}) {
+        SCOPED_TRACE(int(mode));
+        report->PrintOptions()->SetPrintMode(mode);
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+        messages.calls.clear();
+        {
+            orv::test::Unprivileged nobody;
+            EXPECT_FALSE(report->Print());
+        }
+        EXPECT_EQ(orv::test::readBytes(path), earlier);
+        EXPECT_EQ(errorBoxes(), QStringList{notPrinted(path, QStringLiteral("non \u00e8 permesso creare file nella cartella "
+                                                                            "\"%1\"").arg(folder))});
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+        // Joined pages raise no event a page at a time to stop at.
+        if (mode == pmJoin)
+            continue;
+        int seen = 0;
+        report->OnPrintPage = [&](TfrxReportPage*, int) {
+            if (++seen == 2)
+                report->SetTerminated(true);
+        };
+        EXPECT_TRUE(report->Print());
+        report->OnPrintPage = nullptr;
+        EXPECT_EQ(orv::test::readBytes(path), earlier);
+        EXPECT_EQ(orv::test::entriesOf(folder), QStringList{QStringLiteral("stampa.pdf")});
+    }
+}
+
+// A print to a file named by a link replaces the file the link names and leaves the link,
+// and the file keeps its group, permissions and ACL: at natural size and drawn alike.
+TEST_F(PrintLoopTest, APrintToAFileFollowsALinkAndKeepsTheFilesAcl)
+{
+    using namespace orv::test;
+    printToFiles();
+    prepare();
+    QTemporaryDir dir;
+    const QString real = dir.filePath(QStringLiteral("archivio/DDT.pdf"));
+    const QString link = dir.filePath(QStringLiteral("DDT.pdf"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("archivio")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("archivio/DDT.pdf"), link));
+    const QByteArray acl = aclBytes({{kAclUserObj, 6}, {kAclUser, 6, 1001}, {kAclGroupObj, 4}, {kAclMask, 6}, {kAclOther, 0}});
+    report->PrintOptions()->PrnOutFileName = link;
+    QString noAcl;
+    for (const TfrxPrintMode mode : {pmDefault, pmScale, pmJoin}) {
+        SCOPED_TRACE(int(mode));
+        report->PrintOptions()->SetPrintMode(mode);
+        ASSERT_TRUE(writeBytes(real, "earlier"));
+        ASSERT_EQ(::chown(QFile::encodeName(real).constData(), uid_t(-1), otherGroup()), 0);
+        const QString why = setAcl(real, acl);
+        const struct stat before = statusOf(real);
+        ASSERT_TRUE(report->Print()) << errorBoxes().join(u'|').toStdString();
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        EXPECT_TRUE(isPrintFileWhole(real));
+        const struct stat after = statusOf(real);
+        EXPECT_EQ(after.st_gid, before.st_gid);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        if (why.isEmpty()) {
+            EXPECT_EQ(aclOf(real), acl);
+        } else {
+            noAcl = why;
+        }
+        EXPECT_EQ(entriesOf(dir.path()), (QStringList{QStringLiteral("DDT.pdf"), QStringLiteral("archivio")}));
+        EXPECT_EQ(entriesOf(dir.filePath(QStringLiteral("archivio"))), QStringList{QStringLiteral("DDT.pdf")});
+    }
+    if (!noAcl.isEmpty())
+        GTEST_SKIP() << "the file system of the temporary folder keeps no ACL: " << noAcl.toStdString();
+}
+
+namespace {
+
+// The list print's own layout with `lines` lines, as the list windows fill it.
+std::unique_ptr<TfrxReport> summaryList(int lines)
+{
+    std::unique_ptr<TfrxReport> report = orv::printing::makeSummaryLayout();
+    auto* memo = report->FindObjectAs<TfrxMemoView>(QStringLiteral("txtRiepilogo"));
+    for (int i = 1; i <= lines; ++i)
+        memo->Memo()->Add(listLine(i));
+    memo->SetHeight(lines * 12.822);
+    report->FindObjectAs<TfrxMasterData>(QStringLiteral("MasterData"))->SetHeight(memo->Height() + 10);
+    report->PrintOptions()->SetShowDialog(false);
+    return report;
+}
+
+} // namespace
+
+// A list whose pages cannot be kept aside in the temporary folder while it prints (a full
+// disk, a folder that takes no new file) is a print that failed: nothing reaches the
+// printer, and the user is told the printer, that the document was not printed and why.
+TEST_F(PrintLoopTest, AListWhosePagesCannotBeKeptAsideIsNotPrinted)
+{
+    const QString failed = QStringLiteral("Il documento non \u00e8 stato stampato: il file temporaneo delle pagine per \"Ufficio\" "
+                                          "non si pu\u00f2 scrivere (%1).");
+    const auto print = [&](const QString& folder) -> QString {
+        std::unique_ptr<TfrxReport> list = summaryList(120);
+        if (!list->PrepareReport(true))
+            return QStringLiteral("not prepared: ") + list->Errors()->Text();
+        messages.calls.clear();
+        printing.documents.clear();
+        const bool printed = withTemporaryFolder(folder, [&] { return list->Print(); });
+        if (printed)
+            return QStringLiteral("told printed");
+        if (printing.documents.empty() || !printing.documents[0].aborted || printing.documents[0].ended)
+            return QStringLiteral("the document was not withdrawn");
+        return errorBoxes().join(u'|');
+    };
+    QTemporaryDir disk;
+    const auto full = orv::test::onSmallDisk(disk.path(), 64, [&] {
+        if (!orv::test::writeBytes(disk.filePath(QStringLiteral("pieno")), QByteArray(64 * 1024, 'p')))
+            return QStringLiteral("no room for the filler");
+        return print(disk.path());
+    });
+    if (full) {
+        EXPECT_EQ(*full, failed.arg(QStringLiteral("il disco \u00e8 pieno")));
+    }
+    const QString closed = disk.filePath(QStringLiteral("chiusa"));
+    ASSERT_TRUE(QDir().mkpath(closed));
+    ASSERT_EQ(::chmod(QFile::encodeName(closed).constData(), 0555), 0);
+    {
+        orv::test::Unprivileged nobody;
+        EXPECT_EQ(print(closed), failed.arg(QStringLiteral("permesso negato")));
+    }
+    if (!full)
+        GTEST_SKIP() << orv::test::kNoSmallDisk;
+}
+
+// A preparation whose temporary folder takes no new file says so as a line of its errors
+// and prepares nothing; it raises nothing to its caller.
+TEST_F(PrintLoopTest, APreparationWithoutItsTemporaryFolderIsALineOfItsErrors)
+{
+    QTemporaryDir dir;
+    const QString closed = dir.filePath(QStringLiteral("chiusa"));
+    ASSERT_TRUE(QDir().mkpath(closed));
+    ASSERT_EQ(::chmod(QFile::encodeName(closed).constData(), 0555), 0);
+    std::unique_ptr<TfrxReport> list = summaryList(3000);
+    bool prepared = true;
+    {
+        orv::test::Unprivileged nobody;
+        EXPECT_NO_THROW(prepared = withTemporaryFolder(closed, [&] { return list->PrepareReport(true); }));
+    }
+    EXPECT_FALSE(prepared);
+    const QStringList lines = list->Errors()->Text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1) << lines.join(u'|').toStdString();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("\"%1\"").arg(closed))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral(": permesso negato."))) << lines[0].toStdString();
+    EXPECT_EQ(errorBoxes().size(), 1);
 }
 
 namespace {

@@ -13,6 +13,8 @@
 #include "report/preview/controls.h"
 #include "report/print/printservice.h"
 
+#include <QFile>
+
 #include <deque>
 #include <memory>
 #include <optional>
@@ -112,5 +114,18 @@ protected:
 std::unique_ptr<report::TfrxReport> listReport(int lines);
 // The n-th line of the list.
 QString listLine(int n);
+
+// Runs `work` with the system's temporary folder at `folder`.
+template <class Work>
+auto withTemporaryFolder(const QString& folder, Work&& work)
+{
+    const QByteArray was = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(folder));
+    struct Back {
+        QByteArray was;
+        ~Back() { was.isEmpty() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", was); }
+    } back{was};
+    return work();
+}
 
 } // namespace orv::report::test

@@ -11,17 +11,9 @@ using namespace orv::script;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kOwnAllocator = true;
-#elif defined(__has_feature)
-constexpr bool kOwnAllocator = __has_feature(address_sanitizer);
-#else
-constexpr bool kOwnAllocator = false;
-#endif
-
 TEST(HeapReuse, ASecondRunOfAScriptThatFillsAndFreesAListEntersFewNewPages)
 {
-    if (kOwnAllocator)
+    if (orv::test::kAllocatorOfItsOwn)
         GTEST_SKIP() << "the sanitizer's allocator keeps freed memory by its own rules";
     fsRegisterHostBridges();
     orv::platform::keepFreedHeapMemory();

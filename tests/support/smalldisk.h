@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
 #include <QString>
 
 #include <cerrno>
@@ -73,16 +74,23 @@ inline std::optional<QString> onSmallDisk(const QString& folder, int kilobytes, 
     return QString::fromUtf8(told);
 }
 
+// The room a filling disk leaves beside the earlier file by default: none, some pages, or
+// more than most files need.
+inline const QList<int> kSomeRooms{0, 4096, 12288, 32768, 61440, 126976};
+
 // Runs `write`, a write of `target` in `folder`, on a 256 KB disk mounted at `folder` that
-// holds the `earlier` file at `target` (at most 8 KB) and a filler leaving no room, some
-// pages, or more than most files need: it must fail with the earlier file whole, or say
-// it succeeded with `expected` in the file; either way no other file is left, and with the
-// filler gone the same write must succeed. `same` tells the file's bytes from those
-// expected where they may differ (a file made with a fresh identity). What went wrong,
-// empty when nothing; nothing when the disk cannot be made here.
+// holds the `earlier` file at `target` (at most 8 KB) and a filler leaving each of `rooms`
+// bytes free in turn: it must fail with the earlier file whole, or say it succeeded with
+// `expected` in the file; either way no other file is left, and with the filler gone the
+// same write must succeed. `same` tells the file's bytes from those expected where they
+// may differ (a file made with a fresh identity); `failure`, called after a write that
+// failed, tells what is wrong with how it was told. What went wrong, empty when nothing;
+// nothing when the disk cannot be made here.
 inline std::optional<QString> replaceOnFillingDisk(const QString& folder, const QString& target, const QByteArray& earlier,
                                                    const QByteArray& expected, const std::function<bool()>& write,
-                                                   const std::function<bool(const QByteArray&, const QByteArray&)>& same = {})
+                                                   const std::function<bool(const QByteArray&, const QByteArray&)>& same = {},
+                                                   const QList<int>& rooms = kSomeRooms,
+                                                   const std::function<QString()>& failure = {})
 {
     const auto alike = [&](const QByteArray& a, const QByteArray& b) { return same ? same(a, b) : a == b; };
     const auto put = [](const QString& path, const QByteArray& bytes) {
@@ -93,31 +101,32 @@ inline std::optional<QString> replaceOnFillingDisk(const QString& folder, const 
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
     };
-    for (const int room : {0, 4096, 12288, 32768, 61440, 126976}) {
-        const auto told = onSmallDisk(folder, 256, [&]() -> QString {
-            const QString filler = folder + QStringLiteral("/pieno");
+    // One disk for every room: mounting a disk of its own for each costs a fork and a
+    // mount, many times what most writes cost.
+    return onSmallDisk(folder, 256, [&]() -> QString {
+        const QString filler = folder + QStringLiteral("/pieno");
+        const auto left = [&] { return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(u' '); };
+        for (const int room : rooms) {
+            const QString at = QStringLiteral("with %1 bytes of room: ").arg(room);
             if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !put(target, earlier)
                 || !put(filler, QByteArray(256 * 1024 - 8192 - room, 'p')))
-                return QStringLiteral("no room for the earlier files");
-            const auto left = [&] { return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(u' '); };
+                return at + QStringLiteral("no room for the earlier files");
             const QString before = left();
             const bool written = write();
             const QByteArray now = bytesOf(target);
             if (written ? !alike(now, expected) : now != earlier)
-                return QStringLiteral("%1, the file holds %2 bytes").arg(written ? "told written" : "failed").arg(now.size());
+                return at + QStringLiteral("%1, the file holds %2 bytes").arg(written ? "told written" : "failed").arg(now.size());
+            if (!written && failure)
+                if (const QString wrong = failure(); !wrong.isEmpty())
+                    return at + wrong;
             if (left() != before)
-                return QStringLiteral("files left: ") + left();
+                return at + QStringLiteral("files left: ") + left();
             QFile::remove(filler);
             if (!write() || !alike(bytesOf(target), expected))
-                return QStringLiteral("with room again, not written");
-            return QString();
-        });
-        if (!told)
-            return std::nullopt;
-        if (!told->isEmpty())
-            return QStringLiteral("with %1 bytes of room: %2").arg(room).arg(*told);
-    }
-    return QString();
+                return at + QStringLiteral("with room again, not written");
+        }
+        return QString();
+    });
 }
 
 } // namespace orv::test

@@ -7,6 +7,17 @@
 
 namespace orv::test {
 
+// Whether the process's memory comes from an allocator that holds freed memory back by its
+// own rules (a sanitizer's, which keeps it aside to catch a use after it is freed): pages
+// entered then say nothing of what the program reuses.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kAllocatorOfItsOwn = true;
+#elif defined(__has_feature)
+inline constexpr bool kAllocatorOfItsOwn = __has_feature(address_sanitizer);
+#else
+inline constexpr bool kAllocatorOfItsOwn = false;
+#endif
+
 // Read calls the process has made so far (read, pread and the like); -1 where the system
 // does not say.
 inline qint64 readCalls()

@@ -26,7 +26,6 @@
 #include <string>
 #include <vector>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -776,25 +775,6 @@ struct Replacement {
     qint64 size(qsizetype old) const { return keepHead + middle.size() + (old - keepTail) + after.size(); }
 };
 
-// Removes the temporary files an interrupted write left beside `target`. Called only
-// under the lock on the file the name stands for: every write of ours that is still
-// running holds that lock, so what is found belongs to a write that is gone.
-void removeLeftovers(const QString& target)
-{
-    const QFileInfo info(target);
-    const QByteArray folder = QFile::encodeName(info.absolutePath());
-    const QByteArray base = QFile::encodeName(info.fileName());
-    DIR* dir = ::opendir(folder.constData());
-    if (!dir) return;
-    const int dfd = ::dirfd(dir);
-    while (const dirent* e = ::readdir(dir)) {
-        if (!isTemporaryOf(base, e->d_name)) continue;
-        struct stat st {};
-        if (::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) ::unlinkat(dfd, e->d_name, 0);
-    }
-    ::closedir(dir);
-}
-
 // Replaces the locked file `held` (named `target`, its bytes `old`) as `r` says: a
 // temporary file in the same folder, flushed, then renamed over it. A folder where no file
 // can be made gets the file rewritten in place.
@@ -848,7 +828,7 @@ void replace(const QString& target, int held, const struct stat& st, const QByte
     // A file system that keeps no modes (FAT, some shares) refuses the change: the file
     // then has the modes it gives every file, never more open than the private ones the
     // temporary file was made with where modes are kept.
-    static_cast<void>(::fchmod(out.fd, st.st_mode & 07777));
+    keepIdentity(out.fd, QFile::encodeName(target), st);
     if (!writePieces(out.fd, bytes)) discard(errno);
     if (doFsync(out.fd) != 0) discard(errno);
     if (!intact()) discard(EIO);
@@ -894,7 +874,9 @@ void modify(const QString& path, bool create, const std::function<bool(const QBy
         Replacement r;
         r.keepTail = old.size();
         if (!edit(old, r)) return;
-        if (locked) removeLeftovers(target);
+        // Every write of ours that is still running holds the lock on the file this one
+        // holds: what is found beside it belongs to a write that is gone.
+        if (locked) removeLeftovers(QFile::encodeName(target), true);
         replace(target, file.fd, held, old, r, [&map] { return map.intact(); });
         return;
     }

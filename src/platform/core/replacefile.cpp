@@ -15,9 +15,11 @@
 #include <system_error>
 #include <thread>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace orv::platform {
@@ -102,32 +104,164 @@ bool isTemporaryOf(const QByteArray& base, const char* name)
     return true;
 }
 
-int makeTemporaryBeside(const QByteArray& target, QByteArray& name, mode_t mode)
+namespace {
+
+// A read lock over the whole file, owned by the open file (not the process), so that
+// every descriptor of it holds it and the last close lets it go. Refused where the file
+// system keeps no locks: the file then only lacks that protection.
+void lockTemporary(int fd)
+{
+    struct flock fl {};
+    fl.l_type = F_RDLCK;
+    fl.l_whence = SEEK_SET;
+    static_cast<void>(::fcntl(fd, F_OFD_SETLK, &fl));
+}
+
+QByteArray freshName(const QByteArray& prefix)
 {
     static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QByteArray name = prefix;
+    for (int i = 0; i < kTempRandom; ++i) name += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))];
+    return name;
+}
+
+} // namespace
+
+int makeTemporaryBeside(const QByteArray& target, QByteArray& name, mode_t mode)
+{
     const qsizetype slash = target.lastIndexOf('/');
     const QByteArray folder = slash >= 0 ? target.left(slash + 1) : QByteArray();
     const QByteArray prefix = folder + temporaryPrefix(target.mid(slash + 1));
+    // Made without a name and locked before it is given one, the file is never seen
+    // unlocked by a writer looking for what killed writers left.
+    const int unnamed = ::open(folder.isEmpty() ? "." : folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+    if (unnamed >= 0) {
+        lockTemporary(unnamed);
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(unnamed);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            name = freshName(prefix);
+            if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0) {
+                // Opened again by its name, the file shows as what it is to whoever looks
+                // at the process's files; locked before the first descriptor lets go.
+                const int named = ::open(name.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+                struct stat a {}, b {};
+                if (named >= 0 && ::fstat(named, &a) == 0 && ::fstat(unnamed, &b) == 0 && a.st_ino == b.st_ino
+                    && a.st_dev == b.st_dev) {
+                    lockTemporary(named);
+                    ::close(unnamed);
+                    return named;
+                }
+                if (named >= 0) ::close(named);
+                return unnamed;
+            }
+            if (errno != EEXIST) break;
+        }
+        const int error = errno;
+        ::close(unnamed);
+        // Without the system's list of descriptors the file cannot be named: it is made
+        // by its name instead.
+        if (error != ENOENT) {
+            errno = error;
+            return -1;
+        }
+    } else if (errno != EISDIR && errno != EOPNOTSUPP && errno != EINVAL) {
+        // A file system that makes no unnamed files says so with one of those.
+        return -1;
+    }
     for (int attempt = 0; attempt < 100; ++attempt) {
-        name = prefix;
-        for (int i = 0; i < kTempRandom; ++i) name += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))];
-        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
+        name = freshName(prefix);
+        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
+        if (fd >= 0) lockTemporary(fd);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     errno = EEXIST;
     return -1;
 }
 
+void removeLeftovers(const QByteArray& target, bool othersExcluded)
+{
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray folder = slash >= 0 ? target.left(slash + 1) : QByteArray(".");
+    const QByteArray base = target.mid(slash + 1);
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir) return;
+    const int dfd = ::dirfd(dir);
+    while (const dirent* e = ::readdir(dir)) {
+        if (!isTemporaryOf(base, e->d_name)) continue;
+        const int fd = ::openat(dfd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) continue;
+        struct stat st {};
+        struct flock fl {};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        bool gone = false;
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+            if (::fcntl(fd, F_OFD_GETLK, &fl) == 0) gone = fl.l_type == F_UNLCK;
+            else gone = othersExcluded;
+        }
+        if (gone) ::unlinkat(dfd, e->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
+void keepIdentity(int fd, const QByteArray& earlier, const struct stat& st)
+{
+    // The owner only the system's administrator may give, the group a member of it.
+    if (::fchown(fd, st.st_uid, st.st_gid) != 0) static_cast<void>(::fchown(fd, uid_t(-1), st.st_gid));
+    // After the owner: a change of owner takes the set-id bits away.
+    static_cast<void>(::fchmod(fd, st.st_mode & 07777));
+    // The extended attributes go last: an ACL sets the permissions of the group anew.
+    QByteArray names;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const ssize_t size = ::listxattr(earlier.constData(), nullptr, 0);
+        if (size <= 0) break;
+        names.resize(size);
+        const ssize_t got = ::listxattr(earlier.constData(), names.data(), size_t(size));
+        if (got >= 0) {
+            names.resize(got);
+            break;
+        }
+        names.clear();
+        if (errno != ERANGE) break;
+    }
+    static constexpr char kAccessAcl[] = "system.posix_acl_access";
+    bool hadAcl = false;
+    for (const QByteArray& name : names.split('\0')) {
+        if (name.isEmpty()) continue;
+        QByteArray value;
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            const ssize_t size = ::getxattr(earlier.constData(), name.constData(), nullptr, 0);
+            if (size < 0) break;
+            value.resize(size);
+            const ssize_t got = size ? ::getxattr(earlier.constData(), name.constData(), value.data(), size_t(size)) : 0;
+            if (got >= 0) {
+                value.resize(got);
+                if (::fsetxattr(fd, name.constData(), value.constData(), size_t(value.size()), 0) == 0 && name == kAccessAcl)
+                    hadAcl = true;
+                break;
+            }
+            if (errno != ERANGE) break;
+        }
+    }
+    // An ACL the folder hands every new file is not one the earlier file had.
+    if (!hadAcl && ::fremovexattr(fd, kAccessAcl) == 0) static_cast<void>(::fchmod(fd, st.st_mode & 07777));
+}
+
 void setReplaceCalls(const ReplaceCalls* calls) { gCalls = calls ? calls : &kSystemCalls; }
 
 ReplacingFile::ReplacingFile(QString path, Completion completion) : path_(std::move(path)), completion_(completion)
 {
-    // A link keeps pointing at the file it names: the file is replaced, not the link.
+    // A link keeps pointing at the file it names: the file is replaced, not the link. A
+    // link to a name where no file is yet makes the file there.
     const QFileInfo info(path_);
-    target_ = info.isSymLink() && info.isFile() ? info.canonicalFilePath() : path_;
+    target_ = !info.isSymLink() ? path_ : info.exists() ? info.canonicalFilePath() : info.symLinkTarget();
+    if (target_.isEmpty()) target_ = path_;
 }
 
 ReplacingFile::~ReplacingFile() { discard(); }
+
+QString ReplacingFile::temporaryFileName() const { return QFile::decodeName(temp_); }
 
 bool ReplacingFile::fail(bool creating, int error, const QString& reason)
 {
@@ -136,6 +270,7 @@ bool ReplacingFile::fail(bool creating, int error, const QString& reason)
     QString why = reason;
     if (why.isEmpty()) why = pathReason(target_);
     if (why.isEmpty()) why = systemReason(error);
+    reason_ = why;
     const QString shown = QDir::toNativeSeparators(target_);
     setErrorString(creating ? cannotCreateFile(shown, why) : cannotWriteFile(shown, why));
     return false;
@@ -146,6 +281,7 @@ bool ReplacingFile::begin()
     waitForRelease();
     discard();
     error_ = 0;
+    reason_.clear();
     written_ = started_ = reserved_ = 0;
     const QByteArray target = QFile::encodeName(target_);
     struct stat earlier {};
@@ -161,6 +297,8 @@ bool ReplacingFile::begin()
         }
         ::close(probe);
     }
+    // A large export killed on the way would otherwise keep its room on the disk for good.
+    removeLeftovers(target);
     fd_ = makeTemporaryBeside(target, temp_, 0666);
     if (fd_ < 0) {
         const int error = errno;
@@ -170,9 +308,8 @@ bool ReplacingFile::begin()
             return fail(true, error, QStringLiteral("non \u00e8 permesso creare file nella cartella \"%1\"").arg(folder));
         return fail(true, error);
     }
-    // The new file keeps the earlier one's permissions. A file system that keeps no modes
-    // refuses the change; the file then has the modes it gives every file.
-    if (exists && S_ISREG(earlier.st_mode)) static_cast<void>(::fchmod(fd_, earlier.st_mode & 07777));
+    held_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    if (exists && S_ISREG(earlier.st_mode)) keepIdentity(fd_, target, earlier);
     buffer_.reserve(kBufferBytes);
     QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     return true;
@@ -257,6 +394,7 @@ bool ReplacingFile::commit()
             ::unlink(temp_.constData());
             if (earlier >= 0) releaseLater(earlier);
             temp_.clear();
+            letGo();
             QIODevice::close();
             return true;
         }
@@ -265,6 +403,7 @@ bool ReplacingFile::commit()
     }
     if (calls().rename(temp_.constData(), target.constData(), 0) != 0) return fail(false, errno);
     temp_.clear();
+    letGo();
     if (completion_ == Completion::OnDevice) {
         // The rename reaches the device with its folder.
         const QByteArray folder = QFile::encodeName(QFileInfo(target_).absolutePath());
@@ -278,12 +417,19 @@ bool ReplacingFile::commit()
     return true;
 }
 
+void ReplacingFile::letGo()
+{
+    if (held_ >= 0) ::close(held_);
+    held_ = -1;
+}
+
 void ReplacingFile::discard()
 {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     if (!temp_.isEmpty()) ::unlink(temp_.constData());
     temp_.clear();
+    letGo();
     buffer_.clear();
     if (isOpen()) QIODevice::close();
 }

@@ -7,11 +7,15 @@
 //
 // Failures are told as the program's sentences ("Impossibile creare il file ...",
 // "Impossibile scrivere il file ...") ending with the reason in Italian, through
-// errorString().
+// errorString(). The new file keeps what the earlier one had beside its bytes (owner,
+// group, permissions, extended attributes such as its ACL) where the system allows it,
+// and a link keeps pointing at the file it names. The temporary files a writer that was
+// killed left beside the file go with the next write of it.
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace orv::platform {
@@ -34,8 +38,12 @@ public:
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;
 
-    // The name the file will have (a link's target when the name is a link to a file).
+    // The name the file will have (a link's target when the name is a link).
     const QString& fileName() const { return target_; }
+    // Where the new content goes until the file is complete, for a writer that opens a
+    // file by its name (a printer's engine) rather than writing through this device; empty
+    // outside begin() and commit().
+    QString temporaryFileName() const;
 
     // Makes the temporary file and opens the device for writing. False, with
     // errorString() telling why, when no file can be made there or the earlier file may
@@ -50,6 +58,8 @@ public:
     void discard();
     // The system error number of the failure told, 0 when there was none.
     int error() const { return error_; }
+    // The reason errorString() ends with, to follow a colon; empty when nothing failed.
+    const QString& reason() const { return reason_; }
 
     bool isSequential() const override { return false; }
 
@@ -61,11 +71,16 @@ private:
     bool fail(bool creating, int error, const QString& reason = QString());
     bool writeOut(const char* data, qint64 size);
     bool flushBuffer();
+    // Lets the lock of the temporary file go.
+    void letGo();
 
-    QString path_, target_;
+    QString path_, target_, reason_;
     Completion completion_;
     QByteArray temp_;
     int fd_ = -1;
+    // A second descriptor of the temporary file: its lock outlasts the close that
+    // completes the file, until the rename.
+    int held_ = -1;
     int error_ = 0;
     // Bytes written, bytes already handed on to the device, and the end of the room taken
     // on the disk ahead of the writes.
@@ -80,9 +95,21 @@ QByteArray temporaryPrefix(const QByteArray& base);
 // Whether `name` is one of the program's temporary files beside `base`.
 bool isTemporaryOf(const QByteArray& base, const char* name);
 // Makes a new file with a fresh temporary name beside `target` (a full path), mode
-// `mode` as the umask leaves it; its name goes into `name`. The descriptor, or -1 with
-// errno set.
+// `mode` as the umask leaves it; its name goes into `name`. The descriptor, open for
+// reading and writing, or -1 with errno set. The file is locked from before it has its
+// name for as long as a descriptor of it stays open: that tells it from a file a killed
+// writer left (removeLeftovers).
 int makeTemporaryBeside(const QByteArray& target, QByteArray& name, mode_t mode);
+// Removes the temporary files that writers of `target` (a full path) left beside it when
+// they were killed: those nobody holds locked. Where the file system keeps no locks a
+// live writer cannot be told from a gone one and the files stay, unless `othersExcluded`:
+// the caller holds a lock that keeps every other writer of the file away.
+void removeLeftovers(const QByteArray& target, bool othersExcluded = false);
+// Gives the new file open at `fd`, which is to take the place of the file `earlier` of
+// status `st`, the earlier file's owner and group, permissions and extended attributes
+// (its ACL among them), as far as the system lets this user: what it refuses stays as
+// the new file was made.
+void keepIdentity(int fd, const QByteArray& earlier, const struct stat& st);
 
 // The calls through which a replacing file writes and flushes; tests replace them to play
 // a device that fails at a given step. nullptr puts the system's calls back.

@@ -46,18 +46,6 @@ const Cause* causeOf(int Error)
     return nullptr;
 }
 
-// Qt's texts for a file that it tells in words of its own rather than the system's.
-struct QtText {
-    const char* context;
-    const char* text;
-    int error;
-    bool prefix; // the text carries the file's name after this beginning
-};
-constexpr QtText kQtTexts[] = {
-    {"QSaveFile", "Filename refers to a directory", EISDIR, false},
-    {"QSaveFile", "Existing file %1 is not writable", EACCES, true},
-};
-
 bool sameText(const QString& Told, const QString& Known) { return Told.compare(Known, Qt::CaseInsensitive) == 0; }
 
 } // namespace
@@ -82,15 +70,6 @@ QString systemReasonOf(const QString& Told)
         if (sameText(told, english) || sameText(told, QCoreApplication::translate("QIODevice", c.english))
             || sameText(told, QString::fromLocal8Bit(std::strerror(c.error))))
             return QString::fromUtf8(c.italian);
-    }
-    for (const QtText& q : kQtTexts) {
-        const QString english = QString::fromLatin1(q.text);
-        const QString translated = QCoreApplication::translate(q.context, q.text);
-        for (const QString& known : {english, translated}) {
-            const QString head = q.prefix ? known.section(QStringLiteral("%1"), 0, 0) : known;
-            if (q.prefix ? (!head.isEmpty() && told.startsWith(head, Qt::CaseInsensitive)) : sameText(told, known))
-                return systemReason(q.error);
-        }
     }
     return told;
 }

@@ -51,6 +51,17 @@ public:
     using Error::Error;
 };
 
+// The temporary file that keeps a prepared report's pages aside could not be made or
+// written: the pages are not all there. Reason says why, to follow a colon.
+class PageFileError : public orv::platform::EFileError {
+public:
+    PageFileError(const QString& Message, const QString& Reason) : EFileError(Message), m_reason(Reason) {}
+    const QString& reason() const noexcept { return m_reason; }
+
+private:
+    QString m_reason;
+};
+
 // A component reference that cannot be looked up.
 class EClassNotFound : public orv::report::Error {
 public:

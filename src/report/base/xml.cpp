@@ -754,12 +754,17 @@ void TfrxXMLDocument::UnloadItem(TfrxXMLItem* Item)
 {
     if (!Item || !Item->Loaded || !Item->Unloadable)
         return;
+    const QString folder = QDir::toNativeSeparators(QDir::tempPath());
     if (!m_temp) {
         auto temp = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/tmpXXXXXX"));
         // Unbuffered: a write the disk refuses fails at once, with nothing left waiting
         // in a buffer to go astray later.
-        if (!static_cast<QFile&>(*temp).open(QIODevice::ReadWrite | QIODevice::Unbuffered))
-            throw orv::platform::EFileError(QStringLiteral("Impossibile creare un file temporaneo: %1.").arg(orv::platform::fileReason(*temp)));
+        if (!static_cast<QFile&>(*temp).open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
+            const QString reason = orv::platform::fileReason(*temp);
+            throw PageFileError(
+                QStringLiteral("Impossibile creare il file temporaneo delle pagine nella cartella \"%1\": %2.").arg(folder, reason),
+                reason);
+        }
         m_temp = std::move(temp);
         m_tempEnd = 0;
     }
@@ -767,10 +772,17 @@ void TfrxXMLDocument::UnloadItem(TfrxXMLItem* Item)
     if (m_temp->pos() != m_tempEnd)
         m_temp->seek(m_tempEnd);
     Item->Offset = m_tempEnd;
-    {
+    try {
         TfrxXMLWriter writer(*m_temp);
         writer.Document = this;
         writer.WriteRootItem(Item);
+    } catch (const orv::platform::EFileError&) {
+        // The element stays in memory whole; what reached the file is written over next.
+        // The user learns why by the folder, not by a name nobody gave the file.
+        const QString reason = orv::platform::fileReason(static_cast<const QFileDevice&>(*m_temp));
+        throw PageFileError(
+            QStringLiteral("Impossibile scrivere il file temporaneo delle pagine nella cartella \"%1\": %2.").arg(folder, reason),
+            reason);
     }
     m_tempEnd = m_temp->pos();
     Item->Clear();

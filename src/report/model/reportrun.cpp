@@ -313,20 +313,20 @@ bool TfrxReport::PrepareReport(bool ClearLastReport)
         // Memo lines that the copy would read back unchanged are not written into it.
         KeptMemoLines keptLines;
         if (destroyForms) {
-            if (m_engineOptions->UseFileCache()) {
-                copyFile = frxTempFileNameIn(m_engineOptions->TempDir());
-                auto file = std::make_unique<QFile>(copyFile);
-                if (!file->open(QIODevice::ReadWrite | QIODevice::Truncate))
-                    throw orv::platform::EFileError(
-                        orv::platform::cannotOpenFile(copyFile, orv::platform::fileReason(*file)));
-                copy = std::move(file);
-            } else {
-                auto buffer = std::make_unique<QBuffer>();
-                buffer->open(QIODevice::ReadWrite);
-                copy = std::move(buffer);
-            }
             m_reportOptions->SetPassword(QString());
             try {
+                if (m_engineOptions->UseFileCache()) {
+                    copyFile = frxTempFileNameIn(m_engineOptions->TempDir());
+                    auto file = std::make_unique<QFile>(copyFile);
+                    if (!file->open(QIODevice::ReadWrite | QIODevice::Truncate))
+                        throw orv::platform::EFileError(
+                            orv::platform::cannotOpenFile(copyFile, orv::platform::fileReason(*file)));
+                    copy = std::move(file);
+                } else {
+                    auto buffer = std::make_unique<QBuffer>();
+                    buffer->open(QIODevice::ReadWrite);
+                    copy = std::move(buffer);
+                }
                 // Whatever stops the save, the memos get their lines back.
                 struct GiveBack {
                     KeptMemoLines& kept;
@@ -335,7 +335,8 @@ bool TfrxReport::PrepareReport(bool ClearLastReport)
                 keptLines.TakeFrom(*this);
                 SaveToStream(*copy, true, false, false);
             } catch (const std::exception& e) {
-                // A copy the disk did not take whole is never read back over the layout:
+                // A copy that cannot be made (a temporary folder that takes no file), or
+                // that the disk did not take whole, is never read back over the layout:
                 // the report is not prepared, and says why.
                 m_reportOptions->SetPassword(password);
                 copy.reset();

@@ -4,6 +4,7 @@
 #include "platform/ui/dispatch.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/services.h"
+#include "report/base/errors.h"
 #include "report/base/resources.h"
 #include "report/base/utils.h"
 #include "report/model/bands.h"
@@ -257,18 +258,32 @@ void TfrxPreviewWorkspace::DoContentPaint(QPainter& Painter, const QRect&)
 {
     if (!isVisible())
         return;
-    orv::report::guarded([&] { PaintPages(Painter); });
+    // No box may open inside a paint: it is told once the loop is back.
+    try {
+        PaintPages(Painter);
+    } catch (const std::exception& e) {
+        const QString told = orv::report::exceptionText(e);
+        if (told != m_preview->m_paintFailure) {
+            m_preview->m_paintFailure = told;
+            orv::platform::ui::reportCurrentExceptionLater();
+        }
+    } catch (...) {
+        orv::platform::ui::reportCurrentExceptionLater();
+    }
 }
 
 void TfrxPreviewWorkspace::PaintPages(QPainter& Painter)
 {
     const QRect area = Content()->rect();
-    Painter.save();
+    // A page that fails to draw leaves the painter as it found it all the same.
+    struct Saved {
+        QPainter& painter;
+        explicit Saved(QPainter& p) : painter(p) { painter.save(); }
+        ~Saved() { painter.restore(); }
+    } saved(Painter);
     Painter.fillRect(area, BackColor);
-    if (Locked || !hasPages()) {
-        Painter.restore();
+    if (Locked || !hasPages())
         return;
-    }
     orv::platform::Canvas canvas(&Painter);
     const int first = m_pageList.FindPage(m_offset.y(), 0);
     const TfrxPageBounds active = PageRect(PageNo - 1);
@@ -287,7 +302,6 @@ void TfrxPreviewWorkspace::PaintPages(QPainter& Painter)
         if (r.Top <= area.height() && r.Bottom + 1 >= 0)
             PaintPage(Painter, canvas, r, i);
     }
-    Painter.restore();
 }
 
 void TfrxPreviewWorkspace::PaintPage(QPainter& Painter, orv::platform::Canvas& Canvas, const TfrxPageBounds& R, int Index)

@@ -248,6 +248,9 @@ private:
     // Pages set by the program (not by scrolling) stay current even where the view
     // cannot scroll that far.
     bool m_settingPage = false;
+    // What the last paint of the pages that failed said, once told: each later paint
+    // that fails the same way (the box itself brings some) is not told again.
+    QString m_paintFailure;
     void OutlineItemClick(QTreeWidgetItem* Item);
     TfrxPreviewHost* m_host;
     TfrxPreviewWorkspace* m_workspace;

@@ -7,24 +7,6 @@ namespace orv::report {
 
 namespace {
 
-// Why a file that came out incomplete could not be written, when its writer did not say:
-// the disk's answer to a further write there now (a full disk), or else only that the
-// file is incomplete.
-QString incompleteReason(const QString& FileName)
-{
-    QFile probe(FileName);
-    if (!probe.open(QIODevice::Append | QIODevice::Unbuffered))
-        return orv::platform::fileReason(probe);
-    const QByteArray block(64 * 1024, '\0');
-    for (qint64 done = 0; done < block.size();) {
-        const qint64 n = probe.write(block.constData() + done, block.size() - done);
-        if (n <= 0)
-            return orv::platform::fileReason(probe);
-        done += n;
-    }
-    return QStringLiteral("il file \u00e8 rimasto incompleto");
-}
-
 bool wholePdf(QFile& File)
 {
     const qint64 size = File.size();
@@ -43,6 +25,21 @@ bool wholePdf(QFile& File)
 }
 
 } // namespace
+
+QString incompleteReason(const QString& FileName)
+{
+    QFile probe(FileName);
+    if (!probe.open(QIODevice::Append | QIODevice::Unbuffered))
+        return orv::platform::fileReason(probe);
+    const QByteArray block(64 * 1024, '\0');
+    for (qint64 done = 0; done < block.size();) {
+        const qint64 n = probe.write(block.constData() + done, block.size() - done);
+        if (n <= 0)
+            return orv::platform::fileReason(probe);
+        done += n;
+    }
+    return QStringLiteral("il file \u00e8 rimasto incompleto");
+}
 
 QString printFileNotWritten(const QString& Printer, const QString& Reason)
 {

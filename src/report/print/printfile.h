@@ -44,5 +44,9 @@ private:
 void checkPrintFileWhole(const QString& FileName, const QString& Printer);
 // Whether the PDF file FileName is whole, as checkPrintFileWhole() judges it.
 bool isPrintFileWhole(const QString& FileName);
+// Why the file FileName, which its writer left incomplete without saying why, could not
+// be written: the disk's answer to a further write there now (a full disk), or else
+// only that the file is incomplete. The file may grow by the probe.
+QString incompleteReason(const QString& FileName);
 
 } // namespace orv::report

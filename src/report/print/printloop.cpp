@@ -2,6 +2,7 @@
 
 #include "platform/core/exceptions.h"
 #include "platform/ui/services.h"
+#include "report/base/errors.h"
 #include "report/base/resources.h"
 #include "report/base/utils.h"
 #include "report/model/report.h"
@@ -418,6 +419,12 @@ bool frxPrintPreparedPages(TfrxPreviewPages* Pages)
     Pages->ClearPageCache();
     try {
         run.Run(pages);
+    } catch (const PageFileError& e) {
+        // The pages could not all be kept aside on the way: not the printer's fault.
+        frxErrorBox(QStringLiteral("Il documento non è stato stampato: il file temporaneo delle pagine per \"%1\" non si "
+                                   "può scrivere (%2).")
+                        .arg(printer->Name(), e.reason()));
+        return false;
     } catch (const PrintNotice& e) {
         // Not a failure of the printer: the document waits in its queue or its end is not
         // known. The printer stays the one the next print goes to.

@@ -12,11 +12,11 @@
 #include "report/print/printfile.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QThread>
 #include <QTimer>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <QPageSetupDialog>
@@ -25,9 +25,6 @@
 #include <QPrinterInfo>
 
 #include <cups/cups.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace orv::report {
 
@@ -57,9 +54,10 @@ void setPaper(DeviceMode& Mode, const QPageSize& Size)
     }
 }
 
-QString fileNotMade(const QString& FileName)
+QString fileNotPrinted(const QString& FileName, const QString& Reason)
 {
-    return QStringLiteral("Il documento non è stato stampato: il file \"%1\" non si può scrivere.").arg(FileName);
+    return QStringLiteral("Il documento non è stato stampato: il file \"%1\" non si può scrivere (%2).")
+        .arg(QDir::toNativeSeparators(FileName), Reason);
 }
 
 int duplexValue(QPrinter::DuplexMode d)
@@ -89,24 +87,17 @@ QPrinter::DuplexMode qtDuplex(int Duplex)
 class QPrinterDocument final : public PrintDocument {
 public:
     // `Replacing`: the printer's output file is the user's, written over an earlier one.
-    QPrinterDocument(std::unique_ptr<QPrinter> Printer, bool Replacing) : m_printer(std::move(Printer))
+    QPrinterDocument(std::unique_ptr<QPrinter> Printer, bool Replacing)
+        : m_printer(std::move(Printer)), m_target(m_printer->outputFileName())
     {
-        // The engine writes over a file in place and does not say when the disk fills:
-        // it writes under a temporary name beside the file, which takes the file's place
+        // The engine writes over a file in place and does not say when the disk fills: it
+        // writes the program's replacing file by its name, which takes the file's place
         // only once whole.
-        m_target = m_printer->outputFileName();
         if (Replacing && !m_target.isEmpty()) {
-            QByteArray temp;
-            const int fd = orv::platform::makeTemporaryBeside(QFile::encodeName(m_target), temp, 0666);
-            if (fd < 0)
-                throw orv::platform::EFileError(fileNotMade(m_target));
-            // The file keeps the earlier one's permissions.
-            struct stat earlier {};
-            if (::stat(QFile::encodeName(m_target).constData(), &earlier) == 0 && S_ISREG(earlier.st_mode))
-                static_cast<void>(::fchmod(fd, earlier.st_mode & 07777));
-            ::close(fd);
-            m_temp = QFile::decodeName(temp);
-            m_printer->setOutputFileName(m_temp);
+            m_file = std::make_unique<orv::platform::ReplacingFile>(m_target);
+            if (!m_file->begin())
+                throw orv::platform::EFileError(fileNotPrinted(m_target, m_file->reason()));
+            m_printer->setOutputFileName(m_file->temporaryFileName());
         }
     }
     ~QPrinterDocument() override
@@ -114,8 +105,6 @@ public:
         m_canvas.reset();
         if (m_painter.isActive())
             m_painter.end();
-        if (!m_temp.isEmpty())
-            QFile::remove(m_temp);
     }
 
     orv::platform::Canvas* BeginPage(const DeviceMode& Mode) override
@@ -123,8 +112,8 @@ public:
         if (!m_started) {
             applyDeviceMode(*m_printer, Mode);
             if (!m_painter.begin(m_printer.get())) {
-                if (!m_target.isEmpty())
-                    throw orv::platform::EFileError(fileNotMade(m_target));
+                if (m_file)
+                    fail(incompleteReason(m_file->temporaryFileName()));
                 throw Error(QStringLiteral("Printer selected is not valid"));
             }
             m_started = true;
@@ -146,29 +135,35 @@ public:
         m_printer->abort();
         if (m_painter.isActive())
             m_painter.end();
+        if (m_file)
+            m_file->discard();
     }
 
+    // Writes the document out. A file that did not come out whole is no print; a document
+    // for a queue is checked by its sender.
     void End() override
     {
         m_canvas.reset();
-        // Ending writes the document out: a file that cannot be completed is no print.
-        if (m_painter.isActive() && !m_painter.end())
-            throw Error(fileNotMade(m_target));
-        if (m_temp.isEmpty())
+        const bool ended = !m_painter.isActive() || m_painter.end();
+        if (!m_file)
             return;
-        const QByteArray temp = QFile::encodeName(m_temp);
-        const int fd = ::open(temp.constData(), O_RDONLY | O_CLOEXEC);
-        const bool onDevice = fd >= 0 && ::fsync(fd) == 0;
-        if (fd >= 0)
-            ::close(fd);
-        if (!onDevice || !isPrintFileWhole(m_temp) || ::rename(temp.constData(), QFile::encodeName(m_target).constData()) != 0)
-            throw Error(fileNotMade(m_target));
-        m_temp.clear();
+        const QString temp = m_file->temporaryFileName();
+        if (!ended || !isPrintFileWhole(temp))
+            fail(incompleteReason(temp));
+        if (!m_file->commit())
+            throw orv::platform::EFileError(fileNotPrinted(m_target, m_file->reason()));
     }
 
 private:
+    [[noreturn]] void fail(const QString& Reason)
+    {
+        m_file->discard();
+        throw orv::platform::EFileError(fileNotPrinted(m_target, Reason));
+    }
+
     std::unique_ptr<QPrinter> m_printer;
-    QString m_target, m_temp;
+    QString m_target;
+    std::unique_ptr<orv::platform::ReplacingFile> m_file;
     QPainter m_painter;
     std::unique_ptr<orv::platform::Canvas> m_canvas;
     DeviceMode m_mode;
@@ -226,10 +221,11 @@ public:
 
     void ToFile(const QString& FileName)
     {
-        auto file = std::make_unique<QSaveFile>(FileName);
-        file->setDirectWriteFallback(true);
-        if (!file->open(QIODevice::WriteOnly))
-            throw orv::platform::EFileError(fileNotMade(FileName));
+        auto file = std::make_unique<orv::platform::ReplacingFile>(FileName);
+        if (!file->begin())
+            throw orv::platform::EFileError(fileNotPrinted(FileName, file->reason()));
+        m_file = file.get();
+        m_target = FileName;
         m_output = std::move(file);
     }
 
@@ -279,10 +275,9 @@ public:
 
     void Abort() override
     {
-        if (auto* file = dynamic_cast<QSaveFile*>(m_output.get()))
-            file->cancelWriting();
         m_output.reset();
         m_spool = nullptr;
+        m_file = nullptr;
     }
 
     void End() override
@@ -291,18 +286,19 @@ public:
             return;
         if (m_started)
             writing([&] { m_writer->Finish(); });
-        if (auto* file = dynamic_cast<QSaveFile*>(m_output.get())) {
-            if (!file->commit())
-                throw orv::platform::EFileError(fileNotMade(file->fileName()));
-        } else if (m_started) {
+        // A document of no page leaves an earlier file as it was.
+        if (m_file && m_started && !m_file->commit())
+            throw orv::platform::EFileError(fileNotPrinted(m_target, m_file->reason()));
+        if (!m_file && m_started)
             printPdf(m_printer, m_title, m_mode, *m_output);
-        }
         m_output.reset();
         m_spool = nullptr;
+        m_file = nullptr;
     }
 
 private:
-    // A print file the disk does not take whole is told as such, naming the printer.
+    // A print file the disk does not take whole is told as such, naming the printer; a
+    // file of the user's, naming the file.
     template <class Write>
     void writing(Write&& write)
     {
@@ -311,6 +307,8 @@ private:
         } catch (const orv::platform::Exception&) {
             if (m_spool && !m_spool->failure().isEmpty())
                 throw Error(printFileNotWritten(m_printer, m_spool->failure()));
+            if (m_file && !m_file->reason().isEmpty())
+                throw orv::platform::EFileError(fileNotPrinted(m_target, m_file->reason()));
             throw;
         }
     }
@@ -318,7 +316,8 @@ private:
     std::unique_ptr<PageWriter> m_writer;
     std::unique_ptr<QIODevice> m_output;
     PrintFile* m_spool = nullptr; // m_output, when it goes to a queue
-    QString m_title, m_printer;
+    orv::platform::ReplacingFile* m_file = nullptr; // m_output, when it goes to a file
+    QString m_title, m_printer, m_target;
     DeviceMode m_mode, m_pageMode;
     bool m_started = false, m_placed = false;
 };
