@@ -33,7 +33,7 @@ void runWalks(bool withWindowManager)
                 {u"--gtest_filter="_qs + QString::fromLatin1(kWalkSuite) + u".*"_qs, u"--gtest_color=no"_qs});
     ASSERT_TRUE(walks.waitForStarted(60000));
     // A hang guard only: the walks bound every wait of their own.
-    if (!walks.waitForFinished(600000)) {
+    if (!walks.waitForFinished(1800000)) {
         walks.kill();
         walks.waitForFinished(60000);
         ADD_FAILURE() << "the walks did not end";

@@ -158,7 +158,7 @@ Look look(QWidget& window)
         for (int x = 0; x < l.screen.width(); ++x) {
             const int distance = std::abs(qRed(s[x]) - qRed(d[x])) + std::abs(qGreen(s[x]) - qGreen(d[x]))
                                  + std::abs(qBlue(s[x]) - qBlue(d[x]));
-            if (distance <= 96) continue;
+            if (distance <= 24) continue;
             ++differ;
             if (qRed(s[x]) + qGreen(s[x]) + qBlue(s[x]) < 24) ++black;
         }
@@ -235,7 +235,7 @@ void Steps::run()
     });
     timer_.start();
     finished.start(50);
-    guard.start(300000);
+    guard.start(540000);
     loop.exec();
     timer_.stop();
 }

@@ -60,7 +60,7 @@ struct Look {
     double differing = 1;
     double black = 0;
     QImage screen, drawn;
-    bool painted() const { return differing < 0.08; }
+    bool painted() const { return differing < 0.02; }
     QString describe() const;
 };
 Look look(QWidget& window);

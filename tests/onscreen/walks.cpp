@@ -107,10 +107,15 @@ protected:
         auto last = std::make_shared<Look>();
         const QString what = name + u" "_qs + when;
         steps.wait(what + u": on the screen"_qs, [this, w] { return !w || (w->isVisible() && hands.viewable(*w)); });
+        // Read at once, then every tenth tick: a window that stays unpainted costs little
+        // to wait for.
+        auto ticks = std::make_shared<int>(0);
         steps.wait(
             what + u": painted"_qs,
-            [w, last] {
+            [w, last, ticks] {
                 if (!w) return true;
+                const int tick = (*ticks)++;
+                if (tick > 2 && tick % 10 != 0) return false;
                 *last = look(*w);
                 return last->painted();
             },
