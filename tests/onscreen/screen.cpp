@@ -70,7 +70,7 @@ void Hands::click(const QWidget& w, int button)
     xcb_test_fake_input(c_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, int16_t(at.x()), int16_t(at.y()), 0);
     xcb_test_fake_input(c_, XCB_BUTTON_PRESS, uint8_t(button), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_flush(c_);
-    QTimer::singleShot(kPressMs, [c = c_, button] {
+    QTimer::singleShot(kPressMs, &pending_, [c = c_, button] {
         xcb_test_fake_input(c, XCB_BUTTON_RELEASE, uint8_t(button), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         xcb_flush(c);
     });

@@ -47,6 +47,8 @@ public:
 private:
     void configure(const QWidget& window, unsigned mask, const unsigned* values);
 
+    // The releases still to come go with the hands.
+    QObject pending_;
     xcb_connection_t* c_ = nullptr;
     unsigned root_ = 0;
     QPoint lastClick_{-100, -100};

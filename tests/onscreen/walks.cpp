@@ -160,6 +160,22 @@ protected:
                        expectRepaints(*w, name);
                    });
     }
+    // A start window of that name shown as the program shows it, without a loop of its own.
+    Form* showStartWindow(const QString& name)
+    {
+        Form* f = kit::startWindow(name);
+        if (!f) return nullptr;
+        steps.act(name, [f] { f->show(); });
+        expectShown(*f);
+        return f;
+    }
+    // Once no modal window is left, hides the window that opened them.
+    void endWith(const QString& what, QWidget* window)
+    {
+        steps.wait(what, [] { return !topModal(); }, [window] {
+            if (window) window->hide();
+        });
+    }
     // A window the program shows without a loop of its own.
     void expectShown(QWidget& window)
     {
@@ -251,7 +267,7 @@ public:
 
         steps.act(u"launcher"_qs, [&] { launcher.show(); });
         expectPainted(launcher, u"the launcher"_qs, u"shown"_qs);
-        steps.act(u"host"_qs, [&] { hands.click(*launcher.imgApri.widget()); });
+        click(u"host"_qs, launcher.imgApri);
         steps.wait(u"the host shown modally"_qs, [&] { return topModal() == &host; });
         expectPainted(host, u"the host"_qs, u"shown modally"_qs);
         QStringList walked;
@@ -259,10 +275,8 @@ public:
             Form* f = kit::startWindow(className.mid(1));
             ASSERT_TRUE(f) << className.toStdString();
             const QString name = f->objectName();
-            steps.act(name + u": clicked"_qs, [&, f] {
-                current = f;
-                hands.click(*host.imgApri.widget());
-            });
+            steps.act(name + u": chosen"_qs, [&, f] { current = f; });
+            click(name + u": clicked"_qs, host.imgApri);
             steps.wait(name + u" shown modally"_qs, [f] { return topModal() == f; }, [&, name] { walked << name; });
             expectPainted(*f, name, u"shown"_qs);
             expectRepaints(*f, name);
@@ -270,7 +284,7 @@ public:
             steps.wait(name + u" gone"_qs, [&, f] { return topModal() == &host && !hands.viewable(*f); });
         }
         steps.act(u"the host hidden"_qs, [&] { host.hide(); });
-        steps.wait(u"the host gone"_qs, [&] { return !topModal(); }, [&] { launcher.hide(); });
+        endWith(u"the host gone"_qs, &launcher);
         steps.run();
         EXPECT_EQ(walked.size(), shell::createdStartWindows().size()) << walked.join(u' ').toStdString();
     }
@@ -298,7 +312,7 @@ public:
         expectBox(u"the question to export"_qs, u"S\u00ec"_qs);
         expectBox(u"the question to open the file"_qs, u"No"_qs);
         click(u"Esci"_qs, controlOf(exportWindow, u"cmdEsci"_qs));
-        steps.wait(u"the export window gone"_qs, [] { return !topModal(); }, [=] { editor->hide(); });
+        endWith(u"the export window gone"_qs, editor);
         steps.run();
     }
 };
@@ -309,12 +323,10 @@ class TheStartNumberBoxesPaint : public WalkTest {
 public:
     void TestBody() override
     {
-        Form* editor = kit::startWindow(u"frmDDT"_qs);
-        ASSERT_TRUE(editor);
         // A folder where the settings file would be: the window cannot write it.
         ASSERT_TRUE(QDir(programFolder()).mkdir(u"Orvanta.ini"_qs));
-        steps.act(u"editor"_qs, [=] { editor->show(); });
-        expectShown(*editor);
+        Form* editor = showStartWindow(u"frmDDT"_qs);
+        ASSERT_TRUE(editor);
         click(u"Numerazione"_qs, editor->control<Image>(u"cmdNumerazione"_qs));
         const auto window = [] { return topModal(u"frmNumerazione"_qs); };
         steps.wait(u"frmNumerazione opened"_qs, [=] { return window() != nullptr; });
@@ -331,7 +343,7 @@ public:
         press(u"space"_qs, ' ');
         expectBox(u"the settings write failure"_qs, u"OK"_qs);
         click(u"Annulla"_qs, controlOf(window, u"btnAnnulla"_qs));
-        steps.wait(u"the start-number window gone"_qs, [] { return !topModal(); }, [=] { editor->hide(); });
+        endWith(u"the start-number window gone"_qs, editor);
         steps.run();
     }
 };
@@ -342,11 +354,9 @@ class TheAttachFileBoxesPaint : public WalkTest {
 public:
     void TestBody() override
     {
-        Form* editor = kit::startWindow(u"frmMagazzino"_qs);
-        ASSERT_TRUE(editor);
         files.answers.push_back(programFolder() + u" nome con spazio iniziale.pdf"_qs);
-        steps.act(u"editor"_qs, [=] { editor->show(); });
-        expectShown(*editor);
+        Form* editor = showStartWindow(u"frmMagazzino"_qs);
+        ASSERT_TRUE(editor);
         click(u"Allega file"_qs, editor->control<Image>(u"cmdFile"_qs));
         expectModal(u"frmAllegaCartella"_qs);
         const auto window = [] { return topModal(u"frmAllegaCartella"_qs); };
@@ -361,7 +371,7 @@ public:
         click(u"Applica e chiudi"_qs, controlOf(window, u"btnApplica"_qs));
         expectBox(u"the description refused"_qs, u"OK"_qs);
         click(u"Annulla"_qs, controlOf(window, u"btnAnnulla"_qs));
-        steps.wait(u"the attach-file window gone"_qs, [] { return !topModal(); }, [=] { editor->hide(); });
+        endWith(u"the attach-file window gone"_qs, editor);
         steps.run();
     }
 };
@@ -447,10 +457,8 @@ public:
         report::frxInitializeReportUserInterface();
         shell::installDocumentWindows();
         shell::installReportLayouts();
-        Form* editor = kit::startWindow(u"frmLavoro"_qs);
+        Form* editor = showStartWindow(u"frmLavoro"_qs);
         ASSERT_TRUE(editor);
-        steps.act(u"editor"_qs, [=] { editor->show(); });
-        expectShown(*editor);
         click(u"Non riconsegnati"_qs, editor->control<Image>(u"cmdRiconsegnati"_qs));
         expectModal(u"frmDaRiconsegnare"_qs);
         const auto list = [] { return topModal(u"frmDaRiconsegnare"_qs); };
@@ -463,7 +471,7 @@ public:
         expectModal(u"frmAttesaStampa"_qs);
         expectBox(u"the print failure"_qs, u"OK"_qs);
         click(u"Chiudi"_qs, controlOf(list, u"btnChiudi"_qs));
-        steps.wait(u"the list gone"_qs, [] { return !topModal(); }, [=] { editor->hide(); });
+        endWith(u"the list gone"_qs, editor);
         steps.run();
         report::setPrinterService(nullptr);
     }
@@ -504,7 +512,7 @@ public:
         steps.act(u"the script's window closed"_qs, [] {
             if (QWidget* f = topModal(u"frmScript"_qs)) f->hide();
         });
-        steps.wait(u"the script's window gone"_qs, [] { return !topModal(); }, [&] { launcher.hide(); });
+        endWith(u"the script's window gone"_qs, &launcher);
         steps.run();
     }
 };
