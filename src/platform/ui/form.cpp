@@ -167,6 +167,10 @@ void Form::setVisible(bool visible)
     if (visible) {
         buildDeferred();
         for (const auto& c : controls_) c->realize();
+        // A window the program shows comes above the others, as a window manager puts it.
+        // Without one the server leaves a window where it was made in the stack, so a
+        // window made at start and shown later would open under every window made since.
+        if (isHidden()) raise();
     }
     QWidget::setVisible(visible);
 }

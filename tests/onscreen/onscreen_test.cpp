@@ -1,0 +1,53 @@
+// The program's windows on a real X server, started for the test (Xvfb), with a window
+// manager (openbox) and without one: this binary runs itself again on that server, where
+// the walks open every window and box as a user does and read the screen (walks.cpp).
+#include "walks.h"
+#include "xserver.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace orv::test::onscreen {
+namespace {
+
+void runWalks(bool withWindowManager)
+{
+    XServer server;
+    if (!server.start()) GTEST_SKIP() << "no X server can be started: " << server.whyNot().toStdString();
+    if (withWindowManager) ASSERT_TRUE(server.startWindowManager()) << server.whyNot().toStdString();
+
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"ORV_ONSCREEN_WALK"_qs, withWindowManager ? u"openbox"_qs : u"none"_qs);
+    env.insert(u"QT_QPA_PLATFORM"_qs, u"xcb"_qs);
+    env.insert(u"DISPLAY"_qs, server.display());
+    env.insert(u"XDG_RUNTIME_DIR"_qs, runtime.path());
+    QProcess walks;
+    walks.setProcessEnvironment(env);
+    walks.setProcessChannelMode(QProcess::MergedChannels);
+    walks.start(QCoreApplication::applicationFilePath(),
+                {u"--gtest_filter="_qs + QString::fromLatin1(kWalkSuite) + u".*"_qs, u"--gtest_color=no"_qs});
+    ASSERT_TRUE(walks.waitForStarted(60000));
+    // A hang guard only: the walks bound every wait of their own.
+    if (!walks.waitForFinished(1800000)) {
+        walks.kill();
+        walks.waitForFinished(60000);
+        ADD_FAILURE() << "the walks did not end";
+    }
+    const QString out = QString::fromUtf8(walks.readAll());
+    EXPECT_EQ(walks.exitStatus(), QProcess::NormalExit) << out.toStdString();
+    EXPECT_EQ(walks.exitCode(), 0) << out.toStdString();
+    // Every walk ran: none was skipped, and the run reached its end.
+    EXPECT_TRUE(out.contains(u"[  PASSED  ]"_qs) && !out.contains(u"[  SKIPPED ]"_qs)) << out.toStdString();
+}
+
+TEST(OnScreen, EveryWindowAndBoxPaintsWithoutAWindowManager) { runWalks(false); }
+
+TEST(OnScreen, EveryWindowAndBoxPaintsUnderAWindowManager) { runWalks(true); }
+
+} // namespace
+} // namespace orv::test::onscreen

@@ -1,0 +1,111 @@
+#pragma once
+// What the tests on a real X server use inside the program's process: a user's hands on
+// the server's pointer and keyboard, a look at what the screen shows of a window against
+// what the window draws, and a list of steps that goes on whatever event loop runs, so
+// that the test keeps going while the program waits in one modal window inside another.
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include <deque>
+#include <functional>
+
+struct xcb_connection_t;
+
+namespace orv::test::onscreen {
+
+// The pointer and the keyboard of the server, moved and pressed through its test
+// extension on a connection of their own: the program gets its input as from a person.
+// Windows are moved and resized from that connection too, as another program (or the
+// window manager) does it.
+class Hands {
+public:
+    Hands();
+    ~Hands();
+    Hands(const Hands&) = delete;
+    Hands& operator=(const Hands&) = delete;
+
+    bool ready() const { return c_ != nullptr; }
+    // Moves the pointer over the widget's point (its centre by default) and presses and
+    // releases the button (1 left, 3 right) there.
+    void click(const QWidget& w, int button = 1);
+    // Presses and releases the key of an X key symbol (0xff0d Return, 0xff1b Escape).
+    void key(unsigned keysym);
+    // Asks for the top-level window's place or size, as a user dragging it does.
+    void move(const QWidget& window, QPoint to);
+    void resize(const QWidget& window, QSize to);
+    // Asks the window manager to give a maximised window its own size again, as its frame's
+    // button does; without a window manager the window is made smaller instead.
+    void restore(const QWidget& window);
+    bool managed() const { return managed_; }
+    // Whether the server shows the top-level window (mapped, with its parents).
+    bool viewable(const QWidget& window);
+
+private:
+    void configure(const QWidget& window, unsigned mask, const unsigned* values);
+
+    // The releases still to come go with the hands.
+    QObject pending_;
+    xcb_connection_t* c_ = nullptr;
+    unsigned root_ = 0;
+    QPoint lastClick_{-100, -100};
+    bool managed_ = false;
+};
+
+// What the screen shows inside a top-level window against what the window draws itself.
+struct Look {
+    // The share of pixels that differ, and of those black on screen where the window draws
+    // something else (0 to 1).
+    double differing = 1;
+    double black = 0;
+    QImage screen, drawn;
+    bool painted() const { return differing < 0.02; }
+    QString describe() const;
+};
+Look look(QWidget& window);
+
+// Saves the two images of a look into the folder named by ORV_ONSCREEN_SHOTS, when set.
+void keepShots(const Look& l, const QString& name);
+
+// Steps run one after the other from a timer. A step waits until its condition holds,
+// asked at each tick, then acts; a condition still false after its ticks fails the test
+// with the step's description and the steps go on. Steps may add steps in front of those
+// still waiting.
+class Steps : public QObject {
+public:
+    using Check = std::function<bool()>;
+    using Act = std::function<void()>;
+    static constexpr int kTicks = 300;
+
+    Steps();
+
+    // Adds a step at the end (or, from a running step, right after it).
+    void wait(const QString& what, Check until, Act then = {}, int ticks = kTicks);
+    void act(const QString& what, Act then) { wait(what, [] { return true; }, std::move(then)); }
+    // Calls `failed` with the step's description when a step's condition never held.
+    std::function<void(const QString&)> failed;
+
+    // Runs the steps in a loop of its own until every one has run; windows still shown at
+    // the end are hidden, which ends their loops.
+    void run();
+
+private:
+    struct Step {
+        QString what;
+        Check until;
+        Act then;
+        int ticks;
+    };
+    void tick();
+
+    std::deque<Step> steps_;
+    std::deque<Step> added_;
+    QTimer timer_;
+    bool running_ = false;
+    bool inStep_ = false;
+};
+
+} // namespace orv::test::onscreen

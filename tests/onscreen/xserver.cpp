@@ -1,0 +1,123 @@
+#include "xserver.h"
+
+#include <QDeadlineTimer>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <xcb/xcb.h>
+
+#include <memory>
+
+namespace orv::test::onscreen {
+
+namespace {
+
+// A process of the test's: asked to end by its own id, and killed only if it will not.
+void end(QProcess& p)
+{
+    if (p.state() == QProcess::NotRunning) return;
+    p.terminate();
+    if (!p.waitForFinished(30000)) {
+        p.kill();
+        p.waitForFinished(30000);
+    }
+}
+
+// Whether a window manager has said on the screen's root window that it manages it.
+bool managed(const QString& display)
+{
+    const QByteArray name = display.toLatin1();
+    xcb_connection_t* c = xcb_connect(name.constData(), nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return false;
+    }
+    static const char kCheck[] = "_NET_SUPPORTING_WM_CHECK";
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> atom(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof kCheck - 1, kCheck), nullptr), &free);
+    bool found = false;
+    if (atom) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        std::unique_ptr<xcb_get_property_reply_t, decltype(&free)> p(
+            xcb_get_property_reply(c, xcb_get_property(c, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr), &free);
+        found = p && xcb_get_property_value_length(p.get()) == 4;
+    }
+    xcb_disconnect(c);
+    return found;
+}
+
+} // namespace
+
+XServer::~XServer()
+{
+    end(manager_);
+    end(server_);
+}
+
+bool XServer::start()
+{
+    const QString xvfb = QStandardPaths::findExecutable(u"Xvfb"_qs);
+    if (xvfb.isEmpty()) {
+        whyNot_ = u"Xvfb is not installed (scripts/setup installs it)"_qs;
+        return false;
+    }
+    // The server writes the display it chose to its standard output once it takes clients.
+    server_.setProcessChannelMode(QProcess::SeparateChannels);
+    server_.setStandardErrorFile(QProcess::nullDevice());
+    server_.start(xvfb, {u"-displayfd"_qs, u"1"_qs, u"-screen"_qs, u"0"_qs, u"1280x1024x24"_qs, u"-nolisten"_qs,
+                         u"tcp"_qs, u"-noreset"_qs});
+    if (!server_.waitForStarted(60000)) {
+        whyNot_ = u"Xvfb did not start: "_qs + server_.errorString();
+        return false;
+    }
+    QByteArray number;
+    const QDeadlineTimer guard(60000);
+    while (!number.contains('\n') && server_.state() == QProcess::Running && !guard.hasExpired()) {
+        server_.waitForReadyRead(1000);
+        number += server_.readAllStandardOutput();
+    }
+    number = number.trimmed();
+    if (number.isEmpty()) {
+        whyNot_ = u"Xvfb named no display"_qs;
+        end(server_);
+        return false;
+    }
+    display_ = u":"_qs + QString::fromLatin1(number);
+    return true;
+}
+
+bool XServer::startWindowManager()
+{
+    const QString openbox = QStandardPaths::findExecutable(u"openbox"_qs);
+    if (openbox.isEmpty()) {
+        whyNot_ = u"openbox is not installed (scripts/setup installs it)"_qs;
+        return false;
+    }
+    // Its settings and logs stay in a folder of the test's.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"DISPLAY"_qs, display_);
+    env.insert(u"HOME"_qs, home_.path());
+    env.insert(u"XDG_CONFIG_HOME"_qs, home_.path());
+    env.insert(u"XDG_CACHE_HOME"_qs, home_.path());
+    env.insert(u"XDG_DATA_HOME"_qs, home_.path());
+    manager_.setProcessEnvironment(env);
+    manager_.setProcessChannelMode(QProcess::MergedChannels);
+    manager_.setStandardOutputFile(QProcess::nullDevice());
+    manager_.start(openbox, {u"--sm-disable"_qs});
+    if (!manager_.waitForStarted(60000)) {
+        whyNot_ = u"openbox did not start: "_qs + manager_.errorString();
+        return false;
+    }
+    const QDeadlineTimer guard(60000);
+    while (!managed(display_)) {
+        if (manager_.state() != QProcess::Running || guard.hasExpired()) {
+            whyNot_ = u"openbox did not take the screen"_qs;
+            end(manager_);
+            return false;
+        }
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+} // namespace orv::test::onscreen
