@@ -391,10 +391,12 @@ void TfrxEngine::SplitBand(TfrxBand* Band)
             s->SetHeight(room);
             const int lines = s->LinesLeft();
             if (lines == 0) {
-                // Nothing but its height: it takes the room there is, until its height is used up.
+                // Nothing but its height: it takes the room there is, until its height is
+                // used up, or ends here when the rest of it would show nothing.
+                const bool keeps = s->KeepsItsHeight();
                 s->TakeLines(0);
-                if (s->FSaveHeight <= room + 0.0001) {
-                    finish(p, t, s->FSaveHeight);
+                if (s->FSaveHeight <= room + 0.0001 || !keeps) {
+                    finish(p, t, std::min(s->FSaveHeight, room));
                 } else {
                     place(p, t);
                     s->FSaveHeight -= room;
