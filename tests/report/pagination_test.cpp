@@ -632,6 +632,57 @@ TEST(PaginationTest, TrailingLinesThatShowNothingNeverMakeAPageOfTheirOwn)
             }
 }
 
+TEST(PaginationTest, AMemoOfLinesThatShowNothingUnderASplitOneMakesNoPageOfItsOwn)
+{
+    // Under the split memo "C", a memo "D" of NUL lines; with "E" under it or without.
+    // Where "C" ends at a page's foot, "D" alone never opens a page; with "E" under it,
+    // "D" keeps its room above "E".
+    for (const MemoCase::Kind kind : {MemoCase::Stretched, MemoCase::Designed})
+        for (const bool below : {false, true}) {
+            const MemoCase c{16, 2, 100, kind};
+            auto probe = memoOfLines(c, false, memoLines(60));
+            ASSERT_TRUE(prepareBounded(*probe));
+            const int first = int(drawnPages(*probe, QStringLiteral("C")).words.at(0).size() / 3);
+            for (int count = first - 4; count <= first + 1; ++count) {
+                SCOPED_TRACE(testing::Message() << c << ", " << count << " lines" << (below ? ", E under D" : ""));
+                auto report = memoOfLines(c, false, memoLines(count));
+                auto* band = report->FindObjectAs<TfrxMasterData>(QStringLiteral("Corpo"));
+                auto* m = report->FindObjectAs<TfrxMemoView>(QStringLiteral("C"));
+                auto* d = new TfrxMemoView(band);
+                d->SetName(QStringLiteral("D"));
+                for (int i = 0; i < 5; ++i)
+                    d->Memo()->Add(QString(QChar(0)));
+                d->SetWordWrap(false);
+                d->SetBounds(0, m->Top() + m->Height() + 4, 600, kind == MemoCase::Stretched ? 10 : 5 * c.px * 1.25);
+                if (kind == MemoCase::Stretched)
+                    d->SetStretchMode(smActualHeight);
+                double end = d->Top() + d->Height();
+                if (below) {
+                    auto* e = new TfrxMemoView(band);
+                    e->SetName(QStringLiteral("E"));
+                    e->SetText(QStringLiteral("FINE"));
+                    e->SetBounds(0, end + 4, 600, 20);
+                    end = e->Top() + e->Height();
+                }
+                band->SetHeight(end + 2);
+                ASSERT_TRUE(prepareBounded(*report)) << report->Errors()->Text().toStdString();
+                const Drawn drawn = drawnPages(*report, QStringLiteral("C"));
+                ASSERT_TRUE(drawn.problems.isEmpty()) << drawn.problems.join(u'\n').toStdString();
+                ASSERT_EQ(joined(drawn.words), wordsOf(memoLines(count)));
+                if (below) {
+                    const std::vector<Placed> placed = placedIn(*report, QStringLiteral("Corpo"));
+                    const auto at = [&](const QString& name) {
+                        return std::find_if(placed.begin(), placed.end(), [&](const Placed& p) { return p.name == name; });
+                    };
+                    ASSERT_NE(at(QStringLiteral("D")), placed.end());
+                    ASSERT_NE(at(QStringLiteral("E")), placed.end());
+                    EXPECT_TRUE(at(QStringLiteral("E"))->page > at(QStringLiteral("D"))->page ||
+                                at(QStringLiteral("E"))->box.top() >= at(QStringLiteral("D"))->box.bottom() + 4 - 1e-6);
+                }
+            }
+        }
+}
+
 TEST(PaginationTest, AMemoThatShowsNothingContinuesOnlyWhereItsFrameOrFillShows)
 {
     // Three pages of lines that show nothing: without a look of its own the memo ends on

@@ -452,6 +452,25 @@ void TfrxEngine::SplitBand(TfrxBand* Band)
                 continue;
             }
         }
+        if (left > 0 && std::all_of(pieces.begin(), pieces.end(), [](const SplitPiece& p) {
+                return p.done || (p.s && p.s->LinesLeft() == 0 && !p.s->KeepsItsHeight());
+            })) {
+            // All that is left shows nothing (lines of blanks, tabs or NULs without a box
+            // that shows): it ends with this part, under what the part holds and with no
+            // height, rather than make a part of its own.
+            double bottom = 0;
+            for (TfrxComponent* c : list)
+                bottom = std::max(bottom, c->Top() + c->Height());
+            for (SplitPiece& p : pieces)
+                if (!p.done) {
+                    p.s->TakeLines(0);
+                    p.s->SetHeight(0);
+                    p.obj->SetTop(bottom);
+                    list << p.obj;
+                    p.done = true;
+                }
+            left = 0;
+        }
         if (placed) {
             placedAny = true;
             placedSomething();
