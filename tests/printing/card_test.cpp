@@ -57,7 +57,8 @@ QByteArray damagedCard(const orv::archive::RecordLayout& layout, const QStringLi
             words << u"Z"_qs;
         } else {
             for (int k = 0;; ++k) {
-                const QByteArray word = QStringLiteral("%1%2").arg(QChar(u'a' + k)).arg(i, 2, 10, QChar(u'0')).toLatin1();
+                const QByteArray word =
+                    QStringLiteral("%1%2").arg(QChar(u'a' + k)).arg(i, 2, 10, QChar(u'0')).toLatin1();
                 const QByteArray sep = k > 0 ? damage()[turn % damage().size()] : QByteArray();
                 if (bytes.size() + sep.size() + word.size() > room) break;
                 turn += k > 0;

@@ -245,7 +245,8 @@ TEST_F(JobSheetDocumentTest, AValueOfADamagedRecordPrintsWhole)
     // blanks, and a line break still makes a line.
     showValues();
     frmLavoro->txtCliente.setText(u"Rossi"_qs + QChar(0) + u"Bianchi"_qs);
-    frmLavoro->txtLavori.setText(u"Sostituita"_qs + QChar(0x01) + u"guarnizione"_qs + QChar(0) + QChar(0) + u"e filtro"_qs);
+    frmLavoro->txtLavori.setText(u"Sostituita"_qs + QChar(0x01) + u"guarnizione"_qs + QChar(0) + QChar(0) +
+                                 u"e filtro"_qs);
     frmLavoro->txtAnnotazioni.setText(u"Prima riga\r\nseconda"_qs + QChar(0) + u"riga"_qs);
     confirmThrough(frmLavoro->cmdStampa, u"frmStampaLav"_qs);
     ASSERT_EQ(printed.size(), 1u);

@@ -672,7 +672,8 @@ TEST(PaginationTest, AMemoOfLinesThatShowNothingUnderASplitOneMakesNoPageOfItsOw
                 if (below) {
                     const std::vector<Placed> placed = placedIn(*report, QStringLiteral("Corpo"));
                     const auto at = [&](const QString& name) {
-                        return std::find_if(placed.begin(), placed.end(), [&](const Placed& p) { return p.name == name; });
+                        return std::find_if(placed.begin(), placed.end(),
+                                            [&](const Placed& p) { return p.name == name; });
                     };
                     ASSERT_NE(at(QStringLiteral("D")), placed.end());
                     ASSERT_NE(at(QStringLiteral("E")), placed.end());
