@@ -2,6 +2,7 @@
 
 #include "pdf/pdfexport.h"
 #include "printing/docpdf.h"
+#include "printing/printable.h"
 #include "report/model/report.h"
 #include "report/model/views.h"
 
@@ -171,7 +172,9 @@ bool CardReport::setMemoText(const QString& memo, const QString& text)
 {
     auto* m = dynamic_cast<TfrxCustomMemoView*>(m_report->FindObject(memo));
     if (!m) return false;
-    m->SetText(text);
+    // The values come from stored cards and print on one line as the list prints them:
+    // a NUL of a damaged card would end the text there, a line break would cut it.
+    m->SetText(printable(text));
     return true;
 }
 

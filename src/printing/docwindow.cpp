@@ -6,6 +6,7 @@
 #include "platform/ui/art.h"
 #include "platform/ui/openurl.h"
 #include "printing/docpdf.h"
+#include "printing/printable.h"
 #include "report/base/bitmap.h"
 #include "report/model/pages.h"
 #include "report/model/views.h"
@@ -154,7 +155,9 @@ bool DocumentFill::ticked(const QString& checkBox) const { return editor_.contro
 
 void DocumentFill::set(const QString& memo, const QString& text) const
 {
-    report_.FindObjectAs<TfrxCustomMemoView>(memo)->SetText(text);
+    // The editor's values come from stored records: a NUL of a damaged one would end the
+    // memo's text there. The line breaks a text holds still make its lines.
+    report_.FindObjectAs<TfrxCustomMemoView>(memo)->SetText(printable(text, ValueLayout::Lines));
 }
 
 DocumentWindow::DocumentWindow(QWidget* owner, const WindowSpec& spec,

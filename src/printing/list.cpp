@@ -1,6 +1,7 @@
 #include "printing/list.h"
 
-#include "platform/core/text.h"
+#include "printing/printable.h"
+
 #include "report/model/bands.h"
 #include "report/model/report.h"
 #include "report/model/views.h"
@@ -38,33 +39,16 @@ void whiteOnGrey(TfrxMemoView* m, double fontHeight)
     m->SetHAlign(haCenter);
 }
 
-// A control character or a paragraph separator that the memo would not show as a
-// blank: a line of the memo shows a tab as one, and a CR, LF, U+2028 or NUL inside it as
-// one too (a line of the memo is one line), so an old note's line breaks cost no copy.
-bool printsAsBlank(char16_t c)
-{
-    if (c == 0 || c == 9 || c == 10 || c == 13 || c == 0x2028)
-        return false;
-    return platform::showsAsBlank(c);
-}
-
-// Whether a list line holds a character that prints as a blank.
+// Whether a list line holds a character that prints as a blank and that the memo would
+// not show as one by itself: a line of the memo shows a tab as a blank, and a CR, LF,
+// U+2028 or NUL inside it too (a line of the memo is one line), so an old note's line
+// breaks cost no copy.
 bool needsBlanks(const QString& line)
 {
     const auto* chars = reinterpret_cast<const char16_t*>(line.constData());
-    return std::any_of(chars, chars + line.size(), printsAsBlank);
-}
-
-// A list line prints on one line whatever its record holds: a control character (the
-// line break of an old note, the NUL of a damaged card) prints as a blank, as the list
-// box shows it, so one card never changes what the rest of the list prints.
-QString printable(const QString& line)
-{
-    QString out = line;
-    for (QChar& c : out)
-        if (printsAsBlank(c.unicode()))
-            c = u' ';
-    return out;
+    return std::any_of(chars, chars + line.size(), [](char16_t c) {
+        return printsAsBlank(c) && c != 0 && c != u'\t' && c != u'\n' && c != u'\r' && c != 0x2028;
+    });
 }
 
 } // namespace
@@ -150,6 +134,8 @@ bool SummaryReport::setMemoLines(const QString& memo, const QStringList& lines)
     }
     QStringList printed = lines;
     for (qsizetype i = damaged - lines.cbegin(); i < printed.size(); ++i)
+        // A list line prints on one line whatever its record holds, as the list box
+        // shows it, so one card never changes what the rest of the list prints.
         if (needsBlanks(printed.at(i))) printed[i] = printable(printed.at(i));
     m->Memo()->SetLines(printed);
     return true;

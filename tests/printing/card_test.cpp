@@ -6,11 +6,13 @@
 
 #include "shell/avvio.h"
 #include "shell/startup.h"
+#include "customers/cliente.h"
 #include "customers/clienti.h"
 #include "kit/reports.h"
 #include "platform/core/formats.h"
 #include "printing/card.h"
 #include "schedule/scadenzario.h"
+#include "warehouse/articolo.h"
 #include "warehouse/magazzino.h"
 
 #include <QFile>
@@ -27,6 +29,49 @@ using namespace orv::warehouse;
 using namespace orv::test;
 
 namespace {
+
+// The bytes a damaged card may hold between the words of a field: NUL, control
+// characters, line breaks, DEL and the Windows-1252 codes that stand for no character.
+const std::vector<QByteArray>& damage()
+{
+    static const std::vector<QByteArray> all = {QByteArray(1, '\0'), "\x01", "\t", "\n", "\r", "\r\n",
+                                                "\x1b",              "\x7f", "\x81", "\x9d", QByteArray(2, '\0')};
+    return all;
+}
+
+// A stored card of `layout` whose every field holds words parted by those bytes (a
+// field of one or two characters a letter, behind a NUL when there is room); `printed`
+// gets the words of the fields the card prints, all but those named in `unprinted`.
+QByteArray damagedCard(const orv::archive::RecordLayout& layout, const QStringList& unprinted, QStringList& printed)
+{
+    QByteArray record;
+    size_t turn = 0;
+    for (int i = 0; i < layout.fieldCount(); ++i) {
+        const orv::archive::FieldDef& f = layout.field(i);
+        // Short enough for the card's memo to show on its line.
+        const int room = std::min(f.width, 24);
+        QByteArray bytes = room == 2 ? QByteArray(1, '\0') : QByteArray();
+        QStringList words;
+        if (room < 3) {
+            bytes += 'Z';
+            words << u"Z"_qs;
+        } else {
+            for (int k = 0;; ++k) {
+                const QByteArray word =
+                    QStringLiteral("%1%2").arg(QChar(u'a' + k)).arg(i, 2, 10, QChar(u'0')).toLatin1();
+                const QByteArray sep = k > 0 ? damage()[turn % damage().size()] : QByteArray();
+                if (bytes.size() + sep.size() + word.size() > room) break;
+                turn += k > 0;
+                bytes += sep + word;
+                words << QString::fromLatin1(word);
+            }
+        }
+        record += char(bytes.size()) + bytes + QByteArray(f.width - bytes.size(), '\0');
+        if (!unprinted.contains(f.name)) printed += words;
+    }
+    EXPECT_EQ(record.size(), layout.size());
+    return record;
+}
 
 class CardTest : public CardPrintingTest {
 protected:
@@ -262,4 +307,47 @@ TEST_F(CardTest, ACardWhosePreparationFailsIsNeitherPrintedNorShownNorExported)
     ASSERT_EQ(recorder.outputs.size(), 1u);
     EXPECT_EQ(recorder.outputs.front().how, u"preview"_qs);
     EXPECT_EQ(recorder.outputs.front().pages.size(), 1u);
+}
+
+TEST_F(CardTest, CardsOfDamagedRecordsPrintEveryWordOfEveryField)
+{
+    // Every field of the stored card holds NUL, control bytes and line breaks between its
+    // words: each word reaches the PDF, parted from the next, as the list prints them.
+    struct Card {
+        const char* pdf;
+        const orv::archive::RecordLayout& layout;
+        QString file;
+        QStringList unprinted;
+        std::function<void()> print;
+    };
+    const Card cards[] = {
+        {"Cliente.pdf", TCliente::layout(), TCliente::kFileName,
+         {u"CapRes"_qs, u"Ubicazione"_qs, u"Preavviso"_qs, u"Ricontatta"_qs, u"File01"_qs, u"File02"_qs, u"File03"_qs,
+          u"Desc01"_qs, u"Desc02"_qs, u"Desc03"_qs},
+         [&] {
+             showAndActivate(*frmClienti);
+             click(frmClienti->cmdPrimo);
+             click(frmClienti->cmdPDF);
+         }},
+        {"Articolo.pdf", TArticolo::layout(), TArticolo::kFileName,
+         {u"File01"_qs, u"File02"_qs, u"File03"_qs, u"Desc01"_qs, u"Desc02"_qs, u"Desc03"_qs, u"Cartella"_qs,
+          u"CartellaDesc"_qs},
+         [&] {
+             showAndActivate(*frmMagazzino);
+             click(frmMagazzino->cmdPrimo);
+             click(frmMagazzino->cmdPDF);
+         }},
+    };
+    for (const Card& card : cards) {
+        SCOPED_TRACE(card.pdf);
+        QStringList words;
+        writeFile(card.file, damagedCard(card.layout, card.unprinted, words));
+        messages.answers = {orv::platform::ui::mrNo};
+        card.print();
+        const QStringList inPdf = pdfText(QString::fromLatin1(card.pdf)).split(QRegularExpression(u"\\s+"_qs));
+        QStringList missing;
+        for (const QString& w : words)
+            if (!inPdf.contains(w)) missing << w;
+        EXPECT_TRUE(missing.isEmpty()) << missing.join(u' ').toStdString() << "\nof " << words.join(u' ').toStdString();
+    }
 }

@@ -238,3 +238,19 @@ TEST_F(JobSheetDocumentTest, TheThreeLayoutsDifferOnlyInTheDataProtectionLineAnd
         EXPECT_EQ(report->ReportOptions()->Name(), u"Scheda di Lavoro"_qs);
     }
 }
+
+TEST_F(JobSheetDocumentTest, AValueOfADamagedRecordPrintsWhole)
+{
+    // A NUL in a value would end the memo's text there; control characters stand as
+    // blanks, and a line break still makes a line.
+    showValues();
+    frmLavoro->txtCliente.setText(u"Rossi"_qs + QChar(0) + u"Bianchi"_qs);
+    frmLavoro->txtLavori.setText(u"Sostituita"_qs + QChar(0x01) + u"guarnizione"_qs + QChar(0) + QChar(0) +
+                                 u"e filtro"_qs);
+    frmLavoro->txtAnnotazioni.setText(u"Prima riga\r\nseconda"_qs + QChar(0) + u"riga"_qs);
+    confirmThrough(frmLavoro->cmdStampa, u"frmStampaLav"_qs);
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(printed[0].memos.value(u"txtCliente"_qs).text, u"Cognome e nome:  Rossi Bianchi"_qs);
+    EXPECT_EQ(printed[0].memos.value(u"txtLavori"_qs).text, u"Sostituita guarnizione  e filtro"_qs);
+    EXPECT_EQ(printed[0].memos.value(u"txtAnnotazioni"_qs).text, u"Prima riga\r\nseconda riga"_qs);
+}

@@ -290,3 +290,51 @@ TEST_F(ListPrintTest, OneDamagedLineChangesNothingElseThePrintedListHolds)
                 ASSERT_EQ(printed.join(u' '), listWords(lines).join(u' '));
             }
 }
+
+TEST_F(ListPrintTest, CardsZeroedAtTheEndOfAListMakeNoPageOfTheirOwn)
+{
+    // A card zeroed by damage lists as a line of NULs. At the end of a list that runs over
+    // pages, wherever the page break falls among them, such lines print as the list
+    // without them prints: the same pages holding the same words, the date right under
+    // the last line that shows something.
+    if (QStandardPaths::findExecutable(u"pdftotext"_qs).isEmpty()) GTEST_SKIP() << "poppler-utils is not installed";
+    auto plain = [](int count) {
+        QStringList lines;
+        for (int i = 1; i <= count; ++i) lines << u"RIGA %1 CLIENTE ROSSI"_qs.arg(i, 5, 10, QChar(u'0'));
+        return lines;
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto printedWords = [&](const QStringList& lines) {
+        orv::printing::SummaryReport layout;
+        fillListLayout(layout, lines);
+        TfrxReport& r = layout.report();
+        EXPECT_TRUE(r.PrepareReport(true)) << r.Errors()->Text().toStdString();
+        orv::pdf::TfrxPDFExport pdf;
+        pdf.SetShowDialog(false);
+        pdf.SetFileName(dir.filePath(u"lista.pdf"_qs));
+        EXPECT_TRUE(r.Export(&pdf)) << r.Errors()->Text().toStdString();
+        std::vector<QStringList> pages;
+        for (const std::vector<orv::test::PdfWord>& page : orv::test::pdfWords(dir.filePath(u"lista.pdf"_qs))) {
+            pages.emplace_back();
+            for (const orv::test::PdfWord& w : page) pages.back() << w.text;
+        }
+        EXPECT_EQ(int(pages.size()), r.PreviewPages()->Count());
+        return pages;
+    };
+    // The lines the first two pages hold.
+    const std::vector<QStringList> probe = printedWords(plain(200));
+    ASSERT_GE(probe.size(), 3u);
+    const int twoPages = int((probe[0].size() - 1 + probe[1].size()) / 4);
+    for (int count = twoPages - 2; count <= twoPages + 1; ++count) {
+        const std::vector<QStringList> expected = printedWords(plain(count));
+        for (const int zeroed : {1, 3}) {
+            SCOPED_TRACE(testing::Message() << count << " lines and " << zeroed << " zeroed cards");
+            const std::vector<QStringList> pages =
+                printedWords(plain(count) + QStringList(zeroed, QString(40, QChar(0))));
+            ASSERT_EQ(pages.size(), expected.size());
+            for (size_t p = 0; p < pages.size(); ++p)
+                EXPECT_EQ(pages[p].join(u' '), expected[p].join(u' ')) << "page " << p + 1;
+        }
+    }
+}

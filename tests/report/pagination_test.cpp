@@ -305,13 +305,19 @@ Drawn drawnPages(TfrxReport& report, const QString& name)
                                         .arg(i + 1).arg(band->Name()).arg(band->Top() + band->Height()).arg(printable);
                 continue;
             }
-            auto* m = dynamic_cast<TfrxCustomMemoView*>(c);
-            if (!m) {
-                holds = holds || dynamic_cast<TfrxView*>(c);
+            auto* view = dynamic_cast<TfrxView*>(c);
+            if (!view)
                 continue;
-            }
-            holds = holds || !m->Text().trimmed().isEmpty();
-            if (m->Name() != name)
+            // A page holds something when a view of it leaves a mark: a line, a fill, a
+            // picture or a character that is more than a blank, tab or NUL.
+            RecordingCanvas ink;
+            view->Draw(&ink, 1, 1, 0, 0);
+            holds = holds || !ink.lines.empty() || !ink.shapes.empty() ||
+                    std::any_of(ink.texts.begin(), ink.texts.end(), [](const RecordingCanvas::Text& t) {
+                        return std::any_of(t.text.begin(), t.text.end(), [](QChar ch) { return ch.unicode() > 32; });
+                    });
+            auto* m = dynamic_cast<TfrxCustomMemoView*>(c);
+            if (!m || m->Name() != name)
                 continue;
             const double top = m->AbsTop(), bottom = top + m->Height();
             auto* parent = dynamic_cast<TfrxBand*>(m->Parent());
@@ -560,6 +566,153 @@ TEST(PaginationTest, NoPageIsAddedThatHoldsNothing)
                 EXPECT_EQ(joined(drawn.words), wordsOf(memoLines(1)));
                 const std::vector<Placed> placed = placedIn(*report, QStringLiteral("Corpo"));
                 EXPECT_EQ(placed.size(), 1u);
+            }
+}
+
+// ---------------------------------------------------------------- lines that show nothing
+
+namespace {
+
+// Memo "C" of memoReport holding `lines` as they are (as a list hands them over, a NUL
+// line included), wrapped or not; a memo that does not grow is sized for all of them.
+std::unique_ptr<TfrxReport> memoOfLines(const MemoCase& c, bool wrap, const QStringList& lines)
+{
+    auto report = memoReport(c, 1);
+    auto* m = report->FindObjectAs<TfrxMemoView>(QStringLiteral("C"));
+    m->Memo()->Clear();
+    for (const QString& line : lines)
+        m->Memo()->Add(line);
+    m->SetWordWrap(wrap);
+    if (c.kind != MemoCase::Stretched) {
+        m->SetHeight(double(lines.size()) * c.px * 1.25 + 4);
+        report->FindObjectAs<TfrxMasterData>(QStringLiteral("Corpo"))->SetHeight(m->Height() + 10);
+    }
+    return report;
+}
+
+} // namespace
+
+TEST(PaginationTest, TrailingLinesThatShowNothingNeverMakeAPageOfTheirOwn)
+{
+    // A text ending in lines of blanks, tabs or NULs (a note typed with blank lines at its
+    // end, a list whose last cards were zeroed), with the page break falling before,
+    // among and after them: no page holds only those, and every line that shows
+    // something prints once.
+    const QString nul(QChar(0));
+    const std::vector<QStringList> tails = {
+        {QStringLiteral("   "), QStringLiteral("\t"), QStringLiteral(" ")},
+        {nul, nul + nul, QStringLiteral(" \t") + nul},
+        {QString(), QStringLiteral("  "), QString(), nul},
+    };
+    for (const MemoCase::Kind kind : {MemoCase::Stretched, MemoCase::Designed, MemoCase::Justified})
+        for (const bool wrap : {false, true})
+            for (const double paper : {100.0, 297.0}) {
+                const MemoCase c{16, 2, paper, kind};
+                // The counts of lines that fill the first page and the first two (the
+                // first part's room differs from the others').
+                const int probe = int(2.5 * (paper - 20) * kMm / c.px);
+                auto probed = memoOfLines(c, wrap, memoLines(probe));
+                ASSERT_TRUE(prepareBounded(*probed));
+                const Drawn pages = drawnPages(*probed, QStringLiteral("C"));
+                ASSERT_GE(pages.words.size(), 3u) << c;
+                const int first = int(pages.words[0].size() / 3);
+                const std::vector<int> breaks = {first, first + int(pages.words[1].size() / 3)};
+                for (const QStringList& tail : tails)
+                    for (const int end : breaks)
+                        for (int count = end - int(tail.size()) - 1; count <= end + 1; ++count) {
+                            SCOPED_TRACE(testing::Message() << c << (wrap ? ", wrapped, " : ", ") << count
+                                                            << " lines and " << tail.size() << " blank ones");
+                            const QStringList lines = memoLines(count) + tail;
+                            auto report = memoOfLines(c, wrap, lines);
+                            ASSERT_TRUE(prepareBounded(*report)) << report->Errors()->Text().toStdString();
+                            const Drawn drawn = drawnPages(*report, QStringLiteral("C"));
+                            ASSERT_TRUE(drawn.problems.isEmpty()) << drawn.problems.join(u'\n').toStdString();
+                            ASSERT_EQ(joined(drawn.words), wordsOf(memoLines(count)));
+                        }
+            }
+}
+
+TEST(PaginationTest, AMemoOfLinesThatShowNothingUnderASplitOneMakesNoPageOfItsOwn)
+{
+    // Under the split memo "C", a memo "D" of NUL lines; with "E" under it or without.
+    // Where "C" ends at a page's foot, "D" alone never opens a page; with "E" under it,
+    // "D" keeps its room above "E".
+    for (const MemoCase::Kind kind : {MemoCase::Stretched, MemoCase::Designed})
+        for (const bool below : {false, true}) {
+            const MemoCase c{16, 2, 100, kind};
+            auto probe = memoOfLines(c, false, memoLines(60));
+            ASSERT_TRUE(prepareBounded(*probe));
+            const int first = int(drawnPages(*probe, QStringLiteral("C")).words.at(0).size() / 3);
+            for (int count = first - 4; count <= first + 1; ++count) {
+                SCOPED_TRACE(testing::Message() << c << ", " << count << " lines" << (below ? ", E under D" : ""));
+                auto report = memoOfLines(c, false, memoLines(count));
+                auto* band = report->FindObjectAs<TfrxMasterData>(QStringLiteral("Corpo"));
+                auto* m = report->FindObjectAs<TfrxMemoView>(QStringLiteral("C"));
+                auto* d = new TfrxMemoView(band);
+                d->SetName(QStringLiteral("D"));
+                for (int i = 0; i < 5; ++i)
+                    d->Memo()->Add(QString(QChar(0)));
+                d->SetWordWrap(false);
+                d->SetBounds(0, m->Top() + m->Height() + 4, 600, kind == MemoCase::Stretched ? 10 : 5 * c.px * 1.25);
+                if (kind == MemoCase::Stretched)
+                    d->SetStretchMode(smActualHeight);
+                double end = d->Top() + d->Height();
+                if (below) {
+                    auto* e = new TfrxMemoView(band);
+                    e->SetName(QStringLiteral("E"));
+                    e->SetText(QStringLiteral("FINE"));
+                    e->SetBounds(0, end + 4, 600, 20);
+                    end = e->Top() + e->Height();
+                }
+                band->SetHeight(end + 2);
+                ASSERT_TRUE(prepareBounded(*report)) << report->Errors()->Text().toStdString();
+                const Drawn drawn = drawnPages(*report, QStringLiteral("C"));
+                ASSERT_TRUE(drawn.problems.isEmpty()) << drawn.problems.join(u'\n').toStdString();
+                ASSERT_EQ(joined(drawn.words), wordsOf(memoLines(count)));
+                if (below) {
+                    const std::vector<Placed> placed = placedIn(*report, QStringLiteral("Corpo"));
+                    const auto at = [&](const QString& name) {
+                        return std::find_if(placed.begin(), placed.end(),
+                                            [&](const Placed& p) { return p.name == name; });
+                    };
+                    ASSERT_NE(at(QStringLiteral("D")), placed.end());
+                    ASSERT_NE(at(QStringLiteral("E")), placed.end());
+                    EXPECT_TRUE(at(QStringLiteral("E"))->page > at(QStringLiteral("D"))->page ||
+                                at(QStringLiteral("E"))->box.top() >= at(QStringLiteral("D"))->box.bottom() + 4 - 1e-6);
+                }
+            }
+        }
+}
+
+TEST(PaginationTest, AMemoThatShowsNothingContinuesOnlyWhereItsFrameOrFillShows)
+{
+    // Three pages of lines that show nothing: without a look of its own the memo ends on
+    // the page it starts on; framed or filled, its box goes on as tall as it is.
+    const QString nul(QChar(0));
+    struct Look {
+        const char* name;
+        bool frame;
+        TAlphaColor fill;
+        bool continues;
+    };
+    for (const Look& look : {Look{"plain", false, claNull, false}, Look{"framed", true, claNull, true},
+                             Look{"filled", false, claSilver, true}})
+        for (const MemoCase::Kind kind : {MemoCase::Stretched, MemoCase::Designed})
+            for (const QString& blank : {QStringLiteral(" \t "), nul}) {
+                SCOPED_TRACE(testing::Message() << look.name << ", kind " << kind << ", " << blank.size() << " chars");
+                const MemoCase c{16, 2, 100, kind};
+                auto report = memoOfLines(c, false, QStringList(int(3 * 80 * kMm / c.px), blank));
+                auto* m = report->FindObjectAs<TfrxMemoView>(QStringLiteral("C"));
+                if (look.frame)
+                    m->Frame()->SetTyp({ftLeft, ftRight, ftTop, ftBottom});
+                m->SetColor(look.fill);
+                ASSERT_TRUE(prepareBounded(*report)) << report->Errors()->Text().toStdString();
+                const Drawn drawn = drawnPages(*report, QStringLiteral("C"));
+                EXPECT_TRUE(drawn.problems.isEmpty()) << drawn.problems.join(u'\n').toStdString();
+                if (look.continues)
+                    EXPECT_GE(drawn.words.size(), 3u);
+                else
+                    EXPECT_EQ(drawn.words.size(), 1u);
             }
 }
 
@@ -894,7 +1047,14 @@ TEST(PaginationTest, BandsOfAnyShapeThatSplitPrintNoBlankPage)
                 QStringList lines;
                 for (int l = 1; l <= count; ++l)
                     lines << QStringLiteral("RIGA %1 M%2").arg(l).arg(i);
-                m->SetText(lines.join(QStringLiteral("\r\n")));
+                // Now and then lines at the end that show nothing, as a list's zeroed
+                // cards or a note's blank lines.
+                static const QString blanks[] = {QStringLiteral("  "), QStringLiteral("\t"), QString(QChar(0)),
+                                                 QString()};
+                for (int b = between(0, 2) == 0 ? between(1, 4) : 0; b > 0; --b)
+                    lines << blanks[between(0, 3)];
+                for (const QString& line : lines)
+                    m->Memo()->Add(line);
                 m->SetBounds(left, top, width, kind == 1 ? 20 : count * 13.0);
                 if (kind == 1)
                     m->SetStretchMode(smActualHeight);

@@ -391,10 +391,12 @@ void TfrxEngine::SplitBand(TfrxBand* Band)
             s->SetHeight(room);
             const int lines = s->LinesLeft();
             if (lines == 0) {
-                // Nothing but its height: it takes the room there is, until its height is used up.
+                // Nothing but its height: it takes the room there is, until its height is
+                // used up, or ends here when the rest of it would show nothing.
+                const bool keeps = s->KeepsItsHeight();
                 s->TakeLines(0);
-                if (s->FSaveHeight <= room + 0.0001) {
-                    finish(p, t, s->FSaveHeight);
+                if (s->FSaveHeight <= room + 0.0001 || !keeps) {
+                    finish(p, t, std::min(s->FSaveHeight, room));
                 } else {
                     place(p, t);
                     s->FSaveHeight -= room;
@@ -449,6 +451,25 @@ void TfrxEngine::SplitBand(TfrxBand* Band)
                 flow += gap;
                 continue;
             }
+        }
+        if (left > 0 && std::all_of(pieces.begin(), pieces.end(), [](const SplitPiece& p) {
+                return p.done || (p.s && p.s->LinesLeft() == 0 && !p.s->KeepsItsHeight());
+            })) {
+            // All that is left shows nothing (lines of blanks, tabs or NULs without a box
+            // that shows): it ends with this part, under what the part holds and with no
+            // height, rather than make a part of its own.
+            double bottom = 0;
+            for (TfrxComponent* c : list)
+                bottom = std::max(bottom, c->Top() + c->Height());
+            for (SplitPiece& p : pieces)
+                if (!p.done) {
+                    p.s->TakeLines(0);
+                    p.s->SetHeight(0);
+                    p.obj->SetTop(bottom);
+                    list << p.obj;
+                    p.done = true;
+                }
+            left = 0;
         }
         if (placed) {
             placedAny = true;

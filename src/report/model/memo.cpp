@@ -74,6 +74,14 @@ QString joinedWithBlanks(const TfrxWideStrings& lines, bool finalBreak)
     return out;
 }
 
+// Whether a line leaves no mark on the page: it holds nothing but blanks, tabs, NULs and
+// the other control characters below the blank, and the breaks that stand as blanks.
+// Such lines at the end of a text never make a part of their own.
+bool showsNothing(QStringView line)
+{
+    return std::all_of(line.begin(), line.end(), [](QChar c) { return c.unicode() <= 32 || c.unicode() == 0x2028; });
+}
+
 } // namespace
 
 QString TfrxCustomMemoView::layoutText() const
@@ -235,17 +243,18 @@ void TfrxCustomMemoView::InitPart()
     m_partLine = 0;
     m_partWidth = -1;
     // Laid out without wrapping and without tags, every line is one paragraph and one
-    // line of the layout; empty lines at the end make no line.
+    // line of the layout; lines at the end that show nothing make no line.
     m_partByLines = !WordWrap() && !AllowHTMLTags();
     if (m_partByLines) {
         m_partText.clear();
         m_partSource.Assign(m_memo.get());
         m_partEnd = size_t(m_partSource.Count());
-        while (m_partEnd > 0 && m_partSource.Get(int(m_partEnd) - 1).isEmpty())
+        while (m_partEnd > 0 && showsNothing(m_partSource.Get(int(m_partEnd) - 1)))
             --m_partEnd;
     } else {
         m_partSource.Clear();
-        // With the final break: the last part takes the empty lines at the end too.
+        // With the final break: the last part takes the lines at the end that show
+        // nothing too.
         m_partText = m_memo->SplitAlike() ? Text() : joinedWithBlanks(*m_memo, true);
     }
     SetFirstParaBreak(false);
@@ -283,10 +292,12 @@ void TfrxCustomMemoView::layOutPart()
     } else {
         drawFont()->AssignToCanvas(*canvas);
         m_partLines = canvas->layoutSpans(rest, width, WordWrap());
-        // Empty lines at the end make none, as in the text layout: the last part takes them.
-        while (!m_partLines.empty() && m_partLines.back().length == 0)
-            m_partLines.pop_back();
     }
+    // Lines at the end that show nothing make none, as empty ones make none in the text
+    // layout: the last part takes them.
+    while (!m_partLines.empty() &&
+           showsNothing(QStringView(rest).mid(m_partLines.back().start, m_partLines.back().length)))
+        m_partLines.pop_back();
     for (orv::platform::TextSpan& line : m_partLines)
         line.start += m_partStart;
     m_partLine = 0;
@@ -327,14 +338,21 @@ double TfrxCustomMemoView::LinesHeight(int Count) { return Count * SplitPitch() 
 
 void TfrxCustomMemoView::TakeLines(int Count)
 {
-    Count = std::clamp(Count, 0, LinesLeft());
-    if (Count == 0) {
+    const int left = LinesLeft();
+    Count = std::clamp(Count, 0, left);
+    if (Count == 0 && left > 0) {
         SetText(QString());
+        return;
+    }
+    if (!m_partByLines && left == 0) {
+        // Nothing left that shows: the lines left, which show nothing, go with this part.
+        SetText(m_partText.mid(m_partStart));
+        m_partStart = m_partText.size();
         return;
     }
     const size_t next = m_partLine + size_t(Count);
     if (m_partByLines) {
-        // The last part takes every line left, the empty ones at the end too.
+        // The last part takes every line left, those at the end that show nothing too.
         const int to = next < m_partEnd ? int(next) : m_partSource.Count();
         m_memo->AssignRange(m_partSource, int(m_partLine), to);
         m_partLine = size_t(to);
@@ -350,6 +368,16 @@ void TfrxCustomMemoView::TakeLines(int Count)
     SetText(m_partText.mid(first.start, end - first.start));
     m_partStart = last ? m_partText.size() : m_partLines[next].start;
     m_partLine = next;
+}
+
+bool TfrxCustomMemoView::KeepsItsHeight() const
+{
+    if (m_partByLines ? m_partSource.Count() == 0 : m_partText.isEmpty())
+        return true;
+    const TfrxFrame& frame = *Frame();
+    const TAlphaColor fill = Highlight()->Active() ? Highlight()->Color() : Color();
+    return fill != claNull || (!frame.Typ().isEmpty() && frame.Color() != claNull && frame.Width() != 0) ||
+           frame.DropShadow() || Underlines();
 }
 
 double TfrxCustomMemoView::DrawPart()

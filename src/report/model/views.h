@@ -239,14 +239,21 @@ public:
     virtual void InitPart() {}
     virtual bool HasNextDataPart() { return false; }
     // Splitting a view whose content is lines of text, between whole lines. After
-    // InitPart: how many lines are left; how many of them fit the view's current Height
+    // InitPart: how many lines are left (lines at the end that show nothing do not
+    // count); how many of them fit the view's current Height
     // whole, as they are drawn; how tall the view must be for that many; and taking the
-    // next lines as the view's content (none: it is left empty). Views without lines
-    // have none and are split by their height alone.
+    // next lines as the view's content (none: it is left empty, or, with no line left
+    // that shows something, it takes the lines left, which show nothing). Views without
+    // lines have none and are split by their height alone.
     virtual int LinesLeft() { return 0; }
     virtual int LinesFitting() { return 0; }
     virtual double LinesHeight(int) { return 0; }
     virtual void TakeLines(int) {}
+    // With no line left that shows something: whether the rest of the view's height goes
+    // on into further parts. Lines that show nothing never make a part of their own; a
+    // box that shows (a frame, a fill) does, and so does a view without lines, which
+    // keeps the room it was designed with.
+    virtual bool KeepsItsHeight() const { return true; }
     // Engine scratch field: during a split, the height still to place.
     double FSaveHeight = 0;
 
@@ -386,6 +393,8 @@ public:
     double LinesHeight(int Count) override;
     void TakeLines(int Count) override;
     bool HasPartLeft() { return LinesLeft() > 0; }
+    // An empty text, or a fill, a frame line, a shadow or ruled lines.
+    bool KeepsItsHeight() const override;
     // The distance between the tops of two lines as a split counts them.
     double SplitPitch();
     // The text that the parts so far have not taken.

@@ -1,0 +1,28 @@
+#include "printing/printable.h"
+
+#include <algorithm>
+
+namespace orv::printing {
+
+namespace {
+
+bool laidOut(char16_t c) { return c == u'\r' || c == u'\n' || c == u'\t' || c == 0x2028; }
+
+} // namespace
+
+QString printable(const QString& value, ValueLayout layout)
+{
+    const auto blanked = [layout](char16_t c) {
+        return printsAsBlank(c) && !(layout == ValueLayout::Lines && laidOut(c));
+    };
+    const auto* chars = reinterpret_cast<const char16_t*>(value.constData());
+    if (std::none_of(chars, chars + value.size(), blanked))
+        return value;
+    QString out = value;
+    for (QChar& c : out)
+        if (blanked(c.unicode()))
+            c = u' ';
+    return out;
+}
+
+} // namespace orv::printing
