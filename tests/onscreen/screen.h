@@ -73,12 +73,13 @@ void keepShots(const Look& l, const QString& name);
 // Steps run one after the other from a timer. A step waits until its condition holds,
 // asked at each tick, then acts; a condition still false after its ticks fails the test
 // with the step's description and the steps go on. Steps may add steps in front of those
-// still waiting.
+// still waiting. The ticks are a hang guard only (a minute at least): a loaded machine
+// may take seconds to show a window or hand it the focus.
 class Steps : public QObject {
 public:
     using Check = std::function<bool()>;
     using Act = std::function<void()>;
-    static constexpr int kTicks = 300;
+    static constexpr int kTicks = 6000;
 
     Steps();
 

@@ -335,6 +335,11 @@ public:
         expectModal(u"frmNumerazione"_qs);
         // Enter leads to Applica, the space bar presses it.
         click(u"the start number"_qs, controlOf(window, u"txtInizio"_qs));
+        // The keys go where the focus is once the click has put it there.
+        steps.wait(u"the start number focused"_qs, [=] {
+            QWidget* start = controlOf(window, u"txtInizio"_qs)();
+            return start && start->hasFocus();
+        });
         press(u"Enter"_qs, kReturn);
         steps.wait(u"Applica focused"_qs, [=] {
             QWidget* applica = controlOf(window, u"btnApplica"_qs)();
