@@ -73,7 +73,9 @@ TEST(RecordCodec, ACharacterTheCodePageLacksIsFoundInAnyField)
         const bool lacks = orv::platform::cp1252::fromUnicode(char16_t(u)) < 0;
         const LostCharacter lost = l.firstLostCharacter({u"Rossi"_qs, u"1,00"_qs, u"a"_qs + c + u"b"_qs});
         ASSERT_EQ(lost.field, lacks ? 2 : -1) << std::hex << unsigned(u);
-        if (lacks) ASSERT_EQ(lost.character, QString(c)) << std::hex << unsigned(u);
+        if (lacks) {
+            ASSERT_EQ(lost.character, QString(c)) << std::hex << unsigned(u);
+        }
     }
     const LostCharacter pair = l.firstLostCharacter({u"Ros\U0001F600si \u03a9"_qs, u"1,00"_qs, u"\u0151"_qs});
     EXPECT_EQ(pair.field, 0);
@@ -98,7 +100,9 @@ TEST(RecordCodec, ACharacterTheCodePageLacksIsFoundInAnyField)
         const LostCharacter lost = l.firstLostCharacter({c.value});
         EXPECT_EQ(lost.field, c.lost.isEmpty() ? -1 : 0) << c.value.toStdString();
         EXPECT_EQ(lost.character, c.lost) << c.value.toStdString();
-        if (c.lost.isEmpty()) EXPECT_EQ(l.decode(l.encode({c.value})).front(), c.value.normalized(QString::NormalizationForm_C));
+        if (c.lost.isEmpty()) {
+            EXPECT_EQ(l.decode(l.encode({c.value})).front(), c.value.normalized(QString::NormalizationForm_C));
+        }
     }
     for (int from = 0; from < 256; from += 20) {
         QByteArray record(l.size(), 0);

@@ -17,7 +17,9 @@ void runWalks(bool withWindowManager)
 {
     XServer server;
     if (!server.start()) GTEST_SKIP() << "no X server can be started: " << server.whyNot().toStdString();
-    if (withWindowManager) ASSERT_TRUE(server.startWindowManager()) << server.whyNot().toStdString();
+    if (withWindowManager) {
+        ASSERT_TRUE(server.startWindowManager()) << server.whyNot().toStdString();
+    }
 
     QTemporaryDir runtime;
     ASSERT_TRUE(runtime.isValid());

@@ -1143,8 +1143,9 @@ TEST_F(CupsPrintTest, AJobThePrinterHasWholeIsNeverWithdrawnWhateverHappensToIts
         EXPECT_TRUE(told == QStringList{QString::fromUtf8(c.told).arg(choose)}
                     || (c.orTold && told == QStringList{QString::fromUtf8(c.orTold).arg(choose)}))
             << told.join(u'\n').toStdString();
-        if (c.state != 0)
+        if (c.state != 0) {
             EXPECT_EQ(queue->lastJobState(choose), c.state);
+        }
         EXPECT_EQ(queue->withdrawnJobs(choose), c.cancel ? 1 : 0);
         EXPECT_EQ(queue->subscriptions(), 0);
         // The job left in the queue goes with it, so that no later case sends it again.

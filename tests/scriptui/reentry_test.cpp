@@ -150,8 +150,9 @@ TEST_F(ScriptWindows, AHandlerFreesTheControlOrTheWindowThatRaisedIt)
                 ASSERT_NE(other, nullptr);
                 EXPECT_EQ(other->Text(), QStringLiteral("ancora"));
                 // The freed control's name was free at once for another one.
-                if (what == 1)
+                if (what == 1) {
                     EXPECT_EQ(other->Name(), QStringLiteral("ctlProva"));
+                }
                 delete form;
             }
             messages.calls.clear();
@@ -450,8 +451,9 @@ TEST_F(ScriptWindows, FocusHandlersThatFreeTheEditsOnEitherSide)
                 s->CallFunction(QStringLiteral("Fill"), Value());
                 EXPECT_EQ(object<EditObject>(*s, "c")->Text(), QStringLiteral("ancora"));
                 // Whatever holds the focus now is a control of the window, or nothing.
-                if (orv::platform::ui::Control* held = form->window().focusedControl())
+                if (orv::platform::ui::Control* held = form->window().focusedControl()) {
                     EXPECT_NE(ControlObject::of(held), nullptr);
+                }
                 delete form;
             }
             messages.calls.clear();

@@ -564,7 +564,9 @@ TEST_F(TypingTest, SaveRefusesAnAmountThatIsNoNumberAndWritesNothing)
             EXPECT_TRUE(messages.last().text.startsWith(
                 u"Attenzione: il valore \"1,2,3\" del campo \"%1\" non \u00e8 un numero"_qs.arg(caption)))
                 << where << ": " << messages.last().text.toStdString();
-            if (c.amount && qstrcmp(c.amount, f.name) == 0) EXPECT_EQ(caption, QString::fromUtf8(c.amountCaption)) << where;
+            if (c.amount && qstrcmp(c.amount, f.name) == 0) {
+                EXPECT_EQ(caption, QString::fromUtf8(c.amountCaption)) << where;
+            }
             EXPECT_TRUE(messages.last().text.endsWith(
                 u"La scheda non \u00e8 stata salvata. Correggere il valore e premere di nuovo Salva."_qs))
                 << where;
