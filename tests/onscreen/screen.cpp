@@ -60,7 +60,15 @@ Hands::~Hands()
 
 void Hands::click(const QWidget& w, int button)
 {
+    // Where the server has the window now: a window manager may still be placing a window
+    // just shown, and the program learns of the place only later.
+    const QWidget* window = w.window();
     QPoint at = w.mapToGlobal(w.rect().center());
+    const QPoint inside = w.mapTo(window, w.rect().center());
+    if (auto t = reply(xcb_translate_coordinates_reply(
+            c_, xcb_translate_coordinates(c_, xcb_window_t(window->winId()), root_, int16_t(inside.x()), int16_t(inside.y())),
+            nullptr)))
+        at = QPoint(t->dst_x, t->dst_y);
     // Two clicks on one spot in a short while are a double click, which is not what the
     // steps mean: the second one lands a little aside.
     if ((at - lastClick_).manhattanLength() < 8) at.rx() += std::max(1, std::min(10, w.width() / 4));

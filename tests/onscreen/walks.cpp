@@ -330,6 +330,9 @@ public:
         click(u"Numerazione"_qs, editor->control<Image>(u"cmdNumerazione"_qs));
         const auto window = [] { return topModal(u"frmNumerazione"_qs); };
         steps.wait(u"frmNumerazione opened"_qs, [=] { return window() != nullptr; });
+        // The menu is asked for as soon as the window has the keyboard: a window manager
+        // hands it over a moment after the window shows.
+        steps.wait(u"frmNumerazione active"_qs, [=] { return window() && window()->isActiveWindow(); });
         click(u"the start number's menu"_qs, controlOf(window, u"txtInizio"_qs), 3);
         expectMenu(u"the start number's menu"_qs);
         expectModal(u"frmNumerazione"_qs);
