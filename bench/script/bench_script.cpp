@@ -1258,8 +1258,8 @@ int main(int argc, char** argv)
     if (windows)
         return listBoxFill(argc > 2 ? QByteArray(argv[2]) : QByteArray()) ? 0 : 1;
     const std::vector<const Part*> parts = allParts();
-    // "bench_script <part> [runs] [lua | language]" runs only the parts whose names start
-    // so, of our engine (of one language) or of the Lua twin, for a profiler; "cache" and "compile" the compile parts.
+    // "bench_script <part> [runs] [lua | language] [count]" runs only the parts whose names
+    // start so, of our engine (of one language) or of the Lua twin, for a profiler; "cache" and "compile" the compile parts.
     // "bench_script figures <part>" measures only the parts whose names start so, each in a
     // process of its own; "bench_script shape <n> [doubled]" measures the n-th part here (a
     // growth's doubled count apart).
@@ -1286,14 +1286,17 @@ int main(int argc, char** argv)
         const bool peer = argc > 3 && QByteArray(argv[3]) == "lua";
         // Any other third word names the language of the parts to run.
         const QByteArray language = argc > 3 && !peer ? QByteArray(argv[3]) : QByteArray();
+        // A fourth word gives the count the parts run at, for a sweep under a profiler.
+        const long count = argc > 4 ? std::max(1L, QByteArray(argv[4]).toLong()) : 200000;
         for (const Part* p : parts) {
             const Part& part = *p;
             if (!QByteArray(part.name).startsWith(argv[1]) || (!language.isEmpty() && language != part.language))
                 continue;
             if (peer) {
                 lua_State* L = newLua();
+                const QByteArray luaSource = withCount(part.lua, count);
                 for (int run = 0; run < runs; ++run) {
-                    runLua(L, part.lua, 1);
+                    runLua(L, luaSource.constData(), 1);
                     lua_pop(L, 1);
                 }
                 lua_close(L);
@@ -1301,7 +1304,7 @@ int main(int argc, char** argv)
             }
             TfsScript script;
             script.AddRTTI();
-            compile(script, part.script, part.language);
+            compile(script, withCount(part.script, count).constData(), part.language);
             for (int run = 0; run < runs; ++run)
                 script.Execute();
         }
