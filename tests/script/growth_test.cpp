@@ -267,6 +267,26 @@ TEST(Growth, ElementsOfAVariantParameterOrLocalFollowTheArrayRules)
     }
 }
 
+TEST(Growth, SetConstructorsInARoutineGiveTheirValuesInOrder)
+{
+    // Built in the routine's frame as the constructor builds it: values left to right (a
+    // call among them runs where it stands) and the gap of a range Null.
+    const char* const cases[][2] = {
+        {"var r: String; k: Integer; function Next: Integer; begin k := k + 1; Result := k end; "
+         "function F(n: Integer): String; var v: Variant; begin v := [n, Next, n + Next, 3..5]; "
+         "Result := IntToStr(Length(v)) + ':' + VarToStr(v[0]) + VarToStr(v[1]) + VarToStr(v[2]) + VarToStr(v[3]) + "
+         "VarToStr(v[4]) + VarToStr(v[5]) + Format('/%d-%s', [Next, IntToStr(n)]) end; "
+         "var i: Integer; begin k := 0; for i := 1 to 2 do r := F(i * 10) end.",
+         "6:2042535/6-20"},
+    };
+    for (const auto& c : cases) {
+        const Outcome o = runEveryWay(q(c[0]));
+        EXPECT_TRUE(o.compiled) << c[0] << ": " << o.error.toStdString();
+        EXPECT_EQ(o.raised, QString()) << c[0];
+        EXPECT_EQ(o.result, q(c[1])) << c[0];
+    }
+}
+
 TEST(Growth, TextsBuiltOntoAnArrayElement)
 {
     expectLinear({
