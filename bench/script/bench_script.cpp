@@ -5,10 +5,10 @@
 // figure (goal: at most 2); each shape runs in a process of its own, so it measures the
 // same whatever ran before it. Texts built in loops are also run at twice the count: the
 // time may at most double (within 30%); so is a script filling a list box, and a handler
-// making and freeing controls. Texts and arrays grown a piece a call are also timed at
-// 50,000 and 400,000 calls: one call may take at most twice as long at the larger count.
-// Then the compile time per simple statement (goal: at most 10 microseconds) and that of
-// the report's expression-cache functions.
+// making and freeing controls. Texts and arrays grown a piece a call are compared with
+// their twins at 400,000 pieces, and also timed at 50,000: one call may take at most twice
+// as long at the larger count. Then the compile time per simple statement (goal: at most
+// 10 microseconds) and that of the report's expression-cache functions.
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -572,9 +572,9 @@ constexpr const char* kLuaBuildArray =
 // Texts and arrays grown one piece at a time in the forms scripts write them: through a
 // parameter passed by reference, onto a global from inside a routine, onto an array
 // element, by Insert at the end, and arrays by SetLength. Each against its Lua twin (the
-// linear idiom: pieces into a table), and at twice the count: the time may at most
-// double (within 30%). The count, written 200000, grows until one run of ours takes half
-// a second.
+// linear idiom: pieces into a table) at 400,000 pieces, and at twice the count: the time
+// may at most double (within 30%). The count of that doubling, written 200000, grows until
+// one run of ours takes half a second.
 const Part kGrowthParts[] = {
     {"grow var parameter", "VoriroVoreva",
      "var i: Integer; r: String; procedure Add(var s: String; p: String); begin s := s + p end; "
@@ -980,46 +980,82 @@ long countForLeastTime(const Part& part)
     }
 }
 
+// Texts and arrays grown a piece a call are compared with their Lua twins at this count,
+// where both stay in the heap the program keeps (keepFreedHeapMemory): an array of 400,000
+// values, or Lua's table of them, takes some 8 MB with its room ahead, 16 MB while it is
+// moved to a larger block. From about 1,600,000 pieces on, each run of either asks the
+// system for fresh pages again, whose first touch costs far more than the pieces (some
+// 20-30 microseconds a page on a loaded virtual machine): the ratio would then measure where
+// each crosses that step (Lua's twin 0.03-0.07 s at 800,000, 0.74 s at 1,600,000), not the
+// engines.
+constexpr long kSteadyCount = 400000;
+
+// What one process measures of a shape: for a text built in a loop, its twin's ratio and
+// the doubled count; for a text or an array grown a piece a call, either its twin's ratio
+// with one call at 400,000 against one at 50,000, or the doubled count. The two of a
+// growth apart: the runs at millions of pieces, whose arrays their scripts keep, would
+// leave the 400,000 pieces pages fresh from the system at each run.
+enum class Measured { Twin, Growth, Doubling };
+
 // One shape: ours and Lua's twin in interleaved rounds; the ratio's median and spread.
 // Texts are also run at twice the count, for the growth of their time.
-bool measure(const Part& part, bool doubled = false)
+bool measure(const Part& part, Measured measured = Measured::Twin)
 {
-    const bool text = doubled || (QByteArray(part.name).startsWith("text") && QByteArray(part.script).contains("200000"));
+    const bool growth = measured == Measured::Growth;
+    const bool text = measured == Measured::Doubling
+                      || (measured == Measured::Twin && QByteArray(part.name).startsWith("text")
+                          && QByteArray(part.script).contains("200000"));
     const long count = text ? countForLeastTime(part) : 200000;
-    const QByteArray source = withCount(part.script, count);
-    const QByteArray luaSource = withCount(part.lua, count);
+    const std::string name = std::string(part.name) + " " + part.language;
+    // At twice the count of the least time (and at that count, when not compared with Lua
+    // there).
+    TfsScript once, twice;
+    std::vector<std::function<double()>> contenders;
+    if (text) {
+        twice.AddRTTI();
+        compile(twice, withCount(part.script, 2 * count).constData(), part.language);
+        contenders.push_back([&] { return orv::bench::secondsPerCall([&] { twice.Execute(); }, kLeast); });
+    }
+    if (measured == Measured::Doubling) {
+        once.AddRTTI();
+        compile(once, withCount(part.script, count).constData(), part.language);
+        contenders.insert(contenders.begin(), [&] { return orv::bench::secondsPerCall([&] { once.Execute(); }, kLeast); });
+        const auto samples = orv::bench::interleave(kRounds, contenders);
+        std::printf("%-40s count %ld %.3f s, doubled %.3f s\n", name.c_str(), count,
+                    orv::bench::spreadOf(samples[0]).median, orv::bench::spreadOf(samples[1]).median);
+        const orv::bench::Spread doubling = orv::bench::ratioOf(samples[1], samples[0]);
+        orv::bench::figure("script", name + " doubled count / count", doubling, "<= 2.6", orv::bench::atMost(doubling, 2.6));
+        return true;
+    }
+    // The count ours and Lua's twin are compared at.
+    const long compared = growth ? kSteadyCount : count;
+    const QByteArray luaSource = withCount(part.lua, compared);
     TfsScript script;
     script.AddRTTI();
-    compile(script, source.constData(), part.language);
+    compile(script, withCount(part.script, compared).constData(), part.language);
     lua_State* L = newLua();
-    TfsScript twice;
-    twice.AddRTTI();
-    const QByteArray twiceSource = withCount(part.script, 2 * count);
-    if (text)
-        compile(twice, twiceSource.constData(), part.language);
-    std::vector<std::function<double()>> contenders{
-        [&] { return orv::bench::secondsPerCall([&] { script.Execute(); }, kLeast); },
-        [&] {
-            return orv::bench::secondsPerCall(
-                [&] {
-                    runLua(L, luaSource.constData(), 1);
-                    lua_pop(L, 1);
-                },
-                kLeast);
-        },
-    };
-    if (text)
-        contenders.push_back([&] { return orv::bench::secondsPerCall([&] { twice.Execute(); }, kLeast); });
-    // Growth by one piece a call is also timed at 50,000 and at 400,000 calls: the time of
-    // one call may at most double between them.
-    TfsScript fewer, more;
-    if (doubled) {
+    const size_t first = contenders.size();
+    contenders.push_back([&] { return orv::bench::secondsPerCall([&] { script.Execute(); }, kLeast); });
+    contenders.push_back([&] {
+        const double seconds = orv::bench::secondsPerCall(
+            [&] {
+                runLua(L, luaSource.constData(), 1);
+                lua_pop(L, 1);
+            },
+            kLeast);
+        // Untimed: ours frees what a run leaves at once, Lua's collector later. Kept into
+        // our next round, Lua's garbage would push our texts and arrays into pages fresh
+        // from the system (some 30 ms a round more for 400,000 elements).
+        lua_gc(L, LUA_GCCOLLECT, 0);
+        return seconds;
+    });
+    // Growth by one piece a call is also timed at 50,000 calls, against 400,000 (the count
+    // compared with Lua): the time of one call may at most double between them.
+    TfsScript fewer;
+    if (growth) {
         fewer.AddRTTI();
-        more.AddRTTI();
         compile(fewer, withCount(part.script, 50000).constData(), part.language);
-        compile(more, withCount(part.script, 400000).constData(), part.language);
         contenders.push_back([&] { return orv::bench::secondsPerCall([&] { fewer.Execute(); }, kLeast); });
-        contenders.push_back([&] { return orv::bench::secondsPerCall([&] { more.Execute(); }, kLeast); });
     }
     const auto samples = orv::bench::interleave(kRounds, contenders);
     QString shown;
@@ -1027,21 +1063,25 @@ bool measure(const Part& part, bool doubled = false)
     script.Execute();
     const bool right = sameResult(script.Variables(QStringLiteral("r")), L, shown);
     lua_close(L);
-    const std::string name = std::string(part.name) + " " + part.language;
-    std::printf("%-40s ours %.3f s, Lua %.3f s%s; r = %s (%s)\n", name.c_str(), orv::bench::spreadOf(samples[0]).median,
-                orv::bench::spreadOf(samples[1]).median,
-                text ? qPrintable(QStringLiteral(", count %1, doubled %2 s").arg(count).arg(orv::bench::spreadOf(samples[2]).median, 0, 'f', 3))
+    const std::vector<double>& ours = samples[first];
+    const std::vector<double>& lua = samples[first + 1];
+    std::printf("%-40s ours %.3f s, Lua %.3f s%s%s; r = %s (%s)\n", name.c_str(), orv::bench::spreadOf(ours).median,
+                orv::bench::spreadOf(lua).median, growth ? qPrintable(QStringLiteral(" at %1").arg(compared)) : "",
+                text ? qPrintable(QStringLiteral(", count %1, doubled %2 s")
+                                      .arg(count)
+                                      .arg(orv::bench::spreadOf(samples[0]).median, 0, 'f', 3))
                      : "",
                 qPrintable(shown), right ? "agrees with Lua" : "DIFFERS from Lua");
-    const orv::bench::Spread ratio = orv::bench::ratioOf(samples[0], samples[1]);
+    const orv::bench::Spread ratio = orv::bench::ratioOf(ours, lua);
     orv::bench::figure("script", name + " / Lua", ratio, "<= 2", orv::bench::atMost(ratio, 2));
     if (text) {
-        const orv::bench::Spread growth = orv::bench::ratioOf(samples[2], samples[0]);
-        orv::bench::figure("script", name + " doubled count / count", growth, "<= 2.6", orv::bench::atMost(growth, 2.6));
+        const orv::bench::Spread doubling = orv::bench::ratioOf(samples[0], ours);
+        orv::bench::figure("script", name + " doubled count / count", doubling, "<= 2.6", orv::bench::atMost(doubling, 2.6));
     }
-    if (doubled) {
-        orv::bench::Spread perCall = orv::bench::ratioOf(samples[4], samples[3]);
-        perCall = {perCall.median / 8, perCall.low / 8, perCall.high / 8};
+    if (growth) {
+        orv::bench::Spread perCall = orv::bench::ratioOf(ours, samples[first + 2]);
+        const double calls = double(compared) / 50000;
+        perCall = {perCall.median / calls, perCall.low / calls, perCall.high / calls};
         orv::bench::figure("script", name + " per call at 400k / at 50k", perCall, "<= 2", orv::bench::atMost(perCall, 2));
     }
     return right;
@@ -1234,9 +1274,13 @@ bool runApart(const char* self, const QStringList& arguments)
     return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
 }
 
-bool measureApart(const char* self, size_t index)
+// A text or an array grown a piece a call in two processes: against its twin, then at
+// millions of pieces for the doubled count.
+bool measureApart(const char* self, size_t index, bool growth)
 {
-    return runApart(self, {QStringLiteral("shape"), QString::number(index)});
+    const bool right = runApart(self, {QStringLiteral("shape"), QString::number(index)});
+    return (!growth || runApart(self, {QStringLiteral("shape"), QString::number(index), QStringLiteral("doubled")}))
+           && right;
 }
 
 } // namespace
@@ -1262,20 +1306,26 @@ int main(int argc, char** argv)
         return right ? 0 : 1;
     }
     const std::vector<const Part*> parts = allParts();
-    // "bench_script <part> [runs] [lua | language]" runs only the parts whose names start
-    // so, of our engine (of one language) or of the Lua twin, for a profiler; "cache" and "compile" the compile parts.
+    // "bench_script <part> [runs] [lua | language] [count]" runs only the parts whose names
+    // start so, of our engine (of one language) or of the Lua twin, for a profiler; "cache" and "compile" the compile parts.
     // "bench_script figures <part>" measures only the parts whose names start so, each in a
-    // process of its own; "bench_script shape <n>" measures the n-th part here.
+    // process of its own; "bench_script shape <n> [doubled]" measures the n-th part here (a
+    // growth's doubled count apart).
     if (argc > 2 && QByteArray(argv[1]) == "shape") {
         const size_t index = size_t(QByteArray(argv[2]).toUInt());
-        return index < parts.size() && measure(*parts[index], isGrowth(parts[index])) ? 0 : 1;
+        if (index >= parts.size())
+            return 1;
+        const Measured measured = !isGrowth(parts[index])           ? Measured::Twin
+                                  : argc > 3 && QByteArray(argv[3]) == "doubled" ? Measured::Doubling
+                                                                                 : Measured::Growth;
+        return measure(*parts[index], measured) ? 0 : 1;
     }
     if (argc > 2 && QByteArray(argv[1]) == "figures") {
         bool right = true;
         std::printf("load average at the start: %s\n", loadAverage().constData());
         for (size_t i = 0; i < parts.size(); ++i)
             if (QByteArray(parts[i]->name).startsWith(argv[2]))
-                right = measureApart(argv[0], i) && right;
+                right = measureApart(argv[0], i, isGrowth(parts[i])) && right;
         std::printf("load average at the end: %s\n", loadAverage().constData());
         return right ? 0 : 1;
     }
@@ -1284,14 +1334,17 @@ int main(int argc, char** argv)
         const bool peer = argc > 3 && QByteArray(argv[3]) == "lua";
         // Any other third word names the language of the parts to run.
         const QByteArray language = argc > 3 && !peer ? QByteArray(argv[3]) : QByteArray();
+        // A fourth word gives the count the parts run at, for a sweep under a profiler.
+        const long count = argc > 4 ? std::max(1L, QByteArray(argv[4]).toLong()) : 200000;
         for (const Part* p : parts) {
             const Part& part = *p;
             if (!QByteArray(part.name).startsWith(argv[1]) || (!language.isEmpty() && language != part.language))
                 continue;
             if (peer) {
                 lua_State* L = newLua();
+                const QByteArray luaSource = withCount(part.lua, count);
                 for (int run = 0; run < runs; ++run) {
-                    runLua(L, part.lua, 1);
+                    runLua(L, luaSource.constData(), 1);
                     lua_pop(L, 1);
                 }
                 lua_close(L);
@@ -1299,7 +1352,7 @@ int main(int argc, char** argv)
             }
             TfsScript script;
             script.AddRTTI();
-            compile(script, part.script, part.language);
+            compile(script, withCount(part.script, count).constData(), part.language);
             for (int run = 0; run < runs; ++run)
                 script.Execute();
         }
@@ -1315,7 +1368,7 @@ int main(int argc, char** argv)
 
     bool allRight = true;
     for (size_t i = 0; i < parts.size(); ++i)
-        allRight = measureApart(argv[0], i) && allRight;
+        allRight = measureApart(argv[0], i, isGrowth(parts[i])) && allRight;
     allRight = runApart(argv[0], {QStringLiteral("listbox")}) && allRight;
     compileSpeed();
     cacheCompile();

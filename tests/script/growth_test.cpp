@@ -200,34 +200,90 @@ TEST(Growth, ElementsOfAVariantParameterOrLocalFollowTheArrayRules)
     // Read and written where the routine keeps the array: a shared array copied before a
     // write, an index outside it, an array of two dimensions given one index (the second
     // is missing), and a Variant that holds a number, as the path reads and writes them.
+    // The main code runs twice: a routine whose paths resolve when first used is compiled
+    // into its frame for the later calls.
     const struct {
-        const char* source;
+        const char* routines;
+        const char* main;
         const char* result;
     } cases[] = {
-        {"function F(&x, n) { x[n] = n * 2; return x[n - 1]; } var a = VarArrayCreate([0, 2], 12); a[0] = 5; "
-         "var k = F(a, 1); r = IntToStr(k) + \",\" + IntToStr(a[1]);",
+        {"function F(&x, n) { x[n] = n * 2; return x[n - 1]; }",
+         "var a = VarArrayCreate([0, 2], 12); a[0] = 5; var k = F(a, 1); r = IntToStr(k) + \",\" + IntToStr(a[1]);",
          "5,2"},
-        {"function F(x) { var y = x; y[0] = 9; return x[0] * 10 + y[0]; } var a = VarArrayCreate([0, 1], 12); a[0] = 1; "
-         "r = IntToStr(F(a)) + \",\" + IntToStr(a[0]);",
-         "19,1"},
-        {"function F(x) { return x[7]; } var a = VarArrayCreate([0, 2], 12); try { F(a); r = \"no\"; } except { "
-         "r = ExceptionMessage; }",
+        {"function F(x) { var y = x; y[0] = 9; return x[0] * 10 + y[0]; }",
+         "var a = VarArrayCreate([0, 1], 12); a[0] = 1; r = IntToStr(F(a)) + \",\" + IntToStr(a[0]);", "19,1"},
+        {"function F(x) { return x[7]; }",
+         "var a = VarArrayCreate([0, 2], 12); try { F(a); r = \"no\"; } except { r = ExceptionMessage; }",
          "Range check error"},
-        {"function F(x) { x[7] = 1; } var a = VarArrayCreate([0, 2], 12); try { F(a); r = \"no\"; } except { "
-         "r = ExceptionMessage; }",
+        {"function F(x) { x[7] = 1; }",
+         "var a = VarArrayCreate([0, 2], 12); try { F(a); r = \"no\"; } except { r = ExceptionMessage; }",
          "Range check error"},
-        {"function F(x) { return x[1]; } var a = VarArrayCreate([0, 2, 0, 1], 12); try { F(a); r = \"no\"; } except { "
-         "r = ExceptionMessage; }",
+        {"function F(x) { return x[1]; }",
+         "var a = VarArrayCreate([0, 2, 0, 1], 12); try { F(a); r = \"no\"; } except { r = ExceptionMessage; }",
          "Could not convert variant of type (Null) into type (Integer)"},
-        {"function F(x) { x[1] = 2; return VarToStr(x[1]); } try { F(5); r = \"no\"; } except { r = ExceptionMessage; }",
+        {"function F(x) { x[1] = 2; return VarToStr(x[1]); }", "try { F(5); r = \"no\"; } except { r = ExceptionMessage; }",
          "Invalid object reference"},
+        // Two and three indexes; the caller's array unchanged.
+        {"function F(x) { x[1, 0] = 7; x[0, 1] = x[1, 0] + 1; return VarToStr(x[1, 0]) + VarToStr(x[0, 1]); }",
+         "var a = VarArrayCreate([0, 1, 0, 1], 12); a[1, 0] = 3; r = F(a) + \",\" + VarToStr(a[1, 0]);", "78,3"},
+        {"function F(x) { x[1, 1, 0] = 4; return VarToStr(x[1, 1, 0] * 10 + x[0, 0, 1]); }",
+         "var a = VarArrayCreate([0, 1, 0, 1, 0, 1], 12); a[0, 0, 1] = 2; r = F(a) + \",\" + VarToStr(a[1, 1, 0]);",
+         "42,"},
+        {"function F(x) { return x[5, 0]; }",
+         "var a = VarArrayCreate([0, 1, 0, 1], 12); try { F(a); r = \"no\"; } except { r = ExceptionMessage; }",
+         "Range check error"},
+        {"function F(x) { x[0, 5] = 1; }",
+         "var a = VarArrayCreate([0, 1, 0, 1], 12); try { F(a); r = \"no\"; } except { r = ExceptionMessage; }",
+         "Range check error"},
+        // A later index that changes the local the first one names: the first is read before.
+        {"function G(&i) { i = i + 1; return 0; } function F() { var i = 0; var x = VarArrayCreate([0, 1, 0, 1], 12); "
+         "x[0, 0] = \"a\"; x[1, 0] = \"b\"; var k = x[i, G(i)]; x[i, G(i)] = \"c\"; return k + x[1, 0] + IntToStr(i); }",
+         "try { r = F(); } except { r = ExceptionMessage; }", "ac2"},
+        // SetLength of a local: shorter, longer, one more at a time, a copy kept of it, a length
+        // that is no Integer, one below zero, and an array of two dimensions.
+        {"function F() { var x = VarArrayCreate([0, 2], 12); x[0] = 1; x[1] = 2; x[2] = 3; var y = x; var five = \"5\"; "
+         "SetLength(x, 2); SetLength(x, 3); SetLength(x, five); for (var i = 5; i < 9; i++) SetLength(x, i + 1); "
+         "x[8] = 9; return IntToStr(Length(x)) + VarToStr(x[1]) + VarToStr(x[2]) + VarToStr(x[8]) + \",\" + "
+         "IntToStr(Length(y)) + VarToStr(y[2]); }",
+         "r = F();", "929,33"},
+        {"function F() { var x = VarArrayCreate([0, 2], 12); SetLength(x, -1); return Length(x); }",
+         "try { r = F(); } except { r = ExceptionMessage; }", "Error creating variant or safe array"},
+        {"function F() { var x = VarArrayCreate([0, 1, 0, 2], 12); x[1, 1] = 6; SetLength(x, 2); "
+         "return VarToStr(x[1, 1]) + IntToStr(Length(x)); }",
+         "try { r = F(); } except { r = ExceptionMessage; }", "62"},
+        // A set constructor's values computed in a routine, in order.
+        {"function F(n) { var t = Format(\"%d-%d-%s\", [n, n * 2, IntToStr(n + 1)]); "
+         "var x = VarArrayCreate([n - 1, n], 12); x[n] = t; return x[n]; }",
+         "r = F(4);", "4-8-5"},
     };
     for (const auto& c : cases) {
-        const Outcome o = runEveryWay(q(c.source), QStringLiteral("r"),
+        const QString source = q(c.routines) + QStringLiteral(" for (var pass = 0; pass < 2; pass++) { ") + q(c.main)
+                               + QStringLiteral(" }");
+        const Outcome o = runEveryWay(source, QStringLiteral("r"),
                                       [](TfsScript& s) { s.SetSyntaxType(QStringLiteral("JScript")); });
-        EXPECT_TRUE(o.compiled) << c.source << ": " << o.error.toStdString();
-        EXPECT_EQ(o.raised, QString()) << c.source;
-        EXPECT_EQ(o.result, q(c.result)) << c.source;
+        EXPECT_TRUE(o.compiled) << c.routines << ": " << o.error.toStdString();
+        EXPECT_EQ(o.raised, QString()) << c.routines;
+        EXPECT_EQ(o.result, q(c.result)) << c.routines;
+    }
+}
+
+TEST(Growth, SetConstructorsInARoutineGiveTheirValuesInOrder)
+{
+    // Built in the routine's frame as the constructor builds it: values left to right (a
+    // call among them runs where it stands) and the gap of a range Null.
+    const char* const cases[][2] = {
+        {"var r: String; k: Integer; function Next: Integer; begin k := k + 1; Result := k end; "
+         "function F(n: Integer): String; var v: Variant; begin v := [n, Next, n + Next, 3..5]; "
+         "Result := IntToStr(Length(v)) + ':' + VarToStr(v[0]) + VarToStr(v[1]) + VarToStr(v[2]) + VarToStr(v[3]) + "
+         "VarToStr(v[4]) + VarToStr(v[5]) + Format('/%d-%s', [Next, IntToStr(n)]) end; "
+         "var i: Integer; begin k := 0; for i := 1 to 2 do r := F(i * 10) end.",
+         "6:2042535/6-20"},
+    };
+    for (const auto& c : cases) {
+        const Outcome o = runEveryWay(q(c[0]));
+        EXPECT_TRUE(o.compiled) << c[0] << ": " << o.error.toStdString();
+        EXPECT_EQ(o.raised, QString()) << c[0];
+        EXPECT_EQ(o.result, q(c[1])) << c[0];
     }
 }
 

@@ -388,57 +388,112 @@ Value TfsDesignator::ElementOfVariant(const Value* Write)
     Value provided;
     if (variable->HasProvider()) [[unlikely]]
         provided = variable->GetValue();
-    Value tmp, tmp2;
+    Value tmp, tmp2, tmp3;
     const Value& index = Items(1)->Arguments()[0].get(tmp);
     const Value* second = Items(1)->Count() > 1 ? &Items(1)->Arguments()[1].get(tmp2) : nullptr;
-    return ElementAt(index, second, Write, variable->HasProvider() ? &provided : nullptr);
+    const Value* third = Items(1)->Count() > 2 ? &Items(1)->Arguments()[2].get(tmp3) : nullptr;
+    return ElementAt(index, second, third, Write, variable->HasProvider() ? &provided : nullptr);
 }
 
-Value TfsDesignator::ReadElementOfVariant(const Value& Index, const Value* Second)
+Value TfsDesignator::ReadElementOfVariant(const Value& Index, const Value* Second, const Value* Third)
 {
     TfsCustomVariable* variable = Items(0)->FRef;
-    Value tmp;
+    Value tmp, tmp3;
     if (!Second && Items(1)->Count() > 1)
         Second = &Items(1)->Arguments()[1].get(tmp);
+    if (!Third && Items(1)->Count() > 2)
+        Third = &Items(1)->Arguments()[2].get(tmp3);
     if (variable->HasProvider()) {
         const Value provided = variable->GetValue();
-        return ElementAt(Index, Second, nullptr, &provided);
+        return ElementAt(Index, Second, Third, nullptr, &provided);
     }
-    return ElementAt(Index, Second, nullptr, nullptr);
+    return ElementAt(Index, Second, Third, nullptr, nullptr);
 }
 
-// An element of an array of one or two dimensions not shared with another value is read or
-// written where it is kept; anything else as the array helper does it.
-Value TfsDesignator::ElementAt(const Value& Index, const Value* Second, const Value* Write, const Value* Provided)
+namespace {
+
+// An element of an array of one or two dimensions not shared with another value, read
+// (into Read) or written where it is kept; false when the array helper's rules decide.
+bool elementInPlace(Value& array, const Value& Index, const Value* Second, const Value* Write, Value& Read)
+{
+    if (Index.type() != orv::script::varInteger) [[unlikely]]
+        return false;
+    const bool two = Second && Second->type() == orv::script::varInteger;
+    if (Write) {
+        Value* element = array.mutableAt1(Index.asInt());
+        if (!element && two)
+            element = array.mutableAt2(Index.asInt(), Second->asInt());
+        if (!element)
+            return false;
+        *element = *Write;
+        Read = Value::null();
+        return true;
+    }
+    const Value* element = array.at1(Index.asInt());
+    if (!element && two)
+        element = array.at2(Index.asInt(), Second->asInt());
+    if (!element)
+        return false;
+    Read = *element;
+    return true;
+}
+
+} // namespace
+
+Value TfsDesignator::ElementAt(const Value& Index, const Value* Second, const Value* Third, const Value* Write,
+                               const Value* Provided)
+{
+    Value result;
+    if (elementInPlace(*Items(0)->FRef->Storage(), Index, Second, Write, result)) [[likely]]
+        return result;
+    return ElementByHelper(nullptr, Index, Second, Third, Write, Provided);
+}
+
+Value TfsDesignator::ElementHeld(Value& Held, const Value& Index, const Value* Second, const Value* Third,
+                                 const Value* Write)
+{
+    Value result;
+    if (elementInPlace(Held, Index, Second, Write, result))
+        return result;
+    return ElementByHelper(&Held, Index, Second, Third, Write, nullptr);
+}
+
+// The array helper given the indexes as the walk gives them (those past the ones computed
+// already read by the step), and the variable as its parent: written where the variable
+// keeps its value, or where Held keeps it for the variable.
+Value TfsDesignator::ElementByHelper(Value* Held, const Value& Index, const Value* Second, const Value* Third,
+                                     const Value* Write, const Value* Provided)
 {
     TfsCustomVariable* variable = Items(0)->FRef;
     TfsDesignatorItem* step = Items(1);
-    Value& array = *variable->Storage();
-    if (Index.type() == orv::script::varInteger) [[likely]] {
-        const bool two = Second && Second->type() == orv::script::varInteger;
-        if (Write) {
-            Value* element = array.mutableAt1(Index.asInt());
-            if (!element && two)
-                element = array.mutableAt2(Index.asInt(), Second->asInt());
-            if (element) {
-                *element = *Write;
-                return Value::null();
-            }
-        } else {
-            const Value* element = array.at1(Index.asInt());
-            if (!element && two)
-                element = array.at2(Index.asInt(), Second->asInt());
-            if (element)
-                return *element;
-        }
-    }
     auto* helper = static_cast<TfsCustomHelper*>(step->FRef);
     helper->Params(0)->SetValue(Index);
     const int count = std::min(step->Count(), helper->Count());
     for (int j = 1; j < count; ++j)
-        helper->Params(j)->SetValue(j == 1 && Second ? *Second : step->Items(j)->GetValue());
-    helper->SetParentRef(variable);
+        helper->Params(j)->SetValue(j == 1 && Second  ? *Second
+                                    : j == 2 && Third ? *Third
+                                                      : step->Items(j)->GetValue());
     helper->SetProg(FProgram);
+    if (Held) {
+        // The helper writes its parent value where it is: the held value lends it its
+        // own for the while, and takes it back however the write ends.
+        helper->SetParentRef(nullptr);
+        struct Lent {
+            TfsCustomHelper* helper;
+            Value& held;
+            ~Lent() { helper->SwapParentValue(held); }
+        } lent{helper, *Held};
+        helper->SwapParentValue(*Held);
+        if (Write) {
+            helper->SetValue(*Write);
+            releaseParams(helper, count);
+            return Value::null();
+        }
+        Value result = helper->GetValue();
+        releaseParams(helper, count);
+        return result;
+    }
+    helper->SetParentRef(variable);
     if (Write) {
         // Written where the variable keeps the array: a copy held here would make it copy
         // itself whole.
@@ -447,7 +502,7 @@ Value TfsDesignator::ElementAt(const Value& Index, const Value* Second, const Va
         releaseParams(helper, count);
         return Value::null();
     }
-    helper->SetParentValue(Provided ? *Provided : array);
+    helper->SetParentValue(Provided ? *Provided : *variable->Storage());
     Value result = helper->GetValue();
     helper->SetParentValue(Value::null());
     releaseParams(helper, count);

@@ -93,7 +93,14 @@ public:
     TfsCustomVariable* VariantOf() const { return Items(0)->Ref(); }
     TfsCustomExpression* VariantIndex() const { return Items(1)->Items(0); }
     TfsCustomExpression* VariantIndex2() const { return Items(1)->Count() > 1 ? Items(1)->Items(1) : nullptr; }
-    orv::script::Value ReadElementOfVariant(const orv::script::Value& Index, const orv::script::Value* Second = nullptr);
+    orv::script::Value ReadElementOfVariant(const orv::script::Value& Index, const orv::script::Value* Second = nullptr,
+                                            const orv::script::Value* Third = nullptr);
+    // The same where a routine's frame holds the variable's value in Held (a register),
+    // read or written by the same rules with the indexes computed already (Third: the
+    // third, when the path gives one).
+    orv::script::Value ElementHeld(orv::script::Value& Held, const orv::script::Value& Index,
+                                   const orv::script::Value* Second, const orv::script::Value* Third,
+                                   const orv::script::Value* Write);
     // Fixes kind, type name, read-only flag and shape once the steps are built.
     void Finalize();
     // Takes over the steps and the shape of another designator.
@@ -113,7 +120,11 @@ protected:
     // A Variant variable indexed once through the script's array helper, read or written.
     orv::script::Value ElementOfVariant(const orv::script::Value* Write);
     orv::script::Value ElementAt(const orv::script::Value& Index, const orv::script::Value* Second,
-                                 const orv::script::Value* Write, const orv::script::Value* Provided);
+                                 const orv::script::Value* Third, const orv::script::Value* Write,
+                                 const orv::script::Value* Provided);
+    orv::script::Value ElementByHelper(orv::script::Value* Held, const orv::script::Value& Index,
+                                       const orv::script::Value* Second, const orv::script::Value* Third,
+                                       const orv::script::Value* Write, const orv::script::Value* Provided);
     orv::script::Value MemberOfVariable(const orv::script::Value* Write);
     static orv::script::Value Enter(TfsDesignatorItem* Step, orv::script::Value* Args, size_t Count,
                                     orv::script::Value* const* Kept);

@@ -385,6 +385,8 @@ public:
     void SetParentRef(TfsCustomVariable* Value) { FParentRef = Value; }
     const orv::script::Value& ParentValue() const { return FParentValue; }
     void SetParentValue(const orv::script::Value& Value) { FParentValue = Value; }
+    // Exchanges the parent value with one kept elsewhere, neither of them copied.
+    void SwapParentValue(orv::script::Value& Value) { FParentValue.swap(Value); }
     TfsScript* Prog() const { return FProgram; }
     void SetProg(TfsScript* Value) { FProgram = Value; }
 

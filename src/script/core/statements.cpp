@@ -597,7 +597,7 @@ bool TfsCallStmt::ChangeInPlace()
             return false;
         Value tmp;
         const Value& length = FInPlaceArgs[0].get(tmp);
-        kept.setLastHighBound((length.type() == orv::script::varInteger ? length.asInt() : length.toInt()) - 1);
+        kept.setLastHighBound(std::int64_t(length.type() == orv::script::varInteger ? length.asInt() : length.toInt()) - 1);
         return true;
     }
     if (kept.type() != orv::script::varUString)

@@ -505,7 +505,7 @@ TfsSysFunctions::TfsSysFunctions(TfsScript* AScript) : TfsRTTIModule(AScript)
             else
                 text.resize(length, u' ');
         } else if (s.isArray()) {
-            s.setLastHighBound(length - 1);
+            s.setLastHighBound(std::int64_t(length) - 1);
         } else {
             throw orv::platform::EVariantError(QStringLiteral("Array type required"));
         }

@@ -505,18 +505,8 @@ void Value::appendAfterShared(StrRep* rep, const QString& tail)
     rep->text = std::move(grown);
 }
 
-bool Value::lendForAppending()
+bool Value::lendTextForAppending()
 {
-    if (!m_heap)
-        return false;
-    if (isArray()) {
-        auto* rep = static_cast<ArrRep*>(m_u.ptr);
-        if (rep->refs != 2 || rep->lenders != 0 || rep->bounds.size() != 1)
-            return false;
-        rep->lenders = 1;
-        rep->lentItems = rep->items.size();
-        return true;
-    }
     if (!isText())
         return false;
     auto* rep = static_cast<StrRep*>(m_u.ptr);
@@ -528,27 +518,20 @@ bool Value::lendForAppending()
     return true;
 }
 
-void Value::endLending(qsizetype kept, bool failed)
+// Only elements past those kept were added or changed where they are.
+void Value::endFailedLending(qsizetype kept)
 {
-    // Nothing reads or writes a lender of an array during the call: it still holds it.
-    Q_ASSERT(isArray() && m_heap && static_cast<ArrRep*>(m_u.ptr)->lenders == 1);
-    if (!isArray() || !m_heap)
-        return;
     auto* rep = static_cast<ArrRep*>(m_u.ptr);
-    rep->lenders = 0;
-    if (failed && rep->items.size() != std::size_t(kept)) {
-        // Only elements past those kept were added or changed where they are.
-        if (rep->refs == 1) {
-            rep->items.resize(std::size_t(kept));
-        } else {
-            --rep->refs;
-            rep = new ArrRep{1, rep->elementType, rep->bounds,
-                             std::vector<Value>(rep->items.begin(), rep->items.begin() + kept)};
-            made += kept;
-            m_u.ptr = rep;
-        }
-        rep->bounds[0].high = rep->bounds[0].low + int(kept) - 1;
+    if (rep->refs == 1) {
+        rep->items.resize(std::size_t(kept));
+    } else {
+        --rep->refs;
+        rep = new ArrRep{1, rep->elementType, rep->bounds,
+                         std::vector<Value>(rep->items.begin(), rep->items.begin() + kept)};
+        made += kept;
+        m_u.ptr = rep;
     }
+    rep->bounds[0].high = rep->bounds[0].low + int(kept) - 1;
 }
 
 std::int32_t Value::toInt() const
@@ -763,13 +746,14 @@ const Value& Value::element(std::span<const int> indexes) const
     return static_cast<const ArrRep*>(m_u.ptr)->items[index];
 }
 
-Value::ArrRep* Value::unsharedArray()
+Value::ArrRep* Value::unsharedArray(std::size_t kept)
 {
     auto* rep = static_cast<ArrRep*>(m_u.ptr);
     if (rep->refs > 1) {
         auto* lent = rep;
         --rep->refs;
-        rep = new ArrRep{1, rep->elementType, rep->bounds, rep->items};
+        const auto end = rep->items.begin() + std::ptrdiff_t(std::min(kept, rep->items.size()));
+        rep = new ArrRep{1, rep->elementType, rep->bounds, std::vector<Value>(rep->items.begin(), end)};
         made += std::int64_t(rep->items.size());
         m_u.ptr = rep;
         // The value a lender lent it to takes a copy: the lender, alone with it now, has
@@ -782,7 +766,7 @@ Value::ArrRep* Value::unsharedArray()
     return rep;
 }
 
-void Value::setLastHighBound(int high)
+void Value::resizeLast(std::int64_t high)
 {
     if (!isArray())
         throw EVariantError(QStringLiteral("Array type required"));
@@ -790,32 +774,33 @@ void Value::setLastHighBound(int high)
     // the end, so changing its length adds or drops elements at the end only.
     if (auto* rep = static_cast<ArrRep*>(m_u.ptr);
         rep->bounds.size() == 1
-        && (rep->refs == 1
-            || changesLentInPlace(rep, std::size_t(std::max<std::int64_t>(0, std::int64_t(high) - rep->bounds[0].low + 1)))))
+        && (rep->refs == 1 || changesLentInPlace(rep, std::size_t(std::max<std::int64_t>(0, high - rep->bounds[0].low + 1)))))
         [[likely]] {
-        const std::int64_t length = std::int64_t(high) - rep->bounds[0].low + 1;
-        if (length < 0)
+        const std::int64_t length = high - rep->bounds[0].low + 1;
+        if (length < 0 || high < std::numeric_limits<int>::min())
             throw EVariantError(QStringLiteral("Error creating variant or safe array"));
         if (length > kMaxArrayElements)
             outOfMemory();
         rep->items.resize(std::size_t(length));
-        rep->bounds[0].high = high;
+        rep->bounds[0].high = int(high);
         return;
     }
     const auto* shared = static_cast<const ArrRep*>(m_u.ptr);
     std::size_t count = 1;
     for (std::size_t d = 0; d < shared->bounds.size(); ++d) {
         const ArrayBounds& b = shared->bounds[d];
-        const std::int64_t length = std::int64_t(d + 1 == shared->bounds.size() ? high : b.high) - b.low + 1;
-        if (length < 0)
+        const std::int64_t length = (d + 1 == shared->bounds.size() ? high : std::int64_t(b.high)) - b.low + 1;
+        if (length < 0 || high < std::numeric_limits<int>::min())
             throw EVariantError(QStringLiteral("Error creating variant or safe array"));
         if (length > 0 && count > std::size_t(kMaxArrayElements) / std::size_t(length))
             outOfMemory();
         count *= std::size_t(length);
     }
-    ArrRep* rep = unsharedArray();
+    // A shorter array copies only the elements it keeps: those of the last dimension's
+    // blocks at the end go.
+    ArrRep* rep = unsharedArray(count);
     rep->items.resize(count);
-    rep->bounds.back().high = high;
+    rep->bounds.back().high = int(high);
 }
 
 Value& Value::elementRef(std::span<const int> indexes)

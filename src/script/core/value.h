@@ -222,10 +222,10 @@ public:
     // the parameter may grow it and write the elements past those it had where they
     // are; changing one of those copies it, and this value keeps its elements. False
     // when the value is shared further, or neither. Lendings keeps the account.
-    bool lendForAppending();
+    inline bool lendForAppending();
     // After such a call the array is shared as any other; after a failed one this value
     // gets back the `kept` elements it had. A text lender has kept its own all along.
-    void endLending(qsizetype kept, bool failed);
+    inline void endLending(qsizetype kept, bool failed);
 
     // Arrays.
     int dimCount() const;
@@ -246,8 +246,9 @@ public:
     }
     // Moves the high bound of the last dimension, keeping the elements that fit; new
     // elements are empty. The array is unshared first; growing it one element at a
-    // time takes room ahead, as a text does.
-    void setLastHighBound(int high);
+    // time takes room ahead, as a text does. A bound below the low one less one (any
+    // length taken from an Integer less one) raises the error of a negative length.
+    inline void setLastHighBound(std::int64_t high);
     // Every element in storage order (first index fastest).
     std::span<const Value> elements() const;
     // The same, to change in place (the array is unshared first).
@@ -283,9 +284,15 @@ private:
     }
     void destroy() noexcept;
     std::size_t elementIndex(std::span<const int> indexes) const;
-    struct ArrRep* unsharedArray();
+    // Unshared first, copying at most the first `kept` elements of a shared array.
+    struct ArrRep* unsharedArray(std::size_t kept = SIZE_MAX);
     static bool changesLentInPlace(const ArrRep* rep, std::size_t offset);
+    void resizeLast(std::int64_t high);
     static void appendAfterShared(StrRep* rep, const QString& tail);
+    bool lendTextForAppending();
+    void endFailedLending(qsizetype kept);
+
+    friend class Lendings;
 
     std::uint16_t m_type;
     bool m_heap; // payload is a shared text or array
@@ -396,7 +403,7 @@ public:
         if (FCount < kMost && lender.lendForAppending()) {
             // A text lender keeps its own: only arrays are given back.
             if (array) {
-                FKept[FCount] = qsizetype(lender.elements().size());
+                FKept[FCount] = qsizetype(static_cast<const Value::ArrRep*>(lender.m_u.ptr)->items.size());
                 FLenders[FCount++] = &lender;
             }
             if (param < 64)
@@ -529,5 +536,48 @@ inline void checkTextLength(qint64 length)
         outOfMemory();
 }
 QString conversionErrorText(std::uint16_t from, const QString& toName);
+
+inline bool Value::lendForAppending()
+{
+    if (!m_heap)
+        return false;
+    if (!isArray())
+        return lendTextForAppending();
+    auto* rep = static_cast<ArrRep*>(m_u.ptr);
+    if (rep->refs != 2 || rep->lenders != 0 || rep->bounds.size() != 1)
+        return false;
+    rep->lenders = 1;
+    rep->lentItems = rep->items.size();
+    return true;
+}
+
+inline void Value::endLending(qsizetype kept, bool failed)
+{
+    // Nothing reads or writes a lender of an array during the call: it still holds it.
+    Q_ASSERT(isArray() && m_heap && static_cast<ArrRep*>(m_u.ptr)->lenders == 1);
+    if (!isArray() || !m_heap)
+        return;
+    auto* rep = static_cast<ArrRep*>(m_u.ptr);
+    rep->lenders = 0;
+    if (failed && rep->items.size() != std::size_t(kept)) [[unlikely]]
+        endFailedLending(kept);
+}
+
+inline void Value::setLastHighBound(std::int64_t high)
+{
+    // One element more of a one-dimensional array that may change where it is and has room
+    // for it: the step of an array grown one element at a time, taken here.
+    if (isArray()) [[likely]] {
+        auto* rep = static_cast<ArrRep*>(m_u.ptr);
+        const std::size_t size = rep->items.size();
+        if (rep->bounds.size() == 1 && high == std::int64_t(rep->bounds[0].high) + 1 && size < rep->items.capacity()
+            && qint64(size) < kMaxArrayElements && (rep->refs == 1 || changesLentInPlace(rep, size + 1))) [[likely]] {
+            rep->items.emplace_back();
+            rep->bounds[0].high = int(high);
+            return;
+        }
+    }
+    resizeLast(high);
+}
 
 } // namespace orv::script

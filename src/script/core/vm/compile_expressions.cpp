@@ -83,39 +83,30 @@ Source Compiler::expression(TfsCustomVariable* item)
         at(el).ptr = array->RefItem()->Storage();
         return inRegister(at(el).dst);
     }
-    // An element of the array a Variant parameter or local of the frame holds, by one index
-    // that runs no code: read in its register, as an array parameter's is.
-    if (auto* d = dynamic_cast<TfsDesignator*>(item); d && d->IsElementOfVariant() && !d->VariantIndex2()
-                                                      && slotOf(d->VariantOf()->Storage()) >= 0
-                                                      && !runsCode(d->VariantIndex())) {
+    // An element of the array a Variant holds, by indexes of which only the first may run
+    // code: a parameter or local of the frame in its register, a variable where it keeps it.
+    if (auto* d = dynamic_cast<TfsDesignator*>(item); d && d->IsElementOfVariant() && !runsCode(d->VariantIndex())) {
         FCode.lists.emplace_back(d, d->Changes());
-        const int base = FNextReg;
-        const Source index = expression(d->VariantIndex());
-        freeFrom(base);
-        const int el = put(Op::Element);
-        at(el).dst = reg();
-        at(el).a = index;
-        at(el).b = inRegister(slotOf(d->VariantOf()->Storage()));
-        at(el).b.local = true;
-        return inRegister(at(el).dst);
-    }
-    // An element of the array a Variant variable holds, by indexes that run no code.
-    if (auto* d = dynamic_cast<TfsDesignator*>(item);
-        d && d->IsElementOfVariant() && !runsCode(d->VariantIndex()) && slotOf(d->VariantOf()->Storage()) < 0) {
-        FCode.lists.emplace_back(d, d->Changes());
+        const int slot = slotOf(d->VariantOf()->Storage());
         const int base = FNextReg;
         const Source index = expression(d->VariantIndex());
         const Source second = d->VariantIndex2() ? expression(d->VariantIndex2()) : Source();
+        const int third = variantIndex3(d);
         freeFrom(base);
-        const int el = put(Op::VariantElement);
+        const int el = put(slot >= 0 ? Op::HeldElement : Op::VariantElement);
         at(el).dst = reg();
         at(el).a = index;
         at(el).b = second;
-        at(el).sub = d->VariantIndex2() != nullptr;
-        at(el).ptr = d->VariantOf()->Storage();
+        at(el).sub = (unsigned char)((d->VariantIndex2() ? 1 : 0) | (third >= 0 ? 2 : 0));
+        at(el).target = third;
+        at(el).target2 = slot;
+        at(el).ptr = slot >= 0 ? nullptr : d->VariantOf()->Storage();
         at(el).item = d;
         return inRegister(at(el).dst);
     }
+    // A set constructor: an array of its values, computed left to right.
+    if (auto* set = dynamic_cast<TfsSetNode*>(item))
+        return arrayOf(set->SetExpression());
     return eval(item);
 }
 
@@ -125,6 +116,49 @@ bool Compiler::keptInPlace(TfsCustomVariable* item)
     if (auto* e = dynamic_cast<TfsExpression*>(item))
         item = e->Root();
     return item && Operand::of(item).direct;
+}
+
+// The third index a path to an element of a Variant gives, computed where the instruction
+// finds it (sources[the index returned]); -1 when the path gives none.
+int Compiler::variantIndex3(TfsDesignator* d)
+{
+    if (d->Items(1)->Count() < 3)
+        return -1;
+    const Source third = expression(d->Items(1)->Items(2));
+    const int at = int(FCode.sources.size());
+    FCode.sources.push_back(third);
+    FCode.backs.resize(FCode.sources.size());
+    return at;
+}
+
+// The values of a set constructor into an array, as the constructor makes it: each value
+// in order, the gap of a range Null.
+Source Compiler::arrayOf(TfsSetExpression* set)
+{
+    static const Value null = Value::null();
+    const int base = FNextReg;
+    const int n = set->Count();
+    std::vector<Source> values;
+    for (int i = 0; i < n; ++i) {
+        if (!set->Items(i)) {
+            Source gap;
+            gap.ptr = &null;
+            values.push_back(gap);
+            continue;
+        }
+        bool later = false;
+        for (int k = i + 1; k < n && !later; ++k)
+            later = set->Items(k) && runsCode(set->Items(k));
+        values.push_back(kept(set->Items(i), later));
+    }
+    freeFrom(base);
+    const int i = put(Op::ArrayOf);
+    at(i).dst = reg();
+    at(i).target = int(FCode.sources.size());
+    at(i).target2 = n;
+    FCode.sources.insert(FCode.sources.end(), values.begin(), values.end());
+    FCode.backs.resize(FCode.sources.size());
+    return inRegister(at(i).dst);
 }
 
 // Two operands read left first: when computing the right one runs code of the script,
@@ -159,6 +193,12 @@ bool Compiler::runsCode(TfsCustomVariable* item)
         return runsCode(array->Ref2()->Items(0)) || runsCode(array->Ref2()->Items(1));
     if (auto* d = dynamic_cast<TfsDesignator*>(item); d && d->IsElementOfVariant())
         return runsCode(d->VariantIndex());
+    if (auto* set = dynamic_cast<TfsSetNode*>(item)) {
+        for (int i = 0; i < set->SetExpression()->Count(); ++i)
+            if (set->SetExpression()->Items(i) && runsCode(set->SetExpression()->Items(i)))
+                return true;
+        return false;
+    }
     // A function of the host that only computes from its arguments (Length, Copy).
     if (auto* d = dynamic_cast<TfsDesignator*>(item); d && hostFunction(d)) {
         TfsDesignatorItem* step = d->Items(0);
@@ -203,10 +243,11 @@ Source Compiler::eval(TfsCustomVariable* item)
         if (TfsMethodHelper* method = FFrame ? referenceBuiltIn(designator) : nullptr)
             return hostCallByReference(designator->Items(0), method, designator->Prog());
     }
-    unknown();
-    // A path resolved when first used is compiled again once it is.
+    // A path resolved when first used is compiled again once it is: a routine kept out of
+    // its frame by it too.
     if (auto* d = dynamic_cast<TfsDesignator*>(item); d && d->LateBindingXmlSource())
         FCode.lists.emplace_back(d, d->Changes());
+    unknown();
     const int ev = put(Op::Eval);
     at(ev).dst = reg();
     at(ev).item = item;
@@ -247,7 +288,8 @@ TfsMethodHelper* Compiler::hostFunction(TfsDesignator* designator)
         return nullptr;
     static const QString pure[] = {QStringLiteral("ctString"), QStringLiteral("ctConv"), QStringLiteral("ctMath"),
                                    QStringLiteral("ctFormat"), QStringLiteral("ctDate")};
-    if (std::find(std::begin(pure), std::end(pure), method->Category()) == std::end(pure))
+    // Or a built-in that says so of itself, whatever its category (VarArrayCreate, VarType).
+    if (!method->LeavesScriptAlone() && std::find(std::begin(pure), std::end(pure), method->Category()) == std::end(pure))
         return nullptr;
     return takesReference(method) ? nullptr : method;
 }
@@ -342,6 +384,15 @@ Source Compiler::hostCallByReference(TfsDesignatorItem* step, TfsMethodHelper* m
                 unknown();
         }
         FCode.backs[size_t(at(c).target + j)] = b;
+    }
+    // SetLength of a parameter or local of the frame that takes the array as it is: in its
+    // register, without the call, while it holds an array and the length is an Integer.
+    const Source& array = FCode.sources[size_t(at(c).target)];
+    if (method->GetInPlaceForm() == TfsMethodHelper::InPlaceForm::SetLength && at(c).target2 == 2 && count == 2
+        && array.local && FCode.backs[size_t(at(c).target)].kind == Back::AsItIs) {
+        at(c).op = Op::SetLengthHeld;
+        at(c).a = FCode.sources[size_t(at(c).target + 1)];
+        at(c).b = array;
     }
     return r;
 }

@@ -112,8 +112,22 @@ quint64 Compiler::readsOf(const Instr& in) const
         m |= quint64(1) << in.target;
     if (in.op == Op::AppendSlot)
         m |= quint64(1) << in.dst;
+    if (in.op == Op::HeldElement) {
+        m |= quint64(1) << in.target2;
+        if (in.target >= 0)
+            use(FCode.sources[size_t(in.target)]);
+    }
+    if (in.op == Op::StoreHeldElement) {
+        m |= quint64(1) << in.dst;
+        use(FCode.sources[size_t(in.target)]);
+        if (in.target2 >= 0)
+            use(FCode.sources[size_t(in.target2)]);
+    }
+    if (in.op == Op::VariantElement && (in.sub & 2))
+        use(FCode.sources[size_t(in.target)]);
     if (in.op == Op::CallArgs || in.op == Op::CallScript || in.op == Op::HostCall || in.op == Op::DirectCall
-        || in.op == Op::Raise || in.op == Op::HostCallByRef || in.op == Op::AppendSlot)
+        || in.op == Op::Raise || in.op == Op::HostCallByRef || in.op == Op::AppendSlot || in.op == Op::ArrayOf
+        || in.op == Op::SetLengthHeld)
         for (int j = 0; j < in.target2; ++j)
             use(FCode.sources[size_t(in.target + j)]);
     return m;

@@ -307,9 +307,13 @@ void Compiler::compileAssignment(TfsAssignmentStmt* a)
     at(st).dst = slot;
     at(st).sub = storeKind(a);
     // A path (an element, a property) is written by walking it, which reads the
-    // locals in its indexes where they are kept.
-    if (slot < 0 && !(a->FVar && (a->FVar->IsVariable() || a->FVar->ItemShape() == TfsCustomVariable::Shape::Param)))
+    // locals in its indexes where they are kept; one resolved when first written is
+    // compiled again once it is.
+    if (slot < 0 && !(a->FVar && (a->FVar->IsVariable() || a->FVar->ItemShape() == TfsCustomVariable::Shape::Param))) {
+        if (auto* d = dynamic_cast<TfsDesignator*>(a->FVar); d && d->LateBindingXmlSource())
+            FCode.lists.emplace_back(d, d->Changes());
         unknown();
+    }
     behindAll();
 }
 
@@ -339,9 +343,13 @@ void Compiler::compileCppFor(TfsCppForStmt* f)
         && (at(le + 1).op == Op::Enter || at(le + 1).op == Op::EnterFirst)
         && at(le + 2).op == Op::StepVariable) {
         const Instr& step = at(le + 2);
-        if (step.dst < 0 && (step.sub & 2) && step.ptr && step.a.ptr == step.ptr) {
+        // The variable is kept in place, or is a local of the frame in its register.
+        const bool kept = step.dst < 0 && step.ptr && step.a.ptr == step.ptr;
+        const bool slot = step.dst >= 0 && step.a.local && step.a.reg == step.dst;
+        if ((kept || slot) && (step.sub & 2)) {
             at(fused).op = Op::ForStep;
-            at(fused).ptr = step.ptr;
+            at(fused).ptr = kept ? step.ptr : nullptr;
+            at(fused).dst = step.dst;
             at(fused).sub = step.sub;
             at(fused).target = jt;
         }
@@ -668,21 +676,28 @@ int Compiler::caseTable(TfsCaseStmt* c)
 // False when the assignment writes through its path.
 bool Compiler::storeElement(TfsAssignmentStmt* a, const Source& v)
 {
-    // An element of the array a Variant parameter or local of the frame holds, by one index
-    // that runs no code: written in its register.
-    if (auto* d = dynamic_cast<TfsDesignator*>(a->FVar); d && FFrame && d->IsElementOfVariant() && !d->VariantIndex2()
+    // An element of the array a Variant parameter or local of the frame holds, by indexes of
+    // which only the first may run code: written in its register.
+    if (auto* d = dynamic_cast<TfsDesignator*>(a->FVar); d && FFrame && d->IsElementOfVariant()
                                                         && slotOf(d->VariantOf()->Storage()) >= 0
                                                         && !runsCode(d->VariantIndex())) {
         FCode.lists.emplace_back(d, d->Changes());
         const int source = int(FCode.sources.size());
         FCode.sources.push_back(v);
         FCode.backs.emplace_back();
+        const int base = FNextReg;
         const Source index = expression(d->VariantIndex());
-        const int st = put(Op::StoreElement);
+        const Source second = d->VariantIndex2() ? expression(d->VariantIndex2()) : Source();
+        const int third = variantIndex3(d);
+        freeFrom(base);
+        const int st = put(Op::StoreHeldElement);
         at(st).target = source;
         at(st).a = index;
-        at(st).sub = 1;
+        at(st).b = second;
+        at(st).sub = (unsigned char)((d->VariantIndex2() ? 1 : 0) | (third >= 0 ? 2 : 0));
+        at(st).target2 = third;
         at(st).dst = slotOf(d->VariantOf()->Storage());
+        at(st).item = d;
         return true;
     }
     auto* array = dynamic_cast<TfsArrayDesignator*>(a->FVar);

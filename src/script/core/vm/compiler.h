@@ -20,6 +20,7 @@ class TfsForStmt;
 class TfsIfStmt;
 class TfsOperatorNode;
 class TfsRepeatStmt;
+class TfsSetExpression;
 class TfsTryStmt;
 class TfsVbForStmt;
 class TfsWhileStmt;
@@ -129,6 +130,8 @@ private:
     Source kept(TfsCustomVariable* item, bool laterRunsCode);
     Source expression(TfsCustomVariable* item);
     static bool keptInPlace(TfsCustomVariable* item);
+    int variantIndex3(TfsDesignator* d);
+    Source arrayOf(TfsSetExpression* set);
     std::pair<Source, Source> operands(TfsCustomVariable* left, TfsCustomVariable* right);
     static bool runsCode(TfsCustomVariable* item);
     Source eval(TfsCustomVariable* item);

@@ -96,7 +96,8 @@ enum class Op : unsigned char {
     IntDivideInt,    // IntDivide into it, the same way
     ModuloInt,       // Modulo into it, the same way
     StoreElement,    // sources[target] into element A (and B, sub 2) of the array at ptr (none: R[dst])
-    ForStep,         // a C loop's turn in one: the Integer at ptr stepped, the comparison at target
+    ForStep,         // a C loop's turn in one: the Integer at ptr (none: in R[dst]) stepped, the
+                     // comparison at target
     Raise,           // HostCall of `item`, which only raises: a handler of compiled code takes it straight
     AddPrepare,      // before a plus-assignment's code runs: R[dst + 1] = the target is a text; R[dst] = it
     AddFinish,       // the plus-assignment `statement` of A, after AddPrepare into R[dst]
@@ -109,7 +110,7 @@ enum class Op : unsigned char {
     FloatDivide,     // Divide, the same way
     FloatExpression, // the floating expression target2 into the variable at ptr, goto target; or on
     CompareJump,     // JumpCompare that keeps the comparison's Boolean in R[dst]
-    VariantElement,  // R[dst] = element A (and B, sub) of the array that the Variant at ptr holds
+    VariantElement,  // R[dst] = element A (B, sources[target]) of the array that the Variant at ptr holds
     Xor,             // R[dst] = A xor B; Integers computed in place
     BitAnd,          // R[dst] = A and B with both sides computed, the same way
     BitOr,           // R[dst] = A or B with both sides computed, the same way
@@ -119,6 +120,12 @@ enum class Op : unsigned char {
                      // go back where backs[args) say
     AppendSlot,      // the pieces sources[args) added (joined: bit i of sub) onto the local in R[dst]
     Join,            // R[dst] = A & B, the texts of both (Null gives none); a text in R[dst] grows there
+    HeldElement,     // R[dst] = element A (B, sources[target]) of the array the Variant in R[target2]
+                     // holds, by the rules of the path `item`
+    StoreHeldElement, // sources[target] into element A (B, sources[target2]) of the array the
+                      // Variant in R[dst] holds, by the rules of the path `item`
+    ArrayOf,         // R[dst] = an array of the values sources[args), in order
+    SetLengthHeld,   // SetLength of the array in R[b.reg] to the Integer A; otherwise HostCallByRef
     End,             // the code's end
 };
 
@@ -136,8 +143,10 @@ enum class Op : unsigned char {
 //   Raise                      2: inside a try ... except here
 //   AddFinish                  the target takes every value as it is
 //   DirectCall                 the function is a text's length, read without calling it
-//   VariantElement             two dimensions
 //   AppendSlot                 bit i: piece i joins (&) rather than adds (+)
+//   HeldElement, StoreHeldElement, VariantElement
+//                              bit 1: a second index B; bit 2: a third index (for VariantElement
+//                              in sources[target])
 //
 // Where an operation leaves its fast way:
 //   ForStep          while a flag is set, a line handler or a value provider is there, or a

@@ -62,10 +62,50 @@ Value shiftRight(const Value& a, const Value& b)
     return binaryOp(BinaryOp::Shr, a, b);
 }
 
+// The second and third indexes of an element an instruction does not reach by itself,
+// read where they are (a value provider's answer into scratches of their own).
+struct LaterIndexes {
+    Value scratch2, scratch3;
+    const Value* second = nullptr;
+    const Value* third = nullptr;
+    LaterIndexes(const Instr& in, const Code& code, int third3, Value* R)
+    {
+        if (in.sub & 1)
+            second = &read(in.b, R, scratch2);
+        if (in.sub & 2)
+            third = &read(code.sources[size_t(third3)], R, scratch3);
+    }
+};
+
 // An element the instruction does not read by itself: the path reads it by its own rules.
-[[gnu::noinline]] void variantElementInto(Value& dst, const Instr& in, const Value& index, const Value* second)
+[[gnu::noinline]] void variantElementInto(Value& dst, const Instr& in, const Code& code, const Value& index, Value* R)
 {
-    dst = static_cast<TfsDesignator*>(in.item)->ReadElementOfVariant(index, second);
+    const LaterIndexes later(in, code, in.target, R);
+    dst = static_cast<TfsDesignator*>(in.item)->ReadElementOfVariant(index, later.second, later.third);
+}
+
+// The same for the array a Variant parameter or local of a frame holds in its register.
+[[gnu::noinline]] void heldElementInto(Value& dst, const Instr& in, const Code& code, const Value& index, Value* R)
+{
+    const LaterIndexes later(in, code, in.target, R);
+    dst = static_cast<TfsDesignator*>(in.item)->ElementHeld(R[in.target2], index, later.second, later.third, nullptr);
+}
+
+[[gnu::noinline]] void storeHeldElementSlow(const Instr& in, const Code& code, const Value& index, const Value& v,
+                                            Value* R)
+{
+    const LaterIndexes later(in, code, in.target2, R);
+    static_cast<TfsDesignator*>(in.item)->ElementHeld(R[in.dst], index, later.second, later.third, &v);
+}
+
+// The values of a set constructor into a new array, as the constructor makes it.
+[[gnu::noinline]] void arrayOf(Value& dst, const Instr& in, const Source* src, Value* R, Value& scratch)
+{
+    const int n = in.target2;
+    Value array = Value::createArray({{0, n - 1}});
+    for (int i = 0; i < n; ++i)
+        array.elementRef({i}) = read(src[i], R, scratch);
+    dst = std::move(array);
 }
 
 // An operation of a floating-store instruction whose operands are not both numbers of
@@ -527,9 +567,10 @@ inline bool storesAsItIs(const Back& back, const Value& v)
 }
 
 // varParams: those of the parameters given. Once one of them needs its variable's setter,
-// all of them go through `later` in their order, the ones stored already again, so that
-// the last of two arguments naming one variable still wins.
-inline void writeBackFromFrame(WriteBack& wb, const Value* F, quint64 varParams, size_t n)
+// all of them go through `later` in their order, so that the last of two arguments naming
+// one variable still wins. The values lent (lent) move back: the frame, which ends, would
+// only drop them.
+inline void writeBackFromFrame(WriteBack& wb, Value* F, quint64 varParams, size_t n, quint64 lent)
 {
     for (quint64 m = varParams; m; m &= m - 1) {
         const int j = std::countr_zero(m);
@@ -537,7 +578,14 @@ inline void writeBackFromFrame(WriteBack& wb, const Value* F, quint64 varParams,
             keepForWriteBack(wb, F, varParams, n);
             return;
         }
-        *(wb.backs[j].reg >= 0 ? &wb.R[wb.backs[j].reg] : wb.backs[j].var->PValue()) = F[j];
+    }
+    for (quint64 m = varParams; m; m &= m - 1) {
+        const int j = std::countr_zero(m);
+        Value& to = wb.backs[j].reg >= 0 ? wb.R[wb.backs[j].reg] : *wb.backs[j].var->PValue();
+        if ((lent >> j) & 1)
+            to = std::move(F[j]);
+        else
+            to = F[j];
     }
 }
 
@@ -546,21 +594,25 @@ inline void writeBackFromFrame(WriteBack& wb, const Value* F, quint64 varParams,
 // (Value::lendForAppending): a text or an array built through a parameter passed by
 // reference grows where it is. The call gives the arrays back when it ends, as they were
 // when it failed.
-[[gnu::noinline]] void lend(Lendings& lending, const Code& code, TfsProcVariable* proc, Value* F, const Source* src,
-                            Value* R, size_t n)
+// A parameter or local of the calling frame: nothing the routine runs reaches it.
+[[gnu::always_inline]] inline void lendFromFrame(Lendings& lending, const Code& code, Value* F, Value& kept, int j)
 {
-    if (TfsScript::AnyRunLineHandler() || TfsCustomVariable::AnyProvider())
-        return;
-    for (quint64 m = code.varParams & (n >= 64 ? ~quint64(0) : (quint64(1) << n) - 1); m && !lending.full(); m &= m - 1) {
+    Value& item = *code.storages[size_t(j)];
+    if (item.identical(kept))
+        item.clear();
+    if (kept.identical(F[j]))
+        lending.lend(kept, j);
+}
+
+// The parameters of `varParams` from the first that is no parameter or local of the
+// calling frame on.
+[[gnu::noinline]] void lendFromVariables(Lendings& lending, const Code& code, TfsProcVariable* proc, Value* F,
+                                         const Source* src, Value* R, quint64 varParams)
+{
+    for (quint64 m = varParams; m && !lending.full(); m &= m - 1) {
         const int j = std::countr_zero(m);
-        // A parameter or local of the calling frame: nothing the routine runs reaches it.
         if (src[j].local) {
-            Value& kept = R[src[j].reg];
-            Value& item = *code.storages[size_t(j)];
-            if (item.identical(kept))
-                item.clear();
-            if (kept.identical(F[j]))
-                lending.lend(kept, j);
+            lendFromFrame(lending, code, F, R[src[j].reg], j);
             continue;
         }
         TfsCustomVariable* var = src[j].item;
@@ -578,6 +630,21 @@ inline void writeBackFromFrame(WriteBack& wb, const Value* F, quint64 varParams,
             item.clear();
         if (kept->identical(F[j]) && (F[j].isText() || routineLeavesAlone(proc, var)))
             lending.lend(*kept, j);
+    }
+}
+
+[[gnu::always_inline]] inline void lend(Lendings& lending, const Code& code, TfsProcVariable* proc, Value* F,
+                                        const Source* src, Value* R, size_t n)
+{
+    if (TfsScript::AnyRunLineHandler() || TfsCustomVariable::AnyProvider()) [[unlikely]]
+        return;
+    for (quint64 m = code.varParams & (n >= 64 ? ~quint64(0) : (quint64(1) << n) - 1); m && !lending.full(); m &= m - 1) {
+        const int j = std::countr_zero(m);
+        if (!src[j].local) [[unlikely]] {
+            lendFromVariables(lending, code, proc, F, src, R, m);
+            return;
+        }
+        lendFromFrame(lending, code, F, R[src[j].reg], j);
     }
 }
 
@@ -654,7 +721,7 @@ inline void writeBackFromFrame(WriteBack& wb, const Value* F, quint64 varParams,
     // The values of parameters passed by reference go back to the arguments.
     if (wb) [[unlikely]] {
         lending.finish(false);
-        writeBackFromFrame(*wb, F, code.varParams & (n >= 64 ? ~quint64(0) : (quint64(1) << n) - 1), n);
+        writeBackFromFrame(*wb, F, code.varParams & (n >= 64 ? ~quint64(0) : (quint64(1) << n) - 1), n, leave.lent);
     }
     if (dropped)
         return false;
@@ -767,7 +834,7 @@ bool executeCode(const Code& code, TfsScript* p, Value* R, const Activation* act
         &&Raise, &&AddPrepare, &&AddFinish, &&DirectCall, &&TerminatedFirst, &&EnterFirst,
         &&FloatAdd, &&FloatSubtract, &&FloatMultiply, &&FloatDivide, &&FloatExpression, &&JumpCompare,
         &&VariantElement, &&Xor, &&BitAnd, &&BitOr, &&ShiftLeft, &&ShiftRight, &&HostCallByRef, &&AppendSlot,
-        &&Join, &&End,
+        &&Join, &&HeldElement, &&StoreHeldElement, &&ArrayOf, &&SetLengthHeld, &&End,
     };
     static_assert(std::size(handlers) == size_t(Op::End) + 1);
 
@@ -955,7 +1022,60 @@ VariantElement: {
             }
         }
     }
-    variantElementInto(R[in->dst], *in, v, in->sub ? &read(in->b, R, sb) : nullptr);
+    variantElementInto(R[in->dst], *in, code, v, R);
+    ORV_NEXT;
+}
+HeldElement: {
+    const Value& v = read(in->a, R, sa);
+    Value& held = R[in->target2];
+    const Value* element;
+    if (v.type() == varInteger) [[likely]] {
+        if ((element = held.at1(v.asInt()))) [[likely]] {
+            R[in->dst] = *element;
+            ORV_NEXT;
+        }
+        if (in->sub & 1) {
+            const Value& w = read(in->b, R, sb);
+            if (w.type() == varInteger && (element = held.at2(v.asInt(), w.asInt()))) {
+                R[in->dst] = *element;
+                ORV_NEXT;
+            }
+        }
+    }
+    heldElementInto(R[in->dst], *in, code, v, R);
+    ORV_NEXT;
+}
+StoreHeldElement: {
+    const Value& v = read(code.sources[size_t(in->target)], R, sa);
+    const Value& x = read(in->a, R, sb);
+    Value& held = R[in->dst];
+    if (x.type() == varInteger) [[likely]] {
+        Value* element = held.mutableAt1(x.asInt());
+        if (!element && (in->sub & 1) && !in->b.provided) {
+            const Value& y = read(in->b, R, sb);
+            if (y.type() == varInteger)
+                element = held.mutableAt2(x.asInt(), y.asInt());
+        }
+        if (element) [[likely]] {
+            *element = v;
+            ORV_NEXT;
+        }
+    }
+    storeHeldElementSlow(*in, code, x, v, R);
+    ORV_NEXT;
+}
+ArrayOf:
+    arrayOf(R[in->dst], *in, code.sources.data() + in->target, R, sa);
+    ORV_NEXT;
+SetLengthHeld: {
+    const Value& n = read(in->a, R, sa);
+    Value& array = R[in->b.reg];
+    if (array.isArray() && n.type() == varInteger) [[likely]] {
+        array.setLastHighBound(std::int64_t(n.asInt()) - 1);
+        R[in->dst] = Value::null();
+        ORV_NEXT;
+    }
+    callHostByReference(R[in->dst], *in, code.sources.data() + in->target, code.backs.data() + in->target, R, sa);
     ORV_NEXT;
 }
 FloatExpression: {
@@ -1027,7 +1147,7 @@ ForStep: {
     // A value provider may answer for the variable: the steps one by one.
     if (p->AnyStop() || TfsScript::AnyRunLineHandler() || TfsCustomVariable::AnyProvider()) [[unlikely]]
         ORV_NEXT;
-    Value& v = *in->ptr;
+    Value& v = in->ptr ? *in->ptr : R[in->dst];
     int r;
     if (v.type() != varInteger
         || ((in->sub & 1) ? __builtin_sub_overflow(v.asInt(), 1, &r) : __builtin_add_overflow(v.asInt(), 1, &r)))
