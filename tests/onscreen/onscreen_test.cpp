@@ -30,6 +30,9 @@ void runWalks(bool withWindowManager)
     env.insert(u"XDG_RUNTIME_DIR"_qs, runtime.path());
     QProcess walks;
     walks.setProcessEnvironment(env);
+    // A window shown before its archive is chosen opens the archive its label names, in
+    // the folder the program runs in: that stays with the run.
+    walks.setWorkingDirectory(runtime.path());
     walks.setProcessChannelMode(QProcess::MergedChannels);
     walks.start(QCoreApplication::applicationFilePath(),
                 {u"--gtest_filter="_qs + QString::fromLatin1(kWalkSuite) + u".*"_qs, u"--gtest_color=no"_qs});
