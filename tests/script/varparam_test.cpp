@@ -51,3 +51,31 @@ TEST(VarParameters, AnIntegerVariableChecksTheValueItGetsBack)
         EXPECT_EQ(o.result, q(c.result)) << c.language << ": " << c.source;
     }
 }
+
+// A number added onto a parameter passed by reference: in range the sum, past the
+// Integer's range what the operators give, the same compiled and through the statement
+// objects (run compares them), swept across the limits.
+TEST(VarParameters, ANumberAddedOntoAParameterGivesTheOperatorsResult)
+{
+    struct Case {
+        const char* language;
+        const char* source;
+    };
+    const Case cases[] = {
+        {"VoriroVoreva", "var v: Variant; r: String; procedure AddTo(var a: Variant; b: Integer); begin a := a + b end; "
+                         "begin v := %1; AddTo(v, %2); AddTo(v, %2); r := VarToStr(v) end."},
+        {"JScript", "function AddTo(&a, b) { a = a + b; } var t = %1; AddTo(t, %2); AddTo(t, %2); r = VarToStr(t);"},
+    };
+    for (const Case& c : cases)
+        for (const qint64 start : {qint64(2147483645), qint64(2147483647), qint64(-2147483647)})
+            for (const int b : {-2, -1, 0, 1, 2}) {
+                const QByteArray source = QString::fromLatin1(c.source).arg(start).arg(b).toUtf8();
+                const Outcome o = runIn(c.language, source.constData());
+                EXPECT_TRUE(o.compiled) << source.constData();
+                EXPECT_EQ(o.raised, QString()) << source.constData();
+                if (start + 2 * b <= 2147483647 && start + 2 * b >= -2147483647 - 1)
+                    EXPECT_EQ(o.result, QString::number(start + 2 * b)) << source.constData();
+                else
+                    EXPECT_EQ(o.result.toDouble(), double(start + 2 * b)) << source.constData();
+            }
+}

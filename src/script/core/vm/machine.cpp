@@ -201,6 +201,11 @@ template <Value (*F)(const Value&)>
         statement->Write(r, r);
 }
 
+inline bool takesAsItIs(const TfsAssignmentStmt* statement, std::int32_t v)
+{
+    return statement->Direct(Value(v));
+}
+
 // Pieces added or joined onto a local in a register, as the statement's own append adds
 // them onto its variable: all of them texts onto a text, it grows where it is, measured
 // first so that a text too long leaves it as it was; otherwise the whole is computed by the
@@ -640,6 +645,9 @@ inline void writeBackFromFrame(WriteBack& wb, Value* F, quint64 varParams, size_
         return;
     for (quint64 m = code.varParams & (n >= 64 ? ~quint64(0) : (quint64(1) << n) - 1); m && !lending.full(); m &= m - 1) {
         const int j = std::countr_zero(m);
+        // Only a text or an array grows where it is lent; a number is written back.
+        if (!F[j].isText() && !F[j].isArray())
+            continue;
         if (!src[j].local) [[unlikely]] {
             lendFromVariables(lending, code, proc, F, src, R, m);
             return;
@@ -1231,6 +1239,15 @@ AppendSlot: {
         if (t.isText() && e.isText() && t.type() == e.type()) {
             t.appendText(e.text());
             ORV_NEXT;
+        }
+        // A number added onto a counter or a sum passed by reference: an Integer the
+        // local's type takes as it is needs none of the pieces' bookkeeping.
+        std::int32_t sum;
+        if (t.type() == varInteger && e.type() == varInteger && !__builtin_add_overflow(t.asInt(), e.asInt(), &sum)) {
+            if (takesAsItIs(static_cast<TfsAssignmentStmt*>(in->statement), sum)) {
+                t.setInteger(sum);
+                ORV_NEXT;
+            }
         }
     }
     appendToSlot(R[in->dst], *in, pieces, R, sa);
