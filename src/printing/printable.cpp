@@ -12,6 +12,9 @@ bool laidOut(char16_t c) { return c == u'\r' || c == u'\n' || c == u'\t' || c ==
 
 QString printable(const QString& value, ValueLayout layout)
 {
+    // On one line a value prints as a list line shows it.
+    if (layout == ValueLayout::OneLine)
+        return platform::shownOnOneLine(value);
     const auto blanked = [layout](char16_t c) {
         return printsAsBlank(c) && !(layout == ValueLayout::Lines && laidOut(c));
     };
