@@ -2,6 +2,7 @@
 // a few times in all, whatever its length; and it holds what a plain vector would.
 #include <gtest/gtest.h>
 
+#include <QString>
 #include <memory>
 #include <vector>
 
@@ -124,4 +125,60 @@ TEST(GapList, HoldsWhatAVectorHoldsAndItemsKnowTheirIndex)
     list.clear();
     expected.clear();
     check();
+}
+
+// An item moved from one index to another lands where a vector would put it, wherever the
+// room stands (before, inside or after the span, at either end of it), for items moved as
+// bytes (QString), moved one by one, and items told their new place; and only the items
+// of the span move, not the room.
+TEST(GapList, MoveReordersLikeAVectorWhereverTheRoomIs)
+{
+    constexpr int n = 11;
+    for (int room = 0; room <= n; ++room) {
+        for (int from = 0; from < n; ++from) {
+            for (int to = 0; to < n; ++to) {
+                SCOPED_TRACE(testing::Message() << "room " << room << " from " << from << " to " << to);
+                std::vector<int> expected;
+                GapList<QString> texts;
+                GapList<Counted> counted;
+                GapList<std::unique_ptr<Tracked>, std::vector<std::unique_ptr<Tracked>>, TrackedPlaced> tracked;
+                for (int i = 0; i < n; ++i) {
+                    expected.push_back(i);
+                    texts.push_back(QString::number(i).repeated(i % 3 + 1));
+                    counted.push_back(Counted(i));
+                    tracked.push_back(std::make_unique<Tracked>(Tracked{i, 0}));
+                }
+                // Put the room just before index `room`.
+                texts.insert(std::size_t(room), QString());
+                texts.erase(std::size_t(room));
+                counted.insert(std::size_t(room), Counted());
+                counted.erase(std::size_t(room));
+                tracked.insert(std::size_t(room), nullptr);
+                tracked.erase(std::size_t(room));
+
+                const int item = expected[std::size_t(from)];
+                expected.erase(expected.begin() + from);
+                expected.insert(expected.begin() + to, item);
+                Counted::moves = 0;
+                texts.move(std::size_t(from), std::size_t(to));
+                counted.move(std::size_t(from), std::size_t(to));
+                tracked.move(std::size_t(from), std::size_t(to));
+                const int lo = std::min(from, to), hi = std::max(from, to);
+                const long roomMoves = room > lo && room <= hi ? std::min(room - lo, hi + 1 - room) : 0;
+                EXPECT_LE(Counted::moves, long(hi - lo) + 2 + roomMoves);
+
+                ASSERT_EQ(texts.size(), std::size_t(n));
+                for (std::size_t i = 0; i < std::size_t(n); ++i) {
+                    EXPECT_EQ(texts[i], QString::number(expected[i]).repeated(expected[i] % 3 + 1));
+                    EXPECT_EQ(counted[i].value, expected[i]);
+                    EXPECT_EQ(tracked[i]->value, expected[i]);
+                    EXPECT_EQ(tracked.indexOf(tracked[i]->place), i);
+                }
+                // The room still takes lines where it stands after the move.
+                texts.insert(std::size_t(n / 2), QStringLiteral("x"));
+                EXPECT_EQ(texts[std::size_t(n / 2)], QStringLiteral("x"));
+                EXPECT_EQ(texts.size(), std::size_t(n + 1));
+            }
+        }
+    }
 }

@@ -162,6 +162,62 @@ TEST_F(Bridges, StringListLinesKeepTheirObjects)
     }
 }
 
+// Move through a list variable, a Variant holding the list and a with block, and an
+// indexed read by two arguments: indexes out of bounds name the index at fault (the
+// current one first) and leave the lines as they were, equal indexes change nothing, a
+// sorted list moves as any other, and a freed list is an invalid reference.
+TEST_F(Bridges, MoveThroughEveryHolderOfTheList)
+{
+    const struct {
+        const char* call;
+        const char* result;
+    } cases[] = {
+        {"Move(0, 2)", "|b,c,a"},
+        {"Move(2, 0)", "|c,a,b"},
+        {"Move(1, 1)", "|a,b,c"},
+        {"Move(9, 9)", "|a,b,c"},
+        {"Move(-1, 0)", "List index out of bounds (-1)|a,b,c"},
+        {"Move(3, 0)", "List index out of bounds (3)|a,b,c"},
+        {"Move(0, 3)", "List index out of bounds (3)|a,b,c"},
+        {"Move(0, -1)", "List index out of bounds (-1)|a,b,c"},
+        {"Move(5, 7)", "List index out of bounds (5)|a,b,c"},
+    };
+    const char* const holders[] = {
+        "var r: Variant; l: TStringList; begin r := ''; l := TStringList.Create; l.CommaText := 'a,b,c'; "
+        "try l.%1 except r := ExceptionMessage end; r := r + '|' + l.CommaText; l.Free end.",
+        "var r, l: Variant; begin r := ''; l := TStringList.Create; l.CommaText := 'a,b,c'; "
+        "try l.%1 except r := ExceptionMessage end; r := r + '|' + l.CommaText; l.Free end.",
+        "var r: Variant; l: TStringList; begin r := ''; l := TStringList.Create; l.CommaText := 'a,b,c'; "
+        "try with l do %1 except r := ExceptionMessage end; r := r + '|' + l.CommaText; l.Free end.",
+    };
+    for (const char* holder : holders)
+        for (const auto& c : cases) {
+            const QString source = q(holder).arg(q(c.call));
+            const Outcome o = run(source);
+            EXPECT_TRUE(o.compiled) << source.toStdString() << ": " << o.error.toStdString();
+            EXPECT_EQ(o.raised, QString()) << source.toStdString();
+            EXPECT_EQ(o.result, q(c.result)) << source.toStdString();
+        }
+    expectResults({
+        {"var r: Variant; l: TStringList; begin l := TStringList.Create; l.CommaText := 'c,a,b'; "
+         "l.Sorted := True; l.Move(0, 2); r := l.CommaText + IntToStr(l.IndexOf('a')); l.Free end.",
+         "b,c,a2"},
+        // An argument that calls the same member first: each call takes its own arguments.
+        {"var r: Variant; l: TStringList; function F: Integer; begin l.Move(2, 0); Result := 1 end; "
+         "begin l := TStringList.Create; l.CommaText := 'a,b,c'; l.Move(0, F); r := l.CommaText; l.Free end.",
+         "a,c,b"},
+    });
+    for (const char* freed : {"l.Move(0, 1)", "r := l[0]", "r := l.Count", "l.Objects[0] := nil"}) {
+        for (const char* declared : {"l: TStringList", "l: Variant"}) {
+            const QString source =
+                q("var r: Variant; %1; begin r := ''; l := TStringList.Create; l.CommaText := 'a,b'; l.Free; "
+                  "try %2 except r := ExceptionMessage end end.")
+                    .arg(q(declared), q(freed));
+            EXPECT_EQ(run(source).result, q("Invalid object reference")) << source.toStdString();
+        }
+    }
+}
+
 TEST_F(Bridges, MembersOfObjectsFoundAtRunTime)
 {
     // A list gives TObject; the members of what it holds are found in the object's class

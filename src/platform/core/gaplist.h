@@ -4,8 +4,10 @@
 // script that fills a list at its front, or keeps putting lines in its middle, or empties
 // it from the front, moves each line a few times in all instead of once per change. Any
 // place is read directly.
+#include <QTypeInfo>
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -55,6 +57,44 @@ public:
         // The room holds nothing: what the item held goes now.
         items_[at_ + room_] = T();
         ++room_;
+    }
+    // Item `from` comes to stand at index `to`, the items between shifting one place
+    // toward `from`. Only those items move, not the room: reordering a list's lines one
+    // at a time costs what reordering a plain array costs, where erase and insert would
+    // move the room there and back. Items Qt may move as plain bytes move as one block.
+    void move(std::size_t from, std::size_t to)
+    {
+        if (from == to)
+            return;
+        const std::size_t lo = std::min(from, to), hi = std::max(from, to);
+        // The room out of the span, to its nearer end: the span is then one block.
+        if (at_ > lo && at_ <= hi)
+            moveRoomTo(at_ - lo <= hi + 1 - at_ ? lo : hi + 1);
+        const std::size_t first = placeOf(lo), last = placeOf(hi);
+        T* const base = items_.data();
+        if constexpr (QTypeInfo<T>::isRelocatable && std::is_same_v<Placed, NotPlaced>) {
+            alignas(T) unsigned char held[sizeof(T)];
+            const std::size_t source = from < to ? first : last, target = from < to ? last : first;
+            std::memcpy(held, static_cast<const void*>(base + source), sizeof(T));
+            if (from < to)
+                std::memmove(static_cast<void*>(base + first), static_cast<const void*>(base + first + 1),
+                             (last - first) * sizeof(T));
+            else
+                std::memmove(static_cast<void*>(base + first + 1), static_cast<const void*>(base + first),
+                             (last - first) * sizeof(T));
+            std::memcpy(static_cast<void*>(base + target), held, sizeof(T));
+        } else {
+            if (from < to) {
+                T item = std::move(base[first]);
+                std::move(base + first + 1, base + last + 1, base + first);
+                base[last] = std::move(item);
+            } else {
+                T item = std::move(base[last]);
+                std::move_backward(base + first, base + last, base + last + 1);
+                base[first] = std::move(item);
+            }
+            placeRange(first, last + 1);
+        }
     }
     // Items added or dropped at the end.
     void resize(std::size_t n)

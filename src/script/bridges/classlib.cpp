@@ -273,14 +273,9 @@ void Strings::Move(int curIndex, int newIndex)
         return;
     check(curIndex);
     check(newIndex);
-    const auto move = [&](auto& list) {
-        auto moved = std::move(list[size_t(curIndex)]);
-        list.erase(size_t(curIndex));
-        list.insert(size_t(newIndex), std::move(moved));
-    };
-    move(m_lines);
+    m_lines.move(size_t(curIndex), size_t(newIndex));
     if (!m_objects.empty())
-        move(m_objects);
+        m_objects.move(size_t(curIndex), size_t(newIndex));
     changed();
 }
 

@@ -15,13 +15,18 @@
 
 namespace orv::script::bridges {
 
+// Arguments are read where the call keeps them: a reader that converts needs no copy.
 inline Value argValue(TfsMethodHelper* c, int i) { return c->GetVParam(i); }
-inline int argInt(TfsMethodHelper* c, int i) { return c->GetVParam(i).toInt(); }
-inline qint64 argInt64(TfsMethodHelper* c, int i) { return c->GetVParam(i).toInt64(); }
-inline bool argBool(TfsMethodHelper* c, int i) { return c->GetVParam(i).toBool(); }
-inline double argFloat(TfsMethodHelper* c, int i) { return c->GetVParam(i).toDouble(); }
-inline QString argString(TfsMethodHelper* c, int i) { return c->GetVParam(i).toString(); }
-inline platform::rtti::Object* argObject(TfsMethodHelper* c, int i) { return valueObject(c->GetVParam(i)); }
+inline int argInt(TfsMethodHelper* c, int i)
+{
+    const Value& v = c->VParam(i);
+    return v.type() == varInteger ? v.asInt() : v.toInt();
+}
+inline qint64 argInt64(TfsMethodHelper* c, int i) { return c->VParam(i).toInt64(); }
+inline bool argBool(TfsMethodHelper* c, int i) { return c->VParam(i).toBool(); }
+inline double argFloat(TfsMethodHelper* c, int i) { return c->VParam(i).toDouble(); }
+inline QString argString(TfsMethodHelper* c, int i) { return c->VParam(i).toString(); }
+inline platform::rtti::Object* argObject(TfsMethodHelper* c, int i) { return valueObject(c->VParam(i)); }
 
 // An object argument of a declared class: nil stays nullptr; an object of another class
 // is refused with the error a script gets for any invalid reference, instead of being
@@ -84,12 +89,19 @@ T& self(platform::rtti::Object* instance)
 // The member names the callbacks dispatch on arrive in upper case.
 // Members are told apart by long chains of these: the length and the first letter first,
 // and no count of the name's letters at each test.
+// The rest is compared here, letter by letter: the names are short, and the library's
+// general comparison costs more to enter than the letters cost to compare.
 template <size_t N>
 inline bool is(const QString& name, const char (&upper)[N])
 {
     static_assert(N > 1);
-    return name.size() == qsizetype(N - 1) && name.front().unicode() == uchar(upper[0])
-           && name == QLatin1String(upper, qsizetype(N - 1));
+    if (name.size() != qsizetype(N - 1))
+        return false;
+    const QChar* letters = name.constData();
+    for (size_t k = 0; k < N - 1; ++k)
+        if (letters[k].unicode() != uchar(upper[k]))
+            return false;
+    return true;
 }
 
 } // namespace orv::script::bridges

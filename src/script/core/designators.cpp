@@ -310,14 +310,17 @@ Value TfsDesignator::Walk(const Value* Write)
     // Arguments left out may be added to the last step after the path was finished.
     if (IsElementOfVariant())
         return ElementOfVariant(Write);
-    if (FMemberOfVariable && FItems.size() == 2 && Items(1)->Count() <= 1)
+    if (FMemberOfVariable && FItems.size() == 2
+        && (Items(1)->Count() <= 1 || Items(1)->Ref()->ItemShape() == TfsCustomVariable::Shape::Method))
         return MemberOfVariable(Write);
     return WalkSteps(Write);
 }
 
-// The walk of a variable and one member of what it holds (a property, a method, an
-// indexed property with its one index), none of whose parameters is passed by reference:
-// the same steps in the same order, without the walk's general bookkeeping.
+// The walk of a variable and one member of what it holds (a property, a method with its
+// arguments, an indexed property with its indexes), none of whose parameters is passed by
+// reference: the same steps in the same order, without the walk's general bookkeeping.
+// Every argument is computed before any parameter takes one, as the walk does: an
+// argument may call the same member.
 Value TfsDesignator::MemberOfVariable(const Value* Write)
 {
     TfsCustomVariable* variable = Items(0)->FRef;
@@ -328,6 +331,14 @@ Value TfsDesignator::MemberOfVariable(const Value* Write)
         const Value arg = step->Items(0)->GetValue();
         if (member->Count() > 0)
             member->Params(0)->SetValue(arg);
+    } else if (step->Count() > 1) {
+        const int argc = step->Count();
+        ValueScratch<6> args{size_t(argc)};
+        for (int j = 0; j < argc; ++j)
+            args[size_t(j)] = step->Items(j)->GetValue();
+        const int given = std::min(argc, member->Count());
+        for (int j = 0; j < given; ++j)
+            member->Params(j)->SetValue(args[size_t(j)]);
     }
     member->SetParentRef(variable);
     member->SetParentValue(v);

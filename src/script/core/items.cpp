@@ -622,6 +622,16 @@ Value TfsMethodHelper::GetVParam(int Index)
     return *Params(Index)->PValue();
 }
 
+const Value& TfsMethodHelper::VParam(int Index)
+{
+    if (Index >= 0 && Index < Count()) [[likely]]
+        return *Params(Index)->PValue();
+    if (Index == Count())
+        return FSetValue;
+    static const Value none = Value::null();
+    return none;
+}
+
 void TfsMethodHelper::SetVParam(int Index, const Value& Value)
 {
     if (Index >= 0 && Index < Count())

@@ -476,6 +476,8 @@ public:
     // Argument Index of the call; with the parameter count as Index, the value being
     // assigned to an indexed property.
     orv::script::Value GetVParam(int Index);
+    // The same as it is kept, for a reader that only looks at it: no copy to make and drop.
+    const orv::script::Value& VParam(int Index);
     // Gives a by-reference argument back.
     void SetVParam(int Index, const orv::script::Value& Value);
     // A by-reference argument itself, to change where it is kept for the call.
