@@ -688,6 +688,10 @@ TEST(Growth, InsertAndDeleteOnATextHeldByReferenceChangeItWhereItIs)
          "for j := 1 to n do begin s := s + 'abc'; Delete(s, Length(s) - 1, 1) end; Result := Length(s) end; "
          "begin r := Build(@@) end.",
          2},
+        {"VoriroVoreva",
+         "var i, r: Integer; t: String; begin t := ''; for i := 1 to @@ do begin t := t + 'abc'; Delete(t, i, 1) end; "
+         "r := Length(t); end.",
+         2},
     });
 }
 
@@ -713,6 +717,9 @@ TEST(Growth, InsertAndDeleteOnATextHeldByReferenceGiveWhatTheyAlwaysGave)
         {"Insert(Chr(0) + Chr(13) + Chr(8232) + Chr(9), s, 2)", u"a\0\r\u2028\tbc"sv},
         {"Insert(IntToStr(45), s, 2)", u"a45bc"},
         {"Insert('Z', s, Length(s)); Insert('W', s, Length(s) + 1)", u"abZcW"},
+        {"Insert(s, s, 2)", u"aabcbc"},
+        {"Insert(s, s, 4)", u"abcabc"},
+        {"Insert(s, s, 4); Insert(s, s, 1)", u"abcabcabcabc"},
         {"s := ''; Insert('XY', s, 1)", u"XY"},
         {"s := ''; Insert('XY', s, 5)", u"XY"},
         {"s := ''; Insert('XY', s, 0)", u"XY"},
