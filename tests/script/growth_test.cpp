@@ -762,6 +762,18 @@ TEST(Growth, InsertAndDeleteOnATextHeldByReferenceGiveWhatTheyAlwaysGave)
             EXPECT_EQ(o.raised, QString()) << source.toStdString();
             EXPECT_EQ(o.result, QStringView(c.result).toString() + QStringLiteral("/abc")) << source.toStdString();
         }
+    // A parameter cut at either end while the caller's variable still holds the text it
+    // lent: the routine reading the variable sees the text the call began with, and a
+    // failed call leaves it so.
+    expectResult("VoriroVoreva",
+                 "var t, u, r: String; procedure P(var s: String); begin s := s + 'abc'; Delete(s, 1, 2); u := t; "
+                 "s := s + 'Z'; Delete(s, Length(s) - 1, 2); s := s + 'Q'; Insert('<', s, 1); u := u + '/' + t end; "
+                 "begin t := 'xy'; P(t); r := t + '|' + u end.",
+                 "<abQ|xy/xy");
+    expectResult("VoriroVoreva",
+                 "var t, r: String; procedure F(var s: String); begin s := s + 'abc'; Delete(s, 1, 3); s := s + 'd'; "
+                 "Delete(s, Length(s), 1); RaiseException('e') end; begin t := 'xy'; try F(t) except end; r := t end.",
+                 "xy");
     // A Variant holding another kind is made a text first; a position that is no number
     // raises before anything changes.
     expectResult("VoriroVoreva",
