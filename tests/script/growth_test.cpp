@@ -4,7 +4,10 @@
 // whole at every piece would grow with the square.
 #include "engine.h"
 
+#include <QRegularExpression>
+
 #include <memory>
+#include <string_view>
 
 using namespace orv::script;
 
@@ -647,4 +650,138 @@ TEST(Growth, AFunctionTheHostCallsGrowsItsLocalThroughAParameterWithoutCopying)
             EXPECT_EQ(describe(r), QString::number(2 * count));
             EXPECT_LE(work, 40 * qint64(count)) << (compiled ? "compiled" : "plain") << ", " << count;
         }
+}
+
+TEST(Growth, InsertAndDeleteOnATextHeldByReferenceChangeItWhereItIs)
+{
+    // Insert at the end and Delete at both ends of a parameter passed by reference, and
+    // Insert anywhere into a function's own local or its Result: each call changes the
+    // text where it is kept instead of copying it.
+    expectLinear({
+        {"VoriroVoreva",
+         "var r: Integer; function Build(n: Integer): Integer; var j: Integer; s: String; begin s := ''; "
+         "for j := 1 to n do Insert('ab', s, Length(s) + 1); Result := Length(s) end; begin r := Build(@@) end.",
+         2},
+        {"VoriroVoreva",
+         "var r: Integer; function Build(n: Integer): String; var j: Integer; begin Result := ''; "
+         "for j := 1 to n do Insert('ab', Result, j) end; begin r := Length(Build(@@)) end.",
+         2},
+        {"Z++Ovuvir",
+         "string t; int i, r; void Add(string &s) { Insert(\"abc\", s, Length(s) + 1); } "
+         "{ t = \"\"; for (i = 1; i <= @@; i++) Add(t); r = Length(t); }",
+         3},
+        {"JScript", "function Add(&s) { Insert(\"ab\", s, Length(s) + 1); } var t = \"\"; for (var i = 1; i <= @@; i++) Add(t); r = Length(t);",
+         2},
+        {"RadivEdurav", "Sub Add(ByRef s)\nInsert(\"x\", s, Length(s) + 1)\nEnd Sub\nDim t, i\nt = \"\"\nFor i = 1 To @@\nAdd(t)\nNext\nr = Length(t)",
+         1},
+        // Three characters added and one taken off again a call, from the end or the start.
+        {"VoriroVoreva",
+         "var i, r: Integer; t: String; procedure Cut(var s: String); begin s := s + 'abc'; Delete(s, Length(s), 1) end; "
+         "begin t := ''; for i := 1 to @@ do Cut(t); r := Length(t); end.",
+         2},
+        {"VoriroVoreva",
+         "var i, r: Integer; t: String; procedure Cut(var s: String); begin s := s + 'abc'; Delete(s, 1, 1) end; "
+         "begin t := ''; for i := 1 to @@ do Cut(t); r := Length(t); end.",
+         2},
+        {"VoriroVoreva",
+         "var r: Integer; function Build(n: Integer): Integer; var j: Integer; s: String; begin s := ''; "
+         "for j := 1 to n do begin s := s + 'abc'; Delete(s, Length(s) - 1, 1) end; Result := Length(s) end; "
+         "begin r := Build(@@) end.",
+         2},
+        {"VoriroVoreva",
+         "var i, r: Integer; t: String; begin t := ''; for i := 1 to @@ do begin t := t + 'abc'; Delete(t, i, 1) end; "
+         "r := Length(t); end.",
+         2},
+    });
+}
+
+TEST(Growth, InsertAndDeleteOnATextHeldByReferenceGiveWhatTheyAlwaysGave)
+{
+    // Every position and count around the text's ends, on a parameter passed by reference,
+    // a function's local and its Result, and a global; another variable sharing the text
+    // keeps it.
+    using namespace std::literals;
+    const struct {
+        const char* body; // changes s, which holds 'abc' shared with u
+        std::u16string_view result;
+    } cases[] = {
+        {"Insert('XY', s, 1)", u"XYabc"},
+        {"Insert('XY', s, 2)", u"aXYbc"},
+        {"Insert('XY', s, 3)", u"abXYc"},
+        {"Insert('XY', s, 4)", u"abcXY"},
+        {"Insert('XY', s, 5)", u"abcXY"},
+        {"Insert('XY', s, 99)", u"abcXY"},
+        {"Insert('XY', s, 0)", u"XYabc"},
+        {"Insert('XY', s, -7)", u"XYabc"},
+        {"Insert('', s, 2)", u"abc"},
+        {"Insert(Chr(0) + Chr(13) + Chr(8232) + Chr(9), s, 2)", u"a\0\r\u2028\tbc"sv},
+        {"Insert(IntToStr(45), s, 2)", u"a45bc"},
+        {"Insert('Z', s, Length(s)); Insert('W', s, Length(s) + 1)", u"abZcW"},
+        {"Insert(s, s, 2)", u"aabcbc"},
+        {"Insert(s, s, 4)", u"abcabc"},
+        {"Insert(s, s, 4); Insert(s, s, 1)", u"abcabcabcabc"},
+        {"s := ''; Insert('XY', s, 1)", u"XY"},
+        {"s := ''; Insert('XY', s, 5)", u"XY"},
+        {"s := ''; Insert('XY', s, 0)", u"XY"},
+        {"Delete(s, 1, 1)", u"bc"},
+        {"Delete(s, 2, 1)", u"ac"},
+        {"Delete(s, 3, 1)", u"ab"},
+        {"Delete(s, 3, 99)", u"ab"},
+        {"Delete(s, 2, 2)", u"a"},
+        {"Delete(s, 1, 3)", u""},
+        {"Delete(s, 4, 1)", u"abc"},
+        {"Delete(s, 0, 2)", u"abc"},
+        {"Delete(s, -1, 2)", u"abc"},
+        {"Delete(s, 2, 0)", u"abc"},
+        {"Delete(s, 2, -1)", u"abc"},
+        {"s := ''; Delete(s, 1, 1)", u""},
+        {"Delete(s, 2, 1); Insert('Q', s, 2); Delete(s, 1, 1)", u"Qc"},
+    };
+    const struct {
+        const char* source; // @ is the body; v the text changed
+        const char* name;
+    } shapes[] = {
+        // The caller's variable takes the change, another variable that shared its text
+        // keeps it.
+        {"var t, u, r: String; procedure P(var v: String); begin @ end; begin t := 'abc'; u := t; P(t); "
+         "r := t + '/' + u end.",
+         "v"},
+        {"var r: String; function F: String; var v, u: String; begin v := 'abc'; u := v; @; Result := v + '/' + u end; "
+         "begin r := F end.",
+         "v"},
+        {"var r, u: String; function F: String; begin Result := 'abc'; u := Result; @ end; begin r := F + '/' + u end.",
+         "Result"},
+        {"var v, u, r: String; begin v := 'abc'; u := v; @; r := v + '/' + u end.", "v"},
+    };
+    for (const auto& c : cases)
+        for (const auto& shape : shapes) {
+            QString body = q(c.body);
+            body.replace(QRegularExpression(QStringLiteral("\\bs\\b")), q(shape.name));
+            const QString source = q(shape.source).replace(QLatin1Char('@'), body);
+            const Outcome o = runEveryWay(source);
+            EXPECT_EQ(o.raised, QString()) << source.toStdString();
+            EXPECT_EQ(o.result, QStringView(c.result).toString() + QStringLiteral("/abc")) << source.toStdString();
+        }
+    // A parameter cut at either end while the caller's variable still holds the text it
+    // lent: the routine reading the variable sees the text the call began with, and a
+    // failed call leaves it so.
+    expectResult("VoriroVoreva",
+                 "var t, u, r: String; procedure P(var s: String); begin s := s + 'abc'; Delete(s, 1, 2); u := t; "
+                 "s := s + 'Z'; Delete(s, Length(s) - 1, 2); s := s + 'Q'; Insert('<', s, 1); u := u + '/' + t end; "
+                 "begin t := 'xy'; P(t); r := t + '|' + u end.",
+                 "<abQ|xy/xy");
+    expectResult("VoriroVoreva",
+                 "var t, r: String; procedure F(var s: String); begin s := s + 'abc'; Delete(s, 1, 3); s := s + 'd'; "
+                 "Delete(s, Length(s), 1); RaiseException('e') end; begin t := 'xy'; try F(t) except end; r := t end.",
+                 "xy");
+    // A Variant holding another kind is made a text first; a position that is no number
+    // raises before anything changes.
+    expectResult("VoriroVoreva",
+                 "var r: String; function F: String; var v: Variant; begin v := 3; Insert('x', v, 2); Result := VarToStr(v) "
+                 "end; begin r := F end.",
+                 "3x");
+    expectResult("VoriroVoreva",
+                 "var r: String; procedure P(var s: String); var z: Variant; begin z := 'z'; try Insert('x', s, z) except end; "
+                 "try Delete(s, z, 1) except end end; begin r := 'abc'; P(r) end.",
+                 "abc");
 }

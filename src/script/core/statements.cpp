@@ -607,14 +607,7 @@ bool TfsCallStmt::ChangeInPlace()
     const Value& piece = FInPlaceArgs[0].get(tmp);
     const QString s = piece.type() == orv::script::varUString ? piece.text() : piece.toString();
     const Value& position = FInPlaceArgs[1].get(tmp2);
-    const qint64 size = kept.text().size();
-    const qint64 pos = std::clamp<qint64>(position.toInt(), 1, size + 1);
-    orv::script::checkTextLength(s.size() + size);
-    QString& text = kept.mutableText();
-    if (pos > size)
-        text.append(s);
-    else
-        text.insert(pos - 1, s);
+    kept.insertText(s, position.toInt());
     return true;
 }
 

@@ -437,11 +437,16 @@ TfsSysFunctions::TfsSysFunctions(TfsScript* AScript) : TfsRTTIModule(AScript)
         return Value(int(arg(c, 1).indexOf(sub) + 1));
     });
     auto deleteText = [](TfsMethodHelper* c) {
-        QString s = arg(c, 0);
+        // The text changes where the argument keeps it: taking pieces off a text passed on
+        // by reference copies it only when another variable shares it.
+        Value& target = c->VParamRef(0);
+        QString converted;
+        if (target.type() != orv::script::varUString)
+            converted = target.toString();
         const qint64 from = c->GetVParam(1).toInt(), count = c->GetVParam(2).toInt();
-        if (from >= 1 && from <= s.size() && count > 0)
-            s.remove(from - 1, std::min<qint64>(count, s.size() - from + 1));
-        c->SetVParam(0, Value(s));
+        if (target.type() != orv::script::varUString)
+            target = Value(std::move(converted));
+        target.deleteText(from, count);
         return Value::null();
     };
     fn("procedure Delete(var s: String; from, count: Integer)", FCatStr, deleteText);
@@ -455,17 +460,13 @@ TfsSysFunctions::TfsSysFunctions(TfsScript* AScript) : TfsRTTIModule(AScript)
         QString converted;
         if (!asItIs)
             converted = target.toString();
-        const qint64 size = asItIs ? target.text().size() : converted.size();
-        const qint64 pos = std::clamp<qint64>(c->GetVParam(2).toInt(), 1, size + 1);
-        orv::script::checkTextLength(s.size() + size);
+        const std::int64_t pos = c->GetVParam(2).toInt();
+        orv::script::checkTextLength(s.size() + (asItIs ? target.text().size() : converted.size()));
         if (!asItIs)
             target = Value(std::move(converted));
         // At the end, a text lent by the variable the routine's parameter came from grows
         // where it is too.
-        if (pos > size)
-            target.appendText(s);
-        else
-            target.mutableText().insert(pos - 1, s);
+        target.insertText(s, pos);
         return Value::null();
     });
     insert->SetInPlaceForm(TfsMethodHelper::InPlaceForm::Insert);

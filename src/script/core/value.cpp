@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <limits>
@@ -481,6 +482,39 @@ void Value::appendText(const QString& tail)
     QString& text = mutableText();
     checkTextLength(text.size() + tail.size());
     text.append(tail);
+}
+
+void Value::insertText(const QString& piece, std::int64_t position)
+{
+    const qint64 size = text().size();
+    checkTextLength(size + piece.size());
+    if (position > size)
+        appendText(piece);
+    else
+        mutableText().insert(qsizetype(std::max<std::int64_t>(position, 1) - 1), piece);
+}
+
+void Value::deleteText(std::int64_t from, std::int64_t count)
+{
+    const qint64 size = text().size();
+    if (from < 1 || from > size || count <= 0)
+        return;
+    count = std::min<std::int64_t>(count, size - from + 1);
+    auto* rep = static_cast<StrRep*>(m_u.ptr);
+    // Characters shared with a lender's text, taken off either end: this text no longer
+    // shows them and the lender's stay where they are, so a text passed by reference
+    // and cut at one end on each call is never copied for it. Cut at its end, it stops
+    // being the longest of the texts over its characters.
+    if (rep->refs == 1 && !rep->text.isDetached() && (from == 1 || from + count - 1 == size)) {
+        QString::DataPointer& d = rep->text.data_ptr();
+        if (from == 1)
+            d.ptr += count;
+        else
+            rep->endFree = false;
+        d.size -= count;
+        return;
+    }
+    mutableText().remove(qsizetype(from - 1), qsizetype(count));
 }
 
 // The characters are shared with texts that end where they end or before: the tail goes

@@ -214,6 +214,13 @@ public:
     // Appends to a text value in place when no other value shares it, or when the texts
     // sharing its characters end where it ends or before (a lender's).
     void appendText(const QString& tail);
+    // Insert's rule on a text: the piece goes before the character at `position`, counted
+    // from 1; any position before the first puts it at the start, any past the last at
+    // the end, where the text grows as appendText grows it. The length is checked first.
+    void insertText(const QString& piece, std::int64_t position);
+    // Delete's rule on a text: `count` characters from `from`, counted from 1; nothing when
+    // `from` is outside the text or `count` is not positive.
+    void deleteText(std::int64_t from, std::int64_t count);
     // For a call given this value by reference, held by this value and the parameter
     // only. A text: this value takes a text of its own over the same characters, which
     // it reads and writes as any other during the call (a copy made without copying);

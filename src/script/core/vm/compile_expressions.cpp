@@ -394,6 +394,16 @@ Source Compiler::hostCallByReference(TfsDesignatorItem* step, TfsMethodHelper* m
         at(c).a = FCode.sources[size_t(at(c).target + 1)];
         at(c).b = array;
     }
+    // Insert into a parameter or local of the frame that keeps a text as it is: in its
+    // register, without the call, while it holds a text and the piece and the position
+    // are a text and an Integer.
+    const Source& text = FCode.sources[size_t(at(c).target + 1)];
+    if (method->GetInPlaceForm() == TfsMethodHelper::InPlaceForm::Insert && at(c).target2 == 3 && count == 3 && text.local
+        && (FCode.backs[size_t(at(c).target + 1)].kind == Back::AsItIs || FCode.slotItems[size_t(text.reg)]->Typ() == fvtString)) {
+        at(c).op = Op::InsertHeld;
+        at(c).a = FCode.sources[size_t(at(c).target)];
+        at(c).b = text;
+    }
     return r;
 }
 

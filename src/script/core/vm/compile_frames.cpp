@@ -127,7 +127,7 @@ quint64 Compiler::readsOf(const Instr& in) const
         use(FCode.sources[size_t(in.target)]);
     if (in.op == Op::CallArgs || in.op == Op::CallScript || in.op == Op::HostCall || in.op == Op::DirectCall
         || in.op == Op::Raise || in.op == Op::HostCallByRef || in.op == Op::AppendSlot || in.op == Op::ArrayOf
-        || in.op == Op::SetLengthHeld)
+        || in.op == Op::SetLengthHeld || in.op == Op::InsertHeld)
         for (int j = 0; j < in.target2; ++j)
             use(FCode.sources[size_t(in.target + j)]);
     return m;

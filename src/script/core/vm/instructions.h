@@ -126,6 +126,8 @@ enum class Op : unsigned char {
                       // Variant in R[dst] holds, by the rules of the path `item`
     ArrayOf,         // R[dst] = an array of the values sources[args), in order
     SetLengthHeld,   // SetLength of the array in R[b.reg] to the Integer A; otherwise HostCallByRef
+    InsertHeld,      // Insert of the text A into the text in R[b.reg] at the Integer sources[target + 2];
+                     // otherwise HostCallByRef
     End,             // the code's end
 };
 

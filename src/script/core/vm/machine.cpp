@@ -842,7 +842,7 @@ bool executeCode(const Code& code, TfsScript* p, Value* R, const Activation* act
         &&Raise, &&AddPrepare, &&AddFinish, &&DirectCall, &&TerminatedFirst, &&EnterFirst,
         &&FloatAdd, &&FloatSubtract, &&FloatMultiply, &&FloatDivide, &&FloatExpression, &&JumpCompare,
         &&VariantElement, &&Xor, &&BitAnd, &&BitOr, &&ShiftLeft, &&ShiftRight, &&HostCallByRef, &&AppendSlot,
-        &&Join, &&HeldElement, &&StoreHeldElement, &&ArrayOf, &&SetLengthHeld, &&End,
+        &&Join, &&HeldElement, &&StoreHeldElement, &&ArrayOf, &&SetLengthHeld, &&InsertHeld, &&End,
     };
     static_assert(std::size(handlers) == size_t(Op::End) + 1);
 
@@ -1080,6 +1080,18 @@ SetLengthHeld: {
     Value& array = R[in->b.reg];
     if (array.isArray() && n.type() == varInteger) [[likely]] {
         array.setLastHighBound(std::int64_t(n.asInt()) - 1);
+        R[in->dst] = Value::null();
+        ORV_NEXT;
+    }
+    callHostByReference(R[in->dst], *in, code.sources.data() + in->target, code.backs.data() + in->target, R, sa);
+    ORV_NEXT;
+}
+InsertHeld: {
+    const Value& piece = read(in->a, R, sa);
+    Value& text = R[in->b.reg];
+    const Value& position = read(code.sources[size_t(in->target + 2)], R, sb);
+    if (text.type() == varUString && piece.type() == varUString && position.type() == varInteger) [[likely]] {
+        text.insertText(piece.text(), position.asInt());
         R[in->dst] = Value::null();
         ORV_NEXT;
     }
