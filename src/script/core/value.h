@@ -415,7 +415,7 @@ public:
     // or array would be shared, and copied the next time it grows).
     bool lentTo(int param) const { return param < 64 && (FParams >> param) & 1; }
     quint64 lentParams() const { return FParams; }
-    void finish(bool failed)
+    [[gnu::always_inline]] void finish(bool failed)
     {
         // Handed on from one routine to the next, the last lent is given back first.
         while (FCount > 0) {

@@ -615,7 +615,8 @@ inline bool storesAsItIs(const Back& back, const Value& v)
 // all of them go through `later` in their order, so that the last of two arguments naming
 // one variable still wins. The values lent (lent) move back: the frame, which ends, would
 // only drop them.
-inline void writeBackFromFrame(WriteBack& wb, Value* F, quint64 varParams, size_t n, quint64 lent)
+[[gnu::always_inline]] inline void writeBackFromFrame(WriteBack& wb, Value* F, quint64 varParams, size_t n,
+                                                  quint64 lent)
 {
     for (quint64 m = varParams; m; m &= m - 1) {
         const int j = std::countr_zero(m);
