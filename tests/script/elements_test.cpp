@@ -162,3 +162,30 @@ TEST(VariantElements, ReadOnTheFirstRunAsThePathResolvesThen)
         EXPECT_EQ(o.result, q(c.result)) << c.source;
     }
 }
+
+TEST(VariantElements, LengthCountsTheFirstDimensionOfAnArray)
+{
+    // Length of an array read in place, in a frame's register and in a Variant: the first
+    // dimension from its low bound to its high one, empty arrays and texts alike.
+    const struct {
+        const char* make;
+        const char* result;
+    } cases[] = {
+        {"a := VarArrayCreate([0, 4], 12)", "5|5|5"},
+        {"a := VarArrayCreate([3, 4], 12)", "2|2|2"},
+        {"a := VarArrayCreate([-2, 1, 0, 9], 12)", "4|4|4"},
+        {"a := VarArrayCreate([0, -1], 12)", "0|0|0"},
+        {"a := VarArrayCreate([5, 4], 12)", "0|0|0"},
+        {"a := 'abc'", "3|3|3"},
+        {"a := 1234", "4|4|4"},
+    };
+    for (const auto& c : cases) {
+        const QString source = q("var a, r: Variant; function L(x: Variant): Integer; var y: Variant; begin y := x; "
+                                 "Result := Length(y) end; begin @@; r := IntToStr(Length(a)) + '|' + IntToStr(L(a)) + '|' + "
+                                 "IntToStr(L(a)) end.")
+                                   .replace(QStringLiteral("@@"), q(c.make));
+        const Outcome o = runEveryWay(source);
+        EXPECT_EQ(o.raised, QString()) << c.make;
+        EXPECT_EQ(o.result, q(c.result)) << c.make;
+    }
+}

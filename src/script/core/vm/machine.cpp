@@ -662,13 +662,15 @@ inline bool storesAsItIs(const Back& back, const Value& v)
             continue;
         }
         TfsCustomVariable* var = src[j].item;
-        // Read where it is kept, or copied from there into a register before later
-        // arguments ran.
-        const Value* ptr = src[j].ptr ? src[j].ptr : var ? var->Storage() : nullptr;
-        if (!var || !ptr || ptr != var->Storage() || !(F[j].isText() || F[j].isArray()) || var->IsReadOnly()
-            || !(var->IsVariable() || var->ItemShape() == TfsCustomVariable::Shape::Param))
+        if (!var)
             continue;
         Value* kept = var->Storage();
+        // Read where it is kept, or copied from there into a register before later
+        // arguments ran.
+        const Value* ptr = src[j].ptr ? src[j].ptr : kept;
+        if (!ptr || ptr != kept || !(F[j].isText() || F[j].isArray()) || var->IsReadOnly()
+            || !(var->IsVariable() || var->ItemShape() == TfsCustomVariable::Shape::Param))
+            continue;
         // The parameter's item still holds the value the last call left there: let go, as
         // the call gives it the value it ends with.
         Value& item = *code.storages[size_t(j)];
@@ -1335,6 +1337,10 @@ DirectCall:
         const Value& v = read(code.sources[size_t(in->target)], R, sa);
         if (v.isText()) {
             R[in->dst].setInteger(int(v.text().size()));
+            ORV_NEXT;
+        }
+        if (int length; v.firstLength(length)) {
+            R[in->dst].setInteger(length);
             ORV_NEXT;
         }
     }
