@@ -115,3 +115,77 @@ TEST(BitOperators, IntegersInPlaceOtherValuesByTheirRules)
     };
     elementstest::expectCases(cases, std::size(cases));
 }
+
+TEST(VariantElements, ReadOnTheFirstRunAsThePathResolvesThen)
+{
+    // Each read below runs in a code's first and only run, before its path was ever
+    // resolved: what the Variant holds then decides the path (an array, a text, nothing),
+    // and a later value follows that path's rules.
+    struct Case {
+        const char* language;
+        const char* source;
+        const char* result;
+        const char* raised = "";
+    };
+    const Case cases[] = {
+        {"JScript",
+         "function S(a) { var b = a; var t = 0; for (var k = 0; k < 3; k++) t = t + b[k]; return t; } "
+         "var x = VarArrayCreate([0, 2], 12); x[0] = 1; x[1] = 20; x[2] = 300; r = S(x);",
+         "321"},
+        {"JScript", "function P(s) { var k = 2; var a = s; return a[k]; } r = P(\"xyz\");", "y"},
+        {"JScript",
+         "function P(s) { var a = s; return a[1]; } var x = VarArrayCreate([0, 2], 12); x[1] = 7; "
+         "r = P(\"xyz\") + \"/\" + P(x);",
+         "Null", "Could not convert variant of type (Array Variant) into type (UnicodeString)"},
+        {"JScript",
+         "function P(s) { var a = s; return a[1]; } var x = VarArrayCreate([0, 2], 12); x[1] = 7; "
+         "r = IntToStr(P(x)) + \"/\" + P(\"xyz\");",
+         "Null"},
+        {"JScript", "function P() { var a; return a[0]; } r = P();", "Null"},
+        {"JScript", "function P(a) { var b = a; return b[5]; } r = P(VarArrayCreate([0, 2], 12));", "Null", "Range check error"},
+        {"VoriroVoreva",
+         "var a, r: Variant; begin a := VarArrayCreate([0, 2], 12); a[1] := 5; a[2] := 6; r := a[1] * 10 + a[2] end.",
+         "56"},
+        {"VoriroVoreva", "var a, r: Variant; begin a := 'abc'; r := a[2] end.", "b"},
+        {"VoriroVoreva", "var a, r: Variant; begin r := 1; r := a[2] end.", "Null"},
+        // Recursion: each activation reads its own local.
+        {"JScript",
+         "function S(n) { var a = VarArrayCreate([0, 0], 12); a[0] = n; if (n > 0) return a[0] + S(n - 1); "
+         "return a[0]; } r = S(6);",
+         "21"},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = runEveryWay(q(c.source), QStringLiteral("r"),
+                                      [&](orv::script::TfsScript& s) { s.SetSyntaxType(QString::fromLatin1(c.language)); });
+        EXPECT_TRUE(o.compiled) << c.source << ": " << o.error.toStdString();
+        EXPECT_EQ(o.raised, q(c.raised)) << c.source;
+        EXPECT_EQ(o.result, q(c.result)) << c.source;
+    }
+}
+
+TEST(VariantElements, LengthCountsTheFirstDimensionOfAnArray)
+{
+    // Length of an array read in place, in a frame's register and in a Variant: the first
+    // dimension from its low bound to its high one, empty arrays and texts alike.
+    const struct {
+        const char* make;
+        const char* result;
+    } cases[] = {
+        {"a := VarArrayCreate([0, 4], 12)", "5|5|5"},
+        {"a := VarArrayCreate([3, 4], 12)", "2|2|2"},
+        {"a := VarArrayCreate([-2, 1, 0, 9], 12)", "4|4|4"},
+        {"a := VarArrayCreate([0, -1], 12)", "0|0|0"},
+        {"a := VarArrayCreate([5, 4], 12)", "0|0|0"},
+        {"a := 'abc'", "3|3|3"},
+        {"a := 1234", "4|4|4"},
+    };
+    for (const auto& c : cases) {
+        const QString source = q("var a, r: Variant; function L(x: Variant): Integer; var y: Variant; begin y := x; "
+                                 "Result := Length(y) end; begin @@; r := IntToStr(Length(a)) + '|' + IntToStr(L(a)) + '|' + "
+                                 "IntToStr(L(a)) end.")
+                                   .replace(QStringLiteral("@@"), q(c.make));
+        const Outcome o = runEveryWay(source);
+        EXPECT_EQ(o.raised, QString()) << c.make;
+        EXPECT_EQ(o.result, q(c.result)) << c.make;
+    }
+}

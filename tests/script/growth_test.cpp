@@ -785,3 +785,51 @@ TEST(Growth, InsertAndDeleteOnATextHeldByReferenceGiveWhatTheyAlwaysGave)
                  "try Delete(s, z, 1) except end end; begin r := 'abc'; P(r) end.",
                  "abc");
 }
+
+TEST(Growth, AnArrayGrownFromAFunctionsLocalKeepsTheRulesOfLending)
+{
+    // B's local array, read by element (which the first run resolves), handed to routines
+    // that grow it: a call that fails after growing it, the array passed twice, a routine
+    // that calls itself, and a global the routine names while it grows its parameter.
+    struct Case {
+        const char* source;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"function Grow(&x, n) { SetLength(x, n); x[n - 1] = n; if (n == 3) { x[0] = 9; RaiseException(\"e\"); } } "
+         "function B() { var a = VarArrayCreate([0, -1], 12); for (var k = 1; k <= 4; k++) { try { Grow(a, k); } "
+         "except { } } return IntToStr(Length(a)) + \":\" + IntToStr(a[0]) + IntToStr(a[1]) + IntToStr(a[3]); } "
+         "r = B();",
+         "4:124"},
+        {"function Two(&x, &y, n) { SetLength(x, n); SetLength(y, n + 1); y[n] = n; } "
+         "function B() { var a = VarArrayCreate([0, -1], 12); var t = \"\"; for (var k = 1; k <= 3; k++) { Two(a, a, k); "
+         "t = t + IntToStr(Length(a)); } return t + \":\" + IntToStr(a[3]); } r = B();",
+         "234:3"},
+        {"function Rec(&x, n) { if (n > 0) { SetLength(x, Length(x) + 1); x[Length(x) - 1] = n; Rec(x, n - 1); } } "
+         "function B() { var a = VarArrayCreate([0, -1], 12); Rec(a, 5); var t = 0; "
+         "for (var k = 0; k < Length(a); k++) t = t * 10 + a[k]; return t; } r = B();",
+         "54321"},
+        {"var g = VarArrayCreate([0, -1], 12); var seen = \"\"; "
+         "function Grow(&x, n) { SetLength(x, n); x[n - 1] = n; seen = seen + IntToStr(Length(g)); } "
+         "function B() { var a = VarArrayCreate([0, 1], 12); a[0] = 4; for (var k = 1; k <= 3; k++) Grow(g, k); "
+         "return a[0]; } r = IntToStr(B()) + \":\" + seen + \":\" + IntToStr(g[2]);",
+         "4:012:3"},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = runEveryWay(q(c.source), QStringLiteral("r"),
+                                      [](TfsScript& s) { s.SetSyntaxType(QStringLiteral("JScript")); });
+        EXPECT_TRUE(o.compiled) << c.source << ": " << o.error.toStdString() << " at " << o.pos.toStdString();
+        EXPECT_EQ(o.raised, QString()) << c.source;
+        EXPECT_EQ(o.result, q(c.result)) << c.source;
+    }
+    // The function runs in a frame from its first call: only Grow's first run, whose
+    // element it writes is resolved then, goes outside one.
+    const unsigned long long before = orv::script::vm::routineRunsOutsideFrames();
+    const Outcome o = runIn("JScript",
+                            "function Grow(&x, n) { SetLength(x, n); x[n - 1] = 1; } "
+                            "function Build(n) { var a = VarArrayCreate([0, -1], 12); for (var i = 1; i <= n; i++) Grow(a, i); "
+                            "var t = 0; for (i = 0; i < n; i++) t = t + a[i]; return t; } r = Build(50);");
+    EXPECT_EQ(o.result, q("50"));
+    // run() runs the program compiled, then through the statements, which count nothing.
+    EXPECT_EQ(orv::script::vm::routineRunsOutsideFrames() - before, 1u);
+}

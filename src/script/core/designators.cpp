@@ -194,6 +194,51 @@ void TfsDesignator::ResolveLateBinding()
     Changed();
 }
 
+namespace {
+
+// The variable of a late path holds a value of a routine's frame while the path is
+// resolved: the resolution looks at what the variable keeps.
+struct HeldForResolution {
+    Value* kept;
+    Value* held;
+    HeldForResolution(TfsCustomVariable* variable, Value* Held)
+        : kept(Held && variable ? variable->Storage() : nullptr), held(Held)
+    {
+        if (kept)
+            kept->swap(*held);
+    }
+    ~HeldForResolution()
+    {
+        if (kept)
+            kept->swap(*held);
+    }
+    HeldForResolution(const HeldForResolution&) = delete;
+    HeldForResolution& operator=(const HeldForResolution&) = delete;
+};
+
+} // namespace
+
+void TfsDesignator::ResolveHolding(Value* Held)
+{
+    if (!FLateBindingXmlSource)
+        return;
+    const HeldForResolution held(FItems.empty() ? nullptr : Items(0)->Ref(), Held);
+    ResolveLateBinding();
+}
+
+std::unique_ptr<TfsDesignator> TfsDesignator::ResolvedCopyHolding(Value* Held)
+{
+    if (!FLateBindingXmlSource || FItems.empty())
+        return nullptr;
+    const HeldForResolution held(Items(0)->Ref(), Held);
+    TfsILParser parser(FProgram);
+    parser.SetNeedDeclareVars(FLateNeedDeclareVars);
+    // The parser may mark the source as it reads it: the path keeps its own untouched.
+    TfsXMLItem source;
+    source.Assign(FLateBindingXmlSource.get());
+    return std::unique_ptr<TfsDesignator>(parser.DoDesignator(&source, FProgram, emNone));
+}
+
 Value TfsDesignator::GetValue()
 {
     return Walk(nullptr);

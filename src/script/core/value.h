@@ -265,6 +265,9 @@ public:
     inline const Value* at1(int index) const;
     // The same for a two-dimensional array.
     inline const Value* at2(int first, int second) const;
+    // The length of an array's first dimension as Length gives it (high bound less low
+    // bound plus one); false for a value that is no array with a dimension.
+    inline bool firstLength(int& length) const;
     // The same, to change in place: nullptr too when the array is shared, except with the
     // parameter it is lent to, for the elements past those its lender keeps.
     inline Value* mutableAt1(int index);
@@ -351,6 +354,17 @@ inline const Value* Value::at1(int index) const
     return offset < rep->items.size() && index >= rep->bounds[0].low ? &rep->items[offset] : nullptr;
 }
 
+inline bool Value::firstLength(int& length) const
+{
+    if (!isArray())
+        return false;
+    const auto* rep = static_cast<const ArrRep*>(m_u.ptr);
+    if (rep->bounds.empty())
+        return false;
+    length = int(unsigned(rep->bounds[0].high) - unsigned(rep->bounds[0].low) + 1u);
+    return true;
+}
+
 inline const Value* Value::at2(int first, int second) const
 {
     if (!isArray())
@@ -422,7 +436,7 @@ public:
     // or array would be shared, and copied the next time it grows).
     bool lentTo(int param) const { return param < 64 && (FParams >> param) & 1; }
     quint64 lentParams() const { return FParams; }
-    void finish(bool failed)
+    [[gnu::always_inline]] void finish(bool failed)
     {
         // Handed on from one routine to the next, the last lent is given back first.
         while (FCount > 0) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <typeinfo>
 #include <vector>
 
@@ -83,31 +84,85 @@ Source Compiler::expression(TfsCustomVariable* item)
         at(el).ptr = array->RefItem()->Storage();
         return inRegister(at(el).dst);
     }
-    // An element of the array a Variant holds, by indexes of which only the first may run
-    // code: a parameter or local of the frame in its register, a variable where it keeps it.
-    if (auto* d = dynamic_cast<TfsDesignator*>(item); d && d->IsElementOfVariant() && !runsCode(d->VariantIndex())) {
-        FCode.lists.emplace_back(d, d->Changes());
-        const int slot = slotOf(d->VariantOf()->Storage());
-        const int base = FNextReg;
-        const Source index = expression(d->VariantIndex());
-        const Source second = d->VariantIndex2() ? expression(d->VariantIndex2()) : Source();
-        const int third = variantIndex3(d);
-        freeFrom(base);
-        const int el = put(slot >= 0 ? Op::HeldElement : Op::VariantElement);
-        at(el).dst = reg();
-        at(el).a = index;
-        at(el).b = second;
-        at(el).sub = (unsigned char)((d->VariantIndex2() ? 1 : 0) | (third >= 0 ? 2 : 0));
-        at(el).target = third;
-        at(el).target2 = slot;
-        at(el).ptr = slot >= 0 ? nullptr : d->VariantOf()->Storage();
-        at(el).item = d;
-        return inRegister(at(el).dst);
-    }
+    if (auto* d = dynamic_cast<TfsDesignator*>(item); d && d->IsElementOfVariant() && !runsCode(d->VariantIndex()))
+        return variantElement(d);
+    if (auto* d = dynamic_cast<TfsDesignator*>(item); d && d->LateBindingXmlSource())
+        if (TfsDesignator* copy = resolvedAsElement(d))
+            return lateElement(d, copy);
     // A set constructor: an array of its values, computed left to right.
     if (auto* set = dynamic_cast<TfsSetNode*>(item))
         return arrayOf(set->SetExpression());
     return eval(item);
+}
+
+// An element of the array a Variant holds, by indexes of which only the first may run
+// code: a parameter or local of the frame in its register, a variable where it keeps it.
+Source Compiler::variantElement(TfsDesignator* d)
+{
+    FCode.lists.emplace_back(d, d->Changes());
+    const int slot = slotOf(d->VariantOf()->Storage());
+    const int base = FNextReg;
+    const Source index = expression(d->VariantIndex());
+    const Source second = d->VariantIndex2() ? expression(d->VariantIndex2()) : Source();
+    const int third = variantIndex3(d);
+    freeFrom(base);
+    const int el = put(slot >= 0 ? Op::HeldElement : Op::VariantElement);
+    at(el).dst = reg();
+    at(el).a = index;
+    at(el).b = second;
+    at(el).sub = (unsigned char)((d->VariantIndex2() ? 1 : 0) | (third >= 0 ? 2 : 0));
+    at(el).target = third;
+    at(el).target2 = slot;
+    at(el).ptr = slot >= 0 ? nullptr : d->VariantOf()->Storage();
+    at(el).item = d;
+    return inRegister(at(el).dst);
+}
+
+// A Variant indexed by a path resolved at its first use: resolved here as that use would
+// when the Variant holds an array, when that makes it such an element. Nullptr otherwise.
+TfsDesignator* Compiler::resolvedAsElement(TfsDesignator* d)
+{
+    if (d->Count() != 1 || !d->VariantOf() || d->VariantOf()->Typ() != fvtVariant || !d->VariantOf()->Storage())
+        return nullptr;
+    TfsCustomVariable* var = d->VariantOf();
+    Value array = Value::createArray({{0, -1}});
+    std::unique_ptr<TfsDesignator> copy;
+    try {
+        copy = d->ResolvedCopyHolding(&array);
+    } catch (...) {
+        // The path's first use raises the error itself, whatever it finds there.
+        return nullptr;
+    }
+    if (!copy || copy->LateBindingXmlSource() || !copy->IsElementOfVariant() || copy->VariantOf() != var
+        || runsCode(copy->VariantIndex()))
+        return nullptr;
+    FCode.resolvedCopies.emplace_back(std::move(copy));
+    return FCode.resolvedCopies.back().get();
+}
+
+// The element through the copy, behind a check that the path resolves as the copy did
+// (LateCheck); where it does not, the path gives the value by itself.
+Source Compiler::lateElement(TfsDesignator* d, TfsDesignator* copy)
+{
+    FCode.lists.emplace_back(d, d->Changes());
+    TfsCustomVariable* var = d->VariantOf();
+    const int check = put(Op::LateCheck);
+    at(check).dst = FNextReg;
+    at(check).item = d;
+    if (const int slot = slotOf(var->Storage()); slot >= 0) {
+        at(check).a = inRegister(slot);
+        at(check).a.local = true;
+    } else {
+        at(check).a.ptr = var->Storage();
+    }
+    at(check).target = int(FCode.lateAgrees.size());
+    FCode.lateAgrees.push_back(0);
+    const Source s = variantElement(copy);
+    Q_ASSERT(s.reg == at(check).dst);
+    at(check).target2 = here();
+    // The path's own value joins here.
+    FJoin = here();
+    return s;
 }
 
 // A value read where it is kept, computing nothing.

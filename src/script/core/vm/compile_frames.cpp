@@ -207,6 +207,10 @@ bool Compiler::writtenBeforeRead() const
             next[count++] = ins.target;
             next[count++] = ins.target2;
             break;
+        case Op::LateCheck:
+            next[count++] = i + 1;
+            next[count++] = ins.target2;
+            break;
         // A line handler that terminates the script leaves a statement without
         // running it; a frame entered without filling its locals runs only while no
         // handler is there.

@@ -131,6 +131,9 @@ private:
     Source expression(TfsCustomVariable* item);
     static bool keptInPlace(TfsCustomVariable* item);
     int variantIndex3(TfsDesignator* d);
+    Source variantElement(TfsDesignator* d);
+    TfsDesignator* resolvedAsElement(TfsDesignator* d);
+    Source lateElement(TfsDesignator* d, TfsDesignator* copy);
     Source arrayOf(TfsSetExpression* set);
     std::pair<Source, Source> operands(TfsCustomVariable* left, TfsCustomVariable* right);
     static bool runsCode(TfsCustomVariable* item);

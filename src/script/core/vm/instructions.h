@@ -5,6 +5,7 @@
 // writes it, the machine (machine.cpp) runs it.
 #include <QString>
 #include <atomic>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,7 @@
 
 namespace orv::script {
 
+class TfsDesignator;
 class TfsDesignatorItem;
 class TfsStatement;
 
@@ -128,6 +130,9 @@ enum class Op : unsigned char {
     SetLengthHeld,   // SetLength of the array in R[b.reg] to the Integer A; otherwise HostCallByRef
     InsertHeld,      // Insert of the text A into the text in R[b.reg] at the Integer sources[target + 2];
                      // otherwise HostCallByRef
+    LateCheck,       // the path `item`, resolved at its first use, and the copy resolved for the
+                     // instructions up to target2 agree (flag target of the code), or are made to
+                     // agree by the value A; otherwise R[dst] = the path's value and goto target2
     End,             // the code's end
 };
 
@@ -262,6 +267,11 @@ struct Code {
     // Beside each argument passed by reference to a plain variable of the script: that
     // variable, which gets the value back straight.
     std::vector<Back> backs;
+    // Paths resolved at their first use, resolved again by the compiler as that use would
+    // when their variable holds an array; and for each, whether the path itself was found
+    // resolved the same way (LateCheck).
+    std::vector<std::shared_ptr<TfsDesignator>> resolvedCopies;
+    mutable std::vector<unsigned char> lateAgrees;
     // The innermost statement each instruction belongs to, for the place of an error.
     std::vector<const TfsStatement*> owners;
     // A procedure's frame: its parameters, Result and locals, then the temporaries, then

@@ -98,6 +98,46 @@ struct LaterIndexes {
     static_cast<TfsDesignator*>(in.item)->ElementHeld(R[in.dst], index, later.second, later.third, &v);
 }
 
+// A path resolved at its first use, read through a copy resolved for an array: until the
+// path is found resolved that way, it is resolved here when its Variant holds an array,
+// as its first use would; otherwise it gives the value by itself (true), the locals of a
+// frame where their items keep them for the while, as the statements read them.
+[[gnu::noinline]] bool lateDiffers(const Instr& in, const Code& code, Value* R)
+{
+    auto* d = static_cast<TfsDesignator*>(in.item);
+    if (!TfsCustomVariable::AnyProvider()) {
+        if (d->LateBindingXmlSource()) {
+            Value& held = in.a.ptr ? *const_cast<Value*>(in.a.ptr) : R[in.a.reg];
+            if (held.isArray())
+                d->ResolveHolding(in.a.ptr ? nullptr : &held);
+        }
+        if (!d->LateBindingXmlSource() && d->IsElementOfVariant()) {
+            code.lateAgrees[size_t(in.target)] = 1;
+            return false;
+        }
+    }
+    struct Swapped {
+        const Code& code;
+        Value* R;
+        explicit Swapped(const Code& c, Value* r) : code(c), R(r) { swap(); }
+        ~Swapped() { swap(); }
+        void swap()
+        {
+            for (int i = 0; i < code.locals; ++i)
+                code.storages[size_t(i)]->swap(R[i]);
+        }
+        Swapped(const Swapped&) = delete;
+        Swapped& operator=(const Swapped&) = delete;
+    };
+    Value v;
+    {
+        const Swapped swapped(code, R);
+        v = d->GetValue();
+    }
+    R[in.dst] = std::move(v);
+    return true;
+}
+
 // The values of a set constructor into a new array, as the constructor makes it.
 [[gnu::noinline]] void arrayOf(Value& dst, const Instr& in, const Source* src, Value* R, Value& scratch)
 {
@@ -575,7 +615,8 @@ inline bool storesAsItIs(const Back& back, const Value& v)
 // all of them go through `later` in their order, so that the last of two arguments naming
 // one variable still wins. The values lent (lent) move back: the frame, which ends, would
 // only drop them.
-inline void writeBackFromFrame(WriteBack& wb, Value* F, quint64 varParams, size_t n, quint64 lent)
+[[gnu::always_inline]] inline void writeBackFromFrame(WriteBack& wb, Value* F, quint64 varParams, size_t n,
+                                                  quint64 lent)
 {
     for (quint64 m = varParams; m; m &= m - 1) {
         const int j = std::countr_zero(m);
@@ -621,13 +662,15 @@ inline void writeBackFromFrame(WriteBack& wb, Value* F, quint64 varParams, size_
             continue;
         }
         TfsCustomVariable* var = src[j].item;
-        // Read where it is kept, or copied from there into a register before later
-        // arguments ran.
-        const Value* ptr = src[j].ptr ? src[j].ptr : var ? var->Storage() : nullptr;
-        if (!var || !ptr || ptr != var->Storage() || !(F[j].isText() || F[j].isArray()) || var->IsReadOnly()
-            || !(var->IsVariable() || var->ItemShape() == TfsCustomVariable::Shape::Param))
+        if (!var)
             continue;
         Value* kept = var->Storage();
+        // Read where it is kept, or copied from there into a register before later
+        // arguments ran.
+        const Value* ptr = src[j].ptr ? src[j].ptr : kept;
+        if (!ptr || ptr != kept || !(F[j].isText() || F[j].isArray()) || var->IsReadOnly()
+            || !(var->IsVariable() || var->ItemShape() == TfsCustomVariable::Shape::Param))
+            continue;
         // The parameter's item still holds the value the last call left there: let go, as
         // the call gives it the value it ends with.
         Value& item = *code.storages[size_t(j)];
@@ -842,7 +885,7 @@ bool executeCode(const Code& code, TfsScript* p, Value* R, const Activation* act
         &&Raise, &&AddPrepare, &&AddFinish, &&DirectCall, &&TerminatedFirst, &&EnterFirst,
         &&FloatAdd, &&FloatSubtract, &&FloatMultiply, &&FloatDivide, &&FloatExpression, &&JumpCompare,
         &&VariantElement, &&Xor, &&BitAnd, &&BitOr, &&ShiftLeft, &&ShiftRight, &&HostCallByRef, &&AppendSlot,
-        &&Join, &&HeldElement, &&StoreHeldElement, &&ArrayOf, &&SetLengthHeld, &&InsertHeld, &&End,
+        &&Join, &&HeldElement, &&StoreHeldElement, &&ArrayOf, &&SetLengthHeld, &&InsertHeld, &&LateCheck, &&End,
     };
     static_assert(std::size(handlers) == size_t(Op::End) + 1);
 
@@ -1072,6 +1115,12 @@ StoreHeldElement: {
     storeHeldElementSlow(*in, code, x, v, R);
     ORV_NEXT;
 }
+LateCheck:
+    if (code.lateAgrees[size_t(in->target)]) [[likely]]
+        ORV_NEXT;
+    if (lateDiffers(*in, code, R))
+        ORV_JUMP(in->target2);
+    ORV_NEXT;
 ArrayOf:
     arrayOf(R[in->dst], *in, code.sources.data() + in->target, R, sa);
     ORV_NEXT;
@@ -1300,6 +1349,10 @@ DirectCall:
         const Value& v = read(code.sources[size_t(in->target)], R, sa);
         if (v.isText()) {
             R[in->dst].setInteger(int(v.text().size()));
+            ORV_NEXT;
+        }
+        if (int length; v.firstLength(length)) {
+            R[in->dst].setInteger(length);
             ORV_NEXT;
         }
     }
