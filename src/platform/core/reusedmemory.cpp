@@ -7,6 +7,7 @@
 #include <malloc.h>
 #include <mutex>
 #include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 namespace orv::platform {
@@ -155,6 +156,21 @@ void keepFreedHeapMemory()
     mallopt(M_TOP_PAD, int(kHeapKept));
     mallopt(M_TRIM_THRESHOLD, int(kHeapKept));
 #endif
+}
+
+void adviseLargePages(const void* data, qsizetype bytes)
+{
+    // A block smaller than one large page could never lie on one.
+    if (!data || bytes < kLargePage)
+        return;
+    // The whole pages the block lies on: a block the library maps apart begins and ends
+    // its mapping on those pages, so the advice covers the mapping whole (advice over part
+    // of it would split it in two, and the library could no longer grow the block by moving
+    // its mapping).
+    const auto pageSize = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+    const auto first = reinterpret_cast<std::uintptr_t>(data) / pageSize * pageSize;
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + std::uintptr_t(bytes) + pageSize - 1) / pageSize * pageSize;
+    (void)::madvise(reinterpret_cast<void*>(first), size_t(end - first), MADV_HUGEPAGE);
 }
 
 } // namespace orv::platform

@@ -33,6 +33,12 @@ void setMemoryKeptAtMost(qsizetype bytes);
 constexpr qsizetype kHeapKept = qsizetype(32) << 20;
 void keepFreedHeapMemory();
 
+// Asks the system for large pages under a block from the C library that has grown past a
+// large page (a text a script builds a piece at a time): each large page then costs one
+// fault instead of hundreds. Smaller blocks are left alone; a system that lends no large
+// pages leaves the small ones.
+void adviseLargePages(const void* data, qsizetype bytes);
+
 // An allocator over takeMemory() for the vectors of a large list (its order).
 template <class T>
 struct ReusedAllocator {

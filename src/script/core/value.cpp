@@ -10,6 +10,7 @@
 
 #include "platform/core/exceptions.h"
 #include "platform/core/formats.h"
+#include "platform/core/reusedmemory.h"
 #include "platform/core/services.h"
 #include "platform/core/text.h"
 
@@ -481,7 +482,22 @@ void Value::appendText(const QString& tail)
     }
     QString& text = mutableText();
     checkTextLength(text.size() + tail.size());
+    const qsizetype room = text.capacity();
     text.append(tail);
+    if (text.capacity() != room)
+        adviseGrownText(text);
+}
+
+// A text that has grown past a large page gets large pages under it: built a
+// piece at a time, it would otherwise enter every small page of it afresh at each growth.
+void Value::adviseGrownText(QString& text)
+{
+    QString::DataPointer& d = text.data_ptr();
+    if (!d.d_ptr())
+        return;
+    const auto* block = reinterpret_cast<const char*>(d.d_ptr());
+    const auto* end = reinterpret_cast<const char*>(d.data() - d.freeSpaceAtBegin() + d.constAllocatedCapacity());
+    platform::adviseLargePages(block, end - block);
 }
 
 void Value::insertText(const QString& piece, std::int64_t position)
@@ -535,6 +551,7 @@ void Value::appendAfterShared(StrRep* rep, const QString& tail)
     grown.reserve(2 * (rep->text.size() + tail.size()));
     grown.append(rep->text);
     grown.append(tail);
+    adviseGrownText(grown);
     made += grown.size();
     rep->text = std::move(grown);
 }

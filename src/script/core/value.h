@@ -299,6 +299,7 @@ private:
     static bool changesLentInPlace(const ArrRep* rep, std::size_t offset);
     void resizeLast(std::int64_t high);
     static void appendAfterShared(StrRep* rep, const QString& tail);
+    static void adviseGrownText(QString& text);
     bool lendTextForAppending();
     void endFailedLending(qsizetype kept);
 
