@@ -13,6 +13,14 @@ using namespace orv::script;
 
 namespace {
 
+bool compileIn(TfsScript& script, const char* language, const char* source)
+{
+    script.AddRTTI();
+    script.SetSyntaxType(QString::fromLatin1(language));
+    script.SetLines(fsTextToLines(QString::fromLatin1(source)));
+    return script.Compile();
+}
+
 TEST(HeapReuse, ASecondRunOfAScriptThatFillsAndFreesAListEntersFewNewPages)
 {
     if (orv::test::kAllocatorOfItsOwn)
@@ -31,10 +39,7 @@ TEST(HeapReuse, ASecondRunOfAScriptThatFillsAndFreesAListEntersFewNewPages)
         for (const bool compiled : {true, false}) {
             vm::setEnabled(compiled);
             TfsScript script;
-            script.AddRTTI();
-            script.SetSyntaxType(QString::fromLatin1(language));
-            script.SetLines(fsTextToLines(QString::fromLatin1(source)));
-            ASSERT_TRUE(script.Compile()) << script.ErrorMsg().toStdString();
+            ASSERT_TRUE(compileIn(script, language, source)) << script.ErrorMsg().toStdString();
             script.Execute();
             const qint64 before = orv::test::pagesEntered();
             script.Execute();
@@ -99,10 +104,7 @@ TEST(HeapReuse, ATextGrownPastSomeMegabytesIsAdvisedLargePages)
         for (const bool compiled : {true, false}) {
             vm::setEnabled(compiled);
             TfsScript script;
-            script.AddRTTI();
-            script.SetSyntaxType(QString::fromLatin1(language));
-            script.SetLines(fsTextToLines(QString::fromLatin1(source)));
-            ASSERT_TRUE(script.Compile()) << script.ErrorMsg().toStdString();
+            ASSERT_TRUE(compileIn(script, language, source)) << script.ErrorMsg().toStdString();
             script.Execute();
             vm::setEnabled(true);
             const QString text = script.Variables(QStringLiteral("r")).toString();
