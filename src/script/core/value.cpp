@@ -549,9 +549,10 @@ void Value::appendAfterShared(StrRep* rep, const QString& tail)
     // No room after them: characters of its own, with room ahead for the next pieces.
     QString grown;
     grown.reserve(2 * (rep->text.size() + tail.size()));
+    // Before the characters are written: advised after, their pages would be small ones.
+    adviseGrownText(grown);
     grown.append(rep->text);
     grown.append(tail);
-    adviseGrownText(grown);
     made += grown.size();
     rep->text = std::move(grown);
 }
