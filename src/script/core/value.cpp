@@ -428,6 +428,41 @@ Value::Value(QString&& text, std::uint16_t type) : m_type(type), m_heap(true)
     m_u.ptr = new StrRep{1, std::move(text)};
 }
 
+ValueBlock::ValueBlock(std::size_t n)
+{
+    if (n == 0)
+        return;
+    m_data = static_cast<Value*>(std::calloc(n, sizeof(Value)));
+    if (!m_data)
+        throw std::bad_alloc();
+    m_size = m_capacity = n;
+}
+
+ValueBlock::ValueBlock(const Value* first, const Value* last)
+{
+    const std::size_t n = std::size_t(last - first);
+    if (n == 0)
+        return;
+    m_data = static_cast<Value*>(std::malloc(n * sizeof(Value)));
+    if (!m_data)
+        throw std::bad_alloc();
+    for (std::size_t i = 0; i < n; ++i)
+        new (m_data + i) Value(first[i]);
+    m_size = m_capacity = n;
+}
+
+void ValueBlock::grow(std::size_t least)
+{
+    const std::size_t capacity = std::max({least, 2 * m_capacity, std::size_t(4)});
+    if (capacity > std::numeric_limits<std::size_t>::max() / sizeof(Value))
+        throw std::bad_alloc();
+    void* moved = std::realloc(static_cast<void*>(m_data), capacity * sizeof(Value));
+    if (!moved)
+        throw std::bad_alloc();
+    m_data = static_cast<Value*>(moved);
+    m_capacity = capacity;
+}
+
 void Value::clearSharedOf(Value* values, std::size_t n) noexcept
 {
     for (Value *v = values, *end = values + n; v != end; ++v)
@@ -579,7 +614,7 @@ void Value::endFailedLending(qsizetype kept)
     } else {
         --rep->refs;
         rep = new ArrRep{1, rep->elementType, rep->bounds,
-                         std::vector<Value>(rep->items.begin(), rep->items.begin() + kept)};
+                         ValueBlock(rep->items.begin(), rep->items.begin() + kept)};
         made += kept;
         m_u.ptr = rep;
     }
@@ -745,8 +780,8 @@ Value Value::createArray(std::span<const ArrayBounds> bounds, std::uint16_t elem
     v.m_type = std::uint16_t(varArray | (elementType & varTypeMask));
     v.m_heap = true;
     made += std::int64_t(count);
-    v.m_u.ptr = new ArrRep{1, elementType, std::vector<ArrayBounds>(bounds.begin(), bounds.end()),
-                           std::vector<Value>(count)};
+    v.m_u.ptr = new ArrRep{1, elementType, BoundsList(bounds.data(), bounds.data() + bounds.size()),
+                           ValueBlock(count)};
     return v;
 }
 
@@ -805,7 +840,7 @@ Value::ArrRep* Value::unsharedArray(std::size_t kept)
         auto* lent = rep;
         --rep->refs;
         const auto end = rep->items.begin() + std::ptrdiff_t(std::min(kept, rep->items.size()));
-        rep = new ArrRep{1, rep->elementType, rep->bounds, std::vector<Value>(rep->items.begin(), end)};
+        rep = new ArrRep{1, rep->elementType, rep->bounds, ValueBlock(rep->items.begin(), end)};
         made += std::int64_t(rep->items.size());
         m_u.ptr = rep;
         // The value a lender lent it to takes a copy: the lender, alone with it now, has

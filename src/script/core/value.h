@@ -4,10 +4,14 @@
 // a value never copies characters or elements. Reference counts are not atomic: a value
 // and its copies belong to one thread, like the script that holds them.
 #include <QString>
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <new>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace orv::script {
@@ -333,11 +337,112 @@ inline const QString& Value::text() const
     return isText() ? static_cast<const StrRep*>(m_u.ptr)->text : emptyText();
 }
 
+// The elements of an array, in one block of the C library's grown by realloc: a large
+// block is extended where it lies or has its pages moved, where a vector would copy every
+// element into a new block and touch twice the pages. A value's bits may move as they are
+// (it points at nothing inside itself), and all-clear bits are an empty value, so new
+// elements are zeroed, not constructed one by one.
+class ValueBlock {
+public:
+    ValueBlock() noexcept = default;
+    explicit ValueBlock(std::size_t n);
+    // Copies of the values of [first, last).
+    ValueBlock(const Value* first, const Value* last);
+    ValueBlock(ValueBlock&& o) noexcept
+        : m_data(std::exchange(o.m_data, nullptr)), m_size(std::exchange(o.m_size, 0)),
+          m_capacity(std::exchange(o.m_capacity, 0))
+    {
+    }
+    ValueBlock(const ValueBlock&) = delete;
+    ValueBlock& operator=(const ValueBlock&) = delete;
+    ValueBlock& operator=(ValueBlock&&) = delete;
+    ~ValueBlock()
+    {
+        Value::clearShared(m_data, m_size);
+        std::free(m_data);
+    }
+
+    std::size_t size() const { return m_size; }
+    std::size_t capacity() const { return m_capacity; }
+    bool empty() const { return m_size == 0; }
+    Value* data() { return m_data; }
+    const Value* data() const { return m_data; }
+    Value* begin() { return m_data; }
+    Value* end() { return m_data + m_size; }
+    const Value* begin() const { return m_data; }
+    const Value* end() const { return m_data + m_size; }
+    Value& operator[](std::size_t i) { return m_data[i]; }
+    const Value& operator[](std::size_t i) const { return m_data[i]; }
+
+    // Elements past the new size are emptied; new ones are empty. Growing takes at least
+    // twice the room there was, so that growing one element at a time stays linear.
+    void resize(std::size_t n)
+    {
+        if (n <= m_size) {
+            Value::clearShared(m_data + n, m_size - n);
+            m_size = n;
+            return;
+        }
+        if (n > m_capacity)
+            grow(n);
+        std::memset(static_cast<void*>(m_data + m_size), 0, (n - m_size) * sizeof(Value));
+        m_size = n;
+    }
+    void emplace_back()
+    {
+        if (m_size == m_capacity) [[unlikely]]
+            grow(m_size + 1);
+        new (m_data + m_size++) Value();
+    }
+
+private:
+    void grow(std::size_t least);
+
+    Value* m_data = nullptr;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
+};
+
+// The bounds of an array's dimensions, the first two kept in the array's own block: an
+// element's place is found without a further block to read.
+class BoundsList {
+public:
+    BoundsList(const ArrayBounds* first, const ArrayBounds* last)
+        : m_size(std::uint32_t(last - first))
+    {
+        ArrayBounds* to = m_inline;
+        if (m_size > kInline) {
+            m_more = new ArrayBounds[m_size];
+            to = m_more;
+        }
+        std::copy(first, last, to);
+    }
+    BoundsList(const BoundsList& o) : BoundsList(o.begin(), o.end()) {}
+    BoundsList& operator=(const BoundsList&) = delete;
+    ~BoundsList() { delete[] m_more; }
+
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    ArrayBounds* begin() { return m_size > kInline ? m_more : m_inline; }
+    const ArrayBounds* begin() const { return m_size > kInline ? m_more : m_inline; }
+    ArrayBounds* end() { return begin() + m_size; }
+    const ArrayBounds* end() const { return begin() + m_size; }
+    ArrayBounds& operator[](std::size_t i) { return begin()[i]; }
+    const ArrayBounds& operator[](std::size_t i) const { return begin()[i]; }
+    ArrayBounds& back() { return begin()[m_size - 1]; }
+
+private:
+    static constexpr std::uint32_t kInline = 2;
+    std::uint32_t m_size;
+    ArrayBounds m_inline[kInline] = {};
+    ArrayBounds* m_more = nullptr;
+};
+
 struct Value::ArrRep {
     int refs;
     std::uint16_t elementType;
-    std::vector<ArrayBounds> bounds;
-    std::vector<Value> items;
+    BoundsList bounds;
+    ValueBlock items;
     // Lent by one of the values sharing it (lendForAppending), which keeps the first
     // lentItems elements: only those past them change where they are.
     int lenders = 0;
