@@ -69,6 +69,15 @@ TEST(Logic, LoopTurnsAgreeOnBothPaths)
         {"JScript", "var s = 0; for (var i = 2147483645; i != 2147483647; i++) s = s + 1; r = s + i;"},
         {"Z++Ovuvir", "int r; int i; { r = 0; for (i = 0; i <= 5; i++) { if (i % 2 == 0) continue; r = r * 10 + i; } r = r * 10 + i; }"},
         {"Z++Ovuvir", "int r; int i; { r = 0; for (i = 5; i >= 0; i--) r = r * 10 + i; }"},
+        // Every comparison a turn may end on, counting up and down, held or not at the start.
+        {"JScript", "var s = \"\"; for (var i = 0; i == 0; i++) s = s + \"e\"; for (i = 3; i > 0; i--) s = s + i; "
+                    "for (i = 0; i >= -2; i--) s = s + i; for (i = 0; i != 3; i++) s = s + i; "
+                    "for (i = 1; i <= 2; i++) s = s + i; for (i = 5; i < 5; i++) s = s + \"x\"; "
+                    "for (i = 2; i > 2; i--) s = s + \"y\"; for (i = -1; i != -1; i++) s = s + \"z\"; r = s + \"/\" + i;"},
+        {"Z++Ovuvir", "int r; int f(int n) { int i, s; s = 0; for (i = n; i > -n; i--) s = s * 3 + i; "
+                      "for (i = 0; i == 0; i++) s = s + 7; for (i = -n; i <= n; i++) s = s - i * i; "
+                      "for (i = n; i >= n; i--) s = s * 2; for (i = 0; i != n; i++) s = s + 1; return s; } "
+                      "{ r = f(3) * 1000 + f(0); }"},
         {"RadivEdurav", "s = \"\"\nFor i = 1 To 10 Step 3\ns = s & i\nNext\nr = s & \"/\" & i"},
         {"RadivEdurav", "s = \"\"\nFor i = 5 To 1 Step -2\ns = s & i\nNext\nr = s & \"/\" & i"},
         {"RadivEdurav", "s = \"\"\nFor i = 1 To 3.5\ns = s & i\nNext\nr = s & \"/\" & i"},

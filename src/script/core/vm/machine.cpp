@@ -684,8 +684,7 @@ inline bool storesAsItIs(const Back& back, const Value& v)
 [[gnu::always_inline]] inline void lend(Lendings& lending, const Code& code, TfsProcVariable* proc, Value* F,
                                         const Source* src, Value* R, size_t n)
 {
-    if (TfsScript::AnyRunLineHandler() || TfsCustomVariable::AnyProvider()) [[unlikely]]
-        return;
+    // No line handler and no value provider is there: the call looked before it came here.
     for (quint64 m = code.varParams & (n >= 64 ? ~quint64(0) : (quint64(1) << n) - 1); m && !lending.full(); m &= m - 1) {
         const int j = std::countr_zero(m);
         // Only a text or an array grows where it is lent; a number is written back.
@@ -839,6 +838,10 @@ inline bool storesAsItIs(const Back& back, const Value& v)
         }
     }
 }
+
+// The orders of two numbers (below, equal, above: bits 0 to 2) for which each CompareOp
+// holds.
+constexpr unsigned char kOrderMasks[16] = {0b010, 0b101, 0b001, 0b011, 0b100, 0b110};
 
 // A call of a script procedure: into a frame when the procedure allows it and no host
 // code watches values where they are kept; otherwise the way the statements call it.
@@ -1229,17 +1232,16 @@ ForStep: {
     if (a.type() != varInteger || b.type() != varInteger) [[unlikely]]
         ORV_JUMP(in->target);
     const int x = a.asInt(), y = b.asInt();
-    bool result;
-    switch (CompareOp(compare->sub & 15)) {
-    case CompareOp::Equal: result = x == y; break;
-    case CompareOp::NotEqual: result = x != y; break;
-    case CompareOp::Less: result = x < y; break;
-    case CompareOp::LessOrEqual: result = x <= y; break;
-    case CompareOp::Greater: result = x > y; break;
-    default: result = x >= y; break;
+    // Bit 0, 1 or 2 of the comparison's mask: x below, equal to or above y.
+    const unsigned order = unsigned((x > y) - (x < y) + 1);
+    if (bool((kOrderMasks[compare->sub & 15] >> order) & 1) == bool(compare->sub & 16)) {
+        // No flag and no line handler (looked at above): the entry of the body's first
+        // statement would do nothing.
+        in = base + compare->target;
+        if (in->op == Op::EnterFirst || in->op == Op::TerminatedFirst)
+            ++in;
+        goto* handlers[size_t(in->op)];
     }
-    if (result == bool(compare->sub & 16))
-        ORV_TURN(compare->target);
     ORV_JUMP(in->target + 1);
 }
 StoreElement: {
