@@ -12,7 +12,6 @@
 #include <new>
 #include <span>
 #include <utility>
-#include <vector>
 
 namespace orv::script {
 
@@ -344,18 +343,11 @@ inline const QString& Value::text() const
 // elements are zeroed, not constructed one by one.
 class ValueBlock {
 public:
-    ValueBlock() noexcept = default;
     explicit ValueBlock(std::size_t n);
     // Copies of the values of [first, last).
     ValueBlock(const Value* first, const Value* last);
-    ValueBlock(ValueBlock&& o) noexcept
-        : m_data(std::exchange(o.m_data, nullptr)), m_size(std::exchange(o.m_size, 0)),
-          m_capacity(std::exchange(o.m_capacity, 0))
-    {
-    }
     ValueBlock(const ValueBlock&) = delete;
     ValueBlock& operator=(const ValueBlock&) = delete;
-    ValueBlock& operator=(ValueBlock&&) = delete;
     ~ValueBlock()
     {
         Value::clearShared(m_data, m_size);
@@ -364,7 +356,6 @@ public:
 
     std::size_t size() const { return m_size; }
     std::size_t capacity() const { return m_capacity; }
-    bool empty() const { return m_size == 0; }
     Value* data() { return m_data; }
     const Value* data() const { return m_data; }
     Value* begin() { return m_data; }

@@ -62,6 +62,14 @@ Value shiftRight(const Value& a, const Value& b)
     return binaryOp(BinaryOp::Shr, a, b);
 }
 
+// Whether a comparison holds for two Integers: bit 0, 1 or 2 of its mask says whether it
+// holds with the first below, equal to or above the second.
+inline bool holds(CompareOp kind, int x, int y)
+{
+    static constexpr unsigned char kOrders[16] = {0b010, 0b101, 0b001, 0b011, 0b100, 0b110};
+    return (kOrders[unsigned(kind) & 15] >> unsigned((x > y) - (x < y) + 1)) & 1;
+}
+
 // The second and third indexes of an element an instruction does not reach by itself,
 // read where they are (a value provider's answer into scratches of their own).
 struct LaterIndexes {
@@ -839,10 +847,6 @@ inline bool storesAsItIs(const Back& back, const Value& v)
     }
 }
 
-// The orders of two numbers (below, equal, above: bits 0 to 2) for which each CompareOp
-// holds.
-constexpr unsigned char kOrderMasks[16] = {0b010, 0b101, 0b001, 0b011, 0b100, 0b110};
-
 // A call of a script procedure: into a frame when the procedure allows it and no host
 // code watches values where they are kept; otherwise the way the statements call it.
 [[gnu::noinline]] bool callScript(Value& dst, const Instr& in, const Source* src, const Back* backs, Value* R,
@@ -1231,10 +1235,7 @@ ForStep: {
     const Value& b = read(compare->b, R, sb);
     if (a.type() != varInteger || b.type() != varInteger) [[unlikely]]
         ORV_JUMP(in->target);
-    const int x = a.asInt(), y = b.asInt();
-    // Bit 0, 1 or 2 of the comparison's mask: x below, equal to or above y.
-    const unsigned order = unsigned((x > y) - (x < y) + 1);
-    if (bool((kOrderMasks[compare->sub & 15] >> order) & 1) == bool(compare->sub & 16)) {
+    if (holds(CompareOp(compare->sub & 15), a.asInt(), b.asInt()) == bool(compare->sub & 16)) {
         // No flag and no line handler (looked at above): the entry of the body's first
         // statement would do nothing.
         in = base + compare->target;
@@ -1412,15 +1413,7 @@ JumpCompare: {
     const CompareOp kind = CompareOp(in->sub & 15);
     bool result;
     if (a.type() == varInteger && b.type() == varInteger) {
-        const int x = a.asInt(), y = b.asInt();
-        switch (kind) {
-        case CompareOp::Equal: result = x == y; break;
-        case CompareOp::NotEqual: result = x != y; break;
-        case CompareOp::Less: result = x < y; break;
-        case CompareOp::LessOrEqual: result = x <= y; break;
-        case CompareOp::Greater: result = x > y; break;
-        default: result = x >= y; break;
-        }
+        result = holds(kind, a.asInt(), b.asInt());
     } else if (double x, y; floatPair(a, b, x, y)) {
         switch (kind) {
         case CompareOp::Equal: result = x == y; break;
