@@ -183,3 +183,61 @@ TEST(Lending, AnAssignmentReadsItsVariableBeforeTheExpression)
     for (const LendingCase& c : cases)
         expectLendingCase(c);
 }
+
+TEST(Lending, ACallFromARoutinesLocalsWritesItsParametersBackOnlyWhenItEnds)
+{
+    // Every argument passed by reference is a local of B: an Integer, a text and an array
+    // together with one passed by value. A call that fails writes none of them back (the
+    // array's growth and the element it changed included), one that ends writes all; an
+    // argument passed twice takes the last parameter's value. B's first run resolves its
+    // elements; the second runs in a frame of its own.
+    const LendingCase cases[] = {
+        {"VoriroVoreva",
+         "var r: String; "
+         "procedure P(var k: Integer; var s: String; var a: Variant; n: Integer; fail: Boolean); "
+         "begin k := k + n; s := s + IntToStr(n); SetLength(a, Length(a) + 1); a[Length(a) - 1] := n; a[0] := 9; "
+         "if fail then RaiseException('x') end; "
+         "procedure Two(var x: String; var y: String); begin x := x + 'x'; y := y + 'y' end; "
+         "function B: String; var k, i: Integer; s: String; a: Variant; begin k := 0; s := Copy('ss', 1, 1); "
+         "a := VarArrayCreate([0, 0], 12); a[0] := 1; "
+         "for i := 1 to 4 do try P(k, s, a, i, i mod 2 = 0) except end; "
+         "Two(s, s); Result := IntToStr(k) + ' ' + s + ' ' + IntToStr(Length(a)) + ':' + IntToStr(a[0]) + IntToStr(a[2]) end; "
+         "begin r := B; r := B end.",
+         "4 s13y 3:93"},
+        {"Z++Ovuvir",
+         "string r; "
+         "void P(int &k, string &s, variant &a, int n, bool fail) { k = k + n; s = s + IntToStr(n); "
+         "SetLength(a, Length(a) + 1); a[Length(a) - 1] = n; a[0] = 9; if (fail) RaiseException(\"x\"); } "
+         "void Two(string &x, string &y) { x = x + \"x\"; y = y + \"y\"; } "
+         "string B() { int k, i; string s; variant a; k = 0; s = Copy(\"ss\", 1, 1); a = VarArrayCreate([0, 0], 12); "
+         "a[0] = 1; for (i = 1; i <= 4; i++) try { P(k, s, a, i, i % 2 == 0); } except { } "
+         "Two(s, s); return IntToStr(k) + \" \" + s + \" \" + IntToStr(Length(a)) + \":\" + IntToStr(a[0]) + IntToStr(a[2]); } "
+         "{ r = B(); r = B(); }",
+         "4 s13y 3:93"},
+    };
+    for (const LendingCase& c : cases)
+        expectLendingCase(c);
+}
+
+TEST(Lending, AHostCallWithFewerArgumentsFindsWhatACallFromLocalsLeft)
+{
+    // The routine's outermost activation, called from a function's locals, leaves its
+    // parameters' last values where a later call from the host, given none, finds them.
+    QString answers[2];
+    for (const bool compiled : {true, false}) {
+        orv::script::vm::setEnabled(compiled);
+        TfsScript s;
+        s.AddRTTI();
+        s.SetLines(fsTextToLines(q("var r: Integer; "
+                                   "function Q(var k: Integer; n: Integer): Integer; begin k := k + n; Result := k * 10 + n end; "
+                                   "function B: Integer; var j: Integer; begin j := 1; Q(j, 3); Q(j, 2); Result := j end; "
+                                   "begin r := B end.")));
+        ASSERT_TRUE(s.Compile()) << s.ErrorMsg().toStdString();
+        s.Execute();
+        EXPECT_EQ(s.Variables(QStringLiteral("r")).toInt(), 6) << compiled;
+        answers[compiled] = s.CallFunction(QStringLiteral("Q"), Value::createArray({{0, -1}})).toString();
+    }
+    orv::script::vm::setEnabled(true);
+    EXPECT_EQ(answers[1], answers[0]);
+    EXPECT_EQ(answers[0], q("82"));
+}

@@ -706,12 +706,115 @@ inline bool storesAsItIs(const Back& back, const Value& v)
     }
 }
 
+// The common call that passes by reference only parameters and locals of the calling
+// frame (marked by the compiler): each of them takes its parameter's last value as it is,
+// so lending, giving back and leaving the items go over the parameters in one pass each,
+// without asking where each value is kept.
+[[gnu::always_inline]] inline bool runInFrameFromRegisters(Value* F, Value& dst, const Code& code,
+                                                           TfsProcVariable* proc, const Instr& in,
+                                                           const Source* src, Value* R, bool catchAbove)
+{
+    const size_t n = size_t(in.target2); // below 64: the compiler marks no call with more
+    for (size_t j = 0; j < n; ++j) {
+        const Source& s = src[j];
+        if (s.ptr)
+            new (F + j) Value(*s.ptr);
+        else if (s.local)
+            new (F + j) Value(R[s.reg]);
+        else
+            new (F + j) Value(std::move(R[s.reg]));
+    }
+    const bool dropped = in.sub & 4;
+    if (code.resultSlot >= 0 && (!dropped || code.resultRead))
+        new (F + code.resultSlot) Value(proc->ResultStart());
+    TfsScript* p = proc->Prog();
+    struct Leave {
+        TfsProcVariable* proc;
+        TfsScript* p;
+        Value* F;
+        Value* R;
+        const Source* src;
+        Value* const* storages;
+        size_t n;
+        quint64 byRef;
+        bool inner;
+        bool ran = false; // the routine ended without an error: the values go back
+        quint64 lent = 0;
+        // Runs after the lendings ended (declared after this): an array lent is its
+        // lender's again, given back as it was when the call failed.
+        [[gnu::always_inline]] ~Leave()
+        {
+            if (inner) {
+                // An activation further up keeps the items: only the values go back.
+                if (ran)
+                    for (quint64 m = byRef; m; m &= m - 1) {
+                        const int j = std::countr_zero(m);
+                        R[src[j].reg] = F[j];
+                    }
+            } else {
+                // In the parameters' order, so that the last of two arguments naming
+                // one register wins; then as the general call leaves the items.
+                for (size_t j = 0; j < n; ++j) {
+                    Value& kept = *storages[j];
+                    if ((byRef >> j) & 1) {
+                        const bool wasLent = (lent >> j) & 1;
+                        if (ran) {
+                            Value& to = R[src[j].reg];
+                            if (wasLent)
+                                to = std::move(F[j]);
+                            else
+                                to = F[j];
+                        }
+                        if (wasLent) {
+                            kept.clear();
+                            continue;
+                        }
+                    }
+                    if (!kept.shared())
+                        kept = std::move(F[j]);
+                    else if (kept.identical(F[j]))
+                        F[j].clear();
+                    else
+                        kept.swap(F[j]);
+                }
+            }
+            proc->SetExecuting(inner);
+            p->SetActivation(false);
+        }
+    } leave{proc, p, F, R, src, code.storages.data(), n, code.varParams & ((quint64(1) << n) - 1),
+            proc->SetExecuting(true)};
+    p->SetActivation(true);
+    Lendings lending;
+    if (!leave.inner) {
+        for (quint64 m = leave.byRef; m; m &= m - 1) {
+            const int j = std::countr_zero(m);
+            // Only a text or an array grows where it is lent; a number is written back.
+            if (F[j].shared())
+                lendFromFrame(lending, code, F, R[src[j].reg], j);
+        }
+        leave.lent = lending.lentParams();
+    }
+    if (executeCode(code, p, F, nullptr, catchAbove, code.enterFirst && !p->Terminated())) [[unlikely]]
+        return true;
+    lending.finish(false);
+    leave.ran = true;
+    if (dropped)
+        return false;
+    if (code.resultSlot >= 0)
+        dst = std::move(F[code.resultSlot]);
+    else
+        dst = Value::null();
+    return false;
+}
+
 // A call from compiled code into a new frame: the arguments go straight into the
 // registers of the parameters. Nothing of the items is touched, so a procedure that
 // calls itself saves nothing.
 [[gnu::always_inline]] inline bool runInFrame(Value* F, Value& dst, const Code& code, TfsProcVariable* proc, const Instr& in,
                        const Source* src, Value* R, Value& scratch, WriteBack* wb, bool catchAbove)
 {
+    if (wb && (in.sub & 16))
+        return runInFrameFromRegisters(F, dst, code, proc, in, src, R, catchAbove);
     // The registers hold nothing shared (a fresh frame): the values are built over them.
     const size_t n = size_t(in.target2);
     // No value provider is there (the caller looked): arguments are read where they are.
