@@ -551,16 +551,14 @@ Source Compiler::call(TfsDesignatorItem* step, Op op)
     at(c).sub = FExcepts > 0 ? 2 : 0;
     FCode.sources.insert(FCode.sources.end(), args.begin(), args.end());
     auto* proc = static_cast<TfsProcVariable*>(step->Ref());
-    // Whether every argument passed by reference is a register of this frame: the call
-    // lends and gives back through registers alone.
+    // Whether no argument passed by reference lies outside the registers of this frame:
+    // the call lends and gives back through registers alone.
     bool byRefInRegisters = op == Op::CallScript && n < 64;
-    bool anyByRef = false;
     for (int j = 0; j < n; ++j) {
         if (j >= proc->Count() || !proc->Params(j)->IsVarParam()) {
             FCode.backs.push_back(Back());
             continue;
         }
-        anyByRef = true;
         Back b = back(plainVariable(step->Items(j)));
         if (!FFrame || !args[size_t(j)].local || args[size_t(j)].ptr)
             byRefInRegisters = false;
@@ -580,7 +578,7 @@ Source Compiler::call(TfsDesignatorItem* step, Op op)
         }
         FCode.backs.push_back(b);
     }
-    if (byRefInRegisters && anyByRef)
+    if (byRefInRegisters)
         at(c).sub |= 16;
     return inRegister(at(c).dst);
 }

@@ -706,16 +706,15 @@ inline bool storesAsItIs(const Back& back, const Value& v)
     }
 }
 
-// The common call that passes by reference only parameters and locals of the calling
-// frame (marked by the compiler): each of them takes its parameter's last value as it is,
-// so lending, giving back and leaving the items go over the parameters in one pass each,
-// without asking where each value is kept.
-[[gnu::always_inline]] inline bool runInFrameFromRegisters(Value* F, Value& dst, const Code& code,
-                                                           TfsProcVariable* proc, const Instr& in,
-                                                           const Source* src, Value* R, bool catchAbove)
+// The arguments go straight into the registers of the parameters, which hold nothing
+// shared (a fresh frame): the values are built over them. No value provider is there (the
+// caller looked): arguments are read where they are. A dropped value that the code never
+// reads needs no start: the register is written before it is read, or holds nothing
+// shared until the frame is left. Whether the call's value is dropped.
+[[gnu::always_inline]] inline bool startFrame(Value* F, const Code& code, TfsProcVariable* proc, const Instr& in,
+                                              const Source* src, Value* R)
 {
-    const size_t n = size_t(in.target2); // below 64: the compiler marks no call with more
-    for (size_t j = 0; j < n; ++j) {
+    for (size_t j = 0, n = size_t(in.target2); j < n; ++j) {
         const Source& s = src[j];
         if (s.ptr)
             new (F + j) Value(*s.ptr);
@@ -727,6 +726,44 @@ inline bool storesAsItIs(const Back& back, const Value& v)
     const bool dropped = in.sub & 4;
     if (code.resultSlot >= 0 && (!dropped || code.resultRead))
         new (F + code.resultSlot) Value(proc->ResultStart());
+    return dropped;
+}
+
+// A parameter's last value into its item, where the outermost activation leaves it. The
+// item's old value goes into the frame, which drops it; an item that holds the
+// parameter's value already keeps it (a text passed again and again), and the frame drops
+// its own reference now.
+[[gnu::always_inline]] inline void leaveInItem(Value& kept, Value& last)
+{
+    if (!kept.shared())
+        kept = std::move(last);
+    else if (kept.identical(last))
+        last.clear();
+    else
+        kept.swap(last);
+}
+
+// The value of a call that ended: Result, or Null for a procedure.
+[[gnu::always_inline]] inline void giveResult(Value& dst, Value* F, const Code& code, bool dropped)
+{
+    if (dropped)
+        return;
+    if (code.resultSlot >= 0)
+        dst = std::move(F[code.resultSlot]);
+    else
+        dst = Value::null();
+}
+
+// The common call that passes by reference only parameters and locals of the calling
+// frame (marked by the compiler): each of them takes its parameter's last value as it is,
+// so lending, giving back and leaving the items go over the parameters in one pass each,
+// without asking where each value is kept.
+[[gnu::always_inline]] inline bool runInFrameFromRegisters(Value* F, Value& dst, const Code& code,
+                                                           TfsProcVariable* proc, const Instr& in,
+                                                           const Source* src, Value* R, bool catchAbove)
+{
+    const size_t n = size_t(in.target2); // below 64: the compiler marks no call with more
+    const bool dropped = startFrame(F, code, proc, in, src, R);
     TfsScript* p = proc->Prog();
     struct Leave {
         TfsProcVariable* proc;
@@ -770,12 +807,7 @@ inline bool storesAsItIs(const Back& back, const Value& v)
                             continue;
                         }
                     }
-                    if (!kept.shared())
-                        kept = std::move(F[j]);
-                    else if (kept.identical(F[j]))
-                        F[j].clear();
-                    else
-                        kept.swap(F[j]);
+                    leaveInItem(kept, F[j]);
                 }
             }
             proc->SetExecuting(inner);
@@ -798,12 +830,7 @@ inline bool storesAsItIs(const Back& back, const Value& v)
         return true;
     lending.finish(false);
     leave.ran = true;
-    if (dropped)
-        return false;
-    if (code.resultSlot >= 0)
-        dst = std::move(F[code.resultSlot]);
-    else
-        dst = Value::null();
+    giveResult(dst, F, code, dropped);
     return false;
 }
 
@@ -815,23 +842,8 @@ inline bool storesAsItIs(const Back& back, const Value& v)
 {
     if (wb && (in.sub & 16))
         return runInFrameFromRegisters(F, dst, code, proc, in, src, R, catchAbove);
-    // The registers hold nothing shared (a fresh frame): the values are built over them.
     const size_t n = size_t(in.target2);
-    // No value provider is there (the caller looked): arguments are read where they are.
-    for (size_t j = 0; j < n; ++j) {
-        const Source& s = src[j];
-        if (s.ptr)
-            new (F + j) Value(*s.ptr);
-        else if (s.local)
-            new (F + j) Value(R[s.reg]);
-        else
-            new (F + j) Value(std::move(R[s.reg]));
-    }
-    // A dropped value that the code never reads needs no start: the register is written
-    // before it is read, or holds nothing shared until the frame is left.
-    const bool dropped = in.sub & 4;
-    if (code.resultSlot >= 0 && (!dropped || code.resultRead))
-        new (F + code.resultSlot) Value(proc->ResultStart());
+    const bool dropped = startFrame(F, code, proc, in, src, R);
     TfsScript* p = proc->Prog();
     // The outermost activation leaves its parameters where they are kept, as after a call
     // that ran there: a later call from the host that passes fewer arguments finds them.
@@ -846,10 +858,8 @@ inline bool storesAsItIs(const Back& back, const Value& v)
         // Every call ends here: kept in the caller's code.
         [[gnu::always_inline]] ~Leave()
         {
-            // The item's old value goes into the frame, which drops it; an item that
-            // holds the parameter's value already keeps it (a text passed again and
-            // again), and the frame drops its own reference now. A text lent to the
-            // parameter went back to its lender: the item keeps none of it.
+            // A text lent to the parameter went back to its lender: the item keeps none
+            // of it.
             if (!inner)
                 for (size_t j = 0; j < n; ++j) {
                     Value& kept = *storages[j];
@@ -857,12 +867,7 @@ inline bool storesAsItIs(const Back& back, const Value& v)
                         kept.clear();
                         continue;
                     }
-                    if (!kept.shared())
-                        kept = std::move(F[j]);
-                    else if (kept.identical(F[j]))
-                        F[j].clear();
-                    else
-                        kept.swap(F[j]);
+                    leaveInItem(kept, F[j]);
                 }
             proc->SetExecuting(inner);
             proc->Prog()->SetActivation(false);
@@ -884,12 +889,7 @@ inline bool storesAsItIs(const Back& back, const Value& v)
         lending.finish(false);
         writeBackFromFrame(*wb, F, code.varParams & (n >= 64 ? ~quint64(0) : (quint64(1) << n) - 1), n, leave.lent);
     }
-    if (dropped)
-        return false;
-    if (code.resultSlot >= 0)
-        dst = std::move(F[code.resultSlot]);
-    else
-        dst = Value::null();
+    giveResult(dst, F, code, dropped);
     return false;
 }
 
