@@ -214,6 +214,13 @@ TEST(Lending, ACallFromARoutinesLocalsWritesItsParametersBackOnlyWhenItEnds)
          "Two(s, s); return IntToStr(k) + \" \" + s + \" \" + IntToStr(Length(a)) + \":\" + IntToStr(a[0]) + IntToStr(a[2]); } "
          "{ r = B(); r = B(); }",
          "4 s13y 3:93"},
+        // A function's value read in an expression, its text parameter a local.
+        {"VoriroVoreva",
+         "var r: String; function Take(var s: String; n: Integer): Integer; "
+         "begin s := s + IntToStr(n); Result := Length(s) * 10 + n end; "
+         "function B: String; var s: String; i, t: Integer; begin s := Copy('ss', 1, 1); t := 0; "
+         "for i := 1 to 3 do t := t + Take(s, i); Result := IntToStr(t) + ' ' + s end; begin r := B; r := B end.",
+         "96 s123"},
     };
     for (const LendingCase& c : cases)
         expectLendingCase(c);
