@@ -820,9 +820,15 @@ inline bool storesAsItIs(const Back& back, const Value& v)
     if (!leave.inner) {
         for (quint64 m = leave.byRef; m; m &= m - 1) {
             const int j = std::countr_zero(m);
-            // Only a text or an array grows where it is lent; a number is written back.
-            if (F[j].shared())
-                lendFromFrame(lending, code, F, R[src[j].reg], j);
+            // Only a text or an array grows where it is lent; a number is written back. The
+            // parameter holds the register's own value, just copied; its item holds it
+            // still only after a call the general way, which leaves it there.
+            if (F[j].shared()) {
+                Value& item = *leave.storages[j];
+                if (item.shared() && item.identical(F[j]))
+                    item.clear();
+                lending.lend(R[src[j].reg], j);
+            }
         }
         leave.lent = lending.lentParams();
     }
@@ -840,8 +846,6 @@ inline bool storesAsItIs(const Back& back, const Value& v)
 [[gnu::always_inline]] inline bool runInFrame(Value* F, Value& dst, const Code& code, TfsProcVariable* proc, const Instr& in,
                        const Source* src, Value* R, Value& scratch, WriteBack* wb, bool catchAbove)
 {
-    if (wb && (in.sub & 16))
-        return runInFrameFromRegisters(F, dst, code, proc, in, src, R, catchAbove);
     const size_t n = size_t(in.target2);
     const bool dropped = startFrame(F, code, proc, in, src, R);
     TfsScript* p = proc->Prog();
@@ -893,11 +897,42 @@ inline bool storesAsItIs(const Back& back, const Value& v)
     return false;
 }
 
+// The registers of a new frame on the thread's stack of frames, given back when it ends;
+// none (F null) when its block is full or missing and cannot be had.
+struct NewFrame {
+    FrameStack* stack;
+    Value* F;
+    size_t n;
+    [[gnu::always_inline]] explicit NewFrame(size_t registers) : stack(&frameStack), F(stack->top), n(registers)
+    {
+        checkStack();
+        if (size_t(stack->end - F) < n) [[unlikely]] {
+            if (!allocateFrameStack()) {
+                F = nullptr;
+                return;
+            }
+            F = stack->top;
+        }
+        stack->top = F + n;
+    }
+    NewFrame(const NewFrame&) = delete;
+    NewFrame& operator=(const NewFrame&) = delete;
+    [[gnu::always_inline]] ~NewFrame()
+    {
+        if (F) {
+            Value::clearShared(F, n);
+            stack->top = F;
+        }
+    }
+};
+
 // The same with the registers on the thread's stack, when its block is full or missing.
 [[gnu::noinline]] bool enterFrameOnStack(Value& dst, const Code& code, TfsProcVariable* proc, const Instr& in,
                                          const Source* src, Value* R, Value& scratch, WriteBack* wb, bool catchAbove)
 {
     ValueScratch<16> registers(size_t(code.registers));
+    if (in.sub & 16)
+        return runInFrameFromRegisters(registers.data(), dst, code, proc, in, src, R, catchAbove);
     return runInFrame(registers.data(), dst, code, proc, in, src, R, scratch, wb, catchAbove);
 }
 
@@ -905,26 +940,10 @@ inline bool storesAsItIs(const Back& back, const Value& v)
                                               const Source* src, Value* R, Value& scratch, bool catchAbove,
                                               WriteBack* wb = nullptr)
 {
-    checkStack();
-    FrameStack& stack = frameStack;
-    Value* F = stack.top;
-    const size_t n = size_t(code.registers);
-    if (size_t(stack.end - F) < n) [[unlikely]] {
-        if (!allocateFrameStack())
-            return enterFrameOnStack(dst, code, proc, in, src, R, scratch, wb, catchAbove);
-        F = stack.top;
-    }
-    stack.top = F + n;
-    struct Pop {
-        Value* F;
-        size_t n;
-        ~Pop()
-        {
-            Value::clearShared(F, n);
-            frameStack.top = F;
-        }
-    } pop{F, n};
-    return runInFrame(F, dst, code, proc, in, src, R, scratch, wb, catchAbove);
+    NewFrame frame(size_t(code.registers));
+    if (!frame.F) [[unlikely]]
+        return enterFrameOnStack(dst, code, proc, in, src, R, scratch, wb, catchAbove);
+    return runInFrame(frame.F, dst, code, proc, in, src, R, scratch, wb, catchAbove);
 }
 
 // The arguments passed by reference that are not plain variables taking the values as
@@ -978,6 +997,28 @@ inline bool storesAsItIs(const Back& back, const Value& v)
     if (act && act->sync && !(in.sub & 8))
         reload(*act);
     return false;
+}
+
+// A call the compiler marked as passing by reference only parameters and locals of the
+// calling frame (caller): straight into a new frame, other calls the general way.
+[[gnu::noinline]] bool callFromRegisters(const Instr& in, Value* R, const Code& caller, const Activation* act,
+                                         bool catchAbove)
+{
+    auto* proc = static_cast<TfsProcVariable*>(in.item);
+    const Source* src = caller.sources.data() + in.target;
+    Code* code = in.frame;
+    if (!TfsScript::AnyRunLineHandler() && !TfsCustomVariable::AnyProvider()) [[likely]] {
+        if (!code || !code->current()) [[unlikely]]
+            code = in.frame = frameOf(proc);
+        if (code->fastEntry) [[likely]] {
+            NewFrame frame(size_t(code->registers));
+            if (!frame.F) [[unlikely]]
+                return enterFrameOnStack(R[in.dst], *code, proc, in, src, R, R[caller.registers - 2], nullptr, catchAbove);
+            return runInFrameFromRegisters(frame.F, R[in.dst], *code, proc, in, src, R, catchAbove);
+        }
+    }
+    return callScript(R[in.dst], in, src, caller.backs.data() + in.target, R, R[caller.registers - 2], act,
+                      catchAbove);
 }
 
 bool executeCode(const Code& code, TfsScript* p, Value* R, const Activation* act, bool catchAbove, int first)
@@ -1564,8 +1605,9 @@ StoreSlot: {
     ORV_NEXT;
 }
 CallScript:
-    if (callScript(R[in->dst], *in, code.sources.data() + in->target, code.backs.data() + in->target, R, sa, act,
-                   (in->sub & 2) || catchAbove)) [[unlikely]]
+    if ((in->sub & 16) ? callFromRegisters(*in, R, code, act, (in->sub & 2) || catchAbove)
+                       : callScript(R[in->dst], *in, code.sources.data() + in->target, code.backs.data() + in->target,
+                                    R, sa, act, (in->sub & 2) || catchAbove)) [[unlikely]]
         goto Raised;
     ORV_NEXT;
 ForSetSlot:
