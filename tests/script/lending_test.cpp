@@ -226,6 +226,50 @@ TEST(Lending, ACallFromARoutinesLocalsWritesItsParametersBackOnlyWhenItEnds)
         expectLendingCase(c);
 }
 
+TEST(Lending, VariablesThatTakeAnyValueGoBackOnlyWhenTheCallEnds)
+{
+    // Variants and arrays of the main program passed by reference, from the main program
+    // and from a function beside its own local: a call that fails writes none of them
+    // back, one that ends writes all, the last of two parameters naming one variable wins.
+    // A routine that names the variable itself changes the program's own, which the
+    // parameter's value replaces when the call ends.
+    const LendingCase cases[] = {
+        {"VoriroVoreva",
+         "var r: String; a, v: Variant; i: Integer; "
+         "procedure P(var x: Variant; var t: Variant; n: Integer; fail: Boolean); "
+         "begin SetLength(x, Length(x) + 1); x[Length(x) - 1] := n; x[0] := 9; t := t + IntToStr(n); "
+         "if fail then RaiseException('x') end; "
+         "procedure Two(var x: Variant; var y: Variant); begin x := x + 'x'; y := y + 'y' end; "
+         "begin a := VarArrayCreate([0, 0], 12); a[0] := 1; v := 's'; "
+         "for i := 1 to 4 do try P(a, v, i, i mod 2 = 0) except end; "
+         "Two(v, v); r := v + ' ' + IntToStr(Length(a)) + ':' + IntToStr(a[0]) + IntToStr(a[2]) end.",
+         "s13y 3:93"},
+        {"VoriroVoreva",
+         "var r: String; g: array of Integer; v: Variant; i: Integer; "
+         "procedure Grow(var x: array of Integer; var t: Variant; n: Integer); "
+         "begin SetLength(x, n); x[n - 1] := n; g[0] := g[0] + 10; t := t + 'a'; v := v + 'b' end; "
+         "begin SetLength(g, 1); g[0] := 0; v := ''; for i := 2 to 6 do Grow(g, v, i); "
+         "r := IntToStr(Length(g)) + ':' + IntToStr(g[0]) + IntToStr(g[5]) + ' ' + v end.",
+         "6:06 aaaaa"},
+        {"Z++Ovuvir",
+         "variant g; string r; "
+         "void P(variant &x, variant &y, int n) { SetLength(x, Length(x) + 1); x[Length(x) - 1] = n; y = y + IntToStr(n); } "
+         "string B() { variant s; int i; s = \"s\"; for (i = 1; i <= 3; i++) P(g, s, i); "
+         "return s + \" \" + IntToStr(Length(g)) + \":\" + IntToStr(g[3]); } "
+         "{ g = VarArrayCreate([0, 0], 12); g[0] = 7; r = B(); r = r + \" \" + B(); }",
+         "s123 4:3 s123 7:3"},
+        // Handed again from inside the routine: the activations further up write only the
+        // values back.
+        {"VoriroVoreva",
+         "var r: String; v: Variant; "
+         "procedure Rec(var t: Variant; n: Integer); begin t := t + IntToStr(n); "
+         "if n > 0 then begin Rec(v, n - 1); t := t + '(' + v + ')' end end; begin v := 'v'; Rec(v, 2); r := v end.",
+         "v2(v1(v0))"},
+    };
+    for (const LendingCase& c : cases)
+        expectLendingCase(c);
+}
+
 TEST(Lending, AHostCallWithFewerArgumentsFindsWhatACallFromLocalsLeft)
 {
     // The routine's outermost activation, called from a function's locals, leaves its

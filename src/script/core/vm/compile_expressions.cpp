@@ -551,17 +551,23 @@ Source Compiler::call(TfsDesignatorItem* step, Op op)
     at(c).sub = FExcepts > 0 ? 2 : 0;
     FCode.sources.insert(FCode.sources.end(), args.begin(), args.end());
     auto* proc = static_cast<TfsProcVariable*>(step->Ref());
-    // Whether no argument passed by reference lies outside the registers of this frame:
-    // the call lends and gives back through registers alone.
-    bool byRefInRegisters = op == Op::CallScript && n < 64;
+    // Whether every argument passed by reference takes the parameter's last value as it
+    // is, read where it is kept: a parameter or local of this frame, or a plain variable
+    // that takes any value read in place. The call lends and gives back there straight.
+    bool byRefInPlace = op == Op::CallScript && n < 64;
+    bool anyVariable = false;
     for (int j = 0; j < n; ++j) {
         if (j >= proc->Count() || !proc->Params(j)->IsVarParam()) {
             FCode.backs.push_back(Back());
             continue;
         }
         Back b = back(plainVariable(step->Items(j)));
-        if (!FFrame || !args[size_t(j)].local || args[size_t(j)].ptr)
-            byRefInRegisters = false;
+        const Source& a = args[size_t(j)];
+        const bool inRegister = FFrame && a.local && !a.ptr;
+        const bool keptAsItIs = b.var && b.kind == Back::AsItIs && a.ptr && a.ptr == b.var->Storage();
+        if (!inRegister && !keptAsItIs)
+            byRefInPlace = false;
+        anyVariable = anyVariable || !inRegister;
         if (FFrame && args[size_t(j)].local) {
             // A parameter or local of this frame: its register takes the value back, as it
             // is when both have one type or the register takes any.
@@ -578,8 +584,8 @@ Source Compiler::call(TfsDesignatorItem* step, Op op)
         }
         FCode.backs.push_back(b);
     }
-    if (byRefInRegisters)
-        at(c).sub |= 16;
+    if (byRefInPlace)
+        at(c).sub |= anyVariable ? 16 | 32 : 16;
     return inRegister(at(c).dst);
 }
 

@@ -143,7 +143,10 @@ enum class Op : unsigned char {
 //                              list's test joined to it: a stop set before goes to target2
 //   ForCheck, ForNext, ForLoop counting down
 //   CallScript                 bit 1: arguments passed by reference go back; bit 2: inside a
-//                              try ... except here; bit 4: the value is dropped, R[dst] unchanged
+//                              try ... except here; bit 4: the value is dropped, R[dst] unchanged;
+//                              bit 8: some go back into the frame's registers; bit 16: each
+//                              takes its value as it is where it was read (the one-pass call);
+//                              bit 32: some of them are plain variables, not registers
 //   StepVariable, ForStep      bit 1: minus one; bit 2: the variable takes Integers as they are
 //   VbForInit                  a step was given, in R[dst + 2] already
 //   StoreElement               the dimensions, 1 or 2

@@ -754,13 +754,27 @@ inline bool storesAsItIs(const Back& back, const Value& v)
         dst = Value::null();
 }
 
-// The common call that passes by reference only parameters and locals of the calling
-// frame (marked by the compiler): each of them takes its parameter's last value as it is,
-// so lending, giving back and leaving the items go over the parameters in one pass each,
-// without asking where each value is kept.
-[[gnu::always_inline]] inline bool runInFrameFromRegisters(Value* F, Value& dst, const Code& code,
+// Where an argument passed by reference on the one-pass call is kept: a parameter or
+// local of the calling frame in its register, a plain variable where the call read it.
+template <bool Variables>
+[[gnu::always_inline]] inline Value& keptAt(const Source& s, Value* R)
+{
+    if constexpr (Variables)
+        return s.ptr ? *const_cast<Value*>(s.ptr) : R[s.reg];
+    else
+        return R[s.reg];
+}
+
+// The common call whose arguments passed by reference each take the parameter's last
+// value as it is, read where they are kept (marked by the compiler): parameters and locals
+// of the calling frame, and plain variables that take any value. Lending, giving back and
+// leaving the items go over the parameters in one pass each, without asking again where
+// each value is kept. Variables: some of them are plain variables (the compiler says).
+template <bool Variables>
+[[gnu::always_inline]] inline bool runInFrameInOnePass(Value* F, Value& dst, const Code& code,
                                                            TfsProcVariable* proc, const Instr& in,
-                                                           const Source* src, Value* R, bool catchAbove)
+                                                           const Source* src, const Back* backs, Value* R,
+                                                           bool catchAbove)
 {
     const size_t n = size_t(in.target2); // below 64: the compiler marks no call with more
     const bool dropped = startFrame(F, code, proc, in, src, R);
@@ -786,17 +800,17 @@ inline bool storesAsItIs(const Back& back, const Value& v)
                 if (ran)
                     for (quint64 m = byRef; m; m &= m - 1) {
                         const int j = std::countr_zero(m);
-                        R[src[j].reg] = F[j];
+                        keptAt<Variables>(src[j], R) = F[j];
                     }
             } else {
                 // In the parameters' order, so that the last of two arguments naming
-                // one register wins; then as the general call leaves the items.
+                // one variable wins; then as the general call leaves the items.
                 for (size_t j = 0; j < n; ++j) {
                     Value& kept = *storages[j];
                     if ((byRef >> j) & 1) {
                         const bool wasLent = (lent >> j) & 1;
                         if (ran) {
-                            Value& to = R[src[j].reg];
+                            Value& to = keptAt<Variables>(src[j], R);
                             if (wasLent)
                                 to = std::move(F[j]);
                             else
@@ -821,13 +835,15 @@ inline bool storesAsItIs(const Back& back, const Value& v)
         for (quint64 m = leave.byRef; m; m &= m - 1) {
             const int j = std::countr_zero(m);
             // Only a text or an array grows where it is lent; a number is written back. The
-            // parameter holds the register's own value, just copied; its item holds it
-            // still only after a call the general way, which leaves it there.
+            // parameter holds the variable's own value, just copied; its item holds it
+            // still only after a call the general way, which leaves it there. An array of
+            // a variable the routine may name itself stays where it is.
             if (F[j].shared()) {
                 Value& item = *leave.storages[j];
                 if (item.shared() && item.identical(F[j]))
                     item.clear();
-                lending.lend(R[src[j].reg], j);
+                if (!Variables || !src[j].ptr || F[j].isText() || routineLeavesAlone(proc, backs[j].var))
+                    lending.lend(keptAt<Variables>(src[j], R), j);
             }
         }
         leave.lent = lending.lentParams();
@@ -931,8 +947,10 @@ struct NewFrame {
                                          const Source* src, Value* R, Value& scratch, WriteBack* wb, bool catchAbove)
 {
     ValueScratch<16> registers(size_t(code.registers));
+    if (in.sub & 32)
+        return runInFrameInOnePass<true>(registers.data(), dst, code, proc, in, src, wb->backs, R, catchAbove);
     if (in.sub & 16)
-        return runInFrameFromRegisters(registers.data(), dst, code, proc, in, src, R, catchAbove);
+        return runInFrameInOnePass<false>(registers.data(), dst, code, proc, in, src, nullptr, R, catchAbove);
     return runInFrame(registers.data(), dst, code, proc, in, src, R, scratch, wb, catchAbove);
 }
 
@@ -999,10 +1017,13 @@ struct NewFrame {
     return false;
 }
 
-// A call the compiler marked as passing by reference only parameters and locals of the
-// calling frame (caller): straight into a new frame, other calls the general way.
-[[gnu::noinline]] bool callFromRegisters(const Instr& in, Value* R, const Code& caller, const Activation* act,
-                                         bool catchAbove)
+// A call the compiler marked for the one-pass call (runInFrameInOnePass), from the
+// code `caller`: straight into a new frame, other calls the general way. One function for
+// calls that name plain variables and one for those that do not, so that the common one
+// from a routine's locals carries nothing of the other.
+template <bool Variables>
+[[gnu::noinline]] bool callInOnePass(const Instr& in, Value* R, const Code& caller, const Activation* act,
+                                     bool catchAbove)
 {
     auto* proc = static_cast<TfsProcVariable*>(in.item);
     const Source* src = caller.sources.data() + in.target;
@@ -1012,9 +1033,13 @@ struct NewFrame {
             code = in.frame = frameOf(proc);
         if (code->fastEntry) [[likely]] {
             NewFrame frame(size_t(code->registers));
-            if (!frame.F) [[unlikely]]
-                return enterFrameOnStack(R[in.dst], *code, proc, in, src, R, R[caller.registers - 2], nullptr, catchAbove);
-            return runInFrameFromRegisters(frame.F, R[in.dst], *code, proc, in, src, R, catchAbove);
+            if (!frame.F) [[unlikely]] {
+                WriteBack wb{caller.backs.data() + in.target, R, {}};
+                return enterFrameOnStack(R[in.dst], *code, proc, in, src, R, R[caller.registers - 2], &wb, catchAbove);
+            }
+            return runInFrameInOnePass<Variables>(frame.F, R[in.dst], *code, proc, in, src,
+                                                  Variables ? caller.backs.data() + in.target : nullptr, R,
+                                                  catchAbove);
         }
     }
     return callScript(R[in.dst], in, src, caller.backs.data() + in.target, R, R[caller.registers - 2], act,
@@ -1605,7 +1630,8 @@ StoreSlot: {
     ORV_NEXT;
 }
 CallScript:
-    if ((in->sub & 16) ? callFromRegisters(*in, R, code, act, (in->sub & 2) || catchAbove)
+    if ((in->sub & 16) ? ((in->sub & 32) ? callInOnePass<true> : callInOnePass<false>)(*in, R, code, act,
+                                                                                       (in->sub & 2) || catchAbove)
                        : callScript(R[in->dst], *in, code.sources.data() + in->target, code.backs.data() + in->target,
                                     R, sa, act, (in->sub & 2) || catchAbove)) [[unlikely]]
         goto Raised;
