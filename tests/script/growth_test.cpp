@@ -325,6 +325,74 @@ TEST(Growth, InsertAtTheEndAndSetLengthOneElementAtATime)
     });
 }
 
+TEST(Growth, SetLengthOfAProgramsVariableDoesWhatTheCallDoesWhereItsShortcutStops)
+{
+    // The main program grows its arrays where they are kept; a value that is no array, a
+    // length that is no Integer or below zero, and a value provider answering for the
+    // length or the array go the way of the call, every way the program runs.
+    struct Case {
+        const char* source;
+        const char* result;
+        bool provider;
+    };
+    const Case cases[] = {
+        {"var a: array of Integer; i: Integer; r: String; begin for i := 1 to 5 do SetLength(a, i); SetLength(a, 2); "
+         "r := IntToStr(Length(a)) end.",
+         "2", false},
+        {"var v: Variant; r: String; begin v := 5; try SetLength(v, 3); r := 'no' except r := ExceptionMessage end end.",
+         "Array type required", false},
+        {"var a: array of Integer; x: Variant; r: String; begin x := 6 / 2; SetLength(a, x); r := IntToStr(Length(a)) end.",
+         "3", false},
+        {"var a: array of Integer; n: Integer; r: String; begin SetLength(a, 2); n := -1; "
+         "try SetLength(a, n); r := 'no' except r := ExceptionMessage end; r := r + IntToStr(Length(a)) end.",
+         "Error creating variant or safe array2", false},
+        {"var a: array of Integer; r: String; begin SetLength(a, Asked); SetLength(Kept, 4); "
+         "r := IntToStr(Length(a)) + IntToStr(Length(Kept)) end.",
+         "74", true},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = runEveryWay(q(c.source), QStringLiteral("r"), [&](TfsScript& s) {
+            if (!c.provider)
+                return;
+            s.SetOnGetVarValue([](const QString& name, TfsVarType, const Value&) {
+                return name == u"Asked" ? Value(7) : Value::null();
+            });
+            s.AddVariable(QStringLiteral("Asked"), QStringLiteral("Variant"), Value(2));
+            s.AddVariable(QStringLiteral("Kept"), QStringLiteral("Variant"), Value::createArray({{0, 0}}));
+        });
+        EXPECT_TRUE(o.compiled) << c.source << ": " << o.error.toStdString();
+        EXPECT_EQ(o.raised, QString()) << c.source;
+        EXPECT_EQ(o.result, q(c.result)) << c.source;
+    }
+}
+
+TEST(Growth, SetLengthOfAProgramsVariableReportsItsLineAndStopsWhereTheHandlerStops)
+{
+    // A line handler sees each SetLength's line, and one that terminates the script there
+    // leaves the array as it was, compiled as through the statements.
+    for (const bool compiled : {true, false}) {
+        orv::script::vm::setEnabled(compiled);
+        TfsScript s;
+        s.AddRTTI();
+        s.SetLines(fsTextToLines(q("var a: array of Integer; i: Integer;\nbegin\nfor i := 1 to 3 do\nSetLength(a, i);\n"
+                                   "SetLength(a, 9)\nend.")));
+        ASSERT_TRUE(s.Compile()) << s.ErrorMsg().toStdString();
+        QStringList lines;
+        s.SetOnRunLine([&](TfsScript* script, const QString&, const QString& pos) {
+            lines << pos;
+            if (pos.startsWith(u"5:"))
+                script->SetTerminated(true);
+        });
+        s.Execute();
+        s.SetOnRunLine(nullptr);
+        EXPECT_EQ(lines.join(u' '), q("3:1 4:1 4:1 4:1 5:1")) << compiled;
+        int length = -1;
+        EXPECT_TRUE(s.Variables(QStringLiteral("a")).firstLength(length));
+        EXPECT_EQ(length, 3) << compiled;
+    }
+    orv::script::vm::setEnabled(true);
+}
+
 TEST(Growth, PiecesAndElementsStillFollowTheOperators)
 {
     // The shortcuts give what the operators give: numbers added, Null joined as nothing,

@@ -114,6 +114,32 @@ int Compiler::conditionJump(TfsCustomVariable* condition, bool whenTrue)
     return j;
 }
 
+// SetLength of a plain variable to a length read where it is kept: the array grows there
+// without the statement, which is left the rest (its line, a value provider, a value of
+// another kind).
+bool Compiler::setLengthAt(TfsCallStmt* c)
+{
+    if (c->FInPlace != TfsMethodHelper::InPlaceForm::SetLength)
+        return false;
+    TfsCustomVariable* length = c->FDesignator->PlainCall()->Items(1);
+    if (runsCode(length))
+        return false;
+    const int base = FNextReg;
+    const int mark = here();
+    const Source n = expression(length);
+    if (!n.ptr || here() != mark) {
+        FCode.instrs.resize(size_t(mark));
+        FNextReg = base;
+        return false;
+    }
+    const int x = put(Op::SetLengthAt);
+    at(x).statement = c;
+    at(x).ptr = c->FInPlaceVar->Storage();
+    at(x).a = n;
+    FNextReg = base;
+    return true;
+}
+
 void Compiler::exec(TfsStatement* s)
 {
     unknown();
@@ -189,7 +215,8 @@ void Compiler::compileStatement(TfsStatement* s, TfsStatement* list)
     } else if (type == typeid(TfsCallStmt) && !FFrame && static_cast<TfsCallStmt*>(s)->ChangesInPlace()) {
         // An array grown by SetLength, a text by Insert, grow where they are kept, by
         // the statement; in a frame, where the built-in's call changes the register.
-        exec(s);
+        if (!setLengthAt(static_cast<TfsCallStmt*>(s)))
+            exec(s);
     } else if (type == typeid(TfsCallStmt) && static_cast<TfsCallStmt*>(s)->FModificator.isEmpty()) {
         auto* c = static_cast<TfsCallStmt*>(s);
         const int e = line(s);

@@ -123,6 +123,7 @@ private:
     bool storeElement(TfsAssignmentStmt* a, const Source& v);
     bool compound(TfsAssignmentStmt* a, Op op);
     bool step(TfsCallStmt* c);
+    bool setLengthAt(TfsCallStmt* c);
     static unsigned char storeKind(const TfsAssignmentStmt* a);
 
     // ---- expressions and calls into operands (compile_expressions.cpp)

@@ -133,6 +133,8 @@ enum class Op : unsigned char {
     LateCheck,       // the path `item`, resolved at its first use, and the copy resolved for the
                      // instructions up to target2 agree (flag target of the code), or are made to
                      // agree by the value A; otherwise R[dst] = the path's value and goto target2
+    SetLengthAt,     // SetLength of the array at ptr to the Integer A (read where it is kept); otherwise
+                     // the call statement `statement` runs by itself
     End,             // the code's end
 };
 

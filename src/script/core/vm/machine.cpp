@@ -1061,7 +1061,8 @@ bool executeCode(const Code& code, TfsScript* p, Value* R, const Activation* act
         &&Raise, &&AddPrepare, &&AddFinish, &&DirectCall, &&TerminatedFirst, &&EnterFirst,
         &&FloatAdd, &&FloatSubtract, &&FloatMultiply, &&FloatDivide, &&FloatExpression, &&JumpCompare,
         &&VariantElement, &&Xor, &&BitAnd, &&BitOr, &&ShiftLeft, &&ShiftRight, &&HostCallByRef, &&AppendSlot,
-        &&Join, &&HeldElement, &&StoreHeldElement, &&ArrayOf, &&SetLengthHeld, &&InsertHeld, &&LateCheck, &&End,
+        &&Join, &&HeldElement, &&StoreHeldElement, &&ArrayOf, &&SetLengthHeld, &&InsertHeld, &&LateCheck, &&SetLengthAt,
+        &&End,
     };
     static_assert(std::size(handlers) == size_t(Op::End) + 1);
 
@@ -1309,6 +1310,21 @@ SetLengthHeld: {
         ORV_NEXT;
     }
     callHostByReference(R[in->dst], *in, code.sources.data() + in->target, code.backs.data() + in->target, R, sa);
+    ORV_NEXT;
+}
+SetLengthAt: {
+    // No line handler to notify and no value provider to ask: what the statement would do
+    // when it finds an array and an Integer.
+    if (!TfsScript::AnyRunLineHandler() && !TfsCustomVariable::AnyProvider()
+        && !in->statement->Program()->Terminated()) [[likely]] {
+        const Value& n = *in->a.ptr;
+        Value& array = *in->ptr;
+        if (array.isArray() && n.type() == varInteger) [[likely]] {
+            array.setLastHighBound(std::int64_t(n.asInt()) - 1);
+            ORV_NEXT;
+        }
+    }
+    in->statement->Execute();
     ORV_NEXT;
 }
 InsertHeld: {
