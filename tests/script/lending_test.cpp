@@ -295,29 +295,33 @@ TEST(Lending, AHostCallWithFewerArgumentsFindsWhatACallFromLocalsLeft)
 
 TEST(Lending, CallsDeeperThanTheThreadsBlockOfFramesLendAndGiveBackAsAnyOther)
 {
-    // A routine with many locals, recursing 1,500 deep with an array, a text and an Integer
-    // handed on from its own parameters: the deeper frames no longer fit the thread's
-    // block of registers and go on the machine's stack. Each grows by one at every level;
-    // when the deepest one fails, every level fails and nothing comes back.
-    QString locals, chain;
+    // A routine with many locals and an expression that needs many registers besides,
+    // recursing 800 deep with an array, a text and an Integer handed on from its own
+    // parameters: the deeper frames no longer fit the thread's block of registers and go
+    // on the machine's stack. Each grows by one at every level; when the deepest one
+    // fails, every level fails and nothing comes back.
+    QString locals, chain, nested;
     for (int i = 0; i < 60; ++i) {
         locals += QStringLiteral("%1v%2").arg(i ? QStringLiteral(", ") : QString()).arg(i);
         chain += i ? QStringLiteral("v%1 := v%2; ").arg(i).arg(i - 1) : QStringLiteral("v0 := n; ");
+        nested += QStringLiteral("(v%1 - n + ").arg(i);
     }
+    nested += QStringLiteral("0") + QString(60, QLatin1Char(')'));
     for (const bool fails : {false, true}) {
         const QString source =
             QStringLiteral(
                 "var r: String; "
                 "procedure Down(var a: array of Integer; var s: String; var t: Integer; n: Integer); var %1: Integer; "
                 "begin %2SetLength(a, Length(a) + 1); a[Length(a) - 1] := n mod 7; s := s + 'x'; "
-                "t := t + v59 - n + 1; if n > 0 then Down(a, s, t, n - 1) else t := t div %3 end; "
-                "function Run: String; var a: array of Integer; s: String; t, i, sum: Integer; "
-                "begin SetLength(a, 0); s := ''; t := 0; try Down(a, s, t, 1500) except end; sum := 0; "
-                "for i := 0 to Length(a) - 1 do sum := sum + a[i]; "
-                "Result := IntToStr(Length(a)) + ' ' + IntToStr(Length(s)) + ' ' + IntToStr(t) + ' ' + IntToStr(sum) end; "
+                "t := t + 1 + %3; if n > 0 then Down(a, s, t, n - 1) else t := t div %4 end; "
+                "function Run: String; var a: array of Integer; s, e: String; t, i, sum: Integer; "
+                "begin SetLength(a, 0); s := ''; e := ''; t := 0; try Down(a, s, t, 800) except e := ExceptionMessage end; "
+                "sum := 0; for i := 0 to Length(a) - 1 do sum := sum + a[i]; "
+                "Result := IntToStr(Length(a)) + ' ' + IntToStr(Length(s)) + ' ' + IntToStr(t) + ' ' + IntToStr(sum) "
+                "+ ' ' + e end; "
                 "begin r := Run end.")
-                .arg(locals, chain, fails ? QStringLiteral("n") : QStringLiteral("1"));
+                .arg(locals, chain, nested, fails ? QStringLiteral("n") : QStringLiteral("1"));
         const QByteArray utf8 = source.toUtf8();
-        expectLendingCase({"VoriroVoreva", utf8.constData(), fails ? "0 0 0 0" : "1501 1501 1501 4497"});
+        expectLendingCase({"VoriroVoreva", utf8.constData(), fails ? "0 0 0 0 Division by zero" : "801 801 801 2397 "});
     }
 }
