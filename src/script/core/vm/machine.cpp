@@ -771,10 +771,9 @@ template <bool Variables>
 // leaving the items go over the parameters in one pass each, without asking again where
 // each value is kept. Variables: some of them are plain variables (the compiler says).
 template <bool Variables>
-[[gnu::always_inline]] inline bool runInFrameInOnePass(Value* F, Value& dst, const Code& code,
-                                                           TfsProcVariable* proc, const Instr& in,
-                                                           const Source* src, const Back* backs, Value* R,
-                                                           bool catchAbove)
+[[gnu::always_inline]] inline bool runInFrameInOnePass(Value* F, Value& dst, const Code& code, TfsProcVariable* proc,
+                                                       const Instr& in, const Source* src, const Back* backs, Value* R,
+                                                       bool catchAbove)
 {
     const size_t n = size_t(in.target2); // below 64: the compiler marks no call with more
     const bool dropped = startFrame(F, code, proc, in, src, R);
@@ -1035,7 +1034,8 @@ template <bool Variables>
             NewFrame frame(size_t(code->registers));
             if (!frame.F) [[unlikely]] {
                 WriteBack wb{caller.backs.data() + in.target, R, {}};
-                return enterFrameOnStack(R[in.dst], *code, proc, in, src, R, R[caller.registers - 2], &wb, catchAbove);
+                return enterFrameOnStack(R[in.dst], *code, proc, in, src, R, R[caller.registers - 2], &wb,
+                                         catchAbove);
             }
             return runInFrameInOnePass<Variables>(frame.F, R[in.dst], *code, proc, in, src,
                                                   Variables ? caller.backs.data() + in.target : nullptr, R,
