@@ -5,6 +5,7 @@
 #include "report/base/utils.h"
 #include "report/model/report.h"
 #include "report/pages/previewpages.h"
+#include "support/steady.h"
 
 #include <QBuffer>
 
@@ -22,6 +23,7 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     frxSetErrorBoxHandler([](const QString&) {});
+    orv::fuzz::fixServices();
     return 0;
 }
 

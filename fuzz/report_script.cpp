@@ -6,6 +6,7 @@
 #include "report/model/views.h"
 #include "report/script/expressioncache.h"
 #include "script/core/script.h"
+#include "support/steady.h"
 
 #include <QBuffer>
 
@@ -18,6 +19,7 @@ using namespace orv::script;
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     frxSetErrorBoxHandler([](const QString&) {});
+    orv::fuzz::fixServices();
     return 0;
 }
 

@@ -1,6 +1,7 @@
 // Reads arbitrary bytes as a report template, writes the result and reads it again.
 #include "report/base/utils.h"
 #include "report/model/report.h"
+#include "support/steady.h"
 
 #include <QBuffer>
 
@@ -12,6 +13,7 @@ using namespace orv::report;
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     frxSetErrorBoxHandler([](const QString&) {});
+    orv::fuzz::fixServices();
     return 0;
 }
 

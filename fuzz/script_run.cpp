@@ -6,31 +6,21 @@
 // budget of executed lines and of text and array sizes ends them, numbers have at most
 // three digits, and nothing reads the clock or the random generator. A loop that reports no
 // line (an empty body) spends no budget: a watch in another thread terminates a run that
-// has not ended within a second, and such a run is not compared.
-#include <QDateTime>
-#include <chrono>
-#include <condition_variable>
+// has spent a second of processor time, and such a run is not compared.
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
-#include <mutex>
-#include <thread>
 
 #include "platform/core/exceptions.h"
-#include "platform/core/services.h"
 #include "script/core/script.h"
 #include "script/core/vm.h"
+#include "support/steady.h"
 
 using namespace orv::script;
 
 namespace {
 
 using orv::script::Value;
-
-class FixedClock : public orv::platform::Clock {
-public:
-    QDateTime now() const override { return QDateTime(QDate(2024, 2, 29), QTime(14, 30, 15)); }
-};
 
 qint64 sizeOf(const Value& v, int depth = 0)
 {
@@ -87,40 +77,10 @@ struct Outcome {
     bool overtime = false; // terminated by the watch: where it stopped is chance
 };
 
-// Terminates the script from another thread when it runs longer than the watch allows.
-class Watch {
-public:
-    explicit Watch(TfsScript& script)
-        : FThread([this, &script] {
-              std::unique_lock lock(FMutex);
-              if (!FDone.wait_for(lock, std::chrono::seconds(1), [this] { return FEnded; })) {
-                  FFired = true;
-                  script.Terminate();
-              }
-          })
-    {
-    }
-    ~Watch() { stop(); }
-    // Ends the watch; true when it had to terminate the run.
-    bool stop()
-    {
-        {
-            std::lock_guard lock(FMutex);
-            FEnded = true;
-        }
-        FDone.notify_all();
-        if (FThread.joinable())
-            FThread.join();
-        return FFired;
-    }
-
-private:
-    std::mutex FMutex;
-    std::condition_variable FDone;
-    bool FEnded = false;
-    bool FFired = false;
-    std::thread FThread;
-};
+void terminate(void* script)
+{
+    static_cast<TfsScript*>(script)->Terminate();
+}
 
 Outcome run(const QString& source, bool compiled, bool watched = true)
 {
@@ -156,13 +116,13 @@ Outcome run(const QString& source, bool compiled, bool watched = true)
                 script.Terminate();
             }
         });
-    Watch watch(script);
+    orv::fuzz::runStarted(terminate, &script, 1.0);
     try {
         script.Execute();
     } catch (const orv::platform::Exception& e) {
         outcome.end += QStringLiteral("raised: ") + e.message();
     }
-    outcome.overtime = watch.stop();
+    outcome.overtime = orv::fuzz::runEnded();
     for (int i = 0; i < script.Count(); ++i)
         if (TfsCustomVariable* item = script.Items(i); item && item->Storage())
             outcome.end += u'\n' + item->Name() + u'=' + describe(*item->Storage());
@@ -187,6 +147,12 @@ bool acceptable(const QString& source)
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    orv::fuzz::fixServices();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 2048)
@@ -194,8 +160,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString source = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
     if (!acceptable(source))
         return 0;
-    static FixedClock clock;
-    orv::platform::setClock(&clock);
     const Outcome fast = run(source, true);
     const Outcome plain = run(source, false);
     // The two ways use the stack differently: endless recursion stops at another depth.

@@ -20,7 +20,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QUuid>
 
 #include <exception>
 
@@ -195,7 +194,7 @@ bool TfrxPDFExport::Start()
     }
 
     clearWorkingLists();
-    FFileID = frxMD5HexString(QUuid::createUuid().toString().toLatin1());
+    FFileID = frxMD5HexString(orv::platform::newGuid().toString().toLatin1());
     FSecurity.reset();
     if (FProtection) {
         if (OwnerPassword().isEmpty())

@@ -12,11 +12,15 @@ public:
 };
 const SystemClock systemClock;
 const Clock* installedClock = nullptr;
+GuidSource* installedGuids = nullptr;
 QString folderOverride;
 } // namespace
 
 const Clock& clock() { return installedClock ? *installedClock : systemClock; }
 void setClock(const Clock* c) { installedClock = c; }
+
+QUuid newGuid() { return installedGuids ? installedGuids->next() : QUuid::createUuid(); }
+void setGuidSource(GuidSource* s) { installedGuids = s; }
 
 TDateTime nowDateTime()
 {
