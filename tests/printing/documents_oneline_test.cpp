@@ -115,8 +115,8 @@ protected:
             {u"txtCodFiscDitta"_qs, u"txtIvaDitta"_qs},       {u"txtCapCliente"_qs, u"txtCittaCliente"_qs},
             {u"txtProvCliente"_qs, u"txtCittaCliente"_qs},
         };
-        // The quote's extra information and the note's transport data ("memPorto") print
-        // in the memo "txtPorto".
+        // The quote's extra information and the note's transport data, kept in hidden labels
+        // ("memPorto"), print in the memos named alike ("txtPorto").
         auto withHidden = [addresses](const orv::archive::RecordLayout& record) {
             std::map<QString, QString> map = addresses;
             for (int i = 0; i < record.fieldCount(); ++i) {
@@ -163,6 +163,7 @@ protected:
              [] { return orv::printing::contractLayout(Output::Print); },
              orv::customers::TContratto::layout(),
              {},
+             // The company's paragraph; the user's values have no memo of their name.
              {u"txtDitta"_qs},
              []() -> Form& {
                  orv::customers::frmClienti->hide();
