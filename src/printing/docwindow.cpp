@@ -156,8 +156,11 @@ bool DocumentFill::ticked(const QString& checkBox) const { return editor_.contro
 void DocumentFill::set(const QString& memo, const QString& text) const
 {
     // The editor's values come from stored records: a NUL of a damaged one would end the
-    // memo's text there. The line breaks a text holds still make its lines.
-    report_.FindObjectAs<TfrxCustomMemoView>(memo)->SetText(printable(text, ValueLayout::Lines));
+    // memo's text there, and its line break would put a second line under the edge of a
+    // box of one line or over the next one. Such a box prints it as a blank, as a card
+    // does; a box of several lines keeps the lines.
+    auto* m = report_.FindObjectAs<TfrxCustomMemoView>(memo);
+    m->SetText(printable(text, layoutOf(*m)));
 }
 
 DocumentWindow::DocumentWindow(QWidget* owner, const WindowSpec& spec,

@@ -45,7 +45,8 @@ public:
     QString value(const QString& control) const;
     // Whether the editor's check box is ticked.
     bool ticked(const QString& checkBox) const;
-    // Replaces the whole text of the layout's memo (found by name, case ignored).
+    // Replaces the whole text of the layout's memo (found by name, case ignored). In a
+    // memo of one line every line break and tab of the text prints as a blank.
     void set(const QString& memo, const QString& text) const;
     report::TfrxReport& report() const { return report_; }
 

@@ -1,5 +1,7 @@
 #include "printing/printable.h"
 
+#include "report/model/views.h"
+
 #include <algorithm>
 
 namespace orv::printing {
@@ -26,6 +28,12 @@ QString printable(const QString& value, ValueLayout layout)
         if (blanked(c.unicode()))
             c = u' ';
     return out;
+}
+
+ValueLayout layoutOf(report::TfrxCustomMemoView& memo)
+{
+    // Lines counted as a page split counts them, the gaps and the frame included.
+    return memo.Height() < memo.LinesHeight(2) ? ValueLayout::OneLine : ValueLayout::Lines;
 }
 
 } // namespace orv::printing

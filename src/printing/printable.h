@@ -7,6 +7,10 @@
 
 #include <QString>
 
+namespace orv::report {
+class TfrxCustomMemoView;
+}
+
 namespace orv::printing {
 
 // A control character (NUL and tab included), a line separator or a paragraph separator:
@@ -20,5 +24,10 @@ enum class ValueLayout {
 
 // The value with each such character as a blank; shared, not copied, when it holds none.
 QString printable(const QString& value, ValueLayout layout = ValueLayout::OneLine);
+
+// How the memo's box lays a value out: on one line when it is lower than two of its lines
+// (the second line of a value would fall under its edge or over the next box), in lines
+// when it holds several.
+ValueLayout layoutOf(report::TfrxCustomMemoView& memo);
 
 } // namespace orv::printing

@@ -241,8 +241,8 @@ TEST_F(JobSheetDocumentTest, TheThreeLayoutsDifferOnlyInTheDataProtectionLineAnd
 
 TEST_F(JobSheetDocumentTest, AValueOfADamagedRecordPrintsWhole)
 {
-    // A NUL in a value would end the memo's text there; control characters stand as
-    // blanks, and a line break still makes a line.
+    // A NUL in a value would end the memo's text there; control characters and line
+    // breaks stand as blanks in the sheet's boxes, each of one line.
     showValues();
     frmLavoro->txtCliente.setText(u"Rossi"_qs + QChar(0) + u"Bianchi"_qs);
     frmLavoro->txtLavori.setText(u"Sostituita"_qs + QChar(0x01) + u"guarnizione"_qs + QChar(0) + QChar(0) +
@@ -252,5 +252,5 @@ TEST_F(JobSheetDocumentTest, AValueOfADamagedRecordPrintsWhole)
     ASSERT_EQ(printed.size(), 1u);
     EXPECT_EQ(printed[0].memos.value(u"txtCliente"_qs).text, u"Cognome e nome:  Rossi Bianchi"_qs);
     EXPECT_EQ(printed[0].memos.value(u"txtLavori"_qs).text, u"Sostituita guarnizione  e filtro"_qs);
-    EXPECT_EQ(printed[0].memos.value(u"txtAnnotazioni"_qs).text, u"Prima riga\r\nseconda riga"_qs);
+    EXPECT_EQ(printed[0].memos.value(u"txtAnnotazioni"_qs).text, u"Prima riga  seconda riga"_qs);
 }
