@@ -121,14 +121,16 @@ FormSpec formSpec(const WindowSpec& spec)
             .gradientTo = Qt::white};
 }
 
-// The displayed text of the editor's control of that name, whatever kind shows it.
+// The displayed text of the editor's control of that name, whatever kind shows it. A
+// control of one line shows a damaged record's line break as a blank, and so does a
+// paragraph its value is joined into; a memo's lines stay lines.
 QString displayedText(const Form& editor, const QString& name)
 {
     Control* c = editor.findControl(name);
-    if (auto* e = dynamic_cast<Edit*>(c)) return e->text();
-    if (auto* e = dynamic_cast<ComboEdit*>(c)) return e->text();
+    if (auto* e = dynamic_cast<Edit*>(c)) return printable(e->text());
+    if (auto* e = dynamic_cast<ComboEdit*>(c)) return printable(e->text());
     if (auto* e = dynamic_cast<Memo*>(c)) return e->text();
-    if (auto* e = dynamic_cast<Label*>(c)) return e->text();
+    if (auto* e = dynamic_cast<Label*>(c)) return printable(e->text());
     throw std::logic_error(("the editor " + editor.objectName() + " shows no text " + name).toStdString());
 }
 

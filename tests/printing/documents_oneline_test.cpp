@@ -244,16 +244,16 @@ TEST_F(OneLineBoxTest, EveryWordOfADamagedRecordPrintsInsideItsOneLineBox)
     }
 }
 
-TEST_F(OneLineBoxTest, TheContractsParagraphsKeepTheLinesOfTheirValues)
+TEST_F(OneLineBoxTest, TheContractsParagraphsJoinTheLinesOfOneLineFields)
 {
-    // The parties' paragraphs are boxes of several lines: a line break of a value is a
-    // line of its paragraph.
+    // The parties' paragraphs are boxes of several lines, filled from fields of one line
+    // each: a damaged value's line break would push the paragraph past its box.
     orv::customers::frmClienti->hide();
     showAndActivate(*orv::customers::frmContratto);
     orv::customers::frmContratto->txtDitta.setText(u"Alfa\r\nImpianti"_qs);
     orv::customers::frmContratto->txtNumContratto.setText(u"42\r\nbis"_qs);
     confirmThrough(orv::customers::frmContratto->cmdStampa, u"frmStampaCon"_qs);
     ASSERT_EQ(printed.size(), 1u);
-    EXPECT_TRUE(printed[0].memos.value(u"txtDitta"_qs).text.startsWith(u"<b>Alfa\r\nImpianti</b>"_qs));
+    EXPECT_TRUE(printed[0].memos.value(u"txtDitta"_qs).text.startsWith(u"<b>Alfa  Impianti</b>"_qs));
     EXPECT_EQ(printed[0].memos.value(u"txtNumContratto"_qs).text, u"42  bis"_qs);
 }
