@@ -252,7 +252,7 @@ TfrmClienti::TfrmClienti(QWidget* owner)
     txtDataScade.onKeyDown = [this](Word& k, QChar& c, ShiftState s) { txtDataScadeKeyDown(k, c, s); };
 
     // Codes are upper-cased as they are typed; the e-mail address loses its blanks.
-    orv::kit::tidyWhileTyping(txtCodFisc, true, true);
+    orv::kit::taxCodeField(txtCodFisc);
     orv::kit::ibanField(txtIban);
     orv::kit::tidyWhileTyping(txtProvNasc, true, true);
     orv::kit::tidyWhileTyping(txtProvRes, true, true);

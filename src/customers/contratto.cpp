@@ -354,8 +354,8 @@ TfrmContratto::TfrmContratto(QWidget* owner)
                true);
 
     // Tax codes and provinces become upper case, without blanks, as they are typed.
-    orv::kit::tidyWhileTyping(txtCodFisc, true, true);
-    orv::kit::tidyWhileTyping(txtCodFiscCli, true, true);
+    orv::kit::taxCodeField(txtCodFisc);
+    orv::kit::taxCodeField(txtCodFiscCli);
     orv::kit::tidyWhileTyping(txtProvRes, true, true);
     orv::kit::tidyWhileTyping(txtProvCli, true, true);
     for (ComboEdit* combo : {&txtProvRes, &txtProvCli, &txtQualitaCli, &txtPeriodicita})

@@ -518,8 +518,8 @@ void DocumentEditor::bindHeader()
     txtPercIva.onExit = [this] { numberFields_.tidy(txtPercIva); };
 
     kit::ibanField(txtIban);
-    kit::tidyWhileTyping(txtCodFiscDitta, true, true);
-    kit::tidyWhileTyping(txtCodFiscCliente, true, true);
+    kit::taxCodeField(txtCodFiscDitta);
+    kit::taxCodeField(txtCodFiscCliente);
     kit::tidyWhileTyping(txtProvDitta, true, true);
     kit::tidyWhileTyping(txtProvCliente, true, true);
     // Only the customer's province is tidied again on leaving.

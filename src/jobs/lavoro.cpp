@@ -308,7 +308,7 @@ TfrmLavoro::TfrmLavoro(QWidget* owner)
                 &txtIndirizzoCli, &txtDataAccetta, &txtOraAccetta, &txtLuogo, &txtTecnico, &txtAnomalie,
                 &txtControlli, &txtLavori, &txtRicambi, &txtRaccomandazioni, &txtStato, &txtAnnotazioni, &txtFattura,
                 &txtTotFattura, &txtDataRiconsegna, &txtOraRiconsegna});
-    orv::kit::tidyWhileTyping(txtCodFiscCli, true, true);
+    orv::kit::taxCodeField(txtCodFiscCli);
     for (ComboEdit* c : {&txtLuogo, &txtStato}) c->onCanFocus = [c](bool&) { c->setItemIndex(-1); };
 
     const QString today = u"Inserisci la data corrente."_qs;

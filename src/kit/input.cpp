@@ -38,13 +38,14 @@ QStringList printedGroups(const QString& text)
 
 bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 bool isAsciiLetter(QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+bool isAsciiAlnum(QChar c) { return isAsciiDigit(c) || isAsciiLetter(c); }
 
 bool ibanForm(QStringView t)
 {
     if (t.size() < 15 || t.size() > 34 || !isAsciiLetter(t[0]) || !isAsciiLetter(t[1]) || !isAsciiDigit(t[2])
         || !isAsciiDigit(t[3]))
         return false;
-    return std::all_of(t.begin(), t.end(), [](QChar c) { return isAsciiDigit(c) || isAsciiLetter(c); });
+    return std::all_of(t.begin(), t.end(), isAsciiAlnum);
 }
 
 } // namespace
@@ -63,11 +64,10 @@ QString joinPrintedIban(const QString& text)
         return joined.mid(4);
     // Groups of four, the last one shorter: the rest of an IBAN whose beginning is there
     // already.
-    const auto alnum = [](QChar c) { return isAsciiDigit(c) || isAsciiLetter(c); };
     bool fours = groups.size() >= 2;
     for (qsizetype i = 0; fours && i < groups.size(); ++i)
         fours = (i + 1 < groups.size() ? groups[i].size() == 4 : groups[i].size() <= 4)
-                && std::all_of(groups[i].begin(), groups[i].end(), alnum);
+                && std::all_of(groups[i].begin(), groups[i].end(), isAsciiAlnum);
     return fours ? joined : text;
 }
 
@@ -80,13 +80,29 @@ QString joinPrintedCard(const QString& text)
     return groups.join(QString());
 }
 
+std::optional<QString> joinPrintedTaxCode(const QString& text)
+{
+    const QString joined = orv::platform::upperAZ(printedGroups(text).join(QString()));
+    if (text.isEmpty() || (joined.size() == 16 && std::all_of(joined.begin(), joined.end(), isAsciiAlnum))
+        || (joined.size() == 11 && std::all_of(joined.begin(), joined.end(), isAsciiDigit)))
+        return joined;
+    return std::nullopt;
+}
+
 platform::ui::PasteRule ibanPaste() { return {&joinPrintedIban, true}; }
 platform::ui::PasteRule cardPaste() { return {&joinPrintedCard, true}; }
+platform::ui::PasteRule taxCodePaste() { return {&joinPrintedTaxCode, true}; }
 
 void ibanField(platform::ui::Edit& e)
 {
     tidyWhileTyping(e, true, true);
     e.setPasteRule(ibanPaste());
+}
+
+void taxCodeField(platform::ui::Edit& e)
+{
+    tidyWhileTyping(e, true, true);
+    e.setPasteRule(taxCodePaste());
 }
 
 void TidyOnLeave::add(platform::ui::Edit& field, Rule rule, bool decimals)

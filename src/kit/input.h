@@ -7,6 +7,7 @@
 #include "platform/ui/form.h"
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace orv::kit {
@@ -37,13 +38,24 @@ QString joinPrintedIban(const QString& text);
 // four digits, then groups of three to six) joined; any other text as it is.
 QString joinPrintedCard(const QString& text);
 
-// How an IBAN field and a card number field take a paste or a drop: joined as printed
-// numbers are, and whole or not at all, as a code cut to the field is another code.
+// A tax code as it is printed, its groups split by blanks of any width ("RSS MRA 85T10
+// A562S", "rss mra 85t10 a562s"), or the eleven digits of a company's code the same fields
+// take ("1234 5670 157"), joined and upper-cased: "RSSMRA85T10A562S". Nothing for a text
+// that, joined, is neither sixteen letters and digits nor eleven digits; an empty text as
+// it is.
+std::optional<QString> joinPrintedTaxCode(const QString& text);
+
+// How an IBAN field, a card number field and a tax-code field take a paste or a drop:
+// joined as printed codes are, and whole or not at all, as a code cut to the field is
+// another code; a tax-code field refuses any text that is no tax code once joined.
 platform::ui::PasteRule ibanPaste();
 platform::ui::PasteRule cardPaste();
+platform::ui::PasteRule taxCodePaste();
 
-// An IBAN field: trimmed and upper-cased while typing, pastes taken as ibanPaste() says.
+// An IBAN field and a tax-code field: trimmed and upper-cased while typing, pastes taken
+// as ibanPaste() and taxCodePaste() say.
 void ibanField(platform::ui::Edit& e);
+void taxCodeField(platform::ui::Edit& e);
 
 // The rules that leaving a field applies to its text (amounts, quantities, rates). The
 // commands that read such a field are pictures, which never take the focus, so the field

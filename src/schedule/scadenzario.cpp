@@ -189,9 +189,9 @@ void addEditorPanel(Layout& l)
     l.push_back(combo(u"txtMinutiApp"_qs, 104, 26, 72).items(numbers(0, 59)).maxLen(widthOf(u"txtMinutiApp"_qs))
                     .font(kFieldFont).highlighted().in(u"grpOra"_qs));
     l.back().text = u"00"_qs;
-    l.push_back(label(u"lblAvvisa"_qs, 136, 86, 80, 20, u"Avvisa n."_qs).font(kCaptionFont).in(in));
+    l.push_back(label(u"lblAvvisa"_qs, 136, 86, 76, 20, u"Avvisa n."_qs).font(kCaptionFont).in(in));
     l.push_back(edit(u"txtAvviso"_qs, 212, 84, 50).maxLen(widthOf(u"txtAvviso"_qs)).centre().font(kFieldFont)
-                    .highlighted().in(in));
+                    .highlighted().captionedBy(u"lblAvvisa"_qs).in(in));
     l.push_back(label(u"lblGiorniPrima"_qs, 272, 86, 300, 20, u"giorni prima della scadenza."_qs)
                     .font(kCaptionFont).in(in));
     // The values the save builds from the date and time fields.
@@ -442,7 +442,7 @@ TfrmScadenzario::TfrmScadenzario(QWidget* owner)
     txtCosto.onKeyDown = [](Word& key, QChar& keyChar, ShiftState) { acceptOnly(key, keyChar, u","); };
     amounts_.add(txtCosto, [](const QString& t) { return NormalizzaImporto(t, orv::archive::AmountKind::Money, 4); });
     txtCosto.onExit = [this] { txtCostoExit(); };
-    orv::kit::tidyWhileTyping(txtCodFisc, true, true);
+    orv::kit::taxCodeField(txtCodFisc);
     chainEnter({&txtGiorno, &txtMese, &txtOreApp, &txtMinutiApp, &txtAvviso, &txtPagatore, &txtCodFisc, &txtRecapito,
                 &txtCodice, &txtTipologia, &txtMarca, &txtDescrizione, &txtAccessori, &txtFornitore, &txtBeneficiario,
                 &txtDettagli, &txtOfficina, &txtCosto, &txtContatto, &txtNote},

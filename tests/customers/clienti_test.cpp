@@ -418,15 +418,16 @@ TEST_F(EditorTest, CodesAreUpperCasedAsTyped)
     EXPECT_EQ(editor().txtProvNasc.text(), u"MI"_qs);
 }
 
-// A paste keeps what fits in the field and drops the rest, as typing does; the caret
-// stays after what was kept.
+// A paste into a text field keeps what fits and drops the rest, as typing does; the caret
+// stays after what was kept. (A code is never cut: its fields take a paste whole or not
+// at all.)
 TEST_F(EditorTest, APasteKeepsWhatFitsAndDropsTheRest)
 {
     struct Case {
         Edit* field;
         int limit;
     };
-    const Case cases[] = {{&editor().txtNote, 250}, {&editor().txtCliente, 50}, {&editor().txtCodFisc, 16}};
+    const Case cases[] = {{&editor().txtNote, 250}, {&editor().txtCliente, 50}, {&editor().txtCapRes, 5}};
     QString long300;
     for (int i = 0; i < 300; ++i) long300 += QChar(u'A' + i % 26);
     for (const Case& c : cases) {

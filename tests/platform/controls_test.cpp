@@ -846,6 +846,40 @@ TEST_F(ControlsTest, APasteRefusalLeavesTheHintLineAtTheNextStepThatGoesThrough)
     EXPECT_EQ(form->panInfo.text(), "Salva la scheda.");
 }
 
+// A field whose paste rule takes no such text (a code of three letters, pasted in groups)
+// refuses a paste and a drop of it whole, and says so in the hint line.
+TEST_F(ControlsTest, APasteOrDropThatThePasteRuleRefusesLeavesTheFieldAsItWas)
+{
+    form->txtNome.setPasteRule({[](const QString& t) -> std::optional<QString> {
+                                    const QString joined = QString(t).remove(u' ');
+                                    if (joined.size() == 3) return joined;
+                                    return std::nullopt;
+                                },
+                                true});
+    form->txtNome.setText("abc");
+    const std::pair<const char*, std::function<void(const QString&)>> ways[] = {
+        {"menu", [&](const QString& t) { pasteByMenu(form->txtNome, t); }},
+        {"Ctrl+V", [&](const QString& t) { pasteByKeys(form->txtNome, t); }},
+        {"drop", [&](const QString& t) { EXPECT_FALSE(dropText(form->txtNome, t)); }},
+    };
+    for (const auto& [how, paste] : ways) {
+        form->panInfo.setText("Pronto...");
+        form->txtNome.setFocus();
+        form->txtNome.selectAll();
+        const int beeps = sound.beeps;
+        paste("a b c d");
+        EXPECT_EQ(form->txtNome.text(), "abc") << how;
+        EXPECT_EQ(sound.beeps - beeps, 1) << how;
+        EXPECT_EQ(form->panInfo.text(), u"Attenzione: il testo incollato non \u00e8 un codice che il campo possa contenere. Il "
+                                        u"campo non \u00e8 stato modificato."_qs)
+            << how;
+    }
+    form->txtNome.setFocus();
+    form->txtNome.selectAll();
+    pasteByMenu(form->txtNome, "x y z");
+    EXPECT_EQ(form->txtNome.text(), "xyz");
+}
+
 TEST_F(ControlsTest, UndoTakesBackAPasteWhetherCutOrNot)
 {
     const QString long300 = QString(300, u'x');

@@ -476,6 +476,11 @@ protected:
                     refused += o.shown ? 0 : 1;
                     const char* shown = way == Way::Unfocused ? o.stored : o.shown;
                     EXPECT_EQ(e.text(), shown ? QString::fromUtf8(shown) : before) << where(f);
+                    // The refusal names the field as the window shows it.
+                    if (!o.shown) {
+                        const QString hint = editor.control<Label>(u"panInfo"_qs).text();
+                        EXPECT_TRUE(hint.contains(u'"' + shownCaption(editor, e) + u'"')) << where(f) << ": " << hint.toStdString();
+                    }
                 }
                 EXPECT_EQ(sound.beeps - beeps, refused) << c.editor << " <- " << p.pasted;
                 messages.clear();
@@ -1147,6 +1152,155 @@ TEST_F(TypingTest, APrintedIbanOrCardNumberIsPastedWhole)
     for (const char* pasted : {"1 2", "41 1111 1111", "4111 1111 1111 1111 4111 1111 1111 1111"}) {
         pasteByMenu(clienti.txtCarta, QString::fromLatin1(pasted));
         EXPECT_EQ(clienti.txtCarta.text(), QString()) << pasted;
+    }
+}
+
+// A tax code as it is printed, in groups split by blanks of any width, tabs or line
+// breaks, in lower case, and a company's eleven digits in groups, pasted into every
+// tax-code field of every editor (its menu, Ctrl+V, the middle button): joined, shown and
+// stored whole, and judged valid by its checker. A text that is no tax code once joined
+// (too short, too long, other characters) is refused whole: the field keeps what it
+// showed, a beep and the hint line, which names the field by its caption, say so.
+TEST_F(TypingTest, ATaxCodePrintedInGroupsIsPastedWholeIntoEveryTaxCodeField)
+{
+    const QString code = u"RSSMRA85T10A562S"_qs;
+    const QString vat = u"12345670157"_qs;
+    const QString codeValid = u"Il codice fiscale digitato \u00e8 VALIDO."_qs;
+    const QString vatValid =
+        u"Il numero di partita IVA digitato risulta VALIDO.\r\n\r\nE' stato rilasciato dall'Ufficio IVA del Comune di Milano 1."_qs;
+    const struct {
+        QString printed, joined;
+    } printed[] = {
+        {u"RSS MRA 85T10 A562S"_qs, code},
+        {u"rss mra 85t10 a562s"_qs, code},
+        {u"RSS\tMRA\t85T10\tA562S"_qs, code},
+        {u"  RSS   MRA  85T10     A562S\r\n"_qs, code},
+        {u"RSS\u00a0MRA\u2003 85T10\u3000A562S"_qs, code},
+        {u"Rss\r\nMra\u202885t10\u202fA562s"_qs, code},
+        {u"RSSMRA85T10A562S"_qs, code},
+        {u"1234 5670 157"_qs, vat},
+    };
+    const char* const refused[] = {
+        "RSS MRA 85T10 A56",                        // too short
+        "RSS MRA 85T10 A562S X",                    // too long
+        "RSS MRA 85T10 A562S RSS MRA 85T10 A562S",  // two codes
+        "RSS-MRA-85T10-A562S",
+        "C.F. RSS MRA 85T10 A562S",
+        "RSS MRA 85T10 A562\xc3\x89",
+        "0123 4567 89",
+        "012 345 678 901",
+    };
+    const std::pair<const char*, std::vector<const char*>> taxCodeFields[] = {
+        {"clienti", {"txtCodFisc"}},
+        {"contratto", {"txtCodFisc", "txtCodFiscCli"}},
+        {"lavoro", {"txtCodFiscCli"}},
+        {"scadenzario", {"txtCodFisc"}},
+        {"preventivi", {"txtCodFiscDitta", "txtCodFiscCliente"}},
+        {"ddt", {"txtCodFiscDitta", "txtCodFiscCliente"}},
+    };
+    const bool selection = QGuiApplication::clipboard()->supportsSelection();
+    // The verdict of the checker opened by the field's button.
+    const auto verdict = [&](Form& editor, const char* field) {
+        messages.clear();
+        for (const char* checker : {"frmCodFisc", "frmPartitaIva"})
+            modal.scripts[QString::fromLatin1(checker)] = [&](Form& f) { click(static_cast<kit::CheckerForm&>(f).btnControlla); };
+        click(editor.control<Image>(u"btn"_qs + QString::fromLatin1(field).mid(3)));
+        return messages.texts();
+    };
+    const std::vector<EditorCase> all = editorCases();
+    for (const auto& [name, fields] : taxCodeFields) {
+        const EditorCase& c = *std::find_if(all.begin(), all.end(), [&](const EditorCase& e) { return qstrcmp(e.editor, name) == 0; });
+        Form& editor = c.open();
+        int way = 0;
+        for (const auto& p : printed) {
+            const std::string where = std::string(name) + " <- " + p.printed.toStdString();
+            click(editor.control<Image>(u"cmdNuovo"_qs));
+            c.prepare(editor);
+            for (const char* f : fields) {
+                auto& field = editor.control<Edit>(QString::fromLatin1(f));
+                field.setText(QString());
+                click(field);
+                switch (way++ % 3) {
+                case 0: pasteByMenu(field, p.printed); break;
+                case 1: pasteByKeys(field, p.printed); break;
+                default:
+                    if (!selection || !pasteByMiddleButton(field, p.printed)) pasteByMenu(field, p.printed);
+                }
+                EXPECT_EQ(field.text(), p.joined) << where << " " << f;
+            }
+            messages.clear();
+            click(editor.control<Image>(u"cmdSalva"_qs));
+            for (const char* f : fields) {
+                EXPECT_EQ(storedValue(c, editor, QString::fromLatin1(f)), p.joined) << where << " " << f;
+                EXPECT_EQ(verdict(editor, f), QStringList{p.joined == code ? codeValid : vatValid}) << where << " " << f;
+            }
+        }
+        // Refused whole over the code the field holds, selected as a whole.
+        click(editor.control<Image>(u"cmdNuovo"_qs));
+        c.prepare(editor);
+        for (const char* f : fields) {
+            auto& field = editor.control<Edit>(QString::fromLatin1(f));
+            const QString caption = u"\""_qs + shownCaption(editor, field) + u'"';
+            field.setText(code);
+            for (const char* text : refused) {
+                const std::string where = std::string(name) + " " + f + " <- " + text;
+                click(field);
+                press(field, Qt::Key_A, Qt::ControlModifier);
+                const int beeps = sound.beeps;
+                if (way++ % 2) pasteByKeys(field, QString::fromUtf8(text));
+                else pasteByMenu(field, QString::fromUtf8(text));
+                EXPECT_EQ(field.text(), code) << where;
+                EXPECT_EQ(sound.beeps - beeps, 1) << where;
+                EXPECT_EQ(editor.control<Label>(u"panInfo"_qs).text(),
+                          u"Attenzione: il testo incollato non \u00e8 un codice che il campo %1 possa contenere. Il campo "
+                          u"non \u00e8 stato modificato."_qs.arg(caption))
+                    << where;
+            }
+        }
+        messages.clear();
+        click(editor.control<Image>(u"cmdSalva"_qs));
+        for (const char* f : fields) EXPECT_EQ(storedValue(c, editor, QString::fromLatin1(f)), code) << name << " " << f;
+        editor.close();
+    }
+
+    // The checker's own field: every blank of every width, tab and line break between the
+    // groups, once or twice, and what shows nothing (a zero-width blank, NUL) among them.
+    QStringList separators = {u"\t"_qs, u"\r"_qs, u"\n"_qs, u"\r\n"_qs, u"\v"_qs, u"\f"_qs, u"\u0085"_qs,
+                              u"\u2028"_qs, u"\u2029"_qs, u" \u200b"_qs, QString(QChar(0))};
+    for (char16_t blank = 1; blank < 0xffff; ++blank)
+        if (QChar(blank).category() == QChar::Separator_Space) separators << QString(QChar(blank));
+    ASSERT_GE(separators.size(), 28);
+    for (const QString& separator : separators) {
+        for (const QString& between : {separator, separator + separator}) {
+            const QString pasted = QStringList{u"rss"_qs, u"mra"_qs, u"85t10"_qs, u"a562s"_qs}.join(between);
+            std::string where;
+            for (QChar unit : between) where += " U+" + QString::number(unit.unicode(), 16).toStdString();
+            messages.clear();
+            modal.scripts[u"frmCodFisc"_qs] = [&](Form& f) {
+                auto& checker = static_cast<kit::CheckerForm&>(f);
+                click(checker.entry());
+                pasteByMenu(checker.entry(), pasted);
+                EXPECT_EQ(checker.entry().text(), code) << where;
+                click(checker.btnControlla);
+            };
+            kit::openTaxCodeChecker(nullptr, QString());
+            EXPECT_EQ(messages.texts(), QStringList{codeValid}) << where;
+        }
+    }
+    // What is no tax code is refused there too, and the checker asks for sixteen characters.
+    for (const char* text : refused) {
+        messages.clear();
+        const int beeps = sound.beeps;
+        modal.scripts[u"frmCodFisc"_qs] = [&](Form& f) {
+            auto& checker = static_cast<kit::CheckerForm&>(f);
+            pasteByKeys(checker.entry(), QString::fromUtf8(text));
+            EXPECT_EQ(checker.entry().text(), QString()) << text;
+            click(checker.btnControlla);
+        };
+        kit::openTaxCodeChecker(nullptr, QString());
+        EXPECT_EQ(sound.beeps - beeps, 1) << text;
+        EXPECT_EQ(messages.texts(), QStringList{u"Attenzione: il codice fiscale deve essere composto da 16 caratteri alfanumerici."_qs})
+            << text;
     }
 }
 

@@ -137,6 +137,7 @@ TfrmCodFisc::TfrmCodFisc(QWidget* owner)
                                      QStringLiteral("Immettere il codice fiscale e premere il pulsante di controllo."),
                                      QStringLiteral("txtCodFisc"), 16, false, true})
 {
+    txtCodFisc.setPasteRule(taxCodePaste());
 }
 
 void TfrmCodFisc::btnControllaClick()

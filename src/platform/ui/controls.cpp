@@ -138,18 +138,30 @@ void separateUndoStep(QLineEdit* le)
 }
 
 // Why a paste was refused whole.
-enum class Refusal { NotANumber, TooLong };
+enum class Refusal { NotANumber, NotACode, TooLong };
 
-// A paste refused whole: the text stays, a beep and the window's hint line say why.
+// A paste refused whole: the text stays, a beep and the window's hint line say why,
+// naming the field by its caption where the window shows one.
 void tellPasteRefused(Control& c, Refusal why)
 {
     sound().beep();
-    if (Form* f = c.form())
-        f->tellRefusal(why == Refusal::NotANumber
-                           ? QStringLiteral("Attenzione: il testo incollato non \u00e8 un numero che il campo possa "
-                                            "contenere. Il campo non \u00e8 stato modificato.")
-                           : QStringLiteral("Attenzione: il testo incollato \u00e8 pi\u00f9 lungo di quanto il campo "
-                                            "possa contenere. Il campo non \u00e8 stato modificato."));
+    Form* f = c.form();
+    if (!f) return;
+    const QString caption = f->captionOf(c.name());
+    const QString field = caption.isEmpty() ? QStringLiteral("il campo") : QStringLiteral("il campo \"%1\"").arg(caption);
+    QString text;
+    switch (why) {
+    case Refusal::NotANumber:
+        text = QStringLiteral("Attenzione: il testo incollato non \u00e8 un numero che %1 possa contenere.");
+        break;
+    case Refusal::NotACode:
+        text = QStringLiteral("Attenzione: il testo incollato non \u00e8 un codice che %1 possa contenere.");
+        break;
+    case Refusal::TooLong:
+        text = QStringLiteral("Attenzione: il testo incollato \u00e8 pi\u00f9 lungo di quanto %1 possa contenere.");
+        break;
+    }
+    f->tellRefusal(text.arg(field) + QStringLiteral(" Il campo non \u00e8 stato modificato."));
 }
 
 // A step of the user's went through: a refusal told in the window's hint line is over.
@@ -187,7 +199,9 @@ public:
     // nothing was taken.
     bool insertPasted(const QString& brought)
     {
-        const QString line = tidiedLine(brought);
+        const std::optional<QString> tidied = tidiedLine(brought);
+        if (!tidied) return refuse(Refusal::NotACode);
+        const QString& line = *tidied;
         if (edit && edit->numberInput()) return insertNumber(line, *edit->numberInput());
         const bool whole = edit && edit->pasteRule().whole;
         QPointer<LineEditWidget> self(this);
@@ -310,8 +324,14 @@ protected:
             e->accept();
             return;
         }
+        const std::optional<QString> tidied = tidiedLine(mime->text());
+        if (!tidied) {
+            refuse(Refusal::NotACode);
+            e->ignore();
+            return;
+        }
         QPointer<LineEditWidget> self(this);
-        const QString composed = joinedAfter({}, tidiedLine(mime->text())).text;
+        const QString composed = joinedAfter({}, *tidied).text;
         const QString line = owner ? owner->typedThrough(composed, -1) : composed;
         if (!self) return;
         if (line.isEmpty()) {
@@ -336,11 +356,13 @@ protected:
     }
 
 private:
-    // What a paste or a drop brings: on one line and trimmed, tidied by the field's rule.
-    QString tidiedLine(const QString& brought) const
+    // What a paste or a drop brings: on one line and trimmed, tidied by the field's rule;
+    // nothing where the rule refuses it.
+    std::optional<QString> tidiedLine(const QString& brought) const
     {
-        const QString line = pastedLine(brought);
-        return edit && edit->pasteRule().tidy ? edit->pasteRule().tidy(line) : line;
+        QString line = pastedLine(brought);
+        if (edit && edit->pasteRule().tidy) return edit->pasteRule().tidy(line);
+        return line;
     }
 
     // Where an insertion goes: over the selection, or at the caret.

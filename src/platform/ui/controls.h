@@ -18,12 +18,13 @@
 //  - a paste into an edit is typed: on one line (each line break becomes one blank) and
 //    without the blanks around it, each character goes through OnKeyDown as its key
 //    would, what fits the maximum length is kept, and Ctrl+Z takes it back as one step; a
-//    number field takes a paste whole or not at all (Edit::setNumberInput);
+//    number field takes a paste whole or not at all (Edit::setNumberInput), and so does a
+//    code field (Edit::setPasteRule);
 //  - what is typed, pasted, dropped or committed by an input method is composed before the
 //    maximum length counts it: a letter and its combining mark become the one character
 //    they make, also when the mark comes after the letter is in the field (joinedAfter());
-//  - a paste refused is told in the window's hint line until the user's next step that
-//    goes through (Form::tellRefusal);
+//  - a paste refused is told in the window's hint line, which names the field by its
+//    caption, until the user's next step that goes through (Form::tellRefusal);
 //  - a window that opens with the focus in an edit selects its text, as the Tab key does;
 //  - clickable images never take the focus; buttons do, so an edit's OnExit runs first.
 // Every handler runs through fire() (dispatch.h): an exception shows the general error
@@ -299,8 +300,9 @@ struct NumberInput {
 // What a field does with a paste or a drop besides what every field does (Edit::setPasteRule).
 struct PasteRule {
     // Passed over what is brought, on one line and trimmed, before it is typed (an IBAN
-    // printed in groups loses the blanks between them).
-    std::function<QString(const QString&)> tidy;
+    // printed in groups loses the blanks between them); nothing where the field takes no
+    // such text (a tax-code field and a text that is no tax code), which refuses it whole.
+    std::function<std::optional<QString>(const QString&)> tidy;
     // A code, which is of no use cut: what does not fit the field whole is refused whole,
     // told as a refused number is.
     bool whole = false;
