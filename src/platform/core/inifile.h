@@ -41,6 +41,8 @@ public:
         Other,     // no access, no such folder, an input/output error
         DiskFull,  // no space left on the device, or the user's quota spent
         InUse,     // another program held the file's lock longer than a write waits
+        NotAFile,  // the name is no file to write over (a device, a pipe, a folder, a loop of
+                   // links, a link into a missing folder); what() tells it in Italian
     };
     explicit IniFileError(const std::string& what, Cause cause = Cause::Other)
         : std::runtime_error(what), cause_(cause) {}
