@@ -29,6 +29,8 @@ namespace {
 
 class OddNamesTest : public PrintingTest {
 protected:
+    // A print to a file goes through the printer's own engine, or whole pages through the
+    // program's page writer.
     PdfPrinterService drawn;
     WrittenPrinterService whole;
 
@@ -40,7 +42,7 @@ protected:
         orv::shell::frmAvvio->hide();
         orv::shell::installDocumentWindows();
         orv::printing::installPrintWriter();
-        for (RecordingPrinterService* service : {static_cast<RecordingPrinterService*>(&drawn), static_cast<RecordingPrinterService*>(&whole)}) {
+        for (RecordingPrinterService* service : std::initializer_list<RecordingPrinterService*>{&drawn, &whole}) {
             service->add(QStringLiteral("PDF"));
             service->defaultPrinter = QStringLiteral("PDF");
         }

@@ -859,8 +859,7 @@ void modify(const QString& path, bool create, const std::function<bool(const QBy
         const WriteTarget where = writeTarget(path);
         if (where.refused()) {
             if (!create && where.error == ENOENT) return;
-            // A folder that may not be looked into is a matter of permissions, as before.
-            if (where.error == EACCES || where.error == EPERM || where.error == EIO) fail("cannot write", path, where.error);
+            if (where.error == EIO) fail("cannot write", path, where.error);
             refuse(path, where.reason);
         }
         const QString& target = where.path;

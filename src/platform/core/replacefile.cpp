@@ -161,6 +161,9 @@ WriteTarget writeTarget(const QString& path)
                 if (there && S_ISDIR(in.st_mode)) break; // no file yet, in a folder that is there
                 error = there ? ENOTDIR : errno;
             }
+            // A name this user may not look at is one no file can be made or replaced at
+            // either: the write fails there, and tells so.
+            if (error == EACCES) break;
             if (error == ENOENT) {
                 const QString missing = QStringLiteral("la cartella \"%1\" non esiste").arg(shown(folder));
                 return refuse(error, linked ? QStringLiteral("il collegamento porta a \"%1\", ma %2").arg(shown(name), missing)
