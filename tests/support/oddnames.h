@@ -1,9 +1,9 @@
 #pragma once
 // The names a writer of a file meets that are not a plain file to write over: links and
-// chains of links, relative and absolute, that lead to a file, to no file yet, into a
+// chains of links, relative and absolute, that lead to a file, to no file, into a
 // missing folder or round in a loop; a device node, a named pipe, a socket and a folder,
-// at the name or at the end of its links. A write through links writes the file they
-// lead to and keeps every link; a write at anything else is refused, told with the
+// at the name or at the end of its links. A write through links to a file writes that
+// file and keeps every link; a write at anything else is refused, told with the
 // file's name and why, and changes nothing at all.
 //
 // Each case is made at a name in the program folder, with a folder of its own elsewhere
@@ -53,10 +53,13 @@ inline const std::vector<OddName>& oddNames()
         {"a chain of links to a file",
          {{E::File, "{S}/vero", "[A]\r\nk=vecchio\r\n"}, {E::Link, "{P}/catena", "{S}/vero"}, {E::Link, "{P}/{N}", "catena"}},
          "{S}/vero", nullptr},
-        {"a link to no file yet", {{E::Link, "{P}/{N}", "nuovo"}}, "{P}/nuovo", nullptr},
-        {"a chain of links to no file yet",
+        {"a link to no file", {{E::Link, "{P}/{N}", "nuovo"}}, nullptr, "il collegamento porta a \"{P}/nuovo\", che non esiste"},
+        {"a chain of links to no file",
          {{E::Link, "{S}/catena", "nessuno"}, {E::Link, "{P}/{N}", "{S}/catena"}},
-         "{S}/nessuno", nullptr},
+         nullptr, "il collegamento porta a \"{S}/nessuno\", che non esiste"},
+        {"a link into a share whose empty folder is there, not mounted",
+         {{E::Folder, "{P}/share"}, {E::Link, "{P}/{N}", "share/{N}"}},
+         nullptr, "il collegamento porta a \"{P}/share/{N}\", che non esiste"},
         {"a link into a share that is not mounted",
          {{E::Link, "{P}/{N}", "share/{N}"}},
          nullptr, "il collegamento porta a \"{P}/share/{N}\", ma la cartella \"{P}/share\" non esiste"},

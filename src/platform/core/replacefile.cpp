@@ -158,7 +158,12 @@ WriteTarget writeTarget(const QString& path)
             if (error == ENOENT) {
                 struct stat in {};
                 const bool there = ::stat(folder.constData(), &in) == 0;
-                if (there && S_ISDIR(in.st_mode)) break; // no file yet, in a folder that is there
+                // No file yet, in a folder that is there: made, where the user named it.
+                // At the end of links it is no file the user meant to make there: the
+                // folder of a share that is not mounted is there, and empty.
+                if (there && S_ISDIR(in.st_mode) && !linked) break;
+                if (there && S_ISDIR(in.st_mode))
+                    return refuse(ENOENT, QStringLiteral("il collegamento porta a \"%1\", che non esiste").arg(shown(name)));
                 error = there ? ENOTDIR : errno;
             }
             // A name this user may not look at is one no file can be made or replaced at

@@ -15,7 +15,8 @@
 // Only a regular file is ever replaced (writeTarget below): a link, or a chain of links,
 // keeps pointing where it did and the file it leads to is written; a device, a pipe, a
 // socket or a folder at the name, or at the end of its links, is refused and left as it
-// was, and so is a loop of links or a link into a folder that is not there.
+// was, and so is a loop of links or a link that leads to no file (the file of a share
+// that is not mounted).
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
@@ -27,7 +28,8 @@ namespace orv::platform {
 
 // Where a write of the file named `path` goes: the name itself, or the name its links end
 // at, relative links read from the folder of the link. Written may be a regular file, or
-// a name where no file is yet in a folder that is there; anything else is refused.
+// a name that is no link where no file is yet, in a folder that is there; anything else
+// is refused.
 struct WriteTarget {
     QString path;   // the name to write, with its folder's own name when reached by links;
                     // empty when refused
