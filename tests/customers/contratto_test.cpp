@@ -208,9 +208,10 @@ TEST_F(ContractTest, ASettingsFileThatCannotBeWrittenIsReportedAndTheWindowClose
     click(window().cmdEsci);
     ASSERT_EQ(messages.calls.size(), 1u);
     EXPECT_EQ(messages.last().kind, MessageCall::Error);
+    // A folder at the name is no matter of privileges: the message names the file and why.
     EXPECT_EQ(messages.last().text, u"Attenzione: non è stato possibile salvare i dati della Ditta manutentrice nel file "
-                                    u"delle impostazioni \"Orvanta.ini\".\r\n\r\nAccertarsi di possedere i privilegi di "
-                                    u"scrittura nella cartella di installazione del programma."_qs);
+                                    u"delle impostazioni \"Orvanta.ini\".\r\n\r\nImpossibile scrivere il file \""_qs
+                                        + programFolder() + u"Orvanta.ini\": con quel nome c'è una cartella."_qs);
     EXPECT_FALSE(window().isVisible());
     EXPECT_TRUE(frmAvvio->isVisible());
 }

@@ -51,38 +51,6 @@ QList<int> printedPages(const PrintedDocument& doc)
 
 } // namespace
 
-namespace {
-
-// A printer that writes PDF files through QPrinter at 1200 dots per inch, edge to edge.
-class PdfPrinterService : public RecordingPrinterService {
-public:
-    std::unique_ptr<PrintDocument> StartDocument(const QString&, const QString& Title, const QString& FileName,
-                                                 const DeviceMode& Mode, bool) override
-    {
-        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setResolution(1200);
-        printer->setOutputFileName(FileName);
-        printer->setDocName(Title);
-        applyDeviceMode(*printer, Mode);
-        return startQPrinterDocument(std::move(printer));
-    }
-};
-
-// A printer that takes whole pages through the program's page writer into PDF files.
-class WrittenPrinterService : public PdfPrinterService {
-public:
-    std::unique_ptr<PrintDocument> StartDocument(const QString& Printer, const QString& Title, const QString& FileName,
-                                                 const DeviceMode& Mode, bool WholePages) override
-    {
-        if (WholePages)
-            return startWrittenDocument(Title, FileName);
-        return PdfPrinterService::StartDocument(Printer, Title, FileName, Mode, WholePages);
-    }
-};
-
-} // namespace
-
 class PrintLoopTest : public PrintingTest {
 protected:
     std::unique_ptr<TfrxReport> report;

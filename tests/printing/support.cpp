@@ -6,6 +6,8 @@
 #include "report/preview/startup.h"
 #include "report/print/printers.h"
 
+#include <QPrinter>
+
 #include <algorithm>
 #include <map>
 
@@ -152,6 +154,27 @@ std::unique_ptr<PrintDocument> RecordingPrinterService::StartDocument(const QStr
     documents.push_back({Printer, Title, FileName, Mode, {}});
     documents.back().wholePages = WholePages;
     return std::make_unique<RecordingDocument>(documents.back(), endFailure);
+}
+
+std::unique_ptr<PrintDocument> PdfPrinterService::StartDocument(const QString&, const QString& Title, const QString& FileName,
+                                                                const DeviceMode& Mode, bool)
+{
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setResolution(1200);
+    printer->setOutputFileName(FileName);
+    printer->setDocName(Title);
+    applyDeviceMode(*printer, Mode);
+    return startQPrinterDocument(std::move(printer));
+}
+
+std::unique_ptr<PrintDocument> WrittenPrinterService::StartDocument(const QString& Printer, const QString& Title,
+                                                                    const QString& FileName, const DeviceMode& Mode,
+                                                                    bool WholePages)
+{
+    if (WholePages)
+        return startWrittenDocument(Title, FileName);
+    return PdfPrinterService::StartDocument(Printer, Title, FileName, Mode, WholePages);
 }
 
 bool RecordingPrinterService::PropertiesDialog(const QString&, DeviceMode& Mode)

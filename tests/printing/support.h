@@ -83,6 +83,20 @@ public:
     const FakePrinter* find(const QString& name) const;
 };
 
+// A printer that writes PDF files through QPrinter at 1200 dots per inch, edge to edge.
+class PdfPrinterService : public RecordingPrinterService {
+public:
+    std::unique_ptr<report::PrintDocument> StartDocument(const QString& Printer, const QString& Title, const QString& FileName,
+                                                         const report::DeviceMode& Mode, bool WholePages) override;
+};
+
+// A printer that takes whole pages through the program's page writer into PDF files.
+class WrittenPrinterService : public PdfPrinterService {
+public:
+    std::unique_ptr<report::PrintDocument> StartDocument(const QString& Printer, const QString& Title, const QString& FileName,
+                                                         const report::DeviceMode& Mode, bool WholePages) override;
+};
+
 class FakeSaveDialog : public report::SaveDialogService {
 public:
     std::deque<std::optional<QString>> answers; // default: cancelled

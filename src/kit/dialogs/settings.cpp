@@ -67,6 +67,10 @@ QString settingsWriteFailure(const QString& what, const IniFileError& error)
     case IniFileError::Cause::Other:
         cause = u"Accertarsi di possedere i privilegi di scrittura nella cartella di installazione del programma."_qs;
         break;
+    case IniFileError::Cause::NotAFile:
+        // The file's name and why, in the program's words.
+        cause = QString::fromUtf8(error.what());
+        break;
     }
     return what + u"\r\n\r\n"_qs + cause;
 }

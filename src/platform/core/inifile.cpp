@@ -5,9 +5,11 @@
 #include "platform/core/filelocks.h"
 #include "platform/core/formats.h"
 #include "platform/core/replacefile.h"
+#include "platform/core/systemreason.h"
 #include "platform/core/text.h"
 #include "platform/core/waitnotice.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -64,6 +66,12 @@ struct Descriptor {
     using Cause = IniFileError::Cause;
     const Cause cause = error == ENOSPC || error == EDQUOT ? Cause::DiskFull : Cause::Other;
     throw IniFileError(std::string(what) + ' ' + path.toStdString() + ": " + std::strerror(error), cause);
+}
+
+// The name is no file to write over: told in the program's words.
+[[noreturn]] void refuse(const QString& path, const QString& reason)
+{
+    throw IniFileError(cannotWriteFile(QDir::toNativeSeparators(path), reason).toStdString(), IniFileError::Cause::NotAFile);
 }
 
 // Opens without waiting: a FIFO or a device standing at the settings file's name would
@@ -844,24 +852,34 @@ void replace(const QString& target, int held, const struct stat& st, const QByte
 // `create`, otherwise left alone.
 void modify(const QString& path, bool create, const std::function<bool(const QByteArray&, Replacement&)>& edit)
 {
-    // A link keeps pointing at the file it names: the target is replaced, not the link.
-    const QFileInfo info(path);
-    const QString target = info.isSymLink() && info.exists() ? info.canonicalFilePath() : path;
-    const QByteArray name = QFile::encodeName(target);
     for (int attempt = 0;; ++attempt) {
-        const Descriptor file(::open(name.constData(), O_RDWR | kOpenFlags | (create ? O_CREAT : 0), 0666));
+        // Only a regular file is written: through links, the file they lead to, the links
+        // kept; a device, a pipe, a folder, a loop of links or a link into a missing folder
+        // is refused before anything is opened.
+        const WriteTarget where = writeTarget(path);
+        if (where.refused()) {
+            if (!create && where.error == ENOENT) return;
+            if (where.error == EIO) fail("cannot write", path, where.error);
+            refuse(path, where.reason);
+        }
+        const QString& target = where.path;
+        const QString linkedTo = target == path ? QString() : QDir::toNativeSeparators(target);
+        const QByteArray name = QFile::encodeName(target);
+        // A link put at the name meanwhile is not followed: the name is looked at afresh.
+        const Descriptor file(::open(name.constData(), O_RDWR | O_NOFOLLOW | kOpenFlags | (create ? O_CREAT : 0), 0666));
         if (file.fd < 0) {
             if (!create && errno == ENOENT) return;
+            if (errno == ELOOP && attempt < 1000) continue;
             fail("cannot write", path, errno);
         }
         struct stat held {}, named {};
         if (::fstat(file.fd, &held) != 0) fail("cannot read", path, errno);
-        if (!S_ISREG(held.st_mode)) fail("cannot write", path, EISDIR);
+        if (!S_ISREG(held.st_mode)) refuse(path, notAFileReason(held.st_mode, linkedTo));
         const bool locked = lockForWriting(file.fd, path);
         // Another program may have replaced the file while this one waited: the lock
         // counts only on the file the name still stands for.
         if (::fstat(file.fd, &held) != 0) fail("cannot read", path, errno);
-        if (::stat(name.constData(), &named) != 0 || held.st_ino != named.st_ino || held.st_dev != named.st_dev) {
+        if (::lstat(name.constData(), &named) != 0 || held.st_ino != named.st_ino || held.st_dev != named.st_dev) {
             if (attempt > 1000) throw IniFileError("cannot lock " + path.toStdString(), IniFileError::Cause::InUse);
             continue;
         }

@@ -15,7 +15,11 @@
 //    what the next read finds. A file is parsed once and kept in memory, in a compact
 //    form, until its size, times or identity on disk change; where the times cannot tell
 //    a change (FAT, FUSE mounts), its bytes are read every time and parsed when changed.
-//  - Only regular files are read or written; anything else reads as a missing file.
+//  - Only regular files are read or written; anything else reads as a missing file. A
+//    write through a link, or a chain of links, writes the file they lead to (made there
+//    when its folder is there) and keeps the links; a write at a device, a pipe, a
+//    socket or a folder, at a loop of links or through a link into a missing folder is
+//    refused before anything is opened, and nothing is written anywhere.
 //  - A write locks the file, reads it afresh, changes its keys and replaces the file at
 //    once (a temporary file beside it, flushed to the device, then renamed), so two
 //    programs writing together both keep theirs, a reader never sees half a file and the
@@ -41,6 +45,8 @@ public:
         Other,     // no access, no such folder, an input/output error
         DiskFull,  // no space left on the device, or the user's quota spent
         InUse,     // another program held the file's lock longer than a write waits
+        NotAFile,  // the name is no file to write over (a device, a pipe, a folder, a loop of
+                   // links, a link into a missing folder); what() tells it in Italian
     };
     explicit IniFileError(const std::string& what, Cause cause = Cause::Other)
         : std::runtime_error(what), cause_(cause) {}

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <system_error>
@@ -102,6 +104,101 @@ bool isTemporaryOf(const QByteArray& base, const char* name)
         if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return false;
     }
     return true;
+}
+
+namespace {
+
+// Links followed one after another before a name counts as a loop, as the system counts.
+constexpr int kMostLinks = 40;
+
+// A name as the user reads it.
+QString shown(const QByteArray& name) { return QDir::toNativeSeparators(QDir::cleanPath(QFile::decodeName(name))); }
+
+QByteArray folderOf(const QByteArray& name)
+{
+    const qsizetype slash = name.lastIndexOf('/');
+    return slash > 0 ? name.left(slash) : slash == 0 ? QByteArray("/") : QByteArray(".");
+}
+
+// What stands at a name that is no file to write over, to follow "c'è".
+QString standing(mode_t mode)
+{
+    if (S_ISDIR(mode)) return QStringLiteral("una cartella");
+    if (S_ISLNK(mode)) return QStringLiteral("un collegamento");
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return QStringLiteral("un dispositivo, non un file");
+    if (S_ISFIFO(mode)) return QStringLiteral("una pipe con nome, non un file");
+    if (S_ISSOCK(mode)) return QStringLiteral("un socket, non un file");
+    return QStringLiteral("qualcosa che non \u00e8 un file");
+}
+
+} // namespace
+
+QString notAFileReason(mode_t mode, const QString& linkedTo)
+{
+    if (linkedTo.isEmpty()) return QStringLiteral("con quel nome c'\u00e8 ") + standing(mode);
+    return QStringLiteral("il collegamento porta a \"%1\", dove c'\u00e8 %2").arg(linkedTo, standing(mode));
+}
+
+WriteTarget writeTarget(const QString& path)
+{
+    WriteTarget t;
+    QByteArray name = QFile::encodeName(path);
+    bool linked = false;
+    const auto refuse = [&](int error, const QString& reason) {
+        t.error = error;
+        t.reason = reason;
+        return t;
+    };
+    // Nothing is opened on the way: a device or a pipe is only looked at.
+    for (int links = 0;;) {
+        struct stat st {};
+        if (::lstat(name.constData(), &st) != 0) {
+            int error = errno;
+            const QByteArray folder = folderOf(name);
+            if (error == ENOENT) {
+                struct stat in {};
+                const bool there = ::stat(folder.constData(), &in) == 0;
+                // No file yet, in a folder that is there: made, where the user named it.
+                // At the end of links it is no file the user meant to make there: the
+                // folder of a share that is not mounted is there, and empty.
+                if (there && S_ISDIR(in.st_mode) && !linked) break;
+                if (there && S_ISDIR(in.st_mode))
+                    return refuse(ENOENT, QStringLiteral("il collegamento porta a \"%1\", che non esiste").arg(shown(name)));
+                error = there ? ENOTDIR : errno;
+            }
+            // A name this user may not look at is one no file can be made or replaced at
+            // either: the write fails there, and tells so.
+            if (error == EACCES) break;
+            if (error == ENOENT) {
+                const QString missing = QStringLiteral("la cartella \"%1\" non esiste").arg(shown(folder));
+                return refuse(error, linked ? QStringLiteral("il collegamento porta a \"%1\", ma %2").arg(shown(name), missing)
+                                            : missing);
+            }
+            const QString why = systemReason(error);
+            return refuse(error, linked && error != ELOOP ? QStringLiteral("%1 (il collegamento porta a \"%2\")").arg(why, shown(name))
+                                                          : why);
+        }
+        if (S_ISREG(st.st_mode)) break;
+        if (!S_ISLNK(st.st_mode))
+            return refuse(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, notAFileReason(st.st_mode, linked ? shown(name) : QString()));
+        if (++links > kMostLinks) return refuse(ELOOP, systemReason(ELOOP));
+        QByteArray to(qsizetype(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        ssize_t n;
+        while ((n = ::readlink(name.constData(), to.data(), size_t(to.size()))) == ssize_t(to.size())) to.resize(to.size() * 2);
+        if (n < 0) return refuse(errno, systemReason(errno));
+        to.resize(n);
+        name = to.startsWith('/') ? to : folderOf(name) + '/' + to;
+        linked = true;
+    }
+    if (!linked) {
+        t.path = path;
+        return t;
+    }
+    // Named by its folder's own name, without the links and dots on the way there.
+    const QByteArray folder = folderOf(name);
+    char real[PATH_MAX];
+    t.path = QFile::decodeName(::realpath(folder.constData(), real) ? QByteArray(real).append(name.mid(folder.size())) : name);
+    return t;
 }
 
 namespace {
@@ -252,10 +349,7 @@ void setReplaceCalls(const ReplaceCalls* calls) { gCalls = calls ? calls : &kSys
 
 ReplacingFile::ReplacingFile(QString path, Completion completion) : path_(std::move(path)), completion_(completion)
 {
-    // A link keeps pointing at the file it names: the file is replaced, not the link. A
-    // link to a name where no file is yet makes the file there.
-    const QFileInfo info(path_);
-    target_ = !info.isSymLink() ? path_ : info.exists() ? info.canonicalFilePath() : info.symLinkTarget();
+    target_ = writeTarget(path_).path;
     if (target_.isEmpty()) target_ = path_;
 }
 
@@ -271,9 +365,16 @@ bool ReplacingFile::fail(bool creating, int error, const QString& reason)
     if (why.isEmpty()) why = pathReason(target_);
     if (why.isEmpty()) why = systemReason(error);
     reason_ = why;
-    const QString shown = QDir::toNativeSeparators(target_);
-    setErrorString(creating ? cannotCreateFile(shown, why) : cannotWriteFile(shown, why));
+    const QString name = QDir::toNativeSeparators(path_);
+    setErrorString(creating ? cannotCreateFile(name, why) : cannotWriteFile(name, why));
     return false;
+}
+
+QString ReplacingFile::linkedTo() const { return target_ == path_ ? QString() : QDir::toNativeSeparators(target_); }
+
+bool ReplacingFile::failNotAFile(bool creating, mode_t mode)
+{
+    return fail(creating, S_ISDIR(mode) ? EISDIR : EINVAL, notAFileReason(mode, linkedTo()));
 }
 
 bool ReplacingFile::begin()
@@ -283,14 +384,17 @@ bool ReplacingFile::begin()
     error_ = 0;
     reason_.clear();
     written_ = started_ = reserved_ = 0;
+    const WriteTarget where = writeTarget(path_);
+    if (where.refused()) return fail(true, where.error, where.reason);
+    target_ = where.path;
     const QByteArray target = QFile::encodeName(target_);
     struct stat earlier {};
-    const bool exists = ::stat(target.constData(), &earlier) == 0;
-    if (exists && S_ISDIR(earlier.st_mode)) return fail(true, EISDIR);
+    const bool exists = ::lstat(target.constData(), &earlier) == 0;
+    if (exists && !S_ISREG(earlier.st_mode)) return failNotAFile(true, earlier.st_mode);
     // A file the user made read-only is one the program is not to replace. Opening it for
     // writing asks what the system would allow this user, and changes nothing.
-    if (exists && S_ISREG(earlier.st_mode)) {
-        const int probe = ::open(target.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (exists) {
+        const int probe = ::open(target.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
         if (probe < 0) {
             const int error = errno;
             return fail(true, error, error == EACCES || error == EPERM ? QStringLiteral("il file \u00e8 di sola lettura") : QString());
@@ -309,7 +413,7 @@ bool ReplacingFile::begin()
         return fail(true, error);
     }
     held_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
-    if (exists && S_ISREG(earlier.st_mode)) keepIdentity(fd_, target, earlier);
+    if (exists) keepIdentity(fd_, target, earlier);
     buffer_.reserve(kBufferBytes);
     QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     return true;
@@ -379,10 +483,11 @@ bool ReplacingFile::commit()
     fd_ = -1;
     if (calls().close(fd) != 0) return fail(false, errno);
     const QByteArray target = QFile::encodeName(target_);
+    // What took the name meanwhile and is no file (a link, a pipe, a folder) stays: a
+    // rename, or an exchange, would replace it as readily as a file.
+    struct stat st {};
+    if (::lstat(target.constData(), &st) == 0 && !S_ISREG(st.st_mode)) return failNotAFile(false, st.st_mode);
     if (completion_ == Completion::Handed) {
-        // An exchange would take a folder at the name as readily as a file.
-        struct stat st {};
-        if (::lstat(target.constData(), &st) == 0 && S_ISDIR(st.st_mode)) return fail(false, EISDIR);
         // Renamed over the earlier file, the new one would be written to the device at
         // once while the program waits (file systems do so to keep a file renamed over
         // another whole). Exchanged with it, it is not; the earlier file then goes.

@@ -6,11 +6,17 @@
 // the temporary file goes. The spreadsheet exports and the PDF files are written this way.
 //
 // Failures are told as the program's sentences ("Impossibile creare il file ...",
-// "Impossibile scrivere il file ...") ending with the reason in Italian, through
-// errorString(). The new file keeps what the earlier one had beside its bytes (owner,
-// group, permissions, extended attributes such as its ACL) where the system allows it,
-// and a link keeps pointing at the file it names. The temporary files a writer that was
-// killed left beside the file go with the next write of it.
+// "Impossibile scrivere il file ...") naming the file as the writer was given it and
+// ending with the reason in Italian, through errorString(). The new file keeps what the
+// earlier one had beside its bytes (owner, group, permissions, extended attributes such as
+// its ACL) where the system allows it. The temporary files a writer that was killed left
+// beside the file go with the next write of it.
+//
+// Only a regular file is ever replaced (writeTarget below): a link, or a chain of links,
+// keeps pointing where it did and the file it leads to is written; a device, a pipe, a
+// socket or a folder at the name, or at the end of its links, is refused and left as it
+// was, and so is a loop of links or a link that leads to no file (the file of a share
+// that is not mounted).
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
@@ -19,6 +25,22 @@
 #include <sys/types.h>
 
 namespace orv::platform {
+
+// Where a write of the file named `path` goes: the name itself, or the name its links end
+// at, relative links read from the folder of the link. Written may be a regular file, or
+// a name that is no link where no file is yet, in a folder that is there; anything else
+// is refused.
+struct WriteTarget {
+    QString path;   // the name to write, with its folder's own name when reached by links;
+                    // empty when refused
+    int error = 0;  // the system error number that stands for the refusal, 0 when none
+    QString reason; // why it is refused, in Italian, to follow a colon
+    bool refused() const { return error != 0; }
+};
+WriteTarget writeTarget(const QString& path);
+// Why a writer does not replace the thing of `mode` (not a regular file) standing at the
+// name, to follow a colon; `linkedTo`, when not empty, is the name the links led to.
+QString notAFileReason(mode_t mode, const QString& linkedTo = QString());
 
 class ReplacingFile : public QIODevice {
 public:
@@ -38,7 +60,7 @@ public:
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;
 
-    // The name the file will have (a link's target when the name is a link).
+    // The name the file will have (where the links lead when the name is a link).
     const QString& fileName() const { return target_; }
     // Where the new content goes until the file is complete, for a writer that opens a
     // file by its name (a printer's engine) rather than writing through this device; empty
@@ -69,6 +91,10 @@ protected:
 
 private:
     bool fail(bool creating, int error, const QString& reason = QString());
+    // Fails for the thing of `mode`, not a regular file, found at the name written.
+    bool failNotAFile(bool creating, mode_t mode);
+    // Where the links led, when the name was a link; empty otherwise.
+    QString linkedTo() const;
     bool writeOut(const char* data, qint64 size);
     bool flushBuffer();
     // Lets the lock of the temporary file go.

@@ -36,6 +36,7 @@ constexpr Cause kCauses[] = {
     {ENFILE, "Too many open files in system", "troppi file aperti"},
     {EIO, "Input/output error", "errore di lettura o scrittura sul disco"},
     {EFBIG, "File too large", "il file supera la dimensione massima consentita"},
+    {ELOOP, "Too many levels of symbolic links", "i collegamenti formano un ciclo o sono troppi"},
 };
 
 const Cause* causeOf(int Error)
