@@ -167,16 +167,18 @@ TEST(ReplacingFile, TheFileTakesThePlaceOfTheEarlierOne)
     EXPECT_EQ(none.errorString(), orv::platform::cannotCreateFile(
                                       missing, QStringLiteral("la cartella \"%1\" non esiste").arg(dir.filePath(QStringLiteral("manca")))));
 
-    // A link to a name where no file is yet makes the file there, and stays a link.
+    // A link to a name where no file is: the file it was made for is elsewhere (a share
+    // not mounted), so nothing is made, and the link stays.
     QTemporaryDir other;
     const QString dangling = other.filePath(QStringLiteral("DDT.pdf"));
     ASSERT_TRUE(QFile::link(QStringLiteral("vero.pdf"), dangling));
     ReplacingFile first(dangling);
-    ASSERT_TRUE(first.begin());
-    first.write("first");
-    ASSERT_TRUE(first.commit());
-    EXPECT_TRUE(QFileInfo(dangling).isSymLink());
-    EXPECT_EQ(orv::test::readBytes(other.filePath(QStringLiteral("vero.pdf"))), QByteArray("first"));
+    EXPECT_FALSE(first.begin());
+    EXPECT_EQ(first.errorString(),
+              orv::platform::cannotCreateFile(dangling, QStringLiteral("il collegamento porta a \"%1\", che non esiste")
+                                                            .arg(other.filePath(QStringLiteral("vero.pdf")))));
+    EXPECT_EQ(QFile::symLinkTarget(dangling), other.filePath(QStringLiteral("vero.pdf")));
+    EXPECT_EQ(orv::test::entriesOf(other.path()), QStringList{QStringLiteral("DDT.pdf")});
 }
 
 // The earlier file a handed file took the place of is let go on its own (a large one takes
