@@ -21,7 +21,28 @@ using namespace orv::pdf::test;
 
 namespace {
 
-using SplitPdfTest = ReportTest;
+// Each test reads the PDF it writes back with poppler, from a folder of its own.
+class SplitPdfTest : public ReportTest {
+protected:
+    QTemporaryDir dir;
+    void SetUp() override
+    {
+        ReportTest::SetUp();
+        if (!haveTools())
+            GTEST_SKIP() << "qpdf and poppler-utils are not installed";
+        ASSERT_TRUE(dir.isValid());
+    }
+    // The words of the report's PDF, page by page.
+    std::vector<std::vector<orv::test::PdfWord>> exportedWords(TfrxReport& report)
+    {
+        const QString file = dir.filePath(QStringLiteral("split.pdf"));
+        QFile out(file);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(exportToMemory(report));
+        out.close();
+        return orv::test::pdfWords(file);
+    }
+};
 
 QStringList numbered(int count)
 {
@@ -62,11 +83,6 @@ std::unique_ptr<TfrxReport> splitMemo(double px, double spacing, bool justified,
 
 TEST_F(SplitPdfTest, EveryLineOfASplitMemoIsInThePdfOnceAndWholeInsideItsPart)
 {
-    if (!haveTools())
-        GTEST_SKIP() << "qpdf and poppler-utils are not installed";
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString file = dir.filePath(QStringLiteral("split.pdf"));
     for (const double px : {32.0 / 3, 56.0 / 3, 24.0})
         for (const double spacing : {0.0, 6.0})
             for (const bool justified : {false, true}) {
@@ -85,11 +101,7 @@ TEST_F(SplitPdfTest, EveryLineOfASplitMemoIsInThePdfOnceAndWholeInsideItsPart)
                     SCOPED_TRACE(testing::Message() << px << " px, spacing " << spacing << ", justified " << justified
                                                     << ", " << count << " lines");
                     auto report = splitMemo(px, spacing, justified, count);
-                    QFile out(file);
-                    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-                    out.write(exportToMemory(*report));
-                    out.close();
-                    const std::vector<std::vector<orv::test::PdfWord>> pages = orv::test::pdfWords(file);
+                    const std::vector<std::vector<orv::test::PdfWord>> pages = exportedWords(*report);
                     auto& prepared = *static_cast<TfrxPreviewPages*>(report->PreviewPages());
                     ASSERT_EQ(int(pages.size()), prepared.Count());
                     QStringList seen;
@@ -126,11 +138,6 @@ const QString kSpacedText = QStringLiteral(
 
 TEST_F(SplitPdfTest, SpacedWrappedTextKeepsEveryWordInItsMemoAndThePreviewBreaksItAlike)
 {
-    if (!haveTools())
-        GTEST_SKIP() << "qpdf and poppler-utils are not installed";
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString file = dir.filePath(QStringLiteral("spaced.pdf"));
     const QStringList words = kSpacedText.split(u' ');
     for (const double px : {32.0 / 3, 24.0, 32.0})
         for (const double spacing : {1.0, 3.0, 7.0})
@@ -157,12 +164,8 @@ TEST_F(SplitPdfTest, SpacedWrappedTextKeepsEveryWordInItsMemoAndThePreviewBreaks
                         memo->SetStretchMode(smActualHeight);
                     else
                         memo->SetHeight(memo->CalcHeight());
-                    QFile out(file);
-                    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-                    out.write(exportToMemory(*report));
-                    out.close();
                     auto& prepared = *static_cast<TfrxPreviewPages*>(report->PreviewPages());
-                    const std::vector<std::vector<orv::test::PdfWord>> pages = orv::test::pdfWords(file);
+                    const std::vector<std::vector<orv::test::PdfWord>> pages = exportedWords(*report);
                     ASSERT_EQ(int(pages.size()), prepared.Count());
                     QStringList seen;
                     for (int p = 0; p < prepared.Count(); ++p) {
@@ -197,4 +200,55 @@ TEST_F(SplitPdfTest, SpacedWrappedTextKeepsEveryWordInItsMemoAndThePreviewBreaks
                     // Widely spaced letters may read back as words of their own.
                     ASSERT_EQ(seen.join(QString()), words.join(QString()));
                 }
+}
+
+TEST_F(SplitPdfTest, ATurnedMemoIsInThePdfOnceAndInsideItsMemoWhenItsBandSplits)
+{
+    for (const int rotation : {0, 90, 180, 270})
+        for (const double share : {0.3, 0.8})
+            for (const int count : {6, 17}) {
+                SCOPED_TRACE(testing::Message() << "turned " << rotation << ", " << count << " lines, " << share
+                                                << " of it on the first page");
+                // As in splitMemo; turned a quarter, C is as wide as its lines stacked
+                // and as high as the longest.
+                auto report = splitMemo(16, 2, false, count);
+                auto* memo = static_cast<TfrxMemoView*>(report->FindObject(QStringLiteral("C")));
+                memo->SetRotation(rotation);
+                if (rotation % 180 != 0) {
+                    memo->SetBounds(0, 0, count * 19 + 8, 170);
+                    report->FindObject(QStringLiteral("Corpo"))->SetHeight(180);
+                }
+                TfrxReportPage* page = firstPage(*report);
+                const double printable = (page->PaperHeight() - page->TopMargin() - page->BottomMargin()) * fr01cm;
+                report->FindObject(QStringLiteral("Titolo"))->SetHeight(printable - share * memo->Height());
+                const std::vector<std::vector<orv::test::PdfWord>> pages = exportedWords(*report);
+                auto& prepared = *static_cast<TfrxPreviewPages*>(report->PreviewPages());
+                ASSERT_EQ(int(pages.size()), prepared.Count());
+                ASSERT_GE(prepared.Count(), 2);
+                QStringList seen;
+                for (int p = 0; p < prepared.Count(); ++p) {
+                    // Where C stands on the paper, in points.
+                    TfrxReportPage* shown = prepared.GetPage(p);
+                    const QPointF margin(shown->LeftMargin() * fr01cm - shown->AbsLeft(),
+                                         shown->TopMargin() * fr01cm - shown->AbsTop());
+                    // The reader boxes a word by its face's ascent and descent, which for a
+                    // turned line may reach past the memo's edge by less than a point.
+                    std::vector<QRectF> boxes;
+                    for (TfrxComponent* c : shown->AllObjects())
+                        if (c->Name() == QStringLiteral("C"))
+                            boxes.push_back(QRectF((margin + QPointF(c->AbsLeft(), c->AbsTop())) * 0.75,
+                                                   QSizeF(c->Width(), c->Height()) * 0.75)
+                                                .adjusted(-1, -1, 1, 1));
+                    for (const orv::test::PdfWord& w : pages[size_t(p)]) {
+                        seen << w.text;
+                        const bool inside =
+                            std::any_of(boxes.begin(), boxes.end(), [&](const QRectF& b) { return b.contains(w.box); });
+                        EXPECT_TRUE(inside) << "page " << p + 1 << ": \"" << w.text.toStdString() << "\" outside C";
+                    }
+                }
+                QStringList expected = numbered(count);
+                seen.sort();
+                expected.sort();
+                ASSERT_EQ(seen, expected);
+            }
 }

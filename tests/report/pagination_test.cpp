@@ -7,6 +7,7 @@
 #include "report/model/pages.h"
 #include "report/model/views.h"
 
+#include <QBuffer>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -1075,4 +1076,278 @@ TEST(PaginationTest, BandsOfAnyShapeThatSplitPrintNoBlankPage)
                                     [&](const Placed& p) { return p.name == QStringLiteral("O%1").arg(i); }))
                 << "O" << i << " never went out";
     }
+}
+
+// ---------------------------------------------------------------- turned memos
+
+namespace {
+
+// Memo "C" of memoReport turned by `rotation` degrees and sized so that, whole, it shows
+// every one of its `count` lines: turned a quarter, its lines run down its height and
+// stack across its width. The title leaves the band `share` of C's height on the first
+// page, so that the page break falls inside it.
+std::unique_ptr<TfrxReport> turnedReport(const MemoCase& c, int rotation, int count, double share)
+{
+    auto report = memoReport(c, count);
+    auto* m = report->FindObjectAs<TfrxMemoView>(QStringLiteral("C"));
+    m->SetRotation(rotation);
+    double height = m->Height();
+    if (rotation % 180 != 0) {
+        orv::platform::Canvas measuring;
+        m->Font()->AssignToCanvas(measuring);
+        double longest = 0;
+        for (const QString& line : memoLines(count))
+            longest = std::max(longest, measuring.textWidth(line));
+        m->SetWidth(count * std::max(measuring.lineHeight(), c.px + 2) + 8);
+        height = longest + 12;
+        if (c.kind == MemoCase::Stretched) {
+            // Unwrapped, it grows to its longest line.
+            m->SetWordWrap(false);
+            m->SetHeight(20);
+        } else {
+            m->SetHeight(height);
+            report->FindObjectAs<TfrxMasterData>(QStringLiteral("Corpo"))->SetHeight(height + 10);
+        }
+    } else if (c.kind == MemoCase::Stretched) {
+        height = m->CalcHeight();
+    }
+    report->FindObjectAs<TfrxReportTitle>(QStringLiteral("Titolo"))
+        ->SetHeight(std::max(10.0, printableOf(*report) - share * height));
+    return report;
+}
+
+// What memos show, however they are turned: the words of each text drawn whole inside
+// its memo's text room and inside the printable height, and, as problems, every text
+// drawn only partly inside them.
+struct Shown {
+    QStringList words;
+    QStringList problems;
+};
+
+void addShown(Shown& out, TfrxCustomMemoView& m, double printable, int page)
+{
+    orv::platform::Canvas measuring;
+    m.Font()->AssignToCanvas(measuring);
+    RecordingCanvas canvas;
+    m.Draw(&canvas, 1, 1, 0, 0);
+    // The memo's edges are rounded to whole pixels where it is drawn: it may reach the
+    // printable height's end by less than half a pixel more.
+    QRectF room(-1e6, -0.5, 2e6, printable + 1);
+    for (const QRectF& clip : canvas.clips)
+        room &= clip;
+    for (const RecordingCanvas::Text& t : canvas.texts) {
+        QString ink = t.text;
+        while (!ink.isEmpty() && ink.back().isSpace())
+            ink.chop(1);
+        if (ink.trimmed().isEmpty())
+            continue;
+        const QPointF at = t.matrix.inverted().map(t.topLeft);
+        const QRectF box = t.matrix.mapRect(QRectF(at, QSizeF(measuring.textWidth(ink), measuring.lineHeight())));
+        if (room.adjusted(-0.01, -0.01, 0.01, 0.01).contains(box))
+            out.words += ink.split(u' ', Qt::SkipEmptyParts);
+        else if (room.intersects(box))
+            out.problems << QStringLiteral("page %1: \"%2\" cut at the edge of its room").arg(page + 1).arg(ink);
+    }
+}
+
+// What the parts of memo `name` show, page after page.
+Shown shownWords(TfrxPreviewPages& pages, double printable, const QString& name)
+{
+    Shown out;
+    for (int i = 0; i < pages.Count(); ++i)
+        for (TfrxComponent* c : pages.GetPage(i)->AllObjects())
+            if (auto* m = dynamic_cast<TfrxCustomMemoView*>(c); m && m->Name() == name)
+                addShown(out, *m, printable, i);
+    return out;
+}
+
+} // namespace
+
+TEST(PaginationTest, AMemoTurnedAnyWayShowsEveryLineOnExactlyOnePageWhenItsBandSplits)
+{
+    // The page ends inside C: upright or upside down, it is cut between its lines;
+    // turned a quarter, it goes whole to the next page.
+    for (const int rotation : {0, 90, 180, 270})
+        for (const MemoCase::Kind kind : {MemoCase::Designed, MemoCase::Stretched, MemoCase::Justified})
+            for (const double px : {32.0 / 3, 16.0})
+                for (const double paper : {100.0, 123.4, 160.0})
+                    for (const double share : {0.3, 0.8})
+                        for (const int count : {1, 2, 6, 17, 30}) {
+                            const MemoCase c{px, 2, paper, kind};
+                            SCOPED_TRACE(testing::Message() << c << ", turned " << rotation << ", " << count
+                                                            << " lines, " << share << " of it on the first page");
+                            auto report = turnedReport(c, rotation, count, share);
+                            ASSERT_TRUE(report->PrepareReport(true)) << report->Errors()->Text().toStdString();
+                            auto& pages = *static_cast<TfrxPreviewPages*>(report->PreviewPages());
+                            const Shown shown = shownWords(pages, printableOf(*report), QStringLiteral("C"));
+                            ASSERT_TRUE(shown.problems.isEmpty()) << shown.problems.join(u'\n').toStdString();
+                            ASSERT_EQ(shown.words, wordsOf(memoLines(count)));
+                        }
+}
+
+namespace {
+
+// Where the band holding the turned memo "C" of turnedReport is output from.
+enum class Holder { ChildBand, Subreport, SubreportOnParent, ReadBack };
+
+std::ostream& operator<<(std::ostream& os, Holder h)
+{
+    static const char* const names[] = {"a child band", "a subreport", "a subreport printed on its parent",
+                                        "a prepared report written and read back"};
+    return os << names[int(h)];
+}
+
+// turnedReport with the band of C output as `holder` says: the child of a band of one
+// row, or the page of a subreport standing in such a band.
+std::unique_ptr<TfrxReport> heldTurned(Holder holder, int rotation, int count, double share)
+{
+    auto report = turnedReport({16, 2, 123.4, MemoCase::Designed}, rotation, count, share);
+    auto* page = report->FindObjectAs<TfrxReportPage>(QStringLiteral("Page1"));
+    auto* corpo = report->FindObjectAs<TfrxMasterData>(QStringLiteral("Corpo"));
+    auto* m = report->FindObjectAs<TfrxMemoView>(QStringLiteral("C"));
+    if (holder == Holder::ChildBand) {
+        auto* child = new TfrxChild(page);
+        child->SetName(QStringLiteral("Figlio"));
+        child->SetBounds(0, 200, 718, corpo->Height());
+        child->SetAllowSplit(true);
+        m->SetParent(child);
+        corpo->SetHeight(1);
+        corpo->SetChild(child);
+    } else if (holder == Holder::Subreport || holder == Holder::SubreportOnParent) {
+        auto* inner = new TfrxReportPage(report.get());
+        inner->SetName(QStringLiteral("Page2"));
+        corpo->SetParent(inner);
+        auto* host = new TfrxMasterData(page);
+        host->SetName(QStringLiteral("Ospite"));
+        host->SetBounds(0, 60, 718, 20);
+        host->SetRowCount(1);
+        host->SetAllowSplit(true);
+        host->SetStretched(holder == Holder::SubreportOnParent);
+        auto* sub = new TfrxSubreport(host);
+        sub->SetName(QStringLiteral("Sotto"));
+        sub->SetBounds(0, 0, 718, 20);
+        sub->SetPage(inner);
+        sub->SetPrintOnParent(holder == Holder::SubreportOnParent);
+    }
+    return report;
+}
+
+} // namespace
+
+TEST(PaginationTest, ATurnedMemoShowsEveryLineOnExactlyOnePageFromAChildBandASubreportOrAReportReadBack)
+{
+    for (const Holder holder : {Holder::ChildBand, Holder::Subreport, Holder::SubreportOnParent, Holder::ReadBack})
+        for (const int rotation : {0, 90, 180, 270})
+            for (const double share : {0.3, 0.8})
+                for (const int count : {2, 17, 30}) {
+                    SCOPED_TRACE(testing::Message() << "from " << holder << ", turned " << rotation << ", " << count
+                                                    << " lines, " << share << " of it on the first page");
+                    auto report = heldTurned(holder, rotation, count, share);
+                    ASSERT_TRUE(report->PrepareReport(true)) << report->Errors()->Text().toStdString();
+                    auto* pages = static_cast<TfrxPreviewPages*>(report->PreviewPages());
+                    ASSERT_GE(pages->Count(), 2) << "the page ends inside C";
+                    TfrxReport readBack;
+                    if (holder == Holder::ReadBack) {
+                        QBuffer out;
+                        out.open(QIODevice::WriteOnly);
+                        pages->SaveToStream(out);
+                        QBuffer in;
+                        in.setData(out.data());
+                        in.open(QIODevice::ReadOnly);
+                        pages = static_cast<TfrxPreviewPages*>(readBack.PreviewPages());
+                        pages->LoadFromStream(in);
+                    }
+                    // What a subreport prints on its parent moves into the parent's band
+                    // as copies without names.
+                    const QString name = holder == Holder::SubreportOnParent ? QString() : QStringLiteral("C");
+                    const Shown shown = shownWords(*pages, printableOf(*report), name);
+                    ASSERT_TRUE(shown.problems.isEmpty()) << shown.problems.join(u'\n').toStdString();
+                    ASSERT_EQ(shown.words, wordsOf(memoLines(count)));
+                }
+}
+
+TEST(PaginationTest, ATurnedMemoTallerThanAPageGoesOutWholeAndCutByThePageEdgeAsAShapeWould)
+{
+    // A shape in C's place, as tall, is the object that cannot be cut: C goes where it
+    // goes, and so does what lies under it.
+    for (const int rotation : {90, 270})
+        for (const double paper : {100.0, 160.0})
+            for (const double share : {0.3, 0.8})
+                for (const double tall : {1.01, 1.6, 3.2}) {
+                    SCOPED_TRACE(testing::Message() << "turned " << rotation << ", paper " << paper << " mm, "
+                                                    << tall << " pages tall, " << share << " of a page left");
+                    std::vector<Placed> placed[2];
+                    for (const bool shape : {false, true}) {
+                        auto report = turnedReport({16, 2, paper, MemoCase::Designed}, rotation, 12, 1);
+                        auto* band = report->FindObjectAs<TfrxMasterData>(QStringLiteral("Corpo"));
+                        auto* m = report->FindObjectAs<TfrxMemoView>(QStringLiteral("C"));
+                        const double printable = printableOf(*report);
+                        m->SetHeight(tall * printable);
+                        report->FindObjectAs<TfrxReportTitle>(QStringLiteral("Titolo"))
+                            ->SetHeight((1 - share) * printable);
+                        if (shape) {
+                            auto* s = new TfrxShapeView(band);
+                            s->SetBounds(m->Left(), m->Top(), m->Width(), m->Height());
+                            delete m;
+                            s->SetName(QStringLiteral("C"));
+                        }
+                        auto* below = new TfrxShapeView(band);
+                        below->SetName(QStringLiteral("BELOW"));
+                        below->SetBounds(0, tall * printable + 5, 100, 30);
+                        band->SetHeight(below->Top() + below->Height());
+                        ASSERT_TRUE(report->PrepareReport(true)) << report->Errors()->Text().toStdString();
+                        placed[shape] = placedIn(*report, QStringLiteral("Corpo"));
+                        if (!shape) {
+                            QStringList lines;
+                            for (TfrxComponent* c : report->PreviewPages()->GetPage(placed[0][0].page)->AllObjects())
+                                if (c->Name() == QStringLiteral("C"))
+                                    lines += static_cast<TfrxMemoView*>(c)->Memo()->Text().split(QStringLiteral("\r\n"),
+                                                                                                Qt::SkipEmptyParts);
+                            EXPECT_EQ(lines, memoLines(12)) << "C goes out whole, once";
+                            EXPECT_EQ(std::count_if(placed[0].begin(), placed[0].end(),
+                                                    [](const Placed& p) { return p.name == QStringLiteral("C"); }),
+                                      1);
+                        }
+                    }
+                    ASSERT_EQ(placed[0].size(), placed[1].size());
+                    for (size_t i = 0; i < placed[0].size(); ++i) {
+                        EXPECT_EQ(placed[0][i].name, placed[1][i].name);
+                        EXPECT_EQ(placed[0][i].page, placed[1][i].page) << placed[0][i].name.toStdString();
+                        EXPECT_EQ(placed[0][i].box, placed[1][i].box) << placed[0][i].name.toStdString();
+                    }
+                }
+}
+
+TEST(PaginationTest, ATurnedMemoFlowsToTheNextMemoTheLinesItCannotShow)
+{
+    // Turned a quarter, a memo holds as many lines as its width has room for, whatever
+    // its height.
+    for (const int rotation : {0, 90, 180, 270})
+        for (const bool wrap : {false, true})
+            for (const double room : {1.0, 4.5, 5.0, 11.9}) {
+                SCOPED_TRACE(testing::Message() << "turned " << rotation << (wrap ? ", wrapped" : "") << ", room for "
+                                                << room << " lines");
+                TfrxReport report;
+                auto* page = new TfrxReportPage(&report);
+                auto* next = new TfrxMemoView(page);
+                auto* m = new TfrxMemoView(page);
+                m->Font()->SetHeight(-16);
+                m->SetWordWrap(wrap);
+                m->SetRotation(rotation);
+                m->SetText(memoLines(12).join(QStringLiteral("\r\n")));
+                m->SetFlowTo(next);
+                orv::platform::Canvas measuring;
+                m->Font()->AssignToCanvas(measuring);
+                const double pitch = std::max(measuring.lineHeight(), 18.0);
+                const double across = room * pitch + 4, along = 2 * measuring.textWidth(memoLines(12)[0]);
+                if (rotation % 180 == 0)
+                    m->SetBounds(0, 0, along, across);
+                else
+                    m->SetBounds(0, 0, across, along);
+                m->GetData();
+                Shown shown;
+                addShown(shown, *m, 1e6, 0);
+                ASSERT_TRUE(shown.problems.isEmpty()) << shown.problems.join(u'\n').toStdString();
+                EXPECT_EQ(shown.words + wordsOf(next->Text().split(QStringLiteral("\r\n"))), wordsOf(memoLines(12)));
+            }
 }

@@ -32,6 +32,7 @@ public:
         double size; // in device pixels
         bool bold;
         quint32 color;
+        QTransform matrix; // what the text's own coordinates were mapped by: its turn too
     };
     std::vector<Line> lines;
     std::vector<Shape> shapes;
@@ -72,7 +73,7 @@ public:
     }
     void drawTextLine(const QPointF& topLeft, const QString& text, double) override
     {
-        texts.push_back({m_matrix.map(topLeft), text, font.size * m_matrix.m22(), font.bold, fillColor});
+        texts.push_back({m_matrix.map(topLeft), text, font.size * m_matrix.m22(), font.bold, fillColor, m_matrix});
     }
     void saveState() override { m_stack.push_back(m_matrix); }
     void restoreState() override

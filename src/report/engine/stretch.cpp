@@ -286,6 +286,8 @@ void TfrxEngine::SplitBand(TfrxBand* Band)
     for (TfrxComponent* c : all)
         if (!dynamic_cast<TfrxSubreport*>(c)) {
             auto* s = dynamic_cast<TfrxStretcheable*>(c);
+            if (s && !s->CanBeCut())
+                s = nullptr;
             if (s) {
                 s->InitPart();
                 s->FSaveHeight = s->Height();

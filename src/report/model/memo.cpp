@@ -176,7 +176,7 @@ void TfrxCustomMemoView::Draw(orv::platform::Canvas* Canvas, double ScaleX, doub
             rotation.rotate(-angle);
             Canvas->setMatrix(rotation * Canvas->matrix());
             double w = unit.width(), h = unit.height();
-            if ((angle >= 90 && angle <= 179) || (angle >= 270 && angle <= 359))
+            if (TAdvancedTextRenderer::TurnsAcross(angle))
                 std::swap(w, h);
             r = QRectF(-w / 2, -h / 2, w, h);
         }
@@ -209,16 +209,23 @@ double TfrxCustomMemoView::measure(bool Height)
     orv::platform::Canvas* canvas = measuringCanvas();
     ComputeDrawRect(canvas, 1, 1, 0, 0);
     const double extra = textExtra(Height);
+    // A text turned a quarter stacks its lines across the memo's width and runs them down
+    // its height: its height is as long as its lines, laid out as it is drawn, and its
+    // width as wide as their stack.
+    const bool across = TAdvancedTextRenderer::TurnsAcross(Rotation());
+    const bool stack = Height != across;
     if (usesRenderer()) {
         TAdvancedTextRenderer renderer(canvas, T, F, TextRect, HAlign(), VAlign(), 0, Rotation(), WordWrap(), false,
                                        AllowHTMLTags(), false);
-        return (Height ? renderer.CalcHeight() : renderer.CalcWidth()) + 4 + extra;
+        return (stack ? renderer.CalcHeight() : renderer.CalcWidth()) + 4 + extra;
     }
     F->AssignToCanvas(*canvas);
-    const QRectF room(0, 0, Height ? TextRect.width() : 10000, 10000);
-    const QRectF measured = canvas->measureText(room, T, WordWrap(), frxHorzAlignToTextAlign(HAlign()),
-                                                frxVertAlignToTextAlign(VAlign()));
-    return Height ? measured.height() + 4 + extra : measured.width() + 12 + extra;
+    // Broken as drawn, along the height when turned; an upright text's width is that of
+    // its lines left whole.
+    const double lineRoom = across ? TextRect.height() : Height ? TextRect.width() : 10000;
+    const QRectF measured = canvas->measureText(QRectF(0, 0, lineRoom, 10000), T, WordWrap(),
+                                                frxHorzAlignToTextAlign(HAlign()), frxVertAlignToTextAlign(VAlign()));
+    return (stack ? measured.height() : measured.width()) + (Height ? 4 : 12) + extra;
 }
 
 double TfrxCustomMemoView::CalcHeight() { return measure(true); }
@@ -278,9 +285,7 @@ void TfrxCustomMemoView::layOutPart()
     if (m_partByLines)
         return;
     // A turned text breaks its lines along the rectangle's other side.
-    const int angle = Rotation();
-    const bool across = (angle >= 90 && angle <= 179) || (angle >= 270 && angle <= 359);
-    const double width = across ? TextRect.height() : TextRect.width();
+    const double width = TAdvancedTextRenderer::TurnsAcross(Rotation()) ? TextRect.height() : TextRect.width();
     if (m_partWidth == width)
         return;
     // The lines of what is left, broken as the memo draws them: through the text layout
@@ -327,7 +332,9 @@ int TfrxCustomMemoView::LinesFitting()
     const int left = LinesLeft();
     // The room under the frame and the gaps, as the text rectangle has it before its
     // edges are rounded to the device: the rounding never takes a line's bottom away.
-    const double room = Height() - textExtra(true);
+    // A turned text stacks its lines across the width.
+    const bool across = TAdvancedTextRenderer::TurnsAcross(Rotation());
+    const double room = across ? Width() - textExtra(false) : Height() - textExtra(true);
     const double pitch = SplitPitch();
     if (left == 0 || room < pitch)
         return 0;

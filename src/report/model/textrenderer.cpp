@@ -118,7 +118,7 @@ TAdvancedTextRenderer::TAdvancedTextRenderer(orv::platform::Canvas* aCanvas, con
     SpaceWidth = MeasureTextWidth(QStringLiteral(" "));
     if (Angle != 0) {
         double w = rect.width(), h = rect.height();
-        if ((Angle >= 90 && Angle <= 179) || (Angle >= 270 && Angle <= 359))
+        if (TurnsAcross(Angle))
             std::swap(w, h);
         DisplayRect = QRectF(-w / 2, -h / 2, w, h);
     }

@@ -119,6 +119,9 @@ public:
     double MeasureTextWidth(const QString& aText);
     // The next multiple of 64 pixels strictly after pos (0 for a negative pos).
     static double GetTabPosition(double pos);
+    // Whether a text turned by Angle degrees runs its lines along the other side of its
+    // rectangle (from 90 to 179 and from 270 to 359): it stacks them across the width.
+    static bool TurnsAcross(int Angle) { return (Angle >= 90 && Angle <= 179) || (Angle >= 270 && Angle <= 359); }
 
     // The characters of each laid-out line, paragraph by paragraph.
     QStringList LineTexts() const;

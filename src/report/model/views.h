@@ -238,6 +238,10 @@ public:
     virtual double DrawPart() { return 0; }
     virtual void InitPart() {}
     virtual bool HasNextDataPart() { return false; }
+    // Whether a page may end inside the view, between its lines. A view whose lines do
+    // not run across the page would lose what the page's end cuts off: it goes to a page
+    // whole, as views that cannot be split do.
+    virtual bool CanBeCut() const { return true; }
     // Splitting a view whose content is lines of text, between whole lines. After
     // InitPart: how many lines are left (lines at the end that show nothing do not
     // count); how many of them fit the view's current Height
@@ -393,6 +397,8 @@ public:
     double LinesHeight(int Count) override;
     void TakeLines(int Count) override;
     bool HasPartLeft() { return LinesLeft() > 0; }
+    // Not when turned: only a text upright or upside down has its lines across the page.
+    bool CanBeCut() const override { return Rotation() % 180 == 0; }
     // An empty text, or a fill, a frame line, a shadow or ruled lines.
     bool KeepsItsHeight() const override;
     // The distance between the tops of two lines as a split counts them.
