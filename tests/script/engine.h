@@ -45,8 +45,13 @@ inline void PrintTo(const Outcome& o, std::ostream* os)
 // Prepares a script before its source is compiled (registrations of a test).
 using Setup = std::function<void(orv::script::TfsScript&)>;
 
+// What watches a run besides the program: nothing, a line handler, or a value provider that
+// is asked for every variable read and always lets the variable answer for itself. Either
+// watcher changes which shortcuts a run may take, never what it computes.
+enum class Watcher { None, LineHandler, Provider };
+
 inline Outcome runOnce(const QString& source, const QString& resultVar, const Setup& setup, bool compiled,
-                       bool lineHandler = false)
+                       Watcher watcher = Watcher::None)
 {
     orv::script::vm::setEnabled(compiled);
     Outcome o;
@@ -54,8 +59,11 @@ inline Outcome runOnce(const QString& source, const QString& resultVar, const Se
     script.AddRTTI();
     if (setup)
         setup(script);
-    if (lineHandler)
+    if (watcher == Watcher::LineHandler)
         script.SetOnRunLine([](orv::script::TfsScript*, const QString&, const QString&) {});
+    // Set before the source is built: the builder hands it to every variable it makes.
+    if (watcher == Watcher::Provider && !script.OnGetVarValue())
+        script.SetOnGetVarValue([](const QString&, orv::script::TfsVarType, const Value&) { return Value::null(); });
     script.SetLines(orv::script::fsTextToLines(source));
     o.compiled = script.Compile();
     o.error = script.ErrorMsg();
@@ -84,18 +92,19 @@ inline Outcome run(const QString& source, const QString& resultVar = QStringLite
     return fast;
 }
 
-// The same, run four ways: compiled and through the statement objects, each with and
-// without a line handler, which changes which shortcuts a run may take. All four must agree.
+// The same, run every way: compiled and through the statement objects, each with no
+// watcher, a line handler and a value provider. All must agree.
 inline Outcome runEveryWay(const QString& source, const QString& resultVar = QStringLiteral("r"), const Setup& setup = {})
 {
     const Outcome first = runOnce(source, resultVar, setup, true);
     for (const bool compiled : {true, false})
-        for (const bool lineHandler : {false, true}) {
-            if (compiled && !lineHandler)
+        for (const Watcher watcher : {Watcher::None, Watcher::LineHandler, Watcher::Provider}) {
+            if (compiled && watcher == Watcher::None)
                 continue;
-            EXPECT_EQ(runOnce(source, resultVar, setup, compiled, lineHandler), first)
-                << (compiled ? "compiled" : "plain") << (lineHandler ? " with" : " without")
-                << " a line handler differs for: " << source.toStdString();
+            static const char* const kWatchers[] = {"no watcher", "a line handler", "a value provider"};
+            EXPECT_EQ(runOnce(source, resultVar, setup, compiled, watcher), first)
+                << (compiled ? "compiled" : "plain") << " with " << kWatchers[int(watcher)]
+                << " differs for: " << source.toStdString();
         }
     return first;
 }

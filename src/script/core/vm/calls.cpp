@@ -75,13 +75,16 @@ Code* frameOf(TfsProcVariable* proc)
     // parameter, as a variable's is: growing it through the parameter copies nothing.
     Value* kept[8] = {};
     const bool lends = !TfsScript::AnyRunLineHandler() && !TfsCustomVariable::AnyProvider();
+    auto* proc = static_cast<TfsProcVariable*>(in.item);
+    // A frame entered from outside gave its items the registers' values for the call:
+    // unless the call may enter its procedure again, whose inner activation starts from
+    // them, an item lets go of a value the call may be lent, and gets the value the call
+    // ends with when the registers are reloaded.
+    const bool letGo = act && act->sync && routineLeavesAlone(proc, act->proc);
     for (size_t j = 0; j < n && j < 8 && lends; ++j)
         if (backs[j].reg >= 0) {
             kept[j] = &R[backs[j].reg];
-            // A frame entered from outside gave its items the registers' values for the
-            // call: the item lets go of one the call may be lent, and gets the value the
-            // call ends with when the registers are reloaded.
-            if (act && act->sync && kept[j]->shared()) {
+            if (letGo && kept[j]->shared()) {
                 Value& item = *act->code->storages[size_t(backs[j].reg)];
                 if (item.identical(*kept[j]))
                     item.clear();
@@ -91,7 +94,6 @@ Code* frameOf(TfsProcVariable* proc)
     // The registers take the items' values again first, the values given back after.
     if (act && act->sync)
         reload(*act);
-    auto* proc = static_cast<TfsProcVariable*>(in.item);
     const size_t count = std::min(n, size_t(proc->Count()));
     for (size_t j = 0; j < count; ++j)
         if (proc->Params(int(j))->IsVarParam()) {
@@ -100,6 +102,12 @@ Code* frameOf(TfsProcVariable* proc)
             else
                 in.step->Items(int(j))->SetValue(args[j]);
         }
+}
+
+void spillForReentry(const Activation& a, TfsProcVariable* callee)
+{
+    if (a.sync && !routineLeavesAlone(callee, a.proc))
+        spill(a);
 }
 
 // A function of the host: the parameters take the arguments by their own rules, as
@@ -235,7 +243,7 @@ Code* compileFrame(TfsProcVariable* proc, CodeHolder& holder)
 {
     ValueScratch<16> registers(size_t(code.registers));
     Value* F = registers.data();
-    const Activation act{&code, F, true};
+    const Activation act{&code, F, proc, true};
     reload(act);
     struct WriteBack {
         const Activation& a;

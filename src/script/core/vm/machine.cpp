@@ -997,6 +997,8 @@ struct NewFrame {
         if (!code || !code->current()) [[unlikely]]
             code = in.frame = frameOf(proc);
         if (code->fastEntry) [[likely]] {
+            if (act) [[unlikely]]
+                spillForReentry(*act, proc);
             WriteBack wb{backs, R, {}};
             if (enterFrame(dst, *code, proc, in, src, R, scratch, catchAbove, (in.sub & 1) ? &wb : nullptr))
                 return true;
@@ -1031,6 +1033,8 @@ template <bool Variables>
         if (!code || !code->current()) [[unlikely]]
             code = in.frame = frameOf(proc);
         if (code->fastEntry) [[likely]] {
+            if (act) [[unlikely]]
+                spillForReentry(*act, proc);
             NewFrame frame(size_t(code->registers));
             if (!frame.F) [[unlikely]] {
                 WriteBack wb{caller.backs.data() + in.target, R, {}};

@@ -23,10 +23,13 @@ const Value& provided(const Source& s, Value& scratch);
 
 // A running procedure whose locals are in registers. Entered from outside (its items
 // holding the parameters), it keeps the items up to date wherever code of the host may
-// look at them: line notifications and calls of other routines.
+// look at them: line notifications and calls of other routines. A call that may enter
+// the procedure again finds them there: the inner activation starts from its one copy
+// of the locals, as the statements' call leaves them.
 struct Activation {
     const Code* code;
     Value* R;
+    TfsProcVariable* proc;
     bool sync;
 };
 
@@ -35,6 +38,11 @@ inline void spill(const Activation& a)
     for (int i = 0; i < a.code->locals; ++i)
         *a.code->storages[size_t(i)] = a.R[i];
 }
+
+// Before a call of the routine callee that does not look at the items itself (into a
+// frame): the items get the registers' values when the call may enter the activation's
+// procedure again.
+void spillForReentry(const Activation& a, TfsProcVariable* callee);
 
 inline void reload(const Activation& a)
 {
