@@ -1,6 +1,7 @@
 #pragma once
 // Running small programs in tests: every program runs twice, through its compiled form
 // and through its statement objects, and both must agree.
+#include <QHash>
 #include <QString>
 #include <functional>
 #include <gtest/gtest.h>
@@ -33,13 +34,15 @@ struct Outcome {
     QString raised;   // message of a run-time error that reached the host
     QString raisedAt; // the position the script gave the host for it
     QString result;   // the variable asked for, described
+    QString added;    // the names compiling and running added to the script's table, in its order
     bool operator==(const Outcome&) const = default;
 };
 
 inline void PrintTo(const Outcome& o, std::ostream* os)
 {
     *os << "{compiled " << o.compiled << ", error \"" << o.error.toStdString() << "\" at " << o.pos.toStdString()
-        << ", raised \"" << o.raised.toStdString() << "\" at " << o.raisedAt.toStdString() << ", result \"" << o.result.toStdString() << "\"}";
+        << ", raised \"" << o.raised.toStdString() << "\" at " << o.raisedAt.toStdString() << ", result \"" << o.result.toStdString() << "\", added \""
+        << o.added.toStdString() << "\"}";
 }
 
 // Prepares a script before its source is compiled (registrations of a test).
@@ -64,6 +67,10 @@ inline Outcome runOnce(const QString& source, const QString& resultVar, const Se
     // Set before the source is built: the builder hands it to every variable it makes.
     if (watcher == Watcher::Provider && !script.OnGetVarValue())
         script.SetOnGetVarValue([](const QString&, orv::script::TfsVarType, const Value&) { return Value::null(); });
+    QHash<QString, int> registered;
+    for (int i = 0; i < script.Count(); ++i)
+        if (const orv::script::TfsCustomVariable* item = script.Items(i))
+            ++registered[item->Name()];
     script.SetLines(orv::script::fsTextToLines(source));
     o.compiled = script.Compile();
     o.error = script.ErrorMsg();
@@ -79,6 +86,9 @@ inline Outcome runOnce(const QString& source, const QString& resultVar, const Se
         if (!resultVar.isEmpty())
             o.result = describe(script.Variables(resultVar));
     }
+    for (int i = 0; i < script.Count(); ++i)
+        if (const orv::script::TfsCustomVariable* item = script.Items(i); item && --registered[item->Name()] < 0)
+            o.added += (item->Name().isEmpty() ? QStringLiteral("(unnamed)") : item->Name()) + u' ';
     orv::script::vm::setEnabled(true);
     return o;
 }
