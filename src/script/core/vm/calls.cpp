@@ -33,6 +33,14 @@ inline Value argument(const Source& s, Value* R, Value& scratch)
 
 Code* compileFrame(TfsProcVariable* proc, CodeHolder& holder);
 
+// Whether a call of callee may enter the activation's procedure again.
+bool reenters(const Activation& a, TfsProcVariable* callee)
+{
+    if (a.reentrant < 0)
+        a.reentrant = !routineLeavesAlone(a.proc, a.proc);
+    return a.reentrant && !routineLeavesAlone(callee, a.proc);
+}
+
 } // namespace
 
 // The frame code of a procedure, current; whether it may run is its own flag.
@@ -80,7 +88,7 @@ Code* frameOf(TfsProcVariable* proc)
     // unless the call may enter its procedure again, whose inner activation starts from
     // them, an item lets go of a value the call may be lent, and gets the value the call
     // ends with when the registers are reloaded.
-    const bool letGo = act && act->sync && routineLeavesAlone(proc, act->proc);
+    const bool letGo = act && act->sync && !reenters(*act, proc);
     for (size_t j = 0; j < n && j < 8 && lends; ++j)
         if (backs[j].reg >= 0) {
             kept[j] = &R[backs[j].reg];
@@ -106,7 +114,7 @@ Code* frameOf(TfsProcVariable* proc)
 
 void spillForReentry(const Activation& a, TfsProcVariable* callee)
 {
-    if (a.sync && !routineLeavesAlone(callee, a.proc))
+    if (a.sync && reenters(a, callee))
         spill(a);
 }
 

@@ -31,6 +31,9 @@ struct Activation {
     Value* R;
     TfsProcVariable* proc;
     bool sync;
+    // Whether anything the procedure runs may enter it again; found at the first call
+    // that asks (-1 until then).
+    mutable signed char reentrant = -1;
 };
 
 inline void spill(const Activation& a)
