@@ -33,12 +33,22 @@ inline Value argument(const Source& s, Value* R, Value& scratch)
 
 Code* compileFrame(TfsProcVariable* proc, CodeHolder& holder);
 
-// Whether a call of callee may enter the activation's procedure again.
+// Whether a call of callee may enter the activation's procedure again. A loop calling
+// one routine asks once while nothing changes.
 bool reenters(const Activation& a, TfsProcVariable* callee)
 {
-    if (a.reentrant < 0)
+    if (a.checkedAt != TfsItemList::AnyChanges()) {
+        a.checkedAt = TfsItemList::AnyChanges();
         a.reentrant = !routineLeavesAlone(a.proc, a.proc);
-    return a.reentrant && !routineLeavesAlone(callee, a.proc);
+        a.lastCallee = nullptr;
+    }
+    if (!a.reentrant)
+        return false;
+    if (callee != a.lastCallee) {
+        a.lastCallee = callee;
+        a.lastCalleeReenters = !routineLeavesAlone(callee, a.proc);
+    }
+    return a.lastCalleeReenters;
 }
 
 } // namespace

@@ -31,9 +31,13 @@ struct Activation {
     Value* R;
     TfsProcVariable* proc;
     bool sync;
-    // Whether anything the procedure runs may enter it again; found at the first call
-    // that asks (-1 until then).
-    mutable signed char reentrant = -1;
+    // Whether anything the procedure runs may enter it again, and whether the routine
+    // called last may, found while no list changed (a path resolved at its first use
+    // changes its list, and what it reaches).
+    mutable quint64 checkedAt = ~quint64(0);
+    mutable bool reentrant = false;
+    mutable const TfsProcVariable* lastCallee = nullptr;
+    mutable bool lastCalleeReenters = false;
 };
 
 inline void spill(const Activation& a)
