@@ -38,29 +38,35 @@ inline Value argument(const Source& s, Value* R, Value& scratch)
 
 Code* compileFrame(TfsProcVariable* proc, CodeHolder& holder);
 
-// Whether a call of callee may enter the activation's procedure again. A loop calling
-// one routine asks once while nothing changes.
-bool reenters(const Activation& a, TfsProcVariable* callee)
+// Whether a call of callee may enter the activation's procedure again, asked afresh.
+[[gnu::noinline]] bool askReenters(const Activation& a, TfsProcVariable* callee)
 {
     if (a.checkedAt != TfsItemList::AnyChanges()) {
         a.checkedAt = TfsItemList::AnyChanges();
         a.reentrant = !routineLeavesAlone(a.proc, a.proc);
         a.lastCallee = nullptr;
     }
-    if (!a.reentrant)
-        return false;
-    if (callee != a.lastCallee) {
+    if (a.reentrant && callee != a.lastCallee) {
         a.lastCallee = callee;
         a.lastCalleeReenters = !routineLeavesAlone(callee, a.proc);
     }
-    return a.lastCalleeReenters;
+    return a.reentrant && a.lastCalleeReenters;
+}
+
+// The same, answered as last time while no list has changed: a loop calling one routine
+// asks once.
+[[gnu::always_inline]] inline bool reenters(const Activation& a, TfsProcVariable* callee)
+{
+    if (a.checkedAt == TfsItemList::AnyChanges() && (!a.reentrant || callee == a.lastCallee)) [[likely]]
+        return a.reentrant && a.lastCalleeReenters;
+    return askReenters(a, callee);
 }
 
 // Before a call into a frame, which does not look at the items itself: the items get the
 // registers' values when the call may enter the activation's procedure again.
-[[gnu::noinline]] void spillForReentry(const Activation& a, TfsProcVariable* callee)
+[[gnu::always_inline]] inline void spillForReentry(const Activation& a, TfsProcVariable* callee)
 {
-    if (a.sync && reenters(a, callee))
+    if (a.sync && reenters(a, callee)) [[unlikely]]
         spill(a);
 }
 
