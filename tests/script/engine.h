@@ -8,6 +8,7 @@
 
 #include "platform/core/exceptions.h"
 #include "print.h"
+#include "script/bridges/register.h"
 #include "script/core/script.h"
 #include "script/core/vm.h"
 
@@ -138,6 +139,14 @@ inline Outcome runCompiledIn(const char* language, const char* source)
     EXPECT_TRUE(o.compiled) << source << ": " << o.error.toStdString() << " at " << o.pos.toStdString();
     return o;
 }
+
+// Tests whose programs use the host's classes: the bridges join the module registry for
+// them only, as other tests register classes of the same names themselves.
+class WithHostBridges : public ::testing::Test {
+protected:
+    void SetUp() override { orv::script::fsRegisterHostBridges(); }
+    void TearDown() override { orv::script::fsUnregisterBridges(); }
+};
 
 // The program leaves `result` in r, and no error reaches the host.
 inline void expectResult(const char* language, const char* source, const char* result)

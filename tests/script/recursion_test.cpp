@@ -5,8 +5,6 @@
 // any kind, in any language, however the program runs.
 #include "engine.h"
 
-#include "script/bridges/register.h"
-
 using namespace orv::script;
 using namespace scripttest;
 
@@ -195,11 +193,7 @@ QString handResult(const Kind& k, const char* call)
 }
 
 // The locals of kind object and enumeration come from the class library.
-class Recursion : public ::testing::Test {
-protected:
-    void SetUp() override { fsRegisterHostBridges(); }
-    void TearDown() override { fsUnregisterBridges(); }
-};
+using Recursion = WithHostBridges;
 
 } // namespace
 
