@@ -350,11 +350,14 @@ TEST(Calls, BuiltInsChangingArgumentsByReferenceRunInsideTheRoutinesFrame)
         {"RadivEdurav", "Sub Add(ByRef s)\nInsert(\"ab\", s, Length(s) + 1)\nEnd Sub\nr = \"\"\nAdd(r)\nAdd(r)", "abab"},
     };
     for (const CallCase& c : cases) {
+        const scripttest::Setup language = [&](orv::script::TfsScript& s) { s.SetSyntaxType(QString::fromLatin1(c.language)); };
+        // Compiled with nothing watching, every routine runs in its frame; a value provider
+        // sends them outside.
         const unsigned long long before = orv::script::vm::routineRunsOutsideFrames();
-        const Outcome o = runEveryWay(q(c.source), QStringLiteral("r"),
-                                      [&](orv::script::TfsScript& s) { s.SetSyntaxType(QString::fromLatin1(c.language)); });
+        runOnce(q(c.source), QStringLiteral("r"), language, true);
+        EXPECT_EQ(orv::script::vm::routineRunsOutsideFrames(), before) << c.language << ": " << c.source;
+        const Outcome o = runEveryWay(q(c.source), QStringLiteral("r"), language);
         EXPECT_EQ(o.error + o.raised, QString()) << c.source;
         EXPECT_EQ(o.result, q(c.result)) << c.language << ": " << c.source;
-        EXPECT_EQ(orv::script::vm::routineRunsOutsideFrames(), before) << c.language << ": " << c.source;
     }
 }

@@ -2,7 +2,6 @@
 // the next, and the memory of the intermediate program goes with each compile.
 #include "engine.h"
 
-#include "script/bridges/register.h"
 #include "script/core/statements.h"
 #include "script/front/xml.h"
 
@@ -11,13 +10,7 @@ using namespace scripttest;
 
 namespace {
 
-// The bridges join the module registry for these tests only: other tests register
-// classes of the same names themselves.
-class CompileWithBridges : public ::testing::Test {
-protected:
-    void SetUp() override { fsRegisterHostBridges(); }
-    void TearDown() override { fsUnregisterBridges(); }
-};
+using CompileWithBridges = WithHostBridges;
 
 } // namespace
 

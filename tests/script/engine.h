@@ -1,12 +1,14 @@
 #pragma once
 // Running small programs in tests: every program runs twice, through its compiled form
 // and through its statement objects, and both must agree.
+#include <QHash>
 #include <QString>
 #include <functional>
 #include <gtest/gtest.h>
 
 #include "platform/core/exceptions.h"
 #include "print.h"
+#include "script/bridges/register.h"
 #include "script/core/script.h"
 #include "script/core/vm.h"
 
@@ -33,20 +35,27 @@ struct Outcome {
     QString raised;   // message of a run-time error that reached the host
     QString raisedAt; // the position the script gave the host for it
     QString result;   // the variable asked for, described
+    QString added;    // the names compiling and running added to the script's table, in its order
     bool operator==(const Outcome&) const = default;
 };
 
 inline void PrintTo(const Outcome& o, std::ostream* os)
 {
     *os << "{compiled " << o.compiled << ", error \"" << o.error.toStdString() << "\" at " << o.pos.toStdString()
-        << ", raised \"" << o.raised.toStdString() << "\" at " << o.raisedAt.toStdString() << ", result \"" << o.result.toStdString() << "\"}";
+        << ", raised \"" << o.raised.toStdString() << "\" at " << o.raisedAt.toStdString() << ", result \"" << o.result.toStdString() << "\", added \""
+        << o.added.toStdString() << "\"}";
 }
 
 // Prepares a script before its source is compiled (registrations of a test).
 using Setup = std::function<void(orv::script::TfsScript&)>;
 
+// What watches a run besides the program: nothing, a line handler, or a value provider that
+// is asked for every variable read and always lets the variable answer for itself. Either
+// watcher changes which shortcuts a run may take, never what it computes.
+enum class Watcher { None, LineHandler, Provider };
+
 inline Outcome runOnce(const QString& source, const QString& resultVar, const Setup& setup, bool compiled,
-                       bool lineHandler = false)
+                       Watcher watcher = Watcher::None)
 {
     orv::script::vm::setEnabled(compiled);
     Outcome o;
@@ -54,8 +63,15 @@ inline Outcome runOnce(const QString& source, const QString& resultVar, const Se
     script.AddRTTI();
     if (setup)
         setup(script);
-    if (lineHandler)
+    if (watcher == Watcher::LineHandler)
         script.SetOnRunLine([](orv::script::TfsScript*, const QString&, const QString&) {});
+    // Set before the source is built: the builder hands it to every variable it makes.
+    if (watcher == Watcher::Provider && !script.OnGetVarValue())
+        script.SetOnGetVarValue([](const QString&, orv::script::TfsVarType, const Value&) { return Value::null(); });
+    QHash<QString, int> registered;
+    for (int i = 0; i < script.Count(); ++i)
+        if (const orv::script::TfsCustomVariable* item = script.Items(i))
+            ++registered[item->Name()];
     script.SetLines(orv::script::fsTextToLines(source));
     o.compiled = script.Compile();
     o.error = script.ErrorMsg();
@@ -71,6 +87,9 @@ inline Outcome runOnce(const QString& source, const QString& resultVar, const Se
         if (!resultVar.isEmpty())
             o.result = describe(script.Variables(resultVar));
     }
+    for (int i = 0; i < script.Count(); ++i)
+        if (const orv::script::TfsCustomVariable* item = script.Items(i); item && --registered[item->Name()] < 0)
+            o.added += (item->Name().isEmpty() ? QStringLiteral("(unnamed)") : item->Name()) + u' ';
     orv::script::vm::setEnabled(true);
     return o;
 }
@@ -84,18 +103,19 @@ inline Outcome run(const QString& source, const QString& resultVar = QStringLite
     return fast;
 }
 
-// The same, run four ways: compiled and through the statement objects, each with and
-// without a line handler, which changes which shortcuts a run may take. All four must agree.
+// The same, run every way: compiled and through the statement objects, each with no
+// watcher, a line handler and a value provider. All must agree.
 inline Outcome runEveryWay(const QString& source, const QString& resultVar = QStringLiteral("r"), const Setup& setup = {})
 {
     const Outcome first = runOnce(source, resultVar, setup, true);
     for (const bool compiled : {true, false})
-        for (const bool lineHandler : {false, true}) {
-            if (compiled && !lineHandler)
+        for (const Watcher watcher : {Watcher::None, Watcher::LineHandler, Watcher::Provider}) {
+            if (compiled && watcher == Watcher::None)
                 continue;
-            EXPECT_EQ(runOnce(source, resultVar, setup, compiled, lineHandler), first)
-                << (compiled ? "compiled" : "plain") << (lineHandler ? " with" : " without")
-                << " a line handler differs for: " << source.toStdString();
+            static const char* const kWatchers[] = {"no watcher", "a line handler", "a value provider"};
+            EXPECT_EQ(runOnce(source, resultVar, setup, compiled, watcher), first)
+                << (compiled ? "compiled" : "plain") << " with " << kWatchers[int(watcher)]
+                << " differs for: " << source.toStdString();
         }
     return first;
 }
@@ -119,6 +139,14 @@ inline Outcome runCompiledIn(const char* language, const char* source)
     EXPECT_TRUE(o.compiled) << source << ": " << o.error.toStdString() << " at " << o.pos.toStdString();
     return o;
 }
+
+// Tests whose programs use the host's classes: the bridges join the module registry for
+// them only, as other tests register classes of the same names themselves.
+class WithHostBridges : public ::testing::Test {
+protected:
+    void SetUp() override { orv::script::fsRegisterHostBridges(); }
+    void TearDown() override { orv::script::fsUnregisterBridges(); }
+};
 
 // The program leaves `result` in r, and no error reaches the host.
 inline void expectResult(const char* language, const char* source, const char* result)

@@ -4,8 +4,6 @@
 // would show.
 #include "engine.h"
 
-#include "script/bridges/register.h"
-
 using namespace orv::script;
 
 using namespace scripttest;
@@ -14,11 +12,8 @@ namespace {
 
 constexpr qint64 kLimit = qint64(1) << 28;
 
-class TextLimit : public ::testing::Test {
+class TextLimit : public WithHostBridges {
 protected:
-    void SetUp() override { fsRegisterHostBridges(); }
-    void TearDown() override { fsUnregisterBridges(); }
-
     // Runs `prepare`, then `make` (which sets t) under try; the result is the length made
     // or the error caught.
     static QString outcome(const QString& prepare, const QString& make)

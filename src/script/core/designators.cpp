@@ -233,6 +233,7 @@ std::unique_ptr<TfsDesignator> TfsDesignator::ResolvedCopyHolding(Value* Held)
     const HeldForResolution held(Items(0)->Ref(), Held);
     TfsILParser parser(FProgram);
     parser.SetNeedDeclareVars(FLateNeedDeclareVars);
+    parser.SetAheadOfUse(true);
     // The parser may mark the source as it reads it: the path keeps its own untouched.
     TfsXMLItem source;
     source.Assign(FLateBindingXmlSource.get());

@@ -115,8 +115,9 @@ public:
     // The path to resolve at the first use, with the declaration rule of its language.
     void SetLateBindingXmlSource(std::unique_ptr<TfsXMLItem> Source, bool NeedDeclareVars);
     // A path resolved at its first use, resolved now as that use would with its variable
-    // holding Held (nullptr: what the variable keeps); the copy leaves this path as it is.
-    // A path the value does not resolve raises the error its first use would.
+    // holding Held (nullptr: what the variable keeps); the copy leaves this path as it is,
+    // and the script too: where the use would add a symbol to it, the copy raises. A path
+    // the value does not resolve raises the error its first use would.
     void ResolveHolding(orv::script::Value* Held);
     std::unique_ptr<TfsDesignator> ResolvedCopyHolding(orv::script::Value* Held);
 

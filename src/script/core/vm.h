@@ -13,8 +13,9 @@
 // instruction set and the compiled form (instructions.h); the compiler (compiler.h), with
 // statements, expressions and procedure frames in a file each (compile_*.cpp) and the
 // check that lets texts be lent to parameters (reach.cpp); the dispatch loop (machine.cpp);
-// and the entries into compiled code with frames, arguments, write-back and lending
-// (calls.cpp).
+// and the calls (calls.cpp): routines called into frames or the way the statements call
+// them, with their arguments, write-back and lending, host functions, and the entrances
+// from the statements.
 #include <memory>
 #include <utility>
 #include <vector>

@@ -961,7 +961,7 @@ TfsCustomVariable* TfsILParser::findFirstName(const QString& name, TfsScript* sc
     }
     if (TfsCustomVariable* item = scope->Find(name))
         return item;
-    if (!FNeedDeclareVars) {
+    if (!FNeedDeclareVars && !FAheadOfUse) {
         auto* variable = new TfsVariable(name, fvtVariant, QStringLiteral("Variant"));
         FProgram->Add(name, variable);
         return variable;
@@ -984,7 +984,7 @@ TfsDesignator* TfsILParser::DoDesignator(TfsXMLItem* xi, TfsScript* Prog, TfsEmi
             continue;
         }
         if (named(child, QLatin1StringView("addr"))) {
-            if (n != 2)
+            if (n != 2 || FAheadOfUse)
                 fail(fsMessage(TfsMessage::SVarRequired));
             TfsXMLItem* target = xi->Items(1);
             examine(target);

@@ -66,6 +66,10 @@ public:
     // Raises the compiler's messages.
     TfsDesignator* DoDesignator(TfsXMLItem* xi, TfsScript* Prog, TfsEmitOp EmitOp = emNone);
     void SetNeedDeclareVars(bool value) { FNeedDeclareVars = value; }
+    // A path resolved ahead of its first use, to see how that use would resolve it, leaves
+    // the script as it is: a name the use would declare, or the text of an address it would
+    // make, fails the resolution instead.
+    void SetAheadOfUse(bool value) { FAheadOfUse = value; }
     const QString& ErrorPos() { return errorPos(); }
 
     TfsScript* Program() const { return FProgram; }
@@ -189,6 +193,7 @@ private:
     TfsParser FParser;
     QString FLangName;
     bool FNeedDeclareVars = true;
+    bool FAheadOfUse = false;
     std::unique_ptr<TfsXMLDocument> FILScript;
     QStringList FUsesList;
     QString FUnitName;

@@ -1,7 +1,7 @@
 #pragma once
-// What the dispatch loop with its calls into frames (machine.cpp) and the entrances and
-// slow calls (calls.cpp) share: how an operand is read, the activation of a procedure
-// whose locals are in registers, and the entries of each file that the other one uses.
+// What the dispatch loop (machine.cpp) and the calls (calls.cpp) share: how an operand is
+// read, the activation of a procedure whose locals are in registers, and the entries of
+// each file that the other one uses.
 #include "script/core/vm/instructions.h"
 
 namespace orv::script::vm {
@@ -23,11 +23,21 @@ const Value& provided(const Source& s, Value& scratch);
 
 // A running procedure whose locals are in registers. Entered from outside (its items
 // holding the parameters), it keeps the items up to date wherever code of the host may
-// look at them: line notifications and calls of other routines.
+// look at them: line notifications and calls of other routines. A call that may enter
+// the procedure again finds them there: the inner activation starts from its one copy
+// of the locals, as the statements' call leaves them.
 struct Activation {
     const Code* code;
     Value* R;
+    TfsProcVariable* proc;
     bool sync;
+    // Whether anything the procedure runs may enter it again, and whether the routine
+    // called last may, found while no list changed (a path resolved at its first use
+    // changes its list, and what it reaches).
+    mutable quint64 checkedAt = ~quint64(0);
+    mutable bool reentrant = false;
+    mutable const TfsProcVariable* lastCallee = nullptr;
+    mutable bool lastCalleeReenters = false;
 };
 
 inline void spill(const Activation& a)
@@ -42,21 +52,26 @@ inline void reload(const Activation& a)
         a.R[i] = *a.code->storages[size_t(i)];
 }
 
-// Runs the code; true when an error raised in it (or in a frame it called) goes to a
-// handler of a caller further up, which catchAbove says there is: its message waits in
-// raisedMessage. The entrance from the statements; a call from compiled code into a frame
-// enters the loop inside machine.cpp.
+// The dispatch loop (machine.cpp): runs the code; true when an error raised in it (or in
+// a frame it called) goes to a handler of a caller further up, which catchAbove says
+// there is: its message waits for that handler. Entered from the statements and by every
+// call into a frame.
 bool execute(const Code& code, TfsScript* p, Value* R, const Activation* act, bool catchAbove, int first = 0);
 
-// The frame code of a procedure, current; whether it may run is its own flag.
-Code* frameOf(TfsProcVariable* proc);
+// A call of a script procedure from compiled code (calls.cpp): into a new frame when the
+// procedure allows it and no host code watches values where they are kept, otherwise the
+// way the statements call it; true as execute() says. callInOnePass: a call the compiler
+// marked for the one-pass call, from the code `caller`; Variables: some arguments passed
+// by reference are plain variables, not registers.
+bool callScript(Value& dst, const Instr& in, const Source* src, const Back* backs, Value* R, Value& scratch,
+                const Activation* act, bool catchAbove);
+template <bool Variables>
+bool callInOnePass(const Instr& in, Value* R, const Code& caller, const Activation* act, bool catchAbove);
+extern template bool callInOnePass<true>(const Instr&, Value*, const Code&, const Activation*, bool);
+extern template bool callInOnePass<false>(const Instr&, Value*, const Code&, const Activation*, bool);
 
-// The calls of routines from compiled code that leave its frames (calls.cpp): the way the
-// statements call them, the values of arguments passed by reference going back to the
-// items, or to the calling frame's registers where its parameters and locals were passed.
+// A call of a routine from compiled code the way the statements call it (calls.cpp).
 void callWithArguments(Value& dst, const Instr& in, const Source* src, Value* R, Value& scratch);
-void callWithRegisterBacks(Value& dst, const Instr& in, const Source* src, const Back* backs, Value* R,
-                           Value& scratch, const Activation* act);
 // Gives a host method the call's arguments and its place as the designator does when it
 // calls it; the number of parameters given.
 int giveHostArguments(TfsMethodHelper* method, const Instr& in, const Source* src, Value* R, Value& scratch);
