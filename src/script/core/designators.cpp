@@ -451,7 +451,7 @@ Value TfsDesignator::ElementOfVariant(const Value* Write)
     return ElementAt(index, second, third, Write, variable->HasProvider() ? &provided : nullptr);
 }
 
-Value TfsDesignator::ReadElementOfVariant(const Value& Index, const Value* Second, const Value* Third)
+Value TfsDesignator::ElementOfVariantAt(const Value& Index, const Value* Second, const Value* Third, const Value* Write)
 {
     TfsCustomVariable* variable = Items(0)->FRef;
     Value tmp, tmp3;
@@ -461,18 +461,19 @@ Value TfsDesignator::ReadElementOfVariant(const Value& Index, const Value* Secon
         Third = &Items(1)->Arguments()[2].get(tmp3);
     if (variable->HasProvider()) {
         const Value provided = variable->GetValue();
-        return ElementAt(Index, Second, Third, nullptr, &provided);
+        return ElementAt(Index, Second, Third, Write, &provided);
     }
-    return ElementAt(Index, Second, Third, nullptr, nullptr);
+    return ElementAt(Index, Second, Third, Write, nullptr);
 }
 
 namespace {
 
 // An element of an array of one or two dimensions not shared with another value, read
-// (into Read) or written where it is kept; false when the array helper's rules decide.
+// (into Read) or written where it is kept; false when the array helper's rules decide (the
+// array written into its own element among them).
 bool elementInPlace(Value& array, const Value& Index, const Value* Second, const Value* Write, Value& Read)
 {
-    if (Index.type() != orv::script::varInteger) [[unlikely]]
+    if (Index.type() != orv::script::varInteger || Write == &array) [[unlikely]]
         return false;
     const bool two = Second && Second->type() == orv::script::varInteger;
     if (Write) {
@@ -532,7 +533,13 @@ Value TfsDesignator::ElementByHelper(Value* Held, const Value& Index, const Valu
     helper->SetProg(FProgram);
     if (Held) {
         // The helper writes its parent value where it is: the held value lends it its
-        // own for the while, and takes it back however the write ends.
+        // own for the while, and takes it back however the write ends. The held array
+        // written into its own element goes in as it was before the lending.
+        Value before;
+        if (Write == Held) [[unlikely]] {
+            before = *Held;
+            Write = &before;
+        }
         helper->SetParentRef(nullptr);
         struct Lent {
             TfsCustomHelper* helper;
@@ -799,7 +806,8 @@ void TfsArrayDesignator::SetValue(const Value& Value)
         const orv::script::Value& v = FRef2->Arguments()[0].get(tmp);
         const int index = v.type() == orv::script::varInteger ? v.asInt() : v.toInt();
         orv::script::Value& array = *FRefItem->Storage();
-        if (orv::script::Value* element = array.mutableAt1(index)) {
+        orv::script::Value* element = &Value != &array ? array.mutableAt1(index) : nullptr;
+        if (element) {
             *element = Value;
             return;
         }

@@ -122,7 +122,10 @@ Source Compiler::variantElement(TfsDesignator* d)
 // when the Variant holds an array, when that makes it such an element. Nullptr otherwise.
 TfsDesignator* Compiler::resolvedAsElement(TfsDesignator* d)
 {
-    if (d->Count() != 1 || !d->VariantOf() || d->VariantOf()->Typ() != fvtVariant || !d->VariantOf()->Storage())
+    // Resolving asks a value provider what the Variant holds, as the path's first use asks
+    // it again: with one there, the path resolves itself, once.
+    if (d->Count() != 1 || !d->VariantOf() || d->VariantOf()->Typ() != fvtVariant || !d->VariantOf()->Storage()
+        || TfsCustomVariable::AnyProvider())
         return nullptr;
     TfsCustomVariable* var = d->VariantOf();
     Value array = Value::createArray({{0, -1}});

@@ -121,6 +121,7 @@ private:
     void compileCase(TfsCaseStmt* c);
     int caseTable(TfsCaseStmt* c);
     bool storeElement(TfsAssignmentStmt* a, const Source& v);
+    void storeVariantElement(TfsDesignator* d, const Source& v);
     bool compound(TfsAssignmentStmt* a, Op op);
     bool step(TfsCallStmt* c);
     bool setLengthAt(TfsCallStmt* c);

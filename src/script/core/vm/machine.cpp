@@ -89,7 +89,7 @@ struct LaterIndexes {
 [[gnu::noinline]] void variantElementInto(Value& dst, const Instr& in, const Code& code, const Value& index, Value* R)
 {
     const LaterIndexes later(in, code, in.target, R);
-    dst = static_cast<TfsDesignator*>(in.item)->ReadElementOfVariant(index, later.second, later.third);
+    dst = static_cast<TfsDesignator*>(in.item)->ElementOfVariantAt(index, later.second, later.third, nullptr);
 }
 
 // The same for the array a Variant parameter or local of a frame holds in its register.
@@ -106,10 +106,37 @@ struct LaterIndexes {
     static_cast<TfsDesignator*>(in.item)->ElementHeld(R[in.dst], index, later.second, later.third, &v);
 }
 
+// The same for the array a Variant variable holds where it keeps it.
+[[gnu::noinline]] void storeVariantElementSlow(const Instr& in, const Code& code, const Value& index, const Value& v,
+                                               Value* R)
+{
+    const LaterIndexes later(in, code, in.target2, R);
+    static_cast<TfsDesignator*>(in.item)->ElementOfVariantAt(index, later.second, later.third, &v);
+}
+
+// The element of an array of one or two dimensions that a store writes where it is; nullptr
+// when the path's rules write it: an index that is no Integer, no such element, an array
+// shared with another value, or the array written into its own element.
+[[gnu::always_inline]] inline Value* elementToWrite(Value& array, const Value& v, const Instr& in, const Value& x,
+                                                    Value* R)
+{
+    if (x.type() != varInteger || &v == &array) [[unlikely]]
+        return nullptr;
+    Value* element = array.mutableAt1(x.asInt());
+    if (!element && (in.sub & 1)) {
+        Value scratch;
+        const Value& y = read(in.b, R, scratch);
+        if (y.type() == varInteger)
+            element = array.mutableAt2(x.asInt(), y.asInt());
+    }
+    return element;
+}
+
 // A path resolved at its first use, read through a copy resolved for an array: until the
 // path is found resolved that way, it is resolved here when its Variant holds an array,
-// as its first use would; otherwise it gives the value by itself (true), the locals of a
-// frame where their items keep them for the while, as the statements read them.
+// as its first use would; otherwise it gives the value by itself, or a store writes
+// through it (true), the locals of a frame where their items keep them for the while, as
+// the statements read them.
 [[gnu::noinline]] bool lateDiffers(const Instr& in, const Code& code, Value* R)
 {
     auto* d = static_cast<TfsDesignator*>(in.item);
@@ -123,6 +150,12 @@ struct LaterIndexes {
             code.lateAgrees[size_t(in.target)] = 1;
             return false;
         }
+    }
+    // A store, outside frames: the assignment writes through the path.
+    if (in.sub) {
+        Value scratch;
+        static_cast<TfsAssignmentStmt*>(in.statement)->Write(read(in.b, R, scratch), scratch);
+        return true;
     }
     struct Swapped {
         const Code& code;
@@ -1062,7 +1095,7 @@ bool executeCode(const Code& code, TfsScript* p, Value* R, const Activation* act
         &&FloatAdd, &&FloatSubtract, &&FloatMultiply, &&FloatDivide, &&FloatExpression, &&JumpCompare,
         &&VariantElement, &&Xor, &&BitAnd, &&BitOr, &&ShiftLeft, &&ShiftRight, &&HostCallByRef, &&AppendSlot,
         &&Join, &&HeldElement, &&StoreHeldElement, &&ArrayOf, &&SetLengthHeld, &&InsertHeld, &&LateCheck, &&SetLengthAt,
-        &&End,
+        &&StoreVariantElement, &&XorInto, &&BitAndInto, &&BitOrInto, &&XorInt, &&BitAndInt, &&BitOrInt, &&End,
     };
     static_assert(std::size(handlers) == size_t(Op::End) + 1);
 
@@ -1276,20 +1309,23 @@ HeldElement: {
 StoreHeldElement: {
     const Value& v = read(code.sources[size_t(in->target)], R, sa);
     const Value& x = read(in->a, R, sb);
-    Value& held = R[in->dst];
-    if (x.type() == varInteger) [[likely]] {
-        Value* element = held.mutableAt1(x.asInt());
-        if (!element && (in->sub & 1) && !in->b.provided) {
-            const Value& y = read(in->b, R, sb);
-            if (y.type() == varInteger)
-                element = held.mutableAt2(x.asInt(), y.asInt());
-        }
-        if (element) [[likely]] {
-            *element = v;
-            ORV_NEXT;
-        }
+    if (Value* element = elementToWrite(R[in->dst], v, *in, x, R)) [[likely]] {
+        *element = v;
+        ORV_NEXT;
     }
     storeHeldElementSlow(*in, code, x, v, R);
+    ORV_NEXT;
+}
+StoreVariantElement: {
+    const Value& v = read(code.sources[size_t(in->target)], R, sa);
+    const Value& x = read(in->a, R, sb);
+    // A value provider answers for the variable before the element is written.
+    Value* element = TfsCustomVariable::AnyProvider() ? nullptr : elementToWrite(*in->ptr, v, *in, x, R);
+    if (element) [[likely]] {
+        *element = v;
+        ORV_NEXT;
+    }
+    storeVariantElementSlow(*in, code, x, v, R);
     ORV_NEXT;
 }
 LateCheck:
@@ -1377,6 +1413,12 @@ FloatDivide: {
     ORV_INT_STORE(MultiplyInt, !__builtin_mul_overflow(x, y, &r), multiply)
     ORV_INT_STORE(IntDivideInt, y > 0 && ((r = x / y), true), intDivide)
     ORV_INT_STORE(ModuloInt, y > 0 && ((r = x % y), true), modulo)
+    ORV_ARITHMETIC(XorInto, ((r = x ^ y), true), bitsXor, (*in->ptr))
+    ORV_ARITHMETIC(BitAndInto, ((r = x & y), true), bitsAnd, (*in->ptr))
+    ORV_ARITHMETIC(BitOrInto, ((r = x | y), true), bitsOr, (*in->ptr))
+    ORV_INT_STORE(XorInt, ((r = x ^ y), true), bitsXor)
+    ORV_INT_STORE(BitAndInt, ((r = x & y), true), bitsAnd)
+    ORV_INT_STORE(BitOrInt, ((r = x | y), true), bitsOr)
     ORV_COMPARE(Equal, ==, Equal)
     ORV_COMPARE(NotEqual, !=, NotEqual)
     ORV_COMPARE(Less, <, Less)
@@ -1444,7 +1486,8 @@ StoreElement: {
     } else {
         element = array.mutableAt1(first);
     }
-    if (element)
+    // The array written into its own element: its rules copy it first.
+    if (element && &v != &array)
         *element = v;
     else
         storeElementSlow(array, in->sub, first, second, v);
