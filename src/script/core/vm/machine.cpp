@@ -1825,7 +1825,7 @@ VbForNext: {
             if (!(c[3].asBool() ? r >= c[1].asInt() : r <= c[1].asInt()))
                 ORV_JUMP(base[in->target].target);
             const Instr* set = base + in->target + 1;
-            (set->target >= 0 ? R[set->target] : *set->ptr) = c[0];
+            (set->target >= 0 ? R[set->target] : *set->ptr).setInteger(r);
             ORV_TURN(in->target + 2);
         }
     } else {
