@@ -25,40 +25,6 @@ void expectCases(const ElementCase* cases, size_t count)
     }
 }
 
-// Runs the program every way the engine runs it (compiled and through the statements,
-// with and without a line handler), then the same again with a value provider that
-// watches every variable and answers for none: all agree on the outcome, and with the
-// provider there it is asked about the same variables as often, whichever way runs.
-Outcome runWatched(const char* language, const char* source)
-{
-    const auto setup = [language](QStringList* asked) {
-        return [language, asked](orv::script::TfsScript& s) {
-            s.SetSyntaxType(QString::fromLatin1(language));
-            if (asked)
-                s.SetOnGetVarValue([asked](const QString& name, orv::script::TfsVarType, const Value&) {
-                    asked->append(name.toUpper());
-                    return Value::null();
-                });
-        };
-    };
-    const Outcome first = runEveryWay(q(source), QStringLiteral("r"), setup(nullptr));
-    QStringList firstAsked;
-    for (const bool compiled : {true, false})
-        for (const bool lineHandler : {false, true}) {
-            QStringList asked;
-            EXPECT_EQ(runOnce(q(source), QStringLiteral("r"), setup(&asked), compiled, lineHandler), first)
-                << "watched, " << (compiled ? "compiled" : "plain") << (lineHandler ? " with" : " without")
-                << " a line handler: " << source;
-            asked.sort();
-            if (compiled && !lineHandler)
-                firstAsked = asked;
-            else
-                EXPECT_EQ(asked, firstAsked) << (compiled ? "compiled" : "plain") << (lineHandler ? " with" : " without")
-                                             << " a line handler asks otherwise: " << source;
-        }
-    return first;
-}
-
 struct WatchedCase {
     const char* language;
     const char* source;
@@ -70,7 +36,9 @@ void expectWatched(const WatchedCase* cases, size_t count)
 {
     for (size_t i = 0; i < count; ++i) {
         const WatchedCase& c = cases[i];
-        const Outcome o = runWatched(c.language, c.source);
+        const Outcome o = runWatched(q(c.source), QStringLiteral("r"), [&](orv::script::TfsScript& s) {
+            s.SetSyntaxType(QString::fromLatin1(c.language));
+        });
         EXPECT_TRUE(o.compiled) << c.source << ": " << o.error.toStdString() << " at " << o.pos.toStdString();
         EXPECT_EQ(o.raised, q(c.raised)) << c.source;
         EXPECT_EQ(o.result, q(c.result)) << c.source;

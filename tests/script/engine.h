@@ -2,6 +2,7 @@
 // Running small programs in tests: every program runs twice, through its compiled form
 // and through its statement objects, and both must agree.
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -96,6 +97,38 @@ inline Outcome runEveryWay(const QString& source, const QString& resultVar = QSt
             EXPECT_EQ(runOnce(source, resultVar, setup, compiled, lineHandler), first)
                 << (compiled ? "compiled" : "plain") << (lineHandler ? " with" : " without")
                 << " a line handler differs for: " << source.toStdString();
+        }
+    return first;
+}
+
+// The same four ways, then four again with a value provider that watches every variable
+// and answers for none: all eight agree, and with the provider there it is asked about
+// the same variables as often, whichever way runs.
+inline Outcome runWatched(const QString& source, const QString& resultVar = QStringLiteral("r"),
+                          const Setup& setup = {})
+{
+    const Outcome first = runEveryWay(source, resultVar, setup);
+    QStringList firstAsked;
+    for (const bool compiled : {true, false})
+        for (const bool lineHandler : {false, true}) {
+            QStringList asked;
+            const auto watched = [&](orv::script::TfsScript& s) {
+                if (setup)
+                    setup(s);
+                s.SetOnGetVarValue([&asked](const QString& name, orv::script::TfsVarType, const Value&) {
+                    asked.append(name.toUpper());
+                    return Value::null();
+                });
+            };
+            const char* way = compiled ? (lineHandler ? "compiled with a line handler" : "compiled")
+                                       : (lineHandler ? "plain with a line handler" : "plain");
+            EXPECT_EQ(runOnce(source, resultVar, watched, compiled, lineHandler), first)
+                << "watched, " << way << ", differs for: " << source.toStdString();
+            asked.sort();
+            if (compiled && !lineHandler)
+                firstAsked = asked;
+            else
+                EXPECT_EQ(asked, firstAsked) << "watched, " << way << ", asks otherwise for: " << source.toStdString();
         }
     return first;
 }

@@ -361,6 +361,16 @@ Value TfsDesignator::Walk(const Value* Write)
     return WalkSteps(Write);
 }
 
+TfsDesignatorItem* TfsDesignator::MemberRead() const
+{
+    // What the walk reads by MemberOfVariable, and nothing it reads before.
+    if (typeid(*this) != typeid(TfsDesignator) || FLateBindingXmlSource || !FMemberOfVariable || FItems.size() != 2
+        || FElementOfVariant
+        || (Items(1)->Count() > 1 && Items(1)->Ref()->ItemShape() != TfsCustomVariable::Shape::Method))
+        return nullptr;
+    return Items(1);
+}
+
 // The walk of a variable and one member of what it holds (a property, a method with its
 // arguments, an indexed property with its indexes), none of whose parameters is passed by
 // reference: the same steps in the same order, without the walk's general bookkeeping.
@@ -370,32 +380,36 @@ Value TfsDesignator::MemberOfVariable(const Value* Write)
 {
     TfsCustomVariable* variable = Items(0)->FRef;
     TfsDesignatorItem* step = Items(1);
-    auto* member = static_cast<TfsCustomHelper*>(step->FRef);
-    Value v = variable->GetValue();
-    if (step->Count() == 1) {
+    const Value v = variable->GetValue();
+    const int argc = step->Count();
+    if (argc == 0)
+        return MemberWith(v, nullptr, 0, Write);
+    if (argc == 1) {
         const Value arg = step->Items(0)->GetValue();
-        if (member->Count() > 0)
-            member->Params(0)->SetValue(arg);
-    } else if (step->Count() > 1) {
-        const int argc = step->Count();
-        ValueScratch<6> args{size_t(argc)};
-        for (int j = 0; j < argc; ++j)
-            args[size_t(j)] = step->Items(j)->GetValue();
-        const int given = std::min(argc, member->Count());
-        for (int j = 0; j < given; ++j)
-            member->Params(j)->SetValue(args[size_t(j)]);
+        return MemberWith(v, &arg, 1, Write);
     }
-    member->SetParentRef(variable);
-    member->SetParentValue(v);
+    ValueScratch<6> args{size_t(argc)};
+    for (int j = 0; j < argc; ++j)
+        args[size_t(j)] = step->Items(j)->GetValue();
+    return MemberWith(v, args.data(), argc, Write);
+}
+
+Value TfsDesignator::MemberWith(const Value& Object, const Value* Args, int Count, const Value* Write)
+{
+    auto* member = static_cast<TfsCustomHelper*>(Items(1)->FRef);
+    const int given = std::min(Count, member->Count());
+    for (int j = 0; j < given; ++j)
+        member->Params(j)->SetValue(Args[j]);
+    member->SetParentRef(Items(0)->FRef);
+    member->SetParentValue(Object);
     member->SetProg(FProgram);
-    const int count = std::min(step->Count(), member->Count());
     if (Write) {
         member->SetValue(*Write);
-        releaseParams(member, count);
-        return v;
+        releaseParams(member, given);
+        return Object;
     }
     Value result = member->GetValue();
-    releaseParams(member, count);
+    releaseParams(member, given);
     return result;
 }
 

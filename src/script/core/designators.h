@@ -101,6 +101,14 @@ public:
     orv::script::Value ElementHeld(orv::script::Value& Held, const orv::script::Value& Index,
                                    const orv::script::Value* Second, const orv::script::Value* Third,
                                    const orv::script::Value* Write);
+    // The member step of a path that is a variable and one member of what it holds, when
+    // reading the path reads that member (a property, a method with its arguments); nullptr
+    // for any other path.
+    TfsDesignatorItem* MemberRead() const;
+    // The member of such a path read (Write nullptr) or written, with the variable's value and
+    // the member's arguments computed already, as the walk reads and writes it.
+    orv::script::Value MemberWith(const orv::script::Value& Object, const orv::script::Value* Args, int Count,
+                                  const orv::script::Value* Write);
     // Fixes kind, type name, read-only flag and shape once the steps are built.
     void Finalize();
     // Takes over the steps and the shape of another designator.

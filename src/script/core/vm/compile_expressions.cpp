@@ -300,6 +300,8 @@ Source Compiler::eval(TfsCustomVariable* item)
             return hostCall(designator->Items(0), method, designator->Prog());
         if (TfsMethodHelper* method = FFrame ? referenceBuiltIn(designator) : nullptr)
             return hostCallByReference(designator->Items(0), method, designator->Prog());
+        if (TfsDesignatorItem* step = designator->MemberRead())
+            return memberRead(designator, step);
     }
     // A path resolved when first used is compiled again once it is: a routine kept out of
     // its frame by it too.
@@ -375,21 +377,7 @@ Source Compiler::hostCall(TfsDesignatorItem* step, TfsMethodHelper* method, TfsS
     FCode.lists.emplace_back(step, step->Changes());
     const int base = FNextReg;
     const int n = step->Count();
-    std::vector<Source> args;
-    for (int j = 0; j < n; ++j) {
-        Source a = expression(step->Items(j));
-        // A later argument may run code that changes where this one is kept.
-        bool later = false;
-        for (int k = j + 1; k < n && !later; ++k)
-            later = runsCode(step->Items(k));
-        if (a.ptr && later) {
-            const int mv = put(Op::Move);
-            at(mv).dst = reg();
-            at(mv).a = a;
-            a = inRegister(at(mv).dst);
-        }
-        args.push_back(a);
-    }
+    const std::vector<Source> args = arguments(step);
     freeFrom(base);
     // A function that computes from its arguments alone takes them as they are.
     bool direct = method->Direct() && n == method->Count();
@@ -403,6 +391,52 @@ Source Compiler::hostCall(TfsDesignatorItem* step, TfsMethodHelper* method, TfsS
     at(c).prog = prog;
     at(c).target = int(FCode.sources.size());
     at(c).target2 = n;
+    FCode.sources.insert(FCode.sources.end(), args.begin(), args.end());
+    FCode.backs.resize(FCode.sources.size());
+    return inRegister(at(c).dst);
+}
+
+// The arguments of a step, read left to right like operands: one kept in place is copied
+// first when a later one runs code that could change it there.
+std::vector<Source> Compiler::arguments(TfsDesignatorItem* step)
+{
+    const int n = step->Count();
+    std::vector<Source> args;
+    for (int j = 0; j < n; ++j) {
+        bool later = false;
+        for (int k = j + 1; k < n && !later; ++k)
+            later = runsCode(step->Items(k));
+        args.push_back(kept(step->Items(j), later));
+    }
+    return args;
+}
+
+// A member of what a variable holds, read as the walk reads it: the variable first, then
+// the arguments, then the member with them. The variable is copied before the arguments
+// when they read anything but constants: what they run, or a value provider they ask,
+// comes after it, as in the walk.
+Source Compiler::memberRead(TfsDesignator* d, TfsDesignatorItem* step)
+{
+    unknown();
+    FCode.lists.emplace_back(d, d->Changes());
+    FCode.lists.emplace_back(step, step->Changes());
+    const int base = FNextReg;
+    bool readsLater = false;
+    for (int j = 0; j < step->Count() && !readsLater; ++j) {
+        TfsCustomVariable* arg = step->Items(j);
+        if (auto* e = dynamic_cast<TfsExpression*>(arg))
+            arg = e->Root();
+        readsLater = !arg || typeid(*arg) != typeid(TfsOperandNode);
+    }
+    const Source object = kept(d->Items(0)->Ref(), readsLater);
+    const std::vector<Source> args = arguments(step);
+    freeFrom(base);
+    const int c = put(Op::MemberRead);
+    at(c).dst = reg();
+    at(c).a = object;
+    at(c).item = d;
+    at(c).target = int(FCode.sources.size());
+    at(c).target2 = int(args.size());
     FCode.sources.insert(FCode.sources.end(), args.begin(), args.end());
     FCode.backs.resize(FCode.sources.size());
     return inRegister(at(c).dst);

@@ -244,6 +244,8 @@ void Compiler::compileStatement(TfsStatement* s, TfsStatement* list)
         compileFor(static_cast<TfsForStmt*>(s));
     } else if (type == typeid(TfsTryStmt) && static_cast<TfsTryStmt*>(s)->IsExcept()) {
         compileTry(static_cast<TfsTryStmt*>(s));
+    } else if (type == typeid(TfsWithStmt)) {
+        compileWith(static_cast<TfsWithStmt*>(s));
     } else if (type == typeid(TfsBreakStmt)) {
         put(Op::SetBreak);
     } else if (type == typeid(TfsContinueStmt)) {
@@ -540,6 +542,23 @@ void Compiler::compileTry(TfsTryStmt* t)
     at(over).target = here();
     behind(e);
     FCode.regions.push_back(r);
+}
+
+// A with statement: its own list (the builder leaves it empty), then the object into the
+// hidden variable the statements of its body reach its members through. A routine's with
+// variable is one of its locals, read by paths where it is kept: no frame.
+void Compiler::compileWith(TfsWithStmt* w)
+{
+    unknown();
+    const int e = line(w);
+    compileList(w);
+    const int base = FNextReg;
+    const Source object = expression(w->Designator());
+    freeFrom(base);
+    const int i = put(Op::SetItem);
+    at(i).a = object;
+    at(i).item = w->Variable();
+    behind(e);
 }
 
 // A case statement as comparisons and jumps: the value first, then the line; the

@@ -24,6 +24,7 @@ class TfsSetExpression;
 class TfsTryStmt;
 class TfsVbForStmt;
 class TfsWhileStmt;
+class TfsWithStmt;
 
 } // namespace orv::script
 
@@ -118,6 +119,7 @@ private:
     void compileRepeat(TfsRepeatStmt* r);
     void compileFor(TfsForStmt* f);
     void compileTry(TfsTryStmt* t);
+    void compileWith(TfsWithStmt* w);
     void compileCase(TfsCaseStmt* c);
     int caseTable(TfsCaseStmt* c);
     bool storeElement(TfsAssignmentStmt* a, const Source& v);
@@ -146,6 +148,8 @@ private:
     static TfsMethodHelper* raisingProcedure(TfsDesignator* designator);
     static TfsMethodHelper* referenceBuiltIn(TfsDesignator* designator);
     Source hostCall(TfsDesignatorItem* step, TfsMethodHelper* method, TfsScript* prog);
+    std::vector<Source> arguments(TfsDesignatorItem* step);
+    Source memberRead(TfsDesignator* d, TfsDesignatorItem* step);
     Source hostCallByReference(TfsDesignatorItem* step, TfsMethodHelper* method, TfsScript* prog);
     static bool plainCall(TfsDesignatorItem* step);
     static TfsVariable* plainVariable(TfsCustomVariable* argument);

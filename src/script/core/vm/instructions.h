@@ -144,6 +144,8 @@ enum class Op : unsigned char {
     XorInt,          // Xor into the Integer variable at ptr; other results (in R[dst]) by `statement`
     BitAndInt,       // BitAnd into it, the same way
     BitOrInt,        // BitOr into it, the same way
+    MemberRead,      // R[dst] = the member that the path `item` reads of the object A, with sources[args)
+    SetItem,         // the item `item` takes A by its setter (a with statement's object)
     End,             // the code's end
 };
 
@@ -180,7 +182,8 @@ enum class Op : unsigned char {
 //   VariantElement   no such element, or a value provider: the path `item` reads it
 //   StoreVariantElement, StoreHeldElement, StoreElement
 //                    no such element, an array shared with another value, the array written
-//                    into its own element, or (at ptr) a value provider: the path's rules write it
+//                    into its own element, or (StoreVariantElement) a value provider: the
+//                    path's rules write it
 
 struct Source {
     const Value* ptr = nullptr;                // where the value is kept; nullptr: register

@@ -425,6 +425,17 @@ template <Value (*F)(const Value&, const Value&)>
     dst = item->GetValue();
 }
 
+// The object first, then the arguments, each read where it is kept.
+[[gnu::noinline]] void readMember(Value& dst, const Instr& in, const Source* src, Value* R, Value& scratch)
+{
+    const Value& object = read(in.a, R, scratch);
+    const size_t n = size_t(in.target2);
+    ValueScratch<4> args(n);
+    for (size_t j = 0; j < n; ++j)
+        args[j] = read(src[j], R, args[j]);
+    dst = static_cast<TfsDesignator*>(in.item)->MemberWith(object, args.data(), int(n), nullptr);
+}
+
 [[gnu::noinline]] void callInto(Value& dst, TfsDesignatorItem* step)
 {
     dst = TfsDesignator::CallProcedure(step);
@@ -1095,7 +1106,8 @@ bool executeCode(const Code& code, TfsScript* p, Value* R, const Activation* act
         &&FloatAdd, &&FloatSubtract, &&FloatMultiply, &&FloatDivide, &&FloatExpression, &&JumpCompare,
         &&VariantElement, &&Xor, &&BitAnd, &&BitOr, &&ShiftLeft, &&ShiftRight, &&HostCallByRef, &&AppendSlot,
         &&Join, &&HeldElement, &&StoreHeldElement, &&ArrayOf, &&SetLengthHeld, &&InsertHeld, &&LateCheck, &&SetLengthAt,
-        &&StoreVariantElement, &&XorInto, &&BitAndInto, &&BitOrInto, &&XorInt, &&BitAndInt, &&BitOrInt, &&End,
+        &&StoreVariantElement, &&XorInto, &&BitAndInto, &&BitOrInto, &&XorInt, &&BitAndInt, &&BitOrInt,
+        &&MemberRead, &&SetItem, &&End,
     };
     static_assert(std::size(handlers) == size_t(Op::End) + 1);
 
@@ -1518,6 +1530,12 @@ Element2: {
 }
 HostCall:
     callHost(R[in->dst], *in, code.sources.data() + in->target, R, sa);
+    ORV_NEXT;
+MemberRead:
+    readMember(R[in->dst], *in, code.sources.data() + in->target, R, sa);
+    ORV_NEXT;
+SetItem:
+    in->item->SetValue(read(in->a, R, sa));
     ORV_NEXT;
 HostCallByRef:
     callHostByReference(R[in->dst], *in, code.sources.data() + in->target, code.backs.data() + in->target, R, sa);
