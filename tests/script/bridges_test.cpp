@@ -130,12 +130,7 @@ TEST_F(Bridges, WithAndMembersOfVariablesReadAsTheWalkReadsThem)
     // A with statement keeps its object, and members of what a variable holds are read with
     // the variable read first and every argument computed before the member takes one, in
     // every way the engine runs, a value provider watching or not.
-    const struct {
-        const char* language;
-        const char* source;
-        const char* result;
-        const char* raised = "";
-    } cases[] = {
+    const LanguageCase cases[] = {
         {"VoriroVoreva",
          "var i, r: Integer; l: TStringList; begin l := TStringList.Create; r := 0; for i := 1 to 20 do with l do "
          "begin Add('ab'); r := r + Count mod 7; end; r := r * 100 + l.Count; l.Free; end.",
@@ -170,13 +165,7 @@ TEST_F(Bridges, WithAndMembersOfVariablesReadAsTheWalkReadsThem)
         {"VoriroVoreva", "var r: Integer; l: TStringList; begin r := 1; l := nil; with l do r := Count end.", "1",
          "Invalid object reference"},
     };
-    for (const auto& c : cases) {
-        const Outcome o = runWatched(q(c.source), QStringLiteral("r"),
-                                     [&](TfsScript& s) { s.SetSyntaxType(QString::fromLatin1(c.language)); });
-        EXPECT_TRUE(o.compiled) << c.source << ": " << o.error.toStdString() << " at " << o.pos.toStdString();
-        EXPECT_EQ(o.raised, q(c.raised)) << c.source;
-        EXPECT_EQ(o.result, q(c.result)) << c.source;
-    }
+    expectWatched(cases);
     // A line handler sees the with statement's line at each turn, then its body's.
     QStringList seen[2];
     for (const bool compiled : {true, false}) {

@@ -25,26 +25,6 @@ void expectCases(const ElementCase* cases, size_t count)
     }
 }
 
-struct WatchedCase {
-    const char* language;
-    const char* source;
-    const char* result;
-    const char* raised = "";
-};
-
-void expectWatched(const WatchedCase* cases, size_t count)
-{
-    for (size_t i = 0; i < count; ++i) {
-        const WatchedCase& c = cases[i];
-        const Outcome o = runWatched(q(c.source), QStringLiteral("r"), [&](orv::script::TfsScript& s) {
-            s.SetSyntaxType(QString::fromLatin1(c.language));
-        });
-        EXPECT_TRUE(o.compiled) << c.source << ": " << o.error.toStdString() << " at " << o.pos.toStdString();
-        EXPECT_EQ(o.raised, q(c.raised)) << c.source;
-        EXPECT_EQ(o.result, q(c.result)) << c.source;
-    }
-}
-
 } // namespace elementstest
 
 TEST(VariantElements, ReadAndWrittenAsThePathDoesIt)
@@ -214,7 +194,7 @@ TEST(VariantElements, WrittenWhereTheArrayIsAsThePathWritesThem)
 {
     // Elements of the array a Variant holds, written by the main program and by routines,
     // at the edges where writing in place stops: the path's rules decide there.
-    const elementstest::WatchedCase cases[] = {
+    const LanguageCase cases[] = {
         // Read and written in one loop, in every language.
         {"VoriroVoreva",
          "var i: Integer; a, r: Variant; begin a := VarArrayCreate([0, 4], 12); for i := 0 to 4 do a[i] := i; "
@@ -302,7 +282,7 @@ TEST(VariantElements, WrittenWhereTheArrayIsAsThePathWritesThem)
          "if i = 1 then a := VarArrayCreate([0, 2], 12) else a := 'abc'; a[1] := 'z'; r := r + VarToStr(a[1]) + ';' end end.",
          "z;;"},
     };
-    elementstest::expectWatched(cases, std::size(cases));
+    expectWatched(cases);
 }
 
 TEST(BitOperators, CombinedIntoTheirTargetAsTheAssignmentStoresThem)
@@ -310,7 +290,7 @@ TEST(BitOperators, CombinedIntoTheirTargetAsTheAssignmentStoresThem)
     // xor, and, or computed straight into a Variant or an Integer variable, a routine's
     // local among them: Integers there, any other value by the operators' and the target's
     // rules.
-    const elementstest::WatchedCase cases[] = {
+    const LanguageCase cases[] = {
         {"VoriroVoreva",
          "var i: Integer; v, r: Variant; begin v := 0; for i := 1 to 1000 do v := (v xor i) and 65535; r := v end.", "1000"},
         {"JScript", "var v = 0; for (var i = 1; i <= 1000; i++) v = (v ^ i) && 65535; r = v;", "1000"},
@@ -338,5 +318,5 @@ TEST(BitOperators, CombinedIntoTheirTargetAsTheAssignmentStoresThem)
          "for i := 1 to n do u := (u xor (i * t)) and 1023; Result := u or 4096; end; begin r := H(10) + H(20); end.",
          "8485"},
     };
-    elementstest::expectWatched(cases, std::size(cases));
+    expectWatched(cases);
 }

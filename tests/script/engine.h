@@ -161,4 +161,28 @@ inline void expectResult(const char* language, const char* source, const char* r
     EXPECT_EQ(o.result, q(result)) << language << ": " << source;
 }
 
+// A program of a language, what it leaves in r and the message of the error that reaches
+// the host ("" for none).
+struct LanguageCase {
+    const char* language;
+    const char* source;
+    const char* result;
+    const char* raised = "";
+};
+
+// Each program compiles, raises what it says and leaves its result, every way it runs,
+// watched or not (runWatched).
+template <size_t N>
+inline void expectWatched(const LanguageCase (&cases)[N])
+{
+    for (const LanguageCase& c : cases) {
+        const Outcome o = runWatched(q(c.source), QStringLiteral("r"), [&](orv::script::TfsScript& s) {
+            s.SetSyntaxType(QString::fromLatin1(c.language));
+        });
+        EXPECT_TRUE(o.compiled) << c.source << ": " << o.error.toStdString() << " at " << o.pos.toStdString();
+        EXPECT_EQ(o.raised, q(c.raised)) << c.source;
+        EXPECT_EQ(o.result, q(c.result)) << c.source;
+    }
+}
+
 } // namespace scripttest

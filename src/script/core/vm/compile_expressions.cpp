@@ -99,23 +99,34 @@ Source Compiler::expression(TfsCustomVariable* item)
 // code: a parameter or local of the frame in its register, a variable where it keeps it.
 Source Compiler::variantElement(TfsDesignator* d)
 {
-    FCode.lists.emplace_back(d, d->Changes());
     const int slot = slotOf(d->VariantOf()->Storage());
+    int third;
+    const int el = variantIndexes(d, slot >= 0 ? Op::HeldElement : Op::VariantElement, third);
+    at(el).dst = reg();
+    at(el).target = third;
+    at(el).target2 = slot;
+    return inRegister(at(el).dst);
+}
+
+// The instruction op on an element of the array a Variant holds, put behind the code of
+// its indexes: A, B when the path gives a second one (sub bit 1), and a third (sub bit 2)
+// in sources[third], -1 when the path gives none. Its path and, for a variable that is no
+// register of the frame, the place of the Variant.
+int Compiler::variantIndexes(TfsDesignator* d, Op op, int& third)
+{
+    FCode.lists.emplace_back(d, d->Changes());
     const int base = FNextReg;
     const Source index = expression(d->VariantIndex());
     const Source second = d->VariantIndex2() ? expression(d->VariantIndex2()) : Source();
-    const int third = variantIndex3(d);
+    third = variantIndex3(d);
     freeFrom(base);
-    const int el = put(slot >= 0 ? Op::HeldElement : Op::VariantElement);
-    at(el).dst = reg();
-    at(el).a = index;
-    at(el).b = second;
-    at(el).sub = (unsigned char)((d->VariantIndex2() ? 1 : 0) | (third >= 0 ? 2 : 0));
-    at(el).target = third;
-    at(el).target2 = slot;
-    at(el).ptr = slot >= 0 ? nullptr : d->VariantOf()->Storage();
-    at(el).item = d;
-    return inRegister(at(el).dst);
+    const int i = put(op);
+    at(i).a = index;
+    at(i).b = second;
+    at(i).sub = (unsigned char)((d->VariantIndex2() ? 1 : 0) | (third >= 0 ? 2 : 0));
+    at(i).ptr = slotOf(d->VariantOf()->Storage()) >= 0 ? nullptr : d->VariantOf()->Storage();
+    at(i).item = d;
+    return i;
 }
 
 // A Variant indexed by a path resolved at its first use: resolved here as that use would

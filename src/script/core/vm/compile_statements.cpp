@@ -785,24 +785,14 @@ bool Compiler::storeElement(TfsAssignmentStmt* a, const Source& v)
 void Compiler::storeVariantElement(TfsDesignator* d, const Source& v)
 {
     const int slot = slotOf(d->VariantOf()->Storage());
-    FCode.lists.emplace_back(d, d->Changes());
     const int source = int(FCode.sources.size());
     FCode.sources.push_back(v);
     FCode.backs.emplace_back();
-    const int base = FNextReg;
-    const Source index = expression(d->VariantIndex());
-    const Source second = d->VariantIndex2() ? expression(d->VariantIndex2()) : Source();
-    const int third = variantIndex3(d);
-    freeFrom(base);
-    const int st = put(slot >= 0 ? Op::StoreHeldElement : Op::StoreVariantElement);
+    int third;
+    const int st = variantIndexes(d, slot >= 0 ? Op::StoreHeldElement : Op::StoreVariantElement, third);
     at(st).target = source;
-    at(st).a = index;
-    at(st).b = second;
-    at(st).sub = (unsigned char)((d->VariantIndex2() ? 1 : 0) | (third >= 0 ? 2 : 0));
     at(st).target2 = third;
     at(st).dst = slot;
-    at(st).ptr = slot >= 0 ? nullptr : d->VariantOf()->Storage();
-    at(st).item = d;
 }
 
 // A compound assignment to a variable of the script or a parameter; false when it

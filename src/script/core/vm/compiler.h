@@ -136,6 +136,7 @@ private:
     static bool keptInPlace(TfsCustomVariable* item);
     int variantIndex3(TfsDesignator* d);
     Source variantElement(TfsDesignator* d);
+    int variantIndexes(TfsDesignator* d, Op op, int& third);
     TfsDesignator* resolvedAsElement(TfsDesignator* d);
     Source lateElement(TfsDesignator* d, TfsDesignator* copy);
     Source arrayOf(TfsSetExpression* set);
