@@ -365,7 +365,6 @@ TfsDesignatorItem* TfsDesignator::MemberRead() const
 {
     // What the walk reads by MemberOfVariable, and nothing it reads before.
     if (typeid(*this) != typeid(TfsDesignator) || FLateBindingXmlSource || !FMemberOfVariable || FItems.size() != 2
-        || FElementOfVariant
         || (Items(1)->Count() > 1 && Items(1)->Ref()->ItemShape() != TfsCustomVariable::Shape::Method))
         return nullptr;
     return Items(1);

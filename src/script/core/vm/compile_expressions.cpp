@@ -158,25 +158,32 @@ TfsDesignator* Compiler::resolvedAsElement(TfsDesignator* d)
 // (LateCheck); where it does not, the path gives the value by itself.
 Source Compiler::lateElement(TfsDesignator* d, TfsDesignator* copy)
 {
-    FCode.lists.emplace_back(d, d->Changes());
-    TfsCustomVariable* var = d->VariantOf();
-    const int check = put(Op::LateCheck);
+    const int check = lateCheck(d);
     at(check).dst = FNextReg;
-    at(check).item = d;
-    if (const int slot = slotOf(var->Storage()); slot >= 0) {
-        at(check).a = inRegister(slot);
-        at(check).a.local = true;
-    } else {
-        at(check).a.ptr = var->Storage();
-    }
-    at(check).target = int(FCode.lateAgrees.size());
-    FCode.lateAgrees.push_back(0);
     const Source s = variantElement(copy);
     Q_ASSERT(s.reg == at(check).dst);
     at(check).target2 = here();
     // The path's own value joins here.
     FJoin = here();
     return s;
+}
+
+// The check that a path resolved at its first use resolves as the copy the instructions
+// behind it use (LateCheck), with a flag of its own; the caller sets where they end.
+int Compiler::lateCheck(TfsDesignator* d)
+{
+    FCode.lists.emplace_back(d, d->Changes());
+    const int check = put(Op::LateCheck);
+    at(check).item = d;
+    if (const int slot = slotOf(d->VariantOf()->Storage()); slot >= 0) {
+        at(check).a = inRegister(slot);
+        at(check).a.local = true;
+    } else {
+        at(check).a.ptr = d->VariantOf()->Storage();
+    }
+    at(check).target = int(FCode.lateAgrees.size());
+    FCode.lateAgrees.push_back(0);
+    return check;
 }
 
 // A value read where it is kept, computing nothing.

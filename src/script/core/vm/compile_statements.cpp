@@ -738,15 +738,10 @@ bool Compiler::storeElement(TfsAssignmentStmt* a, const Source& v)
     // writes through the path. Outside frames: the path reads the locals where they are kept.
     if (d && !FFrame && d->LateBindingXmlSource())
         if (TfsDesignator* copy = resolvedAsElement(d)) {
-            FCode.lists.emplace_back(d, d->Changes());
-            const int check = put(Op::LateCheck);
+            const int check = lateCheck(d);
             at(check).sub = 1;
-            at(check).item = d;
             at(check).statement = a;
-            at(check).a.ptr = d->VariantOf()->Storage();
             at(check).b = v;
-            at(check).target = int(FCode.lateAgrees.size());
-            FCode.lateAgrees.push_back(0);
             storeVariantElement(copy, v);
             at(check).target2 = here();
             FJoin = here();

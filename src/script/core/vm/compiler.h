@@ -139,6 +139,7 @@ private:
     int variantIndexes(TfsDesignator* d, Op op, int& third);
     TfsDesignator* resolvedAsElement(TfsDesignator* d);
     Source lateElement(TfsDesignator* d, TfsDesignator* copy);
+    int lateCheck(TfsDesignator* d);
     Source arrayOf(TfsSetExpression* set);
     std::pair<Source, Source> operands(TfsCustomVariable* left, TfsCustomVariable* right);
     static bool runsCode(TfsCustomVariable* item);
