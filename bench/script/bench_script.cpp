@@ -440,6 +440,16 @@ const Part kParts[] = {
      "local p = {} for i = 1, 200000 do p[#p + 1] = tostring(i) end return table.concat(p)"},
 };
 
+// The Lua twins of the shapes below that several languages share.
+constexpr const char* kLuaVariantReadWrite =
+    "local a = {} for i = 0, 999 do a[i] = i end "
+    "for i = 1, 3000000 do a[i % 1000] = (a[i % 1000] + i) % 1000003 end "
+    "local s = 0 for i = 0, 999 do s = s + a[i] end return s";
+constexpr const char* kLuaListMethods =
+    "local l = NewList() local r = 0 for i = 1, 300000 do l:Add('ab') r = r + l:Count() % 7 end "
+    "return r";
+constexpr const char* kLuaXorAnd = "local v = 0 for i = 1, 3000000 do v = (v ~ i) & 65535 end return v";
+
 // Shapes of scripts that read Variant arrays, combine bits with xor, walk string lists
 // through with and through their members, and format numbers.
 const Part kShapes[] = {
@@ -557,6 +567,53 @@ const Part kShapes[] = {
      "for (i = 1; i <= 1000000; i++) { l.Move(i % 1000, (i * 7) % 1000); r = r + Length(l[i % l.Count]); } l.Free; }",
      "ListClear() for i = 0, 999 do ListAdd(tostring(i)) end local r = 0 "
      "for i = 1, 1000000 do ListMove(i % 1000, (i * 7) % 1000) r = r + #ListGet(i % ListCount()) end return r"},
+    // A Variant array's elements read and written in one loop; `with` calling a string
+    // list's methods, against Lua calling the methods of a list held in a userdata; bit
+    // operations on a Variant.
+    {"variant array read write", "VoriroVoreva",
+     "var i, s, r: Integer; a: Variant; begin a := VarArrayCreate([0, 999], 12); for i := 0 to 999 do a[i] := i; "
+     "for i := 1 to 3000000 do a[i mod 1000] := (a[i mod 1000] + i) mod 1000003; "
+     "s := 0; for i := 0 to 999 do s := s + a[i]; r := s; end.",
+     kLuaVariantReadWrite},
+    {"variant array read write", "JScript",
+     "var a = VarArrayCreate([0, 999], 12); for (var i = 0; i < 1000; i++) a[i] = i; "
+     "for (i = 1; i <= 3000000; i++) a[i % 1000] = (a[i % 1000] + i) % 1000003; "
+     "var s = 0; for (i = 0; i < 1000; i++) s = s + a[i]; r = s;",
+     kLuaVariantReadWrite},
+    {"variant array read write", "RadivEdurav",
+     "Dim i, s, a\na = VarArrayCreate([0, 999], 12)\nFor i = 0 To 999\na[i] = i\nNext\n"
+     "For i = 1 To 3000000\na[i Mod 1000] = (a[i Mod 1000] + i) Mod 1000003\nNext\n"
+     "s = 0\nFor i = 0 To 999\ns = s + a[i]\nNext\nr = s",
+     kLuaVariantReadWrite},
+    {"variant array read write", "Z++Ovuvir",
+     "int i, s, r; Variant a; { a = VarArrayCreate([0, 999], 12); for (i = 0; i < 1000; i++) a[i] = i; "
+     "for (i = 1; i <= 3000000; i++) a[i % 1000] = (a[i % 1000] + i) % 1000003; "
+     "s = 0; for (i = 0; i < 1000; i++) s = s + a[i]; r = s; }",
+     kLuaVariantReadWrite},
+    {"with string list methods", "VoriroVoreva",
+     "var i, r: Integer; l: TStringList; begin l := TStringList.Create; r := 0; "
+     "for i := 1 to 300000 do with l do begin Add('ab'); r := r + Count mod 7; end; l.Free; end.",
+     kLuaListMethods},
+    {"with string list methods", "JScript",
+     "var l = TStringList.Create(); var s = 0; for (var i = 1; i <= 300000; i++) with (l) { Add(\"ab\"); "
+     "s = s + Count % 7; } l.Free(); r = s;",
+     kLuaListMethods},
+    {"with string list methods", "RadivEdurav",
+     "Dim l, i, s\nl = TStringList.Create\ns = 0\nFor i = 1 To 300000\nWith l\nAdd(\"ab\")\n"
+     "s = s + Count Mod 7\nEnd With\nNext\nl.Free\nr = s",
+     kLuaListMethods},
+    {"variant xor and", "VoriroVoreva",
+     "var i, r: Integer; v: Variant; begin v := 0; for i := 1 to 3000000 do v := (v xor i) and 65535; r := v; end.",
+     kLuaXorAnd},
+    {"variant xor and", "JScript",
+     "var v = 0; for (var i = 1; i <= 3000000; i++) v = (v ^ i) && 65535; r = v;",
+     kLuaXorAnd},
+    {"variant xor and", "RadivEdurav",
+     "Dim i, v\nv = 0\nFor i = 1 To 3000000\nv = (v Xor i) And 65535\nNext\nr = v",
+     kLuaXorAnd},
+    {"variant xor and", "Z++Ovuvir",
+     "int i, r; Variant v; { v = 0; for (i = 1; i <= 3000000; i++) v = (v ^ i) && 65535; r = v; }",
+     kLuaXorAnd},
 };
 
 // The Lua twins of a function building a text or an array through a routine it hands
@@ -934,6 +991,40 @@ int luaListIndexOf(lua_State* L)
     return 1;
 }
 
+// A list of texts in a userdata whose methods its metatable gives (l:Add(text),
+// l:Count()), as a script calls the methods of a TStringList: the texts go into a table
+// the userdata holds, as Lua keeps them, without a conversion of their own.
+struct LuaUserList {
+    lua_Integer count;
+};
+
+int luaNewList(lua_State* L)
+{
+    auto* list = static_cast<LuaUserList*>(lua_newuserdatauv(L, sizeof(LuaUserList), 1));
+    list->count = 0;
+    lua_newtable(L);
+    lua_setiuservalue(L, -2, 1);
+    luaL_setmetatable(L, "List");
+    return 1;
+}
+
+int luaUserListAdd(lua_State* L)
+{
+    auto* list = static_cast<LuaUserList*>(luaL_checkudata(L, 1, "List"));
+    luaL_checkstring(L, 2);
+    lua_getiuservalue(L, 1, 1);
+    lua_pushvalue(L, 2);
+    lua_rawseti(L, -2, ++list->count);
+    lua_pushinteger(L, list->count - 1);
+    return 1;
+}
+
+int luaUserListCount(lua_State* L)
+{
+    lua_pushinteger(L, static_cast<LuaUserList*>(luaL_checkudata(L, 1, "List"))->count);
+    return 1;
+}
+
 lua_State* newLua()
 {
     lua_State* L = luaL_newstate();
@@ -944,6 +1035,12 @@ lua_State* newLua()
     lua_register(L, "ListIndexOf", luaListIndexOf);
     lua_register(L, "ListGet", luaListGet);
     lua_register(L, "ListMove", luaListMove);
+    static const luaL_Reg methods[] = {{"Add", luaUserListAdd}, {"Count", luaUserListCount}, {nullptr, nullptr}};
+    luaL_newmetatable(L, "List");
+    luaL_newlib(L, methods);
+    lua_setfield(L, -2, "__index");
+    lua_pop(L, 1);
+    lua_register(L, "NewList", luaNewList);
     return L;
 }
 

@@ -125,6 +125,66 @@ TEST_F(Bridges, MembersOfVariablesReadAndWritten)
     EXPECT_NE(raised("var r: Variant; l: TStringList; begin l := nil; r := l.Count end."), QString());
 }
 
+TEST_F(Bridges, WithAndMembersOfVariablesReadAsTheWalkReadsThem)
+{
+    // A with statement keeps its object, and members of what a variable holds are read with
+    // the variable read first and every argument computed before the member takes one, in
+    // every way the engine runs, a value provider watching or not.
+    const LanguageCase cases[] = {
+        {"VoriroVoreva",
+         "var i, r: Integer; l: TStringList; begin l := TStringList.Create; r := 0; for i := 1 to 20 do with l do "
+         "begin Add('ab'); r := r + Count mod 7; end; r := r * 100 + l.Count; l.Free; end.",
+         "6320"},
+        {"JScript",
+         "var l = TStringList.Create(); var s = 0; for (var i = 1; i <= 20; i++) with (l) { Add(\"ab\"); "
+         "s = s + Count % 7; } r = s * 100 + l.Count; l.Free();",
+         "6320"},
+        {"RadivEdurav",
+         "Dim l, i, s\nl = TStringList.Create\ns = 0\nFor i = 1 To 20\nWith l\nAdd(\"ab\")\ns = s + Count Mod 7\n"
+         "End With\nNext\nr = s * 100 + l.Count\nl.Free",
+         "6320"},
+        // Arguments read from variables and computed by calls, an indexed property, a
+        // member called inside its own argument.
+        {"VoriroVoreva",
+         "var i: Integer; r: String; l: TStringList; begin l := TStringList.Create; for i := 1 to 3 do "
+         "l.Add(IntToStr(i * 7)); l.Add(IntToStr(l.Count) + l.Strings[0]); r := l.CommaText + '/' + IntToStr(l.IndexOf('14')); "
+         "l.Free end.",
+         "7,14,21,37/1"},
+        // The object changed while the arguments are computed, and inside the with body:
+        // the member reaches the object read first, the with statement's object.
+        {"VoriroVoreva",
+         "var r: String; l, m: TStringList; function Swap: String; begin l := m; Result := 'x' end; "
+         "begin l := TStringList.Create; m := TStringList.Create; l.Add(Swap); r := IntToStr(l.Count) + IntToStr(m.Count); "
+         "l := TStringList.Create; with l do begin l := m; Add('y'); r := r + IntToStr(Count) + IntToStr(m.Count) end end.",
+         "0010"},
+        // A with statement in a routine called twice; a member of nil.
+        {"VoriroVoreva",
+         "var r: Integer; procedure P(l: TStringList); begin with l do begin Add('a'); r := r + Count end end; "
+         "var l: TStringList; begin l := TStringList.Create; r := 0; P(l); P(l); l.Free end.",
+         "3"},
+        {"VoriroVoreva", "var r: Integer; l: TStringList; begin r := 1; l := nil; with l do r := Count end.", "1",
+         "Invalid object reference"},
+    };
+    expectWatched(cases);
+    // A line handler sees the with statement's line at each turn, then its body's.
+    QStringList seen[2];
+    for (const bool compiled : {true, false}) {
+        orv::script::vm::setEnabled(compiled);
+        TfsScript s;
+        s.AddRTTI();
+        s.SetLines(fsTextToLines(q("var i, r: Integer; l: TStringList;\nbegin\nl := TStringList.Create;\n"
+                                   "for i := 1 to 2 do\nwith l do\nr := Count + Add('x');\nl.Free\nend.")));
+        ASSERT_TRUE(s.Compile()) << s.ErrorMsg().toStdString();
+        s.SetOnRunLine([&](TfsScript*, const QString&, const QString& pos) { seen[compiled ? 0 : 1] << pos; });
+        s.Execute();
+        s.SetOnRunLine(nullptr);
+        EXPECT_EQ(s.Variables(QStringLiteral("r")).toInt(), 2) << compiled;
+    }
+    orv::script::vm::setEnabled(true);
+    EXPECT_EQ(seen[0], seen[1]);
+    EXPECT_EQ(seen[0].join(u' '), q("3:1 4:1 5:1 6:1 5:1 6:1 7:1"));
+}
+
 // Lines moved, put in, deleted and sorted take their objects along, whether the first
 // object came before the lines or after them.
 TEST_F(Bridges, StringListLinesKeepTheirObjects)

@@ -189,3 +189,134 @@ TEST(VariantElements, LengthCountsTheFirstDimensionOfAnArray)
         EXPECT_EQ(o.result, q(c.result)) << c.make;
     }
 }
+
+TEST(VariantElements, WrittenWhereTheArrayIsAsThePathWritesThem)
+{
+    // Elements of the array a Variant holds, written by the main program and by routines,
+    // at the edges where writing in place stops: the path's rules decide there.
+    const LanguageCase cases[] = {
+        // Read and written in one loop, in every language.
+        {"VoriroVoreva",
+         "var i: Integer; a, r: Variant; begin a := VarArrayCreate([0, 4], 12); for i := 0 to 4 do a[i] := i; "
+         "for i := 1 to 20 do a[i mod 5] := (a[i mod 5] + i) mod 7; r := ''; for i := 0 to 4 do r := r + IntToStr(a[i]); end.",
+         "10531"},
+        {"JScript",
+         "var a = VarArrayCreate([0, 4], 12); for (var i = 0; i < 5; i++) a[i] = i; "
+         "for (i = 1; i <= 20; i++) a[i % 5] = (a[i % 5] + i) % 7; r = \"\"; for (i = 0; i < 5; i++) r = r + IntToStr(a[i]);",
+         "10531"},
+        {"RadivEdurav",
+         "Dim i, a\na = VarArrayCreate([0, 4], 12)\nFor i = 0 To 4\na[i] = i\nNext\nFor i = 1 To 20\n"
+         "a[i Mod 5] = (a[i Mod 5] + i) Mod 7\nNext\nr = \"\"\nFor i = 0 To 4\nr = r & a[i]\nNext",
+         "10531"},
+        {"Z++Ovuvir",
+         "int i; Variant a, r; { a = VarArrayCreate([0, 4], 12); for (i = 0; i < 5; i++) a[i] = i; "
+         "for (i = 1; i <= 20; i++) a[i % 5] = (a[i % 5] + i) % 7; r = \"\"; for (i = 0; i < 5; i++) r = r + IntToStr(a[i]); }",
+         "10531"},
+        // Two and three indexes.
+        {"VoriroVoreva",
+         "var i, j: Integer; a, r: Variant; begin a := VarArrayCreate([0, 2, 1, 3], 12); for i := 0 to 2 do "
+         "for j := 1 to 3 do a[i, j] := i * 10 + j; r := a[2, 3] * 100 + a[0, 1]; end.",
+         "2301"},
+        {"VoriroVoreva",
+         "var a, r: Variant; begin a := VarArrayCreate([0, 1, 0, 1, 0, 1], 12); a[1, 0, 1] := 5; a[0, 1, 1] := 6; "
+         "r := a[1, 0, 1] * 10 + a[0, 1, 1]; end.",
+         "56"},
+        // Outside the bounds: the range error, the array as it was.
+        {"VoriroVoreva",
+         "var a, r: Variant; begin a := VarArrayCreate([1, 2], 12); a[1] := 4; try a[3] := 1 except r := ExceptionMessage end; "
+         "try a[0] := 1 except r := r + ExceptionMessage end; r := r + IntToStr(a[1]); end.",
+         "Range check errorRange check error4"},
+        // Indexes that are no Integer are converted as the helper converts them; Null fails.
+        {"VoriroVoreva",
+         "var a, r, x: Variant; function Unassigned: Variant; begin end; begin a := VarArrayCreate([0, 2], 12); "
+         "x := '2'; a[x] := 5; x := 0.6; a[x] := 7; a[Unassigned] := 9; r := IntToStr(a[0]) + IntToStr(a[1]) + IntToStr(a[2]); "
+         "x := Null; a[x] := 1; end.",
+         "975", "Could not convert variant of type (Null) into type (Integer)"},
+        // A variable that holds no array: a number is no object; Null takes the value.
+        {"VoriroVoreva", "var a, r: Variant; begin a := 5; r := 1; a[0] := 1; r := a end.", "1", "Invalid object reference"},
+        {"VoriroVoreva", "var a, r: Variant; begin a[0] := 1; r := VarType(a) end.", "3"},
+        // An array shared with another variable: the other keeps its elements.
+        {"VoriroVoreva",
+         "var a, b, r: Variant; i: Integer; begin a := VarArrayCreate([0, 1], 12); a[0] := 1; b := a; "
+         "for i := 1 to 3 do a[0] := a[0] + 1; r := IntToStr(a[0]) + IntToStr(b[0]); end.",
+         "41"},
+        // Any value goes in as it is: Null, a text, an array, the array itself as it was.
+        {"VoriroVoreva",
+         "var a, b, r: Variant; begin a := VarArrayCreate([0, 2], 12); a[0] := Null; a[1] := 'x'; "
+         "a[2] := VarArrayCreate([0, 0], 12); b := a[2]; r := VarToStr(a[0]) + a[1] + IntToStr(VarType(b)) end.",
+         "x8204"},
+        {"VoriroVoreva",
+         "var a, b, r: Variant; begin a := VarArrayCreate([0, 1], 12); a[0] := a; b := a[0]; "
+         "r := IntToStr(VarType(a[0])) + ' ' + IntToStr(VarType(b[0])) end.",
+         "8204 0"},
+        // The value is computed before the index is read; a value that replaces the array
+        // goes into the new one.
+        {"VoriroVoreva",
+         "var a, r: Variant; k: Integer; function F: Integer; begin k := k + 1; Result := 7 end; "
+         "begin a := VarArrayCreate([0, 2], 12); k := 0; a[k] := F; r := VarToStr(a[0]) + '/' + IntToStr(a[1]) end.",
+         "/7"},
+        {"VoriroVoreva",
+         "var a, b, r: Variant; function G: Integer; begin a := VarArrayCreate([0, 1], 12); Result := 3 end; "
+         "begin a := VarArrayCreate([0, 1], 12); b := a; a[0] := G; r := VarToStr(b[0]) + '/' + IntToStr(a[0]) end.",
+         "/3"},
+        // Written from routines: a variable of the script, and a local of the routine, twice.
+        {"VoriroVoreva",
+         "var g, r: Variant; procedure P(n: Integer); var k: Integer; l: Variant; begin l := VarArrayCreate([0, 3], 12); "
+         "for k := 0 to 3 do begin l[k] := k * n; g[k] := l[k] + g[k]; end; end; "
+         "begin g := VarArrayCreate([0, 3], 12); g[0] := 0; g[1] := 0; g[2] := 0; g[3] := 0; P(1); P(2); "
+         "r := IntToStr(g[1]) + IntToStr(g[3]) end.",
+         "39"},
+        {"VoriroVoreva",
+         "var r: Variant; procedure P; var a, b: Variant; begin a := VarArrayCreate([0, 1], 12); a[0] := a; b := a[0]; "
+         "r := r + IntToStr(VarType(b[0])); end; begin r := ''; P; P end.",
+         "00"},
+        {"VoriroVoreva",
+         "var r, b: Variant; a: array[0..1] of Variant; begin a[0] := a; b := a[0]; r := VarType(b[0]) end.",
+         "0"},
+        // Written before the path was ever resolved, the Variant holding a text: the
+        // character's rules; holding an array, then a text.
+        {"VoriroVoreva", "var a, r: Variant; begin a := 'abc'; a[2] := 'x'; r := a end.", "axc"},
+        {"JScript", "var a = \"abc\"; a[2] = \"x\"; r = a;", "axc"},
+        {"VoriroVoreva",
+         "var a, r: Variant; i: Integer; begin r := ''; for i := 1 to 2 do begin "
+         "if i = 1 then a := VarArrayCreate([0, 2], 12) else a := 'abc'; a[1] := 'z'; r := r + VarToStr(a[1]) + ';' end end.",
+         "z;;"},
+    };
+    expectWatched(cases);
+}
+
+TEST(BitOperators, CombinedIntoTheirTargetAsTheAssignmentStoresThem)
+{
+    // xor, and, or computed straight into a Variant or an Integer variable, a routine's
+    // local among them: Integers there, any other value by the operators' and the target's
+    // rules.
+    const LanguageCase cases[] = {
+        {"VoriroVoreva",
+         "var i: Integer; v, r: Variant; begin v := 0; for i := 1 to 1000 do v := (v xor i) and 65535; r := v end.", "1000"},
+        {"JScript", "var v = 0; for (var i = 1; i <= 1000; i++) v = (v ^ i) && 65535; r = v;", "1000"},
+        {"RadivEdurav", "Dim i, v\nv = 0\nFor i = 1 To 1000\nv = (v Xor i) And 65535\nNext\nr = v", "1000"},
+        {"Z++Ovuvir", "int i; Variant v, r; { v = 0; for (i = 1; i <= 1000; i++) v = (v ^ i) && 65535; r = v; }", "1000"},
+        {"VoriroVoreva",
+         "var i, n: Integer; r: Variant; begin n := 0; for i := 1 to 100 do n := (n xor (i * 3)) or 1; r := n end.", "449"},
+        {"VoriroVoreva",
+         "var n: Integer; v, w, r: Variant; begin v := True; w := False; r := VarToStr(v xor w); r := r + VarToStr(v and w); "
+         "r := r + VarToStr(v or w); w := Null; v := v and w; r := r + VarToStr(v) + '/' + IntToStr(VarType(v)); "
+         "v := True; n := v and 5; r := r + IntToStr(n) end.",
+         "TrueFalseTrue/15"},
+        {"VoriroVoreva",
+         "var n: Integer; v, r: Variant; begin v := 4294967301; n := v and 255; r := IntToStr(n); v := '12'; n := v xor 3; "
+         "r := r + ' ' + IntToStr(n); v := v xor 3; r := r + ' ' + IntToStr(VarType(v)) + ' ' + VarToStr(v) end.",
+         "5 15 3 15"},
+        {"VoriroVoreva", "var n: Integer; v, r: Variant; begin v := Null; r := 1; n := v or 1; r := n end.", "1",
+         "Could not convert variant of type (Null) into type (Integer)"},
+        {"VoriroVoreva", "var v, r: Variant; begin v := 'x'; r := 1; v := v and 3; r := v end.", "1",
+         "Could not convert variant of type (UnicodeString) into type (Boolean)"},
+        // A routine's locals, the first of them written by xor before it is read, called
+        // twice.
+        {"VoriroVoreva",
+         "var r: Variant; function H(n: Integer): Integer; var i: Integer; t, u: Variant; begin t := n xor 5; u := 0; "
+         "for i := 1 to n do u := (u xor (i * t)) and 1023; Result := u or 4096; end; begin r := H(10) + H(20); end.",
+         "8485"},
+    };
+    expectWatched(cases);
+}

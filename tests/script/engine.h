@@ -3,6 +3,7 @@
 // and through its statement objects, and both must agree.
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -120,6 +121,38 @@ inline Outcome runEveryWay(const QString& source, const QString& resultVar = QSt
     return first;
 }
 
+// The same four ways, then four again with a value provider that watches every variable
+// and answers for none: all eight agree, and with the provider there it is asked about
+// the same variables as often, whichever way runs.
+inline Outcome runWatched(const QString& source, const QString& resultVar = QStringLiteral("r"),
+                          const Setup& setup = {})
+{
+    const Outcome first = runEveryWay(source, resultVar, setup);
+    QStringList firstAsked;
+    for (const bool compiled : {true, false})
+        for (const bool lineHandler : {false, true}) {
+            QStringList asked;
+            const auto watched = [&](orv::script::TfsScript& s) {
+                if (setup)
+                    setup(s);
+                s.SetOnGetVarValue([&asked](const QString& name, orv::script::TfsVarType, const Value&) {
+                    asked.append(name.toUpper());
+                    return Value::null();
+                });
+            };
+            const char* way = compiled ? (lineHandler ? "compiled with a line handler" : "compiled")
+                                       : (lineHandler ? "plain with a line handler" : "plain");
+            EXPECT_EQ(runOnce(source, resultVar, watched, compiled, lineHandler), first)
+                << "watched, " << way << ", differs for: " << source.toStdString();
+            asked.sort();
+            if (compiled && !lineHandler)
+                firstAsked = asked;
+            else
+                EXPECT_EQ(asked, firstAsked) << "watched, " << way << ", asks otherwise for: " << source.toStdString();
+        }
+    return first;
+}
+
 inline QString q(const char* s)
 {
     return QString::fromUtf8(s);
@@ -154,6 +187,30 @@ inline void expectResult(const char* language, const char* source, const char* r
     const Outcome o = runCompiledIn(language, source);
     EXPECT_EQ(o.raised, QString()) << source;
     EXPECT_EQ(o.result, q(result)) << language << ": " << source;
+}
+
+// A program of a language, what it leaves in r and the message of the error that reaches
+// the host ("" for none).
+struct LanguageCase {
+    const char* language;
+    const char* source;
+    const char* result;
+    const char* raised = "";
+};
+
+// Each program compiles, raises what it says and leaves its result, every way it runs,
+// watched or not (runWatched).
+template <size_t N>
+inline void expectWatched(const LanguageCase (&cases)[N])
+{
+    for (const LanguageCase& c : cases) {
+        const Outcome o = runWatched(q(c.source), QStringLiteral("r"), [&](orv::script::TfsScript& s) {
+            s.SetSyntaxType(QString::fromLatin1(c.language));
+        });
+        EXPECT_TRUE(o.compiled) << c.source << ": " << o.error.toStdString() << " at " << o.pos.toStdString();
+        EXPECT_EQ(o.raised, q(c.raised)) << c.source;
+        EXPECT_EQ(o.result, q(c.result)) << c.source;
+    }
 }
 
 } // namespace scripttest

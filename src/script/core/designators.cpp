@@ -362,6 +362,15 @@ Value TfsDesignator::Walk(const Value* Write)
     return WalkSteps(Write);
 }
 
+TfsDesignatorItem* TfsDesignator::MemberRead() const
+{
+    // What the walk reads by MemberOfVariable, and nothing it reads before.
+    if (typeid(*this) != typeid(TfsDesignator) || FLateBindingXmlSource || !FMemberOfVariable || FItems.size() != 2
+        || (Items(1)->Count() > 1 && Items(1)->Ref()->ItemShape() != TfsCustomVariable::Shape::Method))
+        return nullptr;
+    return Items(1);
+}
+
 // The walk of a variable and one member of what it holds (a property, a method with its
 // arguments, an indexed property with its indexes), none of whose parameters is passed by
 // reference: the same steps in the same order, without the walk's general bookkeeping.
@@ -371,32 +380,36 @@ Value TfsDesignator::MemberOfVariable(const Value* Write)
 {
     TfsCustomVariable* variable = Items(0)->FRef;
     TfsDesignatorItem* step = Items(1);
-    auto* member = static_cast<TfsCustomHelper*>(step->FRef);
-    Value v = variable->GetValue();
-    if (step->Count() == 1) {
+    const Value v = variable->GetValue();
+    const int argc = step->Count();
+    if (argc == 0)
+        return MemberWith(v, nullptr, 0, Write);
+    if (argc == 1) {
         const Value arg = step->Items(0)->GetValue();
-        if (member->Count() > 0)
-            member->Params(0)->SetValue(arg);
-    } else if (step->Count() > 1) {
-        const int argc = step->Count();
-        ValueScratch<6> args{size_t(argc)};
-        for (int j = 0; j < argc; ++j)
-            args[size_t(j)] = step->Items(j)->GetValue();
-        const int given = std::min(argc, member->Count());
-        for (int j = 0; j < given; ++j)
-            member->Params(j)->SetValue(args[size_t(j)]);
+        return MemberWith(v, &arg, 1, Write);
     }
-    member->SetParentRef(variable);
-    member->SetParentValue(v);
+    ValueScratch<6> args{size_t(argc)};
+    for (int j = 0; j < argc; ++j)
+        args[size_t(j)] = step->Items(j)->GetValue();
+    return MemberWith(v, args.data(), argc, Write);
+}
+
+Value TfsDesignator::MemberWith(const Value& Object, const Value* Args, int Count, const Value* Write)
+{
+    auto* member = static_cast<TfsCustomHelper*>(Items(1)->FRef);
+    const int given = std::min(Count, member->Count());
+    for (int j = 0; j < given; ++j)
+        member->Params(j)->SetValue(Args[j]);
+    member->SetParentRef(Items(0)->FRef);
+    member->SetParentValue(Object);
     member->SetProg(FProgram);
-    const int count = std::min(step->Count(), member->Count());
     if (Write) {
         member->SetValue(*Write);
-        releaseParams(member, count);
-        return v;
+        releaseParams(member, given);
+        return Object;
     }
     Value result = member->GetValue();
-    releaseParams(member, count);
+    releaseParams(member, given);
     return result;
 }
 
@@ -452,7 +465,7 @@ Value TfsDesignator::ElementOfVariant(const Value* Write)
     return ElementAt(index, second, third, Write, variable->HasProvider() ? &provided : nullptr);
 }
 
-Value TfsDesignator::ReadElementOfVariant(const Value& Index, const Value* Second, const Value* Third)
+Value TfsDesignator::ElementOfVariantAt(const Value& Index, const Value* Second, const Value* Third, const Value* Write)
 {
     TfsCustomVariable* variable = Items(0)->FRef;
     Value tmp, tmp3;
@@ -462,18 +475,19 @@ Value TfsDesignator::ReadElementOfVariant(const Value& Index, const Value* Secon
         Third = &Items(1)->Arguments()[2].get(tmp3);
     if (variable->HasProvider()) {
         const Value provided = variable->GetValue();
-        return ElementAt(Index, Second, Third, nullptr, &provided);
+        return ElementAt(Index, Second, Third, Write, &provided);
     }
-    return ElementAt(Index, Second, Third, nullptr, nullptr);
+    return ElementAt(Index, Second, Third, Write, nullptr);
 }
 
 namespace {
 
 // An element of an array of one or two dimensions not shared with another value, read
-// (into Read) or written where it is kept; false when the array helper's rules decide.
+// (into Read) or written where it is kept; false when the array helper's rules decide (the
+// array written into its own element among them).
 bool elementInPlace(Value& array, const Value& Index, const Value* Second, const Value* Write, Value& Read)
 {
-    if (Index.type() != orv::script::varInteger) [[unlikely]]
+    if (Index.type() != orv::script::varInteger || Write == &array) [[unlikely]]
         return false;
     const bool two = Second && Second->type() == orv::script::varInteger;
     if (Write) {
@@ -533,7 +547,13 @@ Value TfsDesignator::ElementByHelper(Value* Held, const Value& Index, const Valu
     helper->SetProg(FProgram);
     if (Held) {
         // The helper writes its parent value where it is: the held value lends it its
-        // own for the while, and takes it back however the write ends.
+        // own for the while, and takes it back however the write ends. The held array
+        // written into its own element goes in as it was before the lending.
+        Value before;
+        if (Write == Held) [[unlikely]] {
+            before = *Held;
+            Write = &before;
+        }
         helper->SetParentRef(nullptr);
         struct Lent {
             TfsCustomHelper* helper;
@@ -800,7 +820,8 @@ void TfsArrayDesignator::SetValue(const Value& Value)
         const orv::script::Value& v = FRef2->Arguments()[0].get(tmp);
         const int index = v.type() == orv::script::varInteger ? v.asInt() : v.toInt();
         orv::script::Value& array = *FRefItem->Storage();
-        if (orv::script::Value* element = array.mutableAt1(index)) {
+        orv::script::Value* element = &Value != &array ? array.mutableAt1(index) : nullptr;
+        if (element) {
             *element = Value;
             return;
         }

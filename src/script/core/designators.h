@@ -87,20 +87,28 @@ public:
                                        bool WriteBack = true, orv::script::Value* const* Kept = nullptr);
     // A path that is a Variant variable indexed through the script's array helper by
     // indexes of which only the first may run code: the variable and the index
-    // expressions; reading it with the indexes computed already (the second one, read
-    // only for an array of two dimensions, may be nullptr).
+    // expressions; reading it (Write nullptr) or writing it with the indexes computed
+    // already (the second one, read only for an array of two dimensions, may be nullptr).
     bool IsElementOfVariant();
     TfsCustomVariable* VariantOf() const { return Items(0)->Ref(); }
     TfsCustomExpression* VariantIndex() const { return Items(1)->Items(0); }
     TfsCustomExpression* VariantIndex2() const { return Items(1)->Count() > 1 ? Items(1)->Items(1) : nullptr; }
-    orv::script::Value ReadElementOfVariant(const orv::script::Value& Index, const orv::script::Value* Second = nullptr,
-                                            const orv::script::Value* Third = nullptr);
+    orv::script::Value ElementOfVariantAt(const orv::script::Value& Index, const orv::script::Value* Second,
+                                          const orv::script::Value* Third, const orv::script::Value* Write);
     // The same where a routine's frame holds the variable's value in Held (a register),
     // read or written by the same rules with the indexes computed already (Third: the
     // third, when the path gives one).
     orv::script::Value ElementHeld(orv::script::Value& Held, const orv::script::Value& Index,
                                    const orv::script::Value* Second, const orv::script::Value* Third,
                                    const orv::script::Value* Write);
+    // The member step of a path that is a variable and one member of what it holds, when
+    // reading the path reads that member (a property, a method with its arguments); nullptr
+    // for any other path.
+    TfsDesignatorItem* MemberRead() const;
+    // The member of such a path read (Write nullptr) or written, with the variable's value and
+    // the member's arguments computed already, as the walk reads and writes it.
+    orv::script::Value MemberWith(const orv::script::Value& Object, const orv::script::Value* Args, int Count,
+                                  const orv::script::Value* Write);
     // Fixes kind, type name, read-only flag and shape once the steps are built.
     void Finalize();
     // Takes over the steps and the shape of another designator.

@@ -378,6 +378,13 @@ void TfsArrayHelper::WriteElement(Value& Array, const int* Indexes, int Count, c
         return;
     if (Count != dims)
         throw orv::platform::ERangeError(orv::script::rangeErrorText());
+    // The array written into one of its own elements: the element takes a copy of the
+    // array as it was, made when the array stops sharing its elements with this value.
+    if (&Value == &Array) [[unlikely]] {
+        const orv::script::Value before = Value;
+        WriteElement(Array, Indexes, Count, before);
+        return;
+    }
     Array.elementRef(std::span<const int>(Indexes, size_t(Count))) = Value;
 }
 

@@ -5,7 +5,7 @@
 // conditions become jumps, a try ... except marks its protected instructions (an error
 // raised there, or in a compiled routine called from there, runs the handler without
 // leaving as a C++ exception), and whatever has no instruction of its own (most host
-// calls, with, try ... finally) runs through its own statement or expression object. The result is
+// calls, try ... finally) runs through its own statement or expression object. The result is
 // the same as executing the statement objects one by one; the compiled form is made
 // again when a list it was made from changes.
 //

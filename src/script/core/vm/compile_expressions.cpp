@@ -99,30 +99,44 @@ Source Compiler::expression(TfsCustomVariable* item)
 // code: a parameter or local of the frame in its register, a variable where it keeps it.
 Source Compiler::variantElement(TfsDesignator* d)
 {
-    FCode.lists.emplace_back(d, d->Changes());
     const int slot = slotOf(d->VariantOf()->Storage());
+    int third;
+    const int el = variantIndexes(d, slot >= 0 ? Op::HeldElement : Op::VariantElement, third);
+    at(el).dst = reg();
+    at(el).target = third;
+    at(el).target2 = slot;
+    return inRegister(at(el).dst);
+}
+
+// The instruction op on an element of the array a Variant holds, put behind the code of
+// its indexes: A, B when the path gives a second one (sub bit 1), and a third (sub bit 2)
+// in sources[third], -1 when the path gives none. Its path and, for a variable that is no
+// register of the frame, the place of the Variant.
+int Compiler::variantIndexes(TfsDesignator* d, Op op, int& third)
+{
+    FCode.lists.emplace_back(d, d->Changes());
     const int base = FNextReg;
     const Source index = expression(d->VariantIndex());
     const Source second = d->VariantIndex2() ? expression(d->VariantIndex2()) : Source();
-    const int third = variantIndex3(d);
+    third = variantIndex3(d);
     freeFrom(base);
-    const int el = put(slot >= 0 ? Op::HeldElement : Op::VariantElement);
-    at(el).dst = reg();
-    at(el).a = index;
-    at(el).b = second;
-    at(el).sub = (unsigned char)((d->VariantIndex2() ? 1 : 0) | (third >= 0 ? 2 : 0));
-    at(el).target = third;
-    at(el).target2 = slot;
-    at(el).ptr = slot >= 0 ? nullptr : d->VariantOf()->Storage();
-    at(el).item = d;
-    return inRegister(at(el).dst);
+    const int i = put(op);
+    at(i).a = index;
+    at(i).b = second;
+    at(i).sub = (unsigned char)((d->VariantIndex2() ? 1 : 0) | (third >= 0 ? 2 : 0));
+    at(i).ptr = slotOf(d->VariantOf()->Storage()) >= 0 ? nullptr : d->VariantOf()->Storage();
+    at(i).item = d;
+    return i;
 }
 
 // A Variant indexed by a path resolved at its first use: resolved here as that use would
 // when the Variant holds an array, when that makes it such an element. Nullptr otherwise.
 TfsDesignator* Compiler::resolvedAsElement(TfsDesignator* d)
 {
-    if (d->Count() != 1 || !d->VariantOf() || d->VariantOf()->Typ() != fvtVariant || !d->VariantOf()->Storage())
+    // Resolving asks a value provider what the Variant holds, as the path's first use asks
+    // it again: with one there, the path resolves itself, once.
+    if (d->Count() != 1 || !d->VariantOf() || d->VariantOf()->Typ() != fvtVariant || !d->VariantOf()->Storage()
+        || TfsCustomVariable::AnyProvider())
         return nullptr;
     TfsCustomVariable* var = d->VariantOf();
     Value array = Value::createArray({{0, -1}});
@@ -144,25 +158,32 @@ TfsDesignator* Compiler::resolvedAsElement(TfsDesignator* d)
 // (LateCheck); where it does not, the path gives the value by itself.
 Source Compiler::lateElement(TfsDesignator* d, TfsDesignator* copy)
 {
-    FCode.lists.emplace_back(d, d->Changes());
-    TfsCustomVariable* var = d->VariantOf();
-    const int check = put(Op::LateCheck);
+    const int check = lateCheck(d);
     at(check).dst = FNextReg;
-    at(check).item = d;
-    if (const int slot = slotOf(var->Storage()); slot >= 0) {
-        at(check).a = inRegister(slot);
-        at(check).a.local = true;
-    } else {
-        at(check).a.ptr = var->Storage();
-    }
-    at(check).target = int(FCode.lateAgrees.size());
-    FCode.lateAgrees.push_back(0);
     const Source s = variantElement(copy);
     Q_ASSERT(s.reg == at(check).dst);
     at(check).target2 = here();
     // The path's own value joins here.
     FJoin = here();
     return s;
+}
+
+// The check that a path resolved at its first use resolves as the copy the instructions
+// behind it use (LateCheck), with a flag of its own; the caller sets where they end.
+int Compiler::lateCheck(TfsDesignator* d)
+{
+    FCode.lists.emplace_back(d, d->Changes());
+    const int check = put(Op::LateCheck);
+    at(check).item = d;
+    if (const int slot = slotOf(d->VariantOf()->Storage()); slot >= 0) {
+        at(check).a = inRegister(slot);
+        at(check).a.local = true;
+    } else {
+        at(check).a.ptr = d->VariantOf()->Storage();
+    }
+    at(check).target = int(FCode.lateAgrees.size());
+    FCode.lateAgrees.push_back(0);
+    return check;
 }
 
 // A value read where it is kept, computing nothing.
@@ -297,6 +318,8 @@ Source Compiler::eval(TfsCustomVariable* item)
             return hostCall(designator->Items(0), method, designator->Prog());
         if (TfsMethodHelper* method = FFrame ? referenceBuiltIn(designator) : nullptr)
             return hostCallByReference(designator->Items(0), method, designator->Prog());
+        if (TfsDesignatorItem* step = designator->MemberRead())
+            return memberRead(designator, step);
     }
     // A path resolved when first used is compiled again once it is: a routine kept out of
     // its frame by it too.
@@ -372,21 +395,7 @@ Source Compiler::hostCall(TfsDesignatorItem* step, TfsMethodHelper* method, TfsS
     FCode.lists.emplace_back(step, step->Changes());
     const int base = FNextReg;
     const int n = step->Count();
-    std::vector<Source> args;
-    for (int j = 0; j < n; ++j) {
-        Source a = expression(step->Items(j));
-        // A later argument may run code that changes where this one is kept.
-        bool later = false;
-        for (int k = j + 1; k < n && !later; ++k)
-            later = runsCode(step->Items(k));
-        if (a.ptr && later) {
-            const int mv = put(Op::Move);
-            at(mv).dst = reg();
-            at(mv).a = a;
-            a = inRegister(at(mv).dst);
-        }
-        args.push_back(a);
-    }
+    const std::vector<Source> args = arguments(step);
     freeFrom(base);
     // A function that computes from its arguments alone takes them as they are.
     bool direct = method->Direct() && n == method->Count();
@@ -400,6 +409,52 @@ Source Compiler::hostCall(TfsDesignatorItem* step, TfsMethodHelper* method, TfsS
     at(c).prog = prog;
     at(c).target = int(FCode.sources.size());
     at(c).target2 = n;
+    FCode.sources.insert(FCode.sources.end(), args.begin(), args.end());
+    FCode.backs.resize(FCode.sources.size());
+    return inRegister(at(c).dst);
+}
+
+// The arguments of a step, read left to right like operands: one kept in place is copied
+// first when a later one runs code that could change it there.
+std::vector<Source> Compiler::arguments(TfsDesignatorItem* step)
+{
+    const int n = step->Count();
+    std::vector<Source> args;
+    for (int j = 0; j < n; ++j) {
+        bool later = false;
+        for (int k = j + 1; k < n && !later; ++k)
+            later = runsCode(step->Items(k));
+        args.push_back(kept(step->Items(j), later));
+    }
+    return args;
+}
+
+// A member of what a variable holds, read as the walk reads it: the variable first, then
+// the arguments, then the member with them. The variable is copied before the arguments
+// when they read anything but constants: what they run, or a value provider they ask,
+// comes after it, as in the walk.
+Source Compiler::memberRead(TfsDesignator* d, TfsDesignatorItem* step)
+{
+    unknown();
+    FCode.lists.emplace_back(d, d->Changes());
+    FCode.lists.emplace_back(step, step->Changes());
+    const int base = FNextReg;
+    bool readsLater = false;
+    for (int j = 0; j < step->Count() && !readsLater; ++j) {
+        TfsCustomVariable* arg = step->Items(j);
+        if (auto* e = dynamic_cast<TfsExpression*>(arg))
+            arg = e->Root();
+        readsLater = !arg || typeid(*arg) != typeid(TfsOperandNode);
+    }
+    const Source object = kept(d->Items(0)->Ref(), readsLater);
+    const std::vector<Source> args = arguments(step);
+    freeFrom(base);
+    const int c = put(Op::MemberRead);
+    at(c).dst = reg();
+    at(c).a = object;
+    at(c).item = d;
+    at(c).target = int(FCode.sources.size());
+    at(c).target2 = int(args.size());
     FCode.sources.insert(FCode.sources.end(), args.begin(), args.end());
     FCode.backs.resize(FCode.sources.size());
     return inRegister(at(c).dst);

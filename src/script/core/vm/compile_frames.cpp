@@ -117,8 +117,9 @@ quint64 Compiler::readsOf(const Instr& in) const
         if (in.target >= 0)
             use(FCode.sources[size_t(in.target)]);
     }
-    if (in.op == Op::StoreHeldElement) {
-        m |= quint64(1) << in.dst;
+    if (in.op == Op::StoreHeldElement || in.op == Op::StoreVariantElement) {
+        if (in.op == Op::StoreHeldElement)
+            m |= quint64(1) << in.dst;
         use(FCode.sources[size_t(in.target)]);
         if (in.target2 >= 0)
             use(FCode.sources[size_t(in.target2)]);
@@ -167,7 +168,9 @@ bool Compiler::writtenBeforeRead() const
             return bit(in.target);
         if (in.op == Op::ForLoop && in.a.reg >= 0)
             return bit(in.a.reg);
-        if (generic(in.op) >= Op::Add && generic(in.op) <= Op::Divide && in.dst < FCode.locals)
+        if (((generic(in.op) >= Op::Add && generic(in.op) <= Op::Divide) || in.op == Op::Xor || in.op == Op::BitAnd
+             || in.op == Op::BitOr)
+            && in.dst < FCode.locals)
             return bit(in.dst);
         return quint64(0);
     };

@@ -244,6 +244,8 @@ void Compiler::compileStatement(TfsStatement* s, TfsStatement* list)
         compileFor(static_cast<TfsForStmt*>(s));
     } else if (type == typeid(TfsTryStmt) && static_cast<TfsTryStmt*>(s)->IsExcept()) {
         compileTry(static_cast<TfsTryStmt*>(s));
+    } else if (type == typeid(TfsWithStmt)) {
+        compileWith(static_cast<TfsWithStmt*>(s));
     } else if (type == typeid(TfsBreakStmt)) {
         put(Op::SetBreak);
     } else if (type == typeid(TfsContinueStmt)) {
@@ -285,6 +287,9 @@ void Compiler::compileAssignment(TfsAssignmentStmt* a)
             case Op::Multiply: into = Op::MultiplyInt; break;
             case Op::IntDivide: into = Op::IntDivideInt; break;
             case Op::Modulo: into = Op::ModuloInt; break;
+            case Op::Xor: into = Op::XorInt; break;
+            case Op::BitAnd: into = Op::BitAndInt; break;
+            case Op::BitOr: into = Op::BitOrInt; break;
             default: break;
             }
         } else if (kind == 3) {
@@ -295,6 +300,9 @@ void Compiler::compileAssignment(TfsAssignmentStmt* a)
             case Op::IntDivide: into = Op::IntDivideInto; break;
             case Op::Modulo: into = Op::ModuloInto; break;
             case Op::Divide: into = Op::DivideInto; break;
+            case Op::Xor: into = Op::XorInto; break;
+            case Op::BitAnd: into = Op::BitAndInto; break;
+            case Op::BitOr: into = Op::BitOrInto; break;
             default: break;
             }
         } else if (slot < 0) {
@@ -536,6 +544,23 @@ void Compiler::compileTry(TfsTryStmt* t)
     FCode.regions.push_back(r);
 }
 
+// A with statement: its own list (the builder leaves it empty), then the object into the
+// hidden variable the statements of its body reach its members through. A routine's with
+// variable is one of its locals, read by paths where it is kept: no frame.
+void Compiler::compileWith(TfsWithStmt* w)
+{
+    unknown();
+    const int e = line(w);
+    compileList(w);
+    const int base = FNextReg;
+    const Source object = expression(w->Designator());
+    freeFrom(base);
+    const int i = put(Op::SetItem);
+    at(i).a = object;
+    at(i).item = w->Variable();
+    behind(e);
+}
+
 // A case statement as comparisons and jumps: the value first, then the line; the
 // selectors' values in order, each computed only when the ones before did not match,
 // as the statement compares them.
@@ -703,30 +728,25 @@ int Compiler::caseTable(TfsCaseStmt* c)
 // False when the assignment writes through its path.
 bool Compiler::storeElement(TfsAssignmentStmt* a, const Source& v)
 {
-    // An element of the array a Variant parameter or local of the frame holds, by indexes of
-    // which only the first may run code: written in its register.
-    if (auto* d = dynamic_cast<TfsDesignator*>(a->FVar); d && FFrame && d->IsElementOfVariant()
-                                                        && slotOf(d->VariantOf()->Storage()) >= 0
-                                                        && !runsCode(d->VariantIndex())) {
-        FCode.lists.emplace_back(d, d->Changes());
-        const int source = int(FCode.sources.size());
-        FCode.sources.push_back(v);
-        FCode.backs.emplace_back();
-        const int base = FNextReg;
-        const Source index = expression(d->VariantIndex());
-        const Source second = d->VariantIndex2() ? expression(d->VariantIndex2()) : Source();
-        const int third = variantIndex3(d);
-        freeFrom(base);
-        const int st = put(Op::StoreHeldElement);
-        at(st).target = source;
-        at(st).a = index;
-        at(st).b = second;
-        at(st).sub = (unsigned char)((d->VariantIndex2() ? 1 : 0) | (third >= 0 ? 2 : 0));
-        at(st).target2 = third;
-        at(st).dst = slotOf(d->VariantOf()->Storage());
-        at(st).item = d;
+    auto* d = dynamic_cast<TfsDesignator*>(a->FVar);
+    if (d && d->IsElementOfVariant() && !runsCode(d->VariantIndex())) {
+        storeVariantElement(d, v);
         return true;
     }
+    // A path resolved at its first use, written through the copy resolved for an array
+    // behind the check that the path resolves so too; where it does not, the assignment
+    // writes through the path. Outside frames: the path reads the locals where they are kept.
+    if (d && !FFrame && d->LateBindingXmlSource())
+        if (TfsDesignator* copy = resolvedAsElement(d)) {
+            const int check = lateCheck(d);
+            at(check).sub = 1;
+            at(check).statement = a;
+            at(check).b = v;
+            storeVariantElement(copy, v);
+            at(check).target2 = here();
+            FJoin = here();
+            return true;
+        }
     auto* array = dynamic_cast<TfsArrayDesignator*>(a->FVar);
     if (!array || typeid(*array) != typeid(TfsArrayDesignator) || !array->RefItem())
         return false;
@@ -753,6 +773,21 @@ bool Compiler::storeElement(TfsAssignmentStmt* a, const Source& v)
     if (at(st).dst < 0)
         at(st).ptr = array->RefItem()->Storage();
     return true;
+}
+
+// An element of the array a Variant holds, by indexes of which only the first may run
+// code: a parameter or local of the frame in its register, a variable where it keeps it.
+void Compiler::storeVariantElement(TfsDesignator* d, const Source& v)
+{
+    const int slot = slotOf(d->VariantOf()->Storage());
+    const int source = int(FCode.sources.size());
+    FCode.sources.push_back(v);
+    FCode.backs.emplace_back();
+    int third;
+    const int st = variantIndexes(d, slot >= 0 ? Op::StoreHeldElement : Op::StoreVariantElement, third);
+    at(st).target = source;
+    at(st).target2 = third;
+    at(st).dst = slot;
 }
 
 // A compound assignment to a variable of the script or a parameter; false when it

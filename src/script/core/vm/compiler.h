@@ -24,6 +24,7 @@ class TfsSetExpression;
 class TfsTryStmt;
 class TfsVbForStmt;
 class TfsWhileStmt;
+class TfsWithStmt;
 
 } // namespace orv::script
 
@@ -118,9 +119,11 @@ private:
     void compileRepeat(TfsRepeatStmt* r);
     void compileFor(TfsForStmt* f);
     void compileTry(TfsTryStmt* t);
+    void compileWith(TfsWithStmt* w);
     void compileCase(TfsCaseStmt* c);
     int caseTable(TfsCaseStmt* c);
     bool storeElement(TfsAssignmentStmt* a, const Source& v);
+    void storeVariantElement(TfsDesignator* d, const Source& v);
     bool compound(TfsAssignmentStmt* a, Op op);
     bool step(TfsCallStmt* c);
     bool setLengthAt(TfsCallStmt* c);
@@ -133,8 +136,10 @@ private:
     static bool keptInPlace(TfsCustomVariable* item);
     int variantIndex3(TfsDesignator* d);
     Source variantElement(TfsDesignator* d);
+    int variantIndexes(TfsDesignator* d, Op op, int& third);
     TfsDesignator* resolvedAsElement(TfsDesignator* d);
     Source lateElement(TfsDesignator* d, TfsDesignator* copy);
+    int lateCheck(TfsDesignator* d);
     Source arrayOf(TfsSetExpression* set);
     std::pair<Source, Source> operands(TfsCustomVariable* left, TfsCustomVariable* right);
     static bool runsCode(TfsCustomVariable* item);
@@ -145,6 +150,8 @@ private:
     static TfsMethodHelper* raisingProcedure(TfsDesignator* designator);
     static TfsMethodHelper* referenceBuiltIn(TfsDesignator* designator);
     Source hostCall(TfsDesignatorItem* step, TfsMethodHelper* method, TfsScript* prog);
+    std::vector<Source> arguments(TfsDesignatorItem* step);
+    Source memberRead(TfsDesignator* d, TfsDesignatorItem* step);
     Source hostCallByReference(TfsDesignatorItem* step, TfsMethodHelper* method, TfsScript* prog);
     static bool plainCall(TfsDesignatorItem* step);
     static TfsVariable* plainVariable(TfsCustomVariable* argument);

@@ -132,9 +132,20 @@ enum class Op : unsigned char {
                      // otherwise HostCallByRef
     LateCheck,       // the path `item`, resolved at its first use, and the copy resolved for the
                      // instructions up to target2 agree (flag target of the code), or are made to
-                     // agree by the value A; otherwise R[dst] = the path's value and goto target2
+                     // agree by the value A; otherwise R[dst] = the path's value (sub 1: the
+                     // assignment `statement` writes B through the path) and goto target2
     SetLengthAt,     // SetLength of the array at ptr to the Integer A (read where it is kept); otherwise
                      // the call statement `statement` runs by itself
+    StoreVariantElement, // sources[target] into element A (B, sources[target2]) of the array that the
+                         // Variant at ptr holds, by the rules of the path `item`
+    XorInto,         // Xor into the variable at ptr, which takes every value as it is
+    BitAndInto,      // BitAnd into it, the same way
+    BitOrInto,       // BitOr into it, the same way
+    XorInt,          // Xor into the Integer variable at ptr; other results (in R[dst]) by `statement`
+    BitAndInt,       // BitAnd into it, the same way
+    BitOrInt,        // BitOr into it, the same way
+    MemberRead,      // R[dst] = the member that the path `item` reads of the object A, with sources[args)
+    SetItem,         // the item `item` takes A by its setter (a with statement's object)
     End,             // the code's end
 };
 
@@ -156,7 +167,7 @@ enum class Op : unsigned char {
 //   AddFinish                  the target takes every value as it is
 //   DirectCall                 the function is a text's length, read without calling it
 //   AppendSlot                 bit i: piece i joins (&) rather than adds (+)
-//   HeldElement, StoreHeldElement, VariantElement
+//   HeldElement, StoreHeldElement, VariantElement, StoreVariantElement
 //                              bit 1: a second index B; bit 2: a third index (for VariantElement
 //                              in sources[target])
 //
@@ -169,6 +180,10 @@ enum class Op : unsigned char {
 //   FloatExpression  an operand not of its declared kind, a divisor zero or a value provider:
 //                    on, into the instructions of the same assignment
 //   VariantElement   no such element, or a value provider: the path `item` reads it
+//   StoreVariantElement, StoreHeldElement, StoreElement
+//                    no such element, an array shared with another value, the array written
+//                    into its own element, or (StoreVariantElement) a value provider: the
+//                    path's rules write it
 
 struct Source {
     const Value* ptr = nullptr;                // where the value is kept; nullptr: register

@@ -81,7 +81,7 @@ struct LaterIndexes {
 [[gnu::noinline]] void variantElementInto(Value& dst, const Instr& in, const Code& code, const Value& index, Value* R)
 {
     const LaterIndexes later(in, code, in.target, R);
-    dst = static_cast<TfsDesignator*>(in.item)->ReadElementOfVariant(index, later.second, later.third);
+    dst = static_cast<TfsDesignator*>(in.item)->ElementOfVariantAt(index, later.second, later.third, nullptr);
 }
 
 // The same for the array a Variant parameter or local of a frame holds in its register.
@@ -98,10 +98,37 @@ struct LaterIndexes {
     static_cast<TfsDesignator*>(in.item)->ElementHeld(R[in.dst], index, later.second, later.third, &v);
 }
 
+// The same for the array a Variant variable holds where it keeps it.
+[[gnu::noinline]] void storeVariantElementSlow(const Instr& in, const Code& code, const Value& index, const Value& v,
+                                               Value* R)
+{
+    const LaterIndexes later(in, code, in.target2, R);
+    static_cast<TfsDesignator*>(in.item)->ElementOfVariantAt(index, later.second, later.third, &v);
+}
+
+// The element of an array of one or two dimensions that a store writes where it is; nullptr
+// when the path's rules write it: an index that is no Integer, no such element, an array
+// shared with another value, or the array written into its own element.
+[[gnu::always_inline]] inline Value* elementToWrite(Value& array, const Value& v, const Instr& in, const Value& x,
+                                                    Value* R)
+{
+    if (x.type() != varInteger || &v == &array) [[unlikely]]
+        return nullptr;
+    Value* element = array.mutableAt1(x.asInt());
+    if (!element && (in.sub & 1)) {
+        Value scratch;
+        const Value& y = read(in.b, R, scratch);
+        if (y.type() == varInteger)
+            element = array.mutableAt2(x.asInt(), y.asInt());
+    }
+    return element;
+}
+
 // A path resolved at its first use, read through a copy resolved for an array: until the
 // path is found resolved that way, it is resolved here when its Variant holds an array,
-// as its first use would; otherwise it gives the value by itself (true), the locals of a
-// frame where their items keep them for the while, as the statements read them.
+// as its first use would; otherwise it gives the value by itself, or a store writes
+// through it (true), the locals of a frame where their items keep them for the while, as
+// the statements read them.
 [[gnu::noinline]] bool lateDiffers(const Instr& in, const Code& code, Value* R)
 {
     auto* d = static_cast<TfsDesignator*>(in.item);
@@ -115,6 +142,12 @@ struct LaterIndexes {
             code.lateAgrees[size_t(in.target)] = 1;
             return false;
         }
+    }
+    // A store, outside frames: the assignment writes through the path.
+    if (in.sub) {
+        Value scratch;
+        static_cast<TfsAssignmentStmt*>(in.statement)->Write(read(in.b, R, scratch), scratch);
+        return true;
     }
     struct Swapped {
         const Code& code;
@@ -384,6 +417,17 @@ template <Value (*F)(const Value&, const Value&)>
     dst = item->GetValue();
 }
 
+// The object first, then the arguments, each read where it is kept.
+[[gnu::noinline]] void readMember(Value& dst, const Instr& in, const Source* src, Value* R, Value& scratch)
+{
+    const Value& object = read(in.a, R, scratch);
+    const size_t n = size_t(in.target2);
+    ValueScratch<4> args(n);
+    for (size_t j = 0; j < n; ++j)
+        args[j] = read(src[j], R, args[j]);
+    dst = static_cast<TfsDesignator*>(in.item)->MemberWith(object, args.data(), int(n), nullptr);
+}
+
 [[gnu::noinline]] void callInto(Value& dst, TfsDesignatorItem* step)
 {
     dst = TfsDesignator::CallProcedure(step);
@@ -575,7 +619,8 @@ bool execute(const Code& code, TfsScript* p, Value* R, const Activation* act, bo
         &&FloatAdd, &&FloatSubtract, &&FloatMultiply, &&FloatDivide, &&FloatExpression, &&JumpCompare,
         &&VariantElement, &&Xor, &&BitAnd, &&BitOr, &&ShiftLeft, &&ShiftRight, &&HostCallByRef, &&AppendSlot,
         &&Join, &&HeldElement, &&StoreHeldElement, &&ArrayOf, &&SetLengthHeld, &&InsertHeld, &&LateCheck, &&SetLengthAt,
-        &&End,
+        &&StoreVariantElement, &&XorInto, &&BitAndInto, &&BitOrInto, &&XorInt, &&BitAndInt, &&BitOrInt,
+        &&MemberRead, &&SetItem, &&End,
     };
     static_assert(std::size(handlers) == size_t(Op::End) + 1);
 
@@ -789,20 +834,23 @@ HeldElement: {
 StoreHeldElement: {
     const Value& v = read(code.sources[size_t(in->target)], R, sa);
     const Value& x = read(in->a, R, sb);
-    Value& held = R[in->dst];
-    if (x.type() == varInteger) [[likely]] {
-        Value* element = held.mutableAt1(x.asInt());
-        if (!element && (in->sub & 1) && !in->b.provided) {
-            const Value& y = read(in->b, R, sb);
-            if (y.type() == varInteger)
-                element = held.mutableAt2(x.asInt(), y.asInt());
-        }
-        if (element) [[likely]] {
-            *element = v;
-            ORV_NEXT;
-        }
+    if (Value* element = elementToWrite(R[in->dst], v, *in, x, R)) [[likely]] {
+        *element = v;
+        ORV_NEXT;
     }
     storeHeldElementSlow(*in, code, x, v, R);
+    ORV_NEXT;
+}
+StoreVariantElement: {
+    const Value& v = read(code.sources[size_t(in->target)], R, sa);
+    const Value& x = read(in->a, R, sb);
+    // A value provider answers for the variable before the element is written.
+    Value* element = TfsCustomVariable::AnyProvider() ? nullptr : elementToWrite(*in->ptr, v, *in, x, R);
+    if (element) [[likely]] {
+        *element = v;
+        ORV_NEXT;
+    }
+    storeVariantElementSlow(*in, code, x, v, R);
     ORV_NEXT;
 }
 LateCheck:
@@ -890,6 +938,12 @@ FloatDivide: {
     ORV_INT_STORE(MultiplyInt, !__builtin_mul_overflow(x, y, &r), multiply)
     ORV_INT_STORE(IntDivideInt, y > 0 && ((r = x / y), true), intDivide)
     ORV_INT_STORE(ModuloInt, y > 0 && ((r = x % y), true), modulo)
+    ORV_ARITHMETIC(XorInto, ((r = x ^ y), true), bitsXor, (*in->ptr))
+    ORV_ARITHMETIC(BitAndInto, ((r = x & y), true), bitsAnd, (*in->ptr))
+    ORV_ARITHMETIC(BitOrInto, ((r = x | y), true), bitsOr, (*in->ptr))
+    ORV_INT_STORE(XorInt, ((r = x ^ y), true), bitsXor)
+    ORV_INT_STORE(BitAndInt, ((r = x & y), true), bitsAnd)
+    ORV_INT_STORE(BitOrInt, ((r = x | y), true), bitsOr)
     ORV_COMPARE(Equal, ==, Equal)
     ORV_COMPARE(NotEqual, !=, NotEqual)
     ORV_COMPARE(Less, <, Less)
@@ -957,7 +1011,8 @@ StoreElement: {
     } else {
         element = array.mutableAt1(first);
     }
-    if (element)
+    // The array written into its own element: its rules copy it first.
+    if (element && &v != &array)
         *element = v;
     else
         storeElementSlow(array, in->sub, first, second, v);
@@ -988,6 +1043,12 @@ Element2: {
 }
 HostCall:
     callHost(R[in->dst], *in, code.sources.data() + in->target, R, sa);
+    ORV_NEXT;
+MemberRead:
+    readMember(R[in->dst], *in, code.sources.data() + in->target, R, sa);
+    ORV_NEXT;
+SetItem:
+    in->item->SetValue(read(in->a, R, sa));
     ORV_NEXT;
 HostCallByRef:
     callHostByReference(R[in->dst], *in, code.sources.data() + in->target, code.backs.data() + in->target, R, sa);
@@ -1295,7 +1356,7 @@ VbForNext: {
             if (!(c[3].asBool() ? r >= c[1].asInt() : r <= c[1].asInt()))
                 ORV_JUMP(base[in->target].target);
             const Instr* set = base + in->target + 1;
-            (set->target >= 0 ? R[set->target] : *set->ptr) = c[0];
+            (set->target >= 0 ? R[set->target] : *set->ptr).setInteger(r);
             ORV_TURN(in->target + 2);
         }
     } else {
