@@ -121,9 +121,9 @@ inline Outcome runEveryWay(const QString& source, const QString& resultVar = QSt
     return first;
 }
 
-// The same four ways, then four again with a value provider that watches every variable
-// and answers for none: all eight agree, and with the provider there it is asked about
-// the same variables as often, whichever way runs.
+// The same every way (runEveryWay), then four more with a value provider that notes every
+// variable it is asked for and answers for none: compiled or not, with a line handler or
+// not, the provider is asked about the same variables as often.
 inline Outcome runWatched(const QString& source, const QString& resultVar = QStringLiteral("r"),
                           const Setup& setup = {})
 {
@@ -142,7 +142,7 @@ inline Outcome runWatched(const QString& source, const QString& resultVar = QStr
             };
             const char* way = compiled ? (lineHandler ? "compiled with a line handler" : "compiled")
                                        : (lineHandler ? "plain with a line handler" : "plain");
-            EXPECT_EQ(runOnce(source, resultVar, watched, compiled, lineHandler), first)
+            EXPECT_EQ(runOnce(source, resultVar, watched, compiled, lineHandler ? Watcher::LineHandler : Watcher::None), first)
                 << "watched, " << way << ", differs for: " << source.toStdString();
             asked.sort();
             if (compiled && !lineHandler)
