@@ -131,7 +131,7 @@ protected:
              orv::jobs::TSchedaLavoro::layout(),
              {{u"txtTotFattura"_qs, u"txtFattura"_qs}},
              {},
-             [this]() -> Form& {
+             []() -> Form& {
                  showAndActivate(*orv::jobs::frmLavoro);
                  return *orv::jobs::frmLavoro;
              },
