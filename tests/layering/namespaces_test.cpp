@@ -44,6 +44,9 @@ const std::vector<Allowed>& globalExceptions()
          "the flags' operators must be found from any namespace, as Qt declares its own"},
         {QRegularExpression(u"^(class|struct) Q[A-Z]\\w* ;$"_qs), "a Qt class declared ahead: Qt's classes are global"},
         {QRegularExpression(u"^extern \"C\""_qs), "C callbacks have C linkage and no namespace"},
+        {QRegularExpression(u"^size_t qHash \\( QStringView key , size_t seed$"_qs),
+         "the program's calls of Qt's hash of a text go through a function of Qt's own name, which "
+         "clears the vector registers after it"},
     };
     return list;
 }

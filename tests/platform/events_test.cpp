@@ -2,6 +2,7 @@
 // activation between windows, painting around a control's own painting, and a drag
 // that ends on a control that does not accept it.
 #include "gui/doubles.h"
+#include "vectorregisters.h"
 
 #include "platform/ui/form.h"
 
@@ -94,4 +95,22 @@ TEST_F(PlatformEvents, ADragRefusedEverywhereDropsNothing)
     QTest::mouseRelease(from, Qt::LeftButton, Qt::NoModifier, over);
     EXPECT_EQ(log, QStringList({"enter:uno", "end"}));
     EXPECT_FALSE(f.lstA.dragging());
+}
+
+TEST_F(PlatformEvents, AHandlerStartsWithTheVectorRegistersClear)
+{
+    // Painting can leave the upper halves of the vector registers in use (fills that return
+    // without clearing them): the program's own code in a handler would run slower for it.
+    if (!orv::test::canReadVectorState())
+        GTEST_SKIP() << "this processor does not tell which registers are in use";
+    PairForm f("frmRegistri");
+    std::vector<bool> inUse;
+    f.panA.onClick = [&] { inUse.push_back(orv::test::upperHalvesInUse()); };
+    showAndActivate(f);
+    for (int click = 0; click < 3; ++click) {
+        f.panA.widget()->repaint();
+        orv::test::spoilUpperHalves();
+        QTest::mouseClick(f.panA.widget(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    }
+    EXPECT_EQ(inUse, std::vector<bool>(3, false));
 }

@@ -4,6 +4,8 @@
 
 #include <QBuffer>
 
+#include "vectorregisters.h"
+
 #include "script/core/designators.h"
 #include "script/core/statements.h"
 #include "script/core/typerules.h"
@@ -119,6 +121,28 @@ TEST(Component, ClearKeepsWhatTheModulesAddedAndClearItemsWhatOthersAdded)
     EXPECT_EQ(describe(s.Variables(QStringLiteral("r"))), QStringLiteral("42"));
     s.ClearRTTI();
     EXPECT_EQ(s.Find(QStringLiteral("IntToStr")), nullptr);
+}
+
+TEST(Component, AProgramAndARoutineStartWithTheVectorRegistersClear)
+{
+    // Hosts come to a script from painting and hashing, which can leave the upper halves of
+    // the vector registers in use; the engine's plain copies would run slower for it.
+    if (!orv::test::canReadVectorState())
+        GTEST_SKIP() << "this processor does not tell which registers are in use";
+    TfsScript s;
+    s.AddRTTI();
+    s.AddMethod(QStringLiteral("function UpperInUse: Boolean"),
+                [](TfsObject, TfsClass, const QString&, TfsMethodHelper*) { return Value(orv::test::upperHalvesInUse()); });
+    compile(s, "var r: Boolean; function F: Boolean; begin Result := UpperInUse end; begin r := UpperInUse end.");
+    for (bool compiled : {true, false}) {
+        orv::script::vm::setEnabled(compiled);
+        orv::test::spoilUpperHalves();
+        s.Execute();
+        EXPECT_FALSE(s.Variables(QStringLiteral("r")).toBool()) << "run, compiled " << compiled;
+        orv::test::spoilUpperHalves();
+        EXPECT_FALSE(s.CallFunction(QStringLiteral("F"), array({})).toBool()) << "routine, compiled " << compiled;
+    }
+    orv::script::vm::setEnabled(true);
 }
 
 TEST(Component, CallingScriptRoutines)

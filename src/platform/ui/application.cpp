@@ -1,6 +1,7 @@
 #include "platform/ui/application.h"
 
 #include "platform/core/reusedmemory.h"
+#include "platform/core/vectorstate.h"
 #include "platform/core/waitnotice.h"
 #include "platform/ui/dispatch.h"
 #include "platform/ui/services.h"
@@ -154,6 +155,9 @@ void reportCurrentExceptionLater() noexcept
 
 bool Application::notify(QObject* receiver, QEvent* e)
 {
+    // Painting leaves the vector registers' upper halves in use (Qt's fills return without
+    // clearing them): each handler starts with them clear.
+    settleVectorRegisters();
     try {
         return QApplication::notify(receiver, e);
     } catch (...) {

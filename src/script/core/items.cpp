@@ -4,6 +4,7 @@
 
 #include "platform/core/exceptions.h"
 #include "platform/core/reflection.h"
+#include "platform/core/vectorstate.h"
 #include "script/core/objects.h"
 #include "script/core/script.h"
 #include "script/core/stack.h"
@@ -290,6 +291,8 @@ Value TfsProcVariable::GetValue()
     if (head)
         head->SetProgRunning(FProgram);
     FProgram->SetActivation(true);
+    // As at the start of a whole run: hosts call routines from their events and reports.
+    orv::platform::settleVectorRegisters();
     try {
         orv::script::vm::runRoutine(this);
     } catch (...) {

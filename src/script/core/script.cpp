@@ -7,6 +7,7 @@
 
 #include "platform/core/exceptions.h"
 #include "platform/core/text.h"
+#include "platform/core/vectorstate.h"
 #include "script/core/errors.h"
 #include "script/core/objects.h"
 #include "script/core/sysfunctions.h"
@@ -526,6 +527,9 @@ void TfsScript::Execute()
     FErrorMsg.clear();
     FErrorPos.clear();
     FErrorUnit.clear();
+    // The host may come from painting or hashing, which leave the vector registers' upper
+    // halves in use; the engine's own copies and conversions would run slower for it.
+    orv::platform::settleVectorRegisters();
     try {
         orv::script::vm::run(FStatement);
     } catch (...) {
