@@ -101,10 +101,7 @@ TfrmMenuRiepCosti::TfrmMenuRiepCosti(QWidget* owner)
     // Days and months are picked from their lists: typing does nothing, Backspace and
     // Delete empty the field, a text that is none of the list's goes when it is left.
     for (ComboEdit* c : {&txtGiornoInizio, &txtMeseInizio, &txtGiornoFine, &txtMeseFine}) {
-        c->onKeyDown = [c](Word& key, QChar& keyChar, ShiftState) {
-            if (key == vk::Back || key == vk::Delete) c->setText(QString());
-            if (key != vk::Left && key != vk::Right) swallow(key, keyChar);
-        };
+        pickedOnly(*c);
         c->onCanFocus = [c](bool&) { c->setItemIndex(-1); };
     }
     for (ComboEdit* day : {&txtGiornoInizio, &txtGiornoFine})

@@ -429,11 +429,7 @@ TfrmScadenzario::TfrmScadenzario(QWidget* owner)
     // field, the arrows move the caret, every other key does nothing. A text that is no
     // item of the list is emptied when the field is left.
     for (ComboEdit* f : listFields()) {
-        f->onKeyDown = [f](Word& key, QChar& keyChar, ShiftState) {
-            if (key == vk::Left || key == vk::Right) return;
-            if (key == vk::Back || key == vk::Delete) f->setText(QString());
-            swallow(key, keyChar);
-        };
+        pickedOnly(*f);
         f->onExit = [f] { applyListRule(*f); };
         f->onCanFocus = [f](bool&) { f->setItemIndex(-1); };
     }

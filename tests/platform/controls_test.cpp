@@ -33,6 +33,8 @@ using namespace orv::platform::ui;
 using namespace orv::platform::ui;
 using orv::test::GuiTest;
 using orv::test::MessageCall;
+using orv::test::Dragged;
+using orv::test::dragText;
 
 namespace {
 
@@ -512,18 +514,12 @@ QString twoDecimals(const QString& t)
     if (!t.contains(u',')) return t + u",00"_qs;
     return t.endsWith(u',') ? t + u"00"_qs : t;
 }
-// A text dragged from another program and dropped at the start of the control; true when
-// the control took it.
+// True when the control took the text, having said so while it was dragged.
 bool dropText(Control& c, const QString& text)
 {
-    QMimeData dropped;
-    dropped.setText(text);
-    QWidget* w = c.widget();
-    QDragEnterEvent enter(QPoint(2, 5), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &enter);
-    QDropEvent drop(QPointF(2, 5), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &drop);
-    return drop.isAccepted();
+    const Dragged d = dragText(c, text);
+    EXPECT_EQ(d.acceptedOver, d.dropped) << text.toStdString();
+    return d.dropped;
 }
 // A whole number's: decimals rounded half up.
 QString rounded(const QString& t)
@@ -857,12 +853,16 @@ TEST_F(ControlsTest, APasteOrDropThatThePasteRuleRefusesLeavesTheFieldAsItWas)
                                 },
                                 true});
     form->txtNome.setText("abc");
-    const std::pair<const char*, std::function<void(const QString&)>> ways[] = {
-        {"menu", [&](const QString& t) { pasteByMenu(form->txtNome, t); }},
-        {"Ctrl+V", [&](const QString& t) { pasteByKeys(form->txtNome, t); }},
-        {"drop", [&](const QString& t) { EXPECT_FALSE(dropText(form->txtNome, t)); }},
+    const struct {
+        const char* how;
+        const char* brought;
+        std::function<void(const QString&)> paste;
+    } ways[] = {
+        {"menu", "incollato", [&](const QString& t) { pasteByMenu(form->txtNome, t); }},
+        {"Ctrl+V", "incollato", [&](const QString& t) { pasteByKeys(form->txtNome, t); }},
+        {"drop", "trascinato", [&](const QString& t) { EXPECT_FALSE(dropText(form->txtNome, t)); }},
     };
-    for (const auto& [how, paste] : ways) {
+    for (const auto& [how, brought, paste] : ways) {
         form->panInfo.setText("Pronto...");
         form->txtNome.setFocus();
         form->txtNome.selectAll();
@@ -870,14 +870,110 @@ TEST_F(ControlsTest, APasteOrDropThatThePasteRuleRefusesLeavesTheFieldAsItWas)
         paste("a b c d");
         EXPECT_EQ(form->txtNome.text(), "abc") << how;
         EXPECT_EQ(sound.beeps - beeps, 1) << how;
-        EXPECT_EQ(form->panInfo.text(), u"Attenzione: il testo incollato non \u00e8 un codice che il campo possa contenere. Il "
-                                        u"campo non \u00e8 stato modificato."_qs)
+        EXPECT_EQ(form->panInfo.text(), u"Attenzione: il testo "_qs + QString::fromLatin1(brought)
+                                            + u" non \u00e8 un codice che il campo possa contenere. Il "
+                                              u"campo non \u00e8 stato modificato."_qs)
             << how;
     }
     form->txtNome.setFocus();
     form->txtNome.selectAll();
     pasteByMenu(form->txtNome, "x y z");
     EXPECT_EQ(form->txtNome.text(), "xyz");
+}
+
+// A drop the field would refuse is refused while the text is dragged over it, so that
+// the program it comes from keeps its text (a move deletes it there once told the drop was
+// taken); one the field takes goes in whole, and that program is told the action taken.
+// The hint line says why, with one beep for the whole drag.
+TEST_F(ControlsTest, ADragIsJudgedWhileTheTextIsOverTheField)
+{
+    const PasteRule threeLetters{[](const QString& t) -> std::optional<QString> {
+                                     const QString joined = QString(t).remove(u' ');
+                                     if (joined.size() == 3) return joined;
+                                     return std::nullopt;
+                                 },
+                                 true};
+    form->txtNumero.onKeyDown = [](Word& key, QChar& ch, ShiftState) { acceptOnly(key, ch, u","); };
+    form->txtNumero.setNumberInput({true, &twoDecimals});
+    pickedOnly(form->txtProv);
+    const auto swallowDigits = [](Word& key, QChar& ch, ShiftState) {
+        if (ch.isDigit()) swallow(key, ch);
+    };
+    const auto unforeseen = [](QChar) { return Typing::Unforeseen; };
+    const Qt::DropActions both = Qt::CopyAction | Qt::MoveAction;
+    const struct {
+        const char* what;
+        Control* field;
+        std::function<void()> setUp;
+        const char* before;
+        const char* dragged;
+        Qt::DropActions actions;
+        Qt::KeyboardModifiers keys;
+        const char* after;  // nullptr: refused
+        Qt::DropAction told;
+        const char* hint;  // how the hint line's refusal starts; nullptr: none
+    } cases[] = {
+        {"a text the paste rule refuses", &form->txtNome, [&] { form->txtNome.setPasteRule(threeLetters); }, "",
+         "a b c d", both, Qt::ShiftModifier, nullptr, Qt::IgnoreAction,
+         "Attenzione: il testo trascinato non \u00e8 un codice che il campo possa contenere."},
+        {"a text the paste rule takes, moved", &form->txtNome, [&] { form->txtNome.setPasteRule(threeLetters); }, "",
+         "x y z", both, Qt::ShiftModifier, "xyz", Qt::MoveAction, nullptr},
+        {"a text the paste rule takes, copied", &form->txtNome, [&] { form->txtNome.setPasteRule(threeLetters); }, "",
+         "x y z", both, Qt::NoModifier, "xyz", Qt::CopyAction, nullptr},
+        {"not a number", &form->txtNumero, {}, "0,00", "12.50", both, Qt::ShiftModifier, nullptr, Qt::IgnoreAction,
+         "Attenzione: il testo trascinato non \u00e8 un numero che il campo possa contenere."},
+        {"a number too long", &form->txtNumero, {}, "0,00", "123456", both, Qt::ShiftModifier, nullptr, Qt::IgnoreAction,
+         "Attenzione: il testo trascinato non \u00e8 un numero"},
+        {"a number", &form->txtNumero, {}, "0,00", "1.234", both, Qt::ShiftModifier, "1234", Qt::MoveAction, nullptr},
+        {"no room for the whole text", &form->txtNome, [&] { form->txtNome.setMaxLength(4); }, "ab", "cde", both,
+         Qt::ShiftModifier, nullptr, Qt::IgnoreAction,
+         "Attenzione: il testo trascinato \u00e8 pi\u00f9 lungo di quanto il campo possa contenere."},
+        {"room for the whole text", &form->txtNome, [&] { form->txtNome.setMaxLength(4); }, "ab", "cd", both,
+         Qt::ShiftModifier, "cdab", Qt::MoveAction, nullptr},
+        {"a field picked from its list", &form->txtProv, {}, "MI", "RM", both, Qt::ShiftModifier, nullptr,
+         Qt::IgnoreAction, "Attenzione: il testo trascinato contiene caratteri che il campo non accetta."},
+        {"a key handler that decides as it goes, copy offered", &form->txtNome,
+         [&] {
+             form->txtNome.onKeyDown = swallowDigits;
+             form->txtNome.foreseenTyping = unforeseen;
+         },
+         "", "a1b2", both, Qt::ShiftModifier, "ab", Qt::CopyAction, nullptr},
+        {"a key handler that decides as it goes, a move only", &form->txtNome,
+         [&] {
+             form->txtNome.onKeyDown = swallowDigits;
+             form->txtNome.foreseenTyping = unforeseen;
+         },
+         "", "a1b2", Qt::MoveAction, Qt::NoModifier, nullptr, Qt::IgnoreAction,
+         "Attenzione: il campo pu\u00f2 prendere il testo trascinato soltanto come copia."},
+        {"a read-only field", &form->txtNome, [&] { form->txtNome.setReadOnly(true); }, "fisso", "x", both,
+         Qt::ShiftModifier, nullptr, Qt::IgnoreAction, nullptr},
+    };
+    const auto textOf = [](Control* c) {
+        if (auto* e = dynamic_cast<Edit*>(c)) return e->text();
+        return static_cast<ComboEdit*>(c)->text();
+    };
+    for (const auto& c : cases) {
+        form->txtNome.setPasteRule({});
+        form->txtNome.setMaxLength(0);
+        form->txtNome.setReadOnly(false);
+        form->txtNome.onKeyDown = nullptr;
+        form->txtNome.foreseenTyping = nullptr;
+        if (c.setUp) c.setUp();
+        if (auto* e = dynamic_cast<Edit*>(c.field)) e->setText(QString::fromUtf8(c.before));
+        else static_cast<ComboEdit*>(c.field)->setText(QString::fromUtf8(c.before));
+        c.field->setFocus();
+        form->panInfo.setText("Pronto...");
+        const int beeps = sound.beeps;
+        const Dragged d = dragText(*c.field, QString::fromUtf8(c.dragged), c.actions, c.keys);
+        EXPECT_EQ(d.acceptedOver, c.after != nullptr) << c.what;
+        EXPECT_EQ(d.toldOver, c.told) << c.what;
+        EXPECT_EQ(d.dropped, c.after != nullptr) << c.what;
+        EXPECT_EQ(d.told, c.told) << c.what;
+        EXPECT_EQ(textOf(c.field), QString::fromUtf8(c.after ? c.after : c.before)) << c.what;
+        EXPECT_EQ(sound.beeps - beeps, c.hint ? 1 : 0) << c.what;
+        if (c.hint) EXPECT_TRUE(form->panInfo.text().startsWith(QString::fromUtf8(c.hint))) << c.what << ": " << form->panInfo.text().toStdString();
+        else EXPECT_EQ(form->panInfo.text(), "Pronto...") << c.what;
+    }
 }
 
 TEST_F(ControlsTest, UndoTakesBackAPasteWhetherCutOrNot)

@@ -72,6 +72,41 @@ TEST_F(ScriptWindows, KeyAndMouseEventsReachTheProcedures)
     delete form;
 }
 
+// What a script's key procedure keeps of a text is known only once it has run: a text
+// dragged over its edit from another program is taken only as a copy, so that whatever
+// the procedure keeps, the program it came from keeps the whole; an edit without one takes
+// a move as a move.
+TEST_F(ScriptWindows, AnEditWithAKeyProcedureTakesADraggedTextOnlyAsACopy)
+{
+    auto s = compile("var f: TForm; e, plain: TEdit; "
+                     "procedure KeyDown(Sender: TObject; var Key: Word; var KeyChar: Char; Shift: Integer); "
+                     "begin if KeyChar = 'x' then begin Key := 0; KeyChar := #0 end end; "
+                     "procedure Build; begin f := TForm.CreateNew(nil); e := TEdit.Create(f); e.Parent := f; "
+                     "e.SetBounds(5, 5, 100, 24); e.OnKeyDown := @KeyDown; plain := TEdit.Create(f); plain.Parent := f; "
+                     "plain.SetBounds(5, 40, 100, 24) end; "
+                     "begin end.");
+    s->CallFunction(QStringLiteral("Build"), Value());
+    auto* form = object<FormObject>(*s, "f");
+    auto* edit = object<EditObject>(*s, "e");
+    auto* plain = object<EditObject>(*s, "plain");
+    ASSERT_TRUE(form && edit && plain);
+    showAndActivate(form->window());
+    const Qt::DropActions both = Qt::CopyAction | Qt::MoveAction;
+    orv::test::Dragged d = orv::test::dragText(edit->control(), QStringLiteral("axb"), both, Qt::ShiftModifier);
+    EXPECT_EQ(d.toldOver, Qt::CopyAction);
+    EXPECT_EQ(d.told, Qt::CopyAction);
+    EXPECT_EQ(edit->Text(), QStringLiteral("ab"));
+    const int beeps = sound.beeps;
+    d = orv::test::dragText(edit->control(), QStringLiteral("cd"), Qt::MoveAction);
+    EXPECT_FALSE(d.acceptedOver || d.dropped);
+    EXPECT_EQ(edit->Text(), QStringLiteral("ab"));
+    EXPECT_EQ(sound.beeps - beeps, 1);
+    d = orv::test::dragText(plain->control(), QStringLiteral("axb"), both, Qt::ShiftModifier);
+    EXPECT_EQ(d.told, Qt::MoveAction);
+    EXPECT_EQ(plain->Text(), QStringLiteral("axb"));
+    delete form;
+}
+
 TEST_F(ScriptWindows, CloseQueryAndCloseAction)
 {
     auto s = compile("var f: TForm; allow: Boolean; closed: Integer; "

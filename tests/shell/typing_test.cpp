@@ -426,14 +426,16 @@ protected:
         };
     }
 
-    enum class Way { Focused, Unfocused, MiddleButton };
+    enum class Way { Focused, Unfocused, MiddleButton, Dragged };
 
     // Each text of kPastes pasted into every number field of every editor, on a new card:
     // the field's text after the paste, a beep for each refusal, and the record Save
-    // stores, read back from the archive.
+    // stores, read back from the archive. A text dragged from another program is judged
+    // while it is over the field: the program it comes from learns then whether it was
+    // taken.
     void pasteIntoEveryNumberField(Way way)
     {
-        const char* const wayName[] = {"menu, focused", "menu, not focused", "middle button"};
+        const char* const wayName[] = {"menu, focused", "menu, not focused", "middle button", "dragged"};
         for (const EditorCase& c : editorCases()) {
             Form& editor = c.open();
             const auto field = [&](const NumberField& f) -> Edit& { return editor.control<Edit>(QString::fromLatin1(f.name)); };
@@ -471,10 +473,18 @@ protected:
                     case Way::MiddleButton:
                         ASSERT_TRUE(pasteByMiddleButton(e, pasted));
                         break;
+                    case Way::Dragged: {
+                        editor.findControl(QString::fromLatin1(c.textField))->setFocus();
+                        const Dragged d = dragText(e, pasted, Qt::CopyAction | Qt::MoveAction, Qt::ShiftModifier);
+                        const Qt::DropAction told = p.in(f.takes).shown ? Qt::MoveAction : Qt::IgnoreAction;
+                        EXPECT_EQ(d.toldOver, told) << where(f);
+                        EXPECT_EQ(d.told, told) << where(f);
+                        break;
+                    }
                     }
                     const Outcome& o = p.in(f.takes);
                     refused += o.shown ? 0 : 1;
-                    const char* shown = way == Way::Unfocused ? o.stored : o.shown;
+                    const char* shown = way == Way::Unfocused || way == Way::Dragged ? o.stored : o.shown;
                     EXPECT_EQ(e.text(), shown ? QString::fromUtf8(shown) : before) << where(f);
                     // The refusal names the field as the window shows it.
                     if (!o.shown) {
@@ -758,6 +768,8 @@ TEST_F(TypingTest, APasteIntoANumberFieldIsTakenWholeOrRefusedWhole)
     pasteIntoEveryNumberField(Way::Focused);
     pasteIntoEveryNumberField(Way::Unfocused);
 }
+
+TEST_F(TypingTest, ADropIntoANumberFieldIsJudgedWhileTheTextIsDragged) { pasteIntoEveryNumberField(Way::Dragged); }
 
 // The stock window's two quantities, through the real clipboard: each text pasted into
 // the current stock, where the window opens, and into the quantity, each reached by the
@@ -1157,7 +1169,8 @@ TEST_F(TypingTest, APrintedIbanOrCardNumberIsPastedWhole)
 
 // A tax code as it is printed, in groups split by blanks of any width, tabs or line
 // breaks, in lower case, and a company's eleven digits in groups, pasted into every
-// tax-code field of every editor (its menu, Ctrl+V, the middle button): joined, shown and
+// tax-code field of every editor (its menu, Ctrl+V, the middle button, a drag from another
+// program): joined, shown and
 // stored whole, and judged valid by its checker. A text that is no tax code once joined
 // (too short, too long, other characters) is refused whole: the field keeps what it
 // showed, a beep and the hint line, which names the field by its caption, say so.
@@ -1220,9 +1233,10 @@ TEST_F(TypingTest, ATaxCodePrintedInGroupsIsPastedWholeIntoEveryTaxCodeField)
                 auto& field = editor.control<Edit>(QString::fromLatin1(f));
                 field.setText(QString());
                 click(field);
-                switch (way++ % 3) {
+                switch (way++ % 4) {
                 case 0: pasteByMenu(field, p.printed); break;
                 case 1: pasteByKeys(field, p.printed); break;
+                case 2: EXPECT_EQ(dragText(field, p.printed).toldOver, Qt::CopyAction) << where << " " << f; break;
                 default:
                     if (!selection || !pasteByMiddleButton(field, p.printed)) pasteByMenu(field, p.printed);
                 }
@@ -1253,6 +1267,16 @@ TEST_F(TypingTest, ATaxCodePrintedInGroupsIsPastedWholeIntoEveryTaxCodeField)
                 EXPECT_EQ(sound.beeps - beeps, 1) << where;
                 EXPECT_EQ(editor.control<Label>(u"panInfo"_qs).text(),
                           u"Attenzione: il testo incollato non \u00e8 un codice che il campo %1 possa contenere. Il campo "
+                          u"non \u00e8 stato modificato."_qs.arg(caption))
+                    << where;
+                // Dragged from another program, offered as a move: refused while it is over
+                // the field, so that program keeps it.
+                const Dragged d = dragText(field, QString::fromUtf8(text), Qt::MoveAction);
+                EXPECT_FALSE(d.acceptedOver || d.dropped) << where;
+                EXPECT_EQ(field.text(), code) << where;
+                EXPECT_EQ(sound.beeps - beeps, 2) << where;
+                EXPECT_EQ(editor.control<Label>(u"panInfo"_qs).text(),
+                          u"Attenzione: il testo trascinato non \u00e8 un codice che il campo %1 possa contenere. Il campo "
                           u"non \u00e8 stato modificato."_qs.arg(caption))
                     << where;
             }

@@ -52,6 +52,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace orv::platform::ui {
 
@@ -137,31 +138,40 @@ void separateUndoStep(QLineEdit* le)
     le->setCursorPosition(at);
 }
 
-// Why a paste was refused whole.
-enum class Refusal { NotANumber, NotACode, TooLong };
+// Why a paste or a drop was refused whole.
+enum class Refusal { NotANumber, NotACode, TooLong, NotTyped, CopyOnly };
+// How a text reaches a field besides typing.
+enum class Brought { Pasted, Dragged };
 
-// A paste refused whole: the text stays, a beep and the window's hint line say why,
-// naming the field by its caption where the window shows one.
-void tellPasteRefused(Control& c, Refusal why)
+// A paste or a drop refused whole: the text stays, a beep and the window's hint line say
+// why, naming the field by its caption where the window shows one.
+void tellRefused(Control& c, Refusal why, Brought how)
 {
     sound().beep();
     Form* f = c.form();
     if (!f) return;
     const QString caption = f->captionOf(c.name());
     const QString field = caption.isEmpty() ? QStringLiteral("il campo") : QStringLiteral("il campo \"%1\"").arg(caption);
-    QString text;
+    const QString text = how == Brought::Pasted ? QStringLiteral("il testo incollato") : QStringLiteral("il testo trascinato");
+    QString told;
     switch (why) {
     case Refusal::NotANumber:
-        text = QStringLiteral("Attenzione: il testo incollato non \u00e8 un numero che %1 possa contenere.");
+        told = QStringLiteral("Attenzione: %1 non \u00e8 un numero che %2 possa contenere.").arg(text, field);
         break;
     case Refusal::NotACode:
-        text = QStringLiteral("Attenzione: il testo incollato non \u00e8 un codice che %1 possa contenere.");
+        told = QStringLiteral("Attenzione: %1 non \u00e8 un codice che %2 possa contenere.").arg(text, field);
         break;
     case Refusal::TooLong:
-        text = QStringLiteral("Attenzione: il testo incollato \u00e8 pi\u00f9 lungo di quanto %1 possa contenere.");
+        told = QStringLiteral("Attenzione: %1 \u00e8 pi\u00f9 lungo di quanto %2 possa contenere.").arg(text, field);
+        break;
+    case Refusal::NotTyped:
+        told = QStringLiteral("Attenzione: %1 contiene caratteri che %2 non accetta.").arg(text, field);
+        break;
+    case Refusal::CopyOnly:
+        told = QStringLiteral("Attenzione: %1 pu\u00f2 prendere %2 soltanto come copia.").arg(field, text);
         break;
     }
-    f->tellRefusal(text.arg(field) + QStringLiteral(" Il campo non \u00e8 stato modificato."));
+    f->tellRefusal(told + QStringLiteral(" Il campo non \u00e8 stato modificato."));
 }
 
 // A step of the user's went through: a refusal told in the window's hint line is over.
@@ -192,17 +202,17 @@ public:
 
     void pasteTyped(QClipboard::Mode mode = QClipboard::Clipboard)
     {
-        if (!isReadOnly()) insertPasted(QGuiApplication::clipboard()->text(mode));
+        if (!isReadOnly()) insertPasted(QGuiApplication::clipboard()->text(mode), Brought::Pasted);
     }
 
     // What a paste or a drop brings, over the selection or at the caret; false when
     // nothing was taken.
-    bool insertPasted(const QString& brought)
+    bool insertPasted(const QString& brought, Brought how)
     {
         const std::optional<QString> tidied = tidiedLine(brought);
-        if (!tidied) return refuse(Refusal::NotACode);
+        if (!tidied) return refuse(Refusal::NotACode, how);
         const QString& line = *tidied;
-        if (edit && edit->numberInput()) return insertNumber(line, *edit->numberInput());
+        if (edit && edit->numberInput()) return insertNumber(line, how);
         const bool whole = edit && edit->pasteRule().whole;
         QPointer<LineEditWidget> self(this);
         const QString before = text();
@@ -215,7 +225,7 @@ public:
         // is now.
         if (text() != before) std::tie(from, to) = insertionRange();
         const qsizetype fits = room(from, to);
-        if (whole && fits >= 0 && typed.size() > fits) return refuse(Refusal::TooLong);
+        if (whole && fits >= 0 && typed.size() > fits) return refuse(Refusal::TooLong, how);
         typed.truncate(fittingLength(typed, fits));
         if (typed.isEmpty()) return false;
         putText(from, to, typed);
@@ -303,59 +313,131 @@ protected:
         }
         QLineEdit::mouseReleaseEvent(e);
     }
+    // A text dragged over the field is judged as its drop would be, before anything is
+    // typed: the program it comes from learns now whether the field takes it, and keeps it
+    // when not (a source that moves its text deletes it once told the drop was taken).
+    void dragEnterEvent(QDragEnterEvent* e) override
+    {
+        dragOver(e);
+        // The answer is the move's that always follows: the field stays the drag's target
+        // whatever it says here, so that the moves keep coming (and the drop, and the
+        // leave): a number may fit at one place of the text and not at another.
+        if (!isReadOnly() && e->mimeData() && e->mimeData()->hasText()) e->accept();
+    }
+    void dragMoveEvent(QDragMoveEvent* e) override { dragOver(e); }
+    void dragLeaveEvent(QDragLeaveEvent* e) override
+    {
+        toldOver_.reset();
+        QLineEdit::dragLeaveEvent(e);
+    }
     void dropEvent(QDropEvent* e) override
     {
-        const QMimeData* mime = e->mimeData();
-        if (isReadOnly() || !mime || !mime->hasText()) {
-            QLineEdit::dropEvent(e);
+        const DropPlan plan = planDrop(*e);
+        const std::optional<Refusal> told = std::exchange(toldOver_, std::nullopt);
+        if (!plan.taken) {
+            if (plan.why && plan.why != told) refuse(*plan.why, Brought::Dragged);
+            e->ignore();
             return;
         }
+        QPointer<LineEditWidget> self(this);
         if (edit && edit->numberInput()) {
             // Where it is dropped, as a paste there.
             setCursorPosition(cursorPositionAt(e->position().toPoint()));
-            QPointer<LineEditWidget> self(this);
-            const bool taken = insertPasted(mime->text());
+            const bool taken = insertPasted(e->mimeData()->text(), Brought::Dragged);
             if (!self) return;
             if (!taken) {
                 e->ignore();
                 return;
             }
-            e->setDropAction(Qt::CopyAction);
-            e->accept();
-            return;
+        } else {
+            const QString line = owner ? owner->typedThrough(plan.line, -1) : plan.line;
+            if (!self) return;
+            if (line.isEmpty()) {
+                e->ignore();
+                return;
+            }
+            QMimeData typed;
+            typed.setText(line);
+            QDropEvent copy(e->position(), e->possibleActions(), &typed, e->buttons(), e->modifiers(), e->type());
+            copy.setDropAction(plan.action);
+            QLineEdit::dropEvent(&copy);
+            if (!self) return;
+            if (!copy.isAccepted()) {
+                e->ignore();
+                return;
+            }
+            stepTaken(owner);
         }
-        const std::optional<QString> tidied = tidiedLine(mime->text());
-        if (!tidied) {
-            refuse(Refusal::NotACode);
-            e->ignore();
-            return;
-        }
-        QPointer<LineEditWidget> self(this);
-        const QString composed = joinedAfter({}, *tidied).text;
-        const QString line = owner ? owner->typedThrough(composed, -1) : composed;
-        if (!self) return;
-        if (line.isEmpty()) {
-            e->ignore();
-            return;
-        }
-        // A drop from elsewhere goes in beside the whole text.
-        if (edit && edit->pasteRule().whole && e->source() != this && maxLength && *maxLength > 0
-            && line.size() > *maxLength - text().size()) {
-            refuse(Refusal::TooLong);
-            e->ignore();
-            return;
-        }
-        QMimeData typed;
-        typed.setText(line);
-        QDropEvent copy(e->position(), e->possibleActions(), &typed, e->buttons(), e->modifiers(), e->type());
-        copy.setDropAction(e->dropAction());
-        QLineEdit::dropEvent(&copy);
-        e->setDropAction(copy.dropAction());
-        e->setAccepted(copy.isAccepted());
-        if (self && copy.isAccepted()) stepTaken(owner);
+        e->setDropAction(plan.action);
+        e->accept();
     }
 
 private:
+    // What dropping a dragged text here would do. `why` tells a refusal the user hears
+    // of; a text the field could never take (a read-only field, no text) is refused
+    // without a word, as a label refuses it.
+    struct DropPlan {
+        bool taken = false;
+        std::optional<Refusal> why;
+        Qt::DropAction action = Qt::IgnoreAction;
+        QString line;  // a text field's, before the key handler hears it at the drop
+    };
+    DropPlan planDrop(const QDropEvent& e)
+    {
+        DropPlan plan;
+        const QMimeData* mime = e.mimeData();
+        if (isReadOnly() || !mime || !mime->hasText()) return plan;
+        const auto refused = [&plan](Refusal why) {
+            plan.why = why;
+            return plan;
+        };
+        const std::optional<QString> tidied = tidiedLine(mime->text());
+        if (!tidied) return refused(Refusal::NotACode);
+        plan.action = e.proposedAction();
+        if (edit && edit->numberInput()) {
+            const int at = cursorPositionAt(e.position().toPoint());
+            if (!planNumber(*tidied, at, at)) return refused(Refusal::NotANumber);
+            plan.taken = true;
+            return plan;
+        }
+        plan.line = joinedAfter({}, *tidied).text;
+        if (plan.line.isEmpty()) return plan;
+        bool copyOnly = false;
+        if (owner && owner->foreseenTyping)
+            for (QChar c : plan.line) {
+                const Typing typing = owner->foreseenTyping(c);
+                if (typing == Typing::TakenOut) return refused(Refusal::NotTyped);
+                copyOnly = copyOnly || typing == Typing::Unforeseen;
+            }
+        // A drop from elsewhere goes in beside the whole text, and only whole: the source
+        // of a move gives all of it away.
+        if (e.source() != this && maxLength && *maxLength > 0 && plan.line.size() > *maxLength - text().size())
+            return refused(Refusal::TooLong);
+        if (copyOnly) {
+            if (!(e.possibleActions() & Qt::CopyAction)) return refused(Refusal::CopyOnly);
+            plan.action = Qt::CopyAction;
+        }
+        plan.taken = true;
+        return plan;
+    }
+
+    void dragOver(QDragMoveEvent* e)
+    {
+        const DropPlan plan = planDrop(*e);
+        if (!plan.taken) {
+            e->ignore();
+            // Told once while the verdict stands, not at every move of the pointer.
+            if (plan.why && plan.why != toldOver_) refuse(*plan.why, Brought::Dragged);
+            toldOver_ = plan.why;
+            return;
+        }
+        // Over a place where a number fits after one where it did not.
+        if (std::exchange(toldOver_, std::nullopt)) stepTaken(owner);
+        QLineEdit::dragMoveEvent(e);  // the caret follows the pointer
+        e->setDropAction(plan.action);
+        e->accept();
+    }
+
     // What a paste or a drop brings: on one line and trimmed, tidied by the field's rule;
     // nothing where the rule refuses it.
     std::optional<QString> tidiedLine(const QString& brought) const
@@ -391,65 +473,73 @@ private:
         separateUndoStep(this);
     }
 
-    // A number pasted or dropped into a number field (Edit::setNumberInput).
-    bool insertNumber(const QString& brought, const NumberInput& number)
+    // A number brought in place of the text from `from` to `to` (over the whole text where
+    // that is only the field's zero): what goes where, or nothing where the field refuses it.
+    struct NumberPlan {
+        QString put;
+        qsizetype from, to;
+    };
+    std::optional<NumberPlan> planNumber(const QString& brought, qsizetype from, qsizetype to) const
     {
+        const NumberInput& number = *edit->numberInput();
         const std::optional<QString> pasted = pastedNumber(brought);
-        if (!pasted) return refuse(Refusal::NotANumber);
+        if (!pasted) return std::nullopt;
         const QString before = text();
-        qsizetype from = cursorPosition(), to = from;
         if (onlyZero(before)) {
             from = 0;
             to = before.size();
-        } else if (hasSelectedText()) {
-            from = selectionStart();
-            to = selectionEnd();
         }
         const QString composed = before.left(from) + *pasted + before.mid(to);
         const int limit = maxLength && *maxLength > 0 ? *maxLength : number.length;
-        QString put = *pasted;
-        if (!typedNumber(composed, true)) return refuse(Refusal::NotANumber);
+        if (!typedNumber(composed, true)) return std::nullopt;
         if (composed.contains(u',') && !number.decimals) {
             // A field of whole numbers holds what its leaving rule makes of a decimal.
-            if (!number.leaving) return refuse(Refusal::NotANumber);
-            put = number.leaving(composed);
-            from = 0;
-            to = before.size();
-            if (!typedNumber(put, false) || (limit > 0 && put.size() > limit)) return refuse(Refusal::NotANumber);
-        } else {
-            if (limit > 0 && composed.size() > limit) return refuse(Refusal::NotANumber);
-            // Nobody will leave a field that never had the focus: the paste is complete.
-            if (!owner->isFocused() && number.leaving) {
-                put = number.leaving(composed);
-                from = 0;
-                to = before.size();
-            }
+            if (!number.leaving) return std::nullopt;
+            const QString put = number.leaving(composed);
+            if (!typedNumber(put, false) || (limit > 0 && put.size() > limit)) return std::nullopt;
+            return NumberPlan{put, 0, before.size()};
         }
+        if (limit > 0 && composed.size() > limit) return std::nullopt;
+        // Nobody will leave a field that never had the focus: the paste is complete.
+        if (!owner->isFocused() && number.leaving) return NumberPlan{number.leaving(composed), 0, before.size()};
+        return NumberPlan{*pasted, from, to};
+    }
+
+    // A number pasted or dropped into a number field (Edit::setNumberInput).
+    bool insertNumber(const QString& brought, Brought how)
+    {
+        const auto [from, to] = insertionRange();
+        const std::optional<NumberPlan> plan = planNumber(brought, from, to);
+        if (!plan) return refuse(Refusal::NotANumber, how);
+        const QString before = text();
         // The field's key handler sees each character as typing them would (a document's
         // row empties its amount); a character it would not type refuses the paste.
         QPointer<LineEditWidget> self(this);
-        const QString typed = owner->typedThrough(put, -1);
+        const QString typed = owner->typedThrough(plan->put, -1);
         if (!self) return false;
-        if (typed != put) return refuse(Refusal::NotANumber);
+        if (typed != plan->put) return refuse(Refusal::NotANumber, how);
         // A handler may have changed the text meanwhile (the stock window empties a full
         // field): the number goes where the caret is now.
-        if (text() == before) setSelection(int(from), int(to - from));
+        if (text() == before) setSelection(int(plan->from), int(plan->to - plan->from));
         separateUndoStep(this);
         auto* limitCheck = static_cast<LengthLimit*>(const_cast<QValidator*>(validator()));
         // The leaving rule may write more than typing may ("1234567890,00").
         if (limitCheck) limitCheck->byCode = true;
-        insert(put);
+        insert(plan->put);
         if (limitCheck) limitCheck->byCode = false;
         separateUndoStep(this);
         stepTaken(owner);
         return true;
     }
 
-    bool refuse(Refusal why)
+    bool refuse(Refusal why, Brought how)
     {
-        if (owner) tellPasteRefused(*owner, why);
+        if (owner) tellRefused(*owner, why, how);
         return false;
     }
+
+    // The refusal told while the drag under way is over the field.
+    std::optional<Refusal> toldOver_;
 };
 
 // Wires a line edit (of an Edit or a ComboEdit) to OnChange / OnTyping.

@@ -23,8 +23,12 @@
 //  - what is typed, pasted, dropped or committed by an input method is composed before the
 //    maximum length counts it: a letter and its combining mark become the one character
 //    they make, also when the mark comes after the letter is in the field (joinedAfter());
-//  - a paste refused is told in the window's hint line, which names the field by its
-//    caption, until the user's next step that goes through (Form::tellRefusal);
+//  - a text dragged over an edit is judged there as its drop would be: one the field
+//    would refuse (its paste rule, its filter, no room for the whole text) is refused
+//    while it is dragged, so the program it comes from is told nothing was taken and
+//    keeps it; one it takes goes in whole, and the source is told the action taken;
+//  - a paste or a drag refused is told in the window's hint line, which names the field
+//    by its caption, until the user's next step that goes through (Form::tellRefusal);
 //  - a window that opens with the focus in an edit selects its text, as the Tab key does;
 //  - clickable images never take the focus; buttons do, so an edit's OnExit runs first.
 // Every handler runs through fire() (dispatch.h): an exception shows the general error
@@ -98,6 +102,9 @@ using PaintHandler = std::function<void(QPainter& p, const QRectF& r)>;
 
 class Control;
 
+// What typing a character does in a control (Control::foreseenTyping).
+enum class Typing { Kept, TakenOut, Unforeseen };
+
 // What a drag carries from its source control to the control it is dropped on.
 struct DragObject {
     Control* source = nullptr;
@@ -168,6 +175,12 @@ public:
     CanFocusHandler onCanFocus;
     KeyHandler onKeyDown;
     KeyHandler onKeyUp;
+    // What OnKeyDown makes of a typed character, told before it hears it: a text dragged
+    // over the field is judged while it is dragged, long before anything is typed. Unset:
+    // every character is kept. A handler that takes characters out says which; one that
+    // decides as it goes (a script's) says Unforeseen, and a drop is then taken only as a
+    // copy, so the text stays where it came from whatever the handler keeps of it.
+    std::function<Typing(QChar)> foreseenTyping;
     MouseHandler onMouseDown;
     MouseHandler onMouseUp;
     MouseMoveHandler onMouseMove;

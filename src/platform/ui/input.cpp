@@ -36,6 +36,17 @@ bool acceptOnly(Word& key, QChar& keyChar, QStringView extra)
     return true;
 }
 
+void pickedOnly(ComboEdit& field)
+{
+    ComboEdit* f = &field;
+    f->onKeyDown = [f](Word& key, QChar& keyChar, ShiftState) {
+        if (key == vk::Left || key == vk::Right) return;
+        if (key == vk::Back || key == vk::Delete) f->setText(QString());
+        swallow(key, keyChar);
+    };
+    f->foreseenTyping = [](QChar) { return Typing::TakenOut; };
+}
+
 void chainEnter(std::initializer_list<Control*> controls, bool wrap)
 {
     const std::vector<Control*> list(controls);

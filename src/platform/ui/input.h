@@ -7,6 +7,7 @@
 //  - key filters for OnKeyDown: swallow(), and acceptOnly() which lets the editing keys
 //    Backspace, Delete, Left and Right pass and swallows every other key whose character
 //    is not among the accepted ones (keys without a character included, Tab too);
+//    pickedOnly() makes a list's field take nothing typed;
 //  - Enter chains: chainEnter() makes Enter in each control move the focus to the next.
 #include "platform/ui/controls.h"
 
@@ -33,6 +34,11 @@ inline bool isEditingKey(Word key) { return key == vk::Back || key == vk::Delete
 // key types the comma, whatever the layout makes it type). Returns true when the key was
 // swallowed.
 bool acceptOnly(Word& key, QChar& keyChar, QStringView extra = {});
+
+// A field whose value is picked from its list, never typed: Backspace and Delete empty
+// it, Left and Right move the caret, every other key does nothing, and a text dragged
+// over it is refused there.
+void pickedOnly(ComboEdit& field);
 
 // Enter (key code 13) in controls[i] moves the focus to controls[i + 1]; with `wrap` the
 // last leads back to the first. Enter does nothing else there; every other key still

@@ -773,6 +773,10 @@ ControlObject::ControlObject(platform::ui::Control* control, bool container, Com
         if (auto* e = bound<TfsKeyEvent>("OnKeyDown"))
             e->DoEvent(this, key, ch, shiftBits(shift));
     };
+    // What a script's handler keeps of a key is known only once it has run.
+    c.foreseenTyping = [this](QChar) {
+        return bound<TfsKeyEvent>("OnKeyDown") ? platform::ui::Typing::Unforeseen : platform::ui::Typing::Kept;
+    };
     c.onKeyUp = [this](platform::ui::Word& key, QChar& ch, platform::ui::ShiftState shift) {
         if (auto* e = bound<TfsKeyEvent>("OnKeyUp"))
             e->DoEvent(this, key, ch, shiftBits(shift));
@@ -1047,6 +1051,7 @@ ControlObject::~ControlObject()
     c.onClick = c.onDblClick = c.onEnter = c.onExit = nullptr;
     c.onCanFocus = nullptr;
     c.onKeyDown = c.onKeyUp = nullptr;
+    c.foreseenTyping = nullptr;
     c.onMouseDown = c.onMouseUp = nullptr;
     c.onMouseMove = nullptr;
     c.onMouseWheel = nullptr;

@@ -8,6 +8,8 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTimer>
@@ -255,6 +257,32 @@ bool GuiTest::pasteByMiddleButton(platform::ui::Control& c, const QString& text)
     if (!le) return false;
     QTest::mouseClick(le, Qt::MiddleButton, Qt::NoModifier, le->rect().center());
     return true;
+}
+
+Dragged dragText(platform::ui::Control& c, const QString& text, Qt::DropActions actions, Qt::KeyboardModifiers keys)
+{
+    QMimeData dragged;
+    dragged.setText(text);
+    QLineEdit* w = lineEditOf(c);
+    EXPECT_TRUE(w) << c.name().toStdString();
+    if (!w) return {};
+    const QPoint at(3, w->height() / 2);
+    Dragged d;
+    QDragEnterEvent enter(at, actions, &dragged, Qt::LeftButton, keys);
+    QApplication::sendEvent(w, &enter);
+    // The move that always follows the enter starts from the enter's answer.
+    QDragMoveEvent move(at, actions, &dragged, Qt::LeftButton, keys);
+    move.setDropAction(enter.dropAction());
+    move.setAccepted(enter.isAccepted());
+    QApplication::sendEvent(w, &move);
+    d.acceptedOver = move.isAccepted();
+    d.toldOver = d.acceptedOver ? move.dropAction() : Qt::IgnoreAction;
+    QDropEvent drop(at, actions, &dragged, Qt::LeftButton, keys);
+    drop.setDropAction(move.dropAction());
+    QApplication::sendEvent(w, &drop);
+    d.dropped = drop.isAccepted();
+    d.told = d.dropped ? drop.dropAction() : Qt::IgnoreAction;
+    return d;
 }
 
 void GuiTest::showAndActivate(platform::ui::Form& f)

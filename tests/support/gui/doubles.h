@@ -91,6 +91,22 @@ public:
     QDateTime now() const override { return at; }
 };
 
+// What a drag of a text over a field was told: at the last move, which the program
+// dragging reads as the drag goes on, and at the drop.
+struct Dragged {
+    bool acceptedOver = false;
+    Qt::DropAction toldOver = Qt::IgnoreAction;
+    bool dropped = false;
+    Qt::DropAction told = Qt::IgnoreAction;
+};
+
+// A text dragged from another program over the control's text and dropped near its
+// start, as the window hands a drag on: an enter, a move, then the drop (sent whatever
+// the move was told, as some programs do). Shift makes the drag propose a move, as it
+// does for the program dragging; without it a copy is proposed where one is offered.
+Dragged dragText(platform::ui::Control& c, const QString& text, Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction,
+                 Qt::KeyboardModifiers keys = Qt::NoModifier);
+
 class GuiTest : public ::testing::Test {
 protected:
     FakeMessages messages;
