@@ -1255,6 +1255,10 @@ TEST_F(TypingTest, ATaxCodePrintedInGroupsIsPastedWholeIntoEveryTaxCodeField)
         for (const char* f : fields) {
             auto& field = editor.control<Edit>(QString::fromLatin1(f));
             const QString caption = u"\""_qs + shownCaption(editor, field) + u'"';
+            const auto refusal = [&](const char* brought) {
+                return u"Attenzione: il testo %1 non \u00e8 un codice che il campo %2 possa contenere. Il campo non \u00e8 "
+                       u"stato modificato."_qs.arg(QString::fromLatin1(brought), caption);
+            };
             field.setText(code);
             for (const char* text : refused) {
                 const std::string where = std::string(name) + " " + f + " <- " + text;
@@ -1265,20 +1269,14 @@ TEST_F(TypingTest, ATaxCodePrintedInGroupsIsPastedWholeIntoEveryTaxCodeField)
                 else pasteByMenu(field, QString::fromUtf8(text));
                 EXPECT_EQ(field.text(), code) << where;
                 EXPECT_EQ(sound.beeps - beeps, 1) << where;
-                EXPECT_EQ(editor.control<Label>(u"panInfo"_qs).text(),
-                          u"Attenzione: il testo incollato non \u00e8 un codice che il campo %1 possa contenere. Il campo "
-                          u"non \u00e8 stato modificato."_qs.arg(caption))
-                    << where;
+                EXPECT_EQ(editor.control<Label>(u"panInfo"_qs).text(), refusal("incollato")) << where;
                 // Dragged from another program, offered as a move: refused while it is over
                 // the field, so that program keeps it.
                 const Dragged d = dragText(field, QString::fromUtf8(text), Qt::MoveAction);
                 EXPECT_FALSE(d.acceptedOver || d.dropped) << where;
                 EXPECT_EQ(field.text(), code) << where;
                 EXPECT_EQ(sound.beeps - beeps, 2) << where;
-                EXPECT_EQ(editor.control<Label>(u"panInfo"_qs).text(),
-                          u"Attenzione: il testo trascinato non \u00e8 un codice che il campo %1 possa contenere. Il campo "
-                          u"non \u00e8 stato modificato."_qs.arg(caption))
-                    << where;
+                EXPECT_EQ(editor.control<Label>(u"panInfo"_qs).text(), refusal("trascinato")) << where;
             }
         }
         messages.clear();
