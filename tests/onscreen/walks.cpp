@@ -336,6 +336,7 @@ void registerWalks()
     registerWalk<TheAttachFileBoxesPaint>("TheAttachFileBoxesPaint");
     registerWalk<TheListPrintFailurePaints>("TheListPrintFailurePaints");
     registerWalk<AScriptsWindowAndBoxPaint>("AScriptsWindowAndBoxPaint");
+    registerDragWalks();
 }
 
 } // namespace orv::test::onscreen

@@ -6,6 +6,7 @@
 #include "walks.h"
 
 #include "gui/doubles.h"
+#include "qstring_printer.h"
 
 #include "kit/windowtable.h"
 #include "shell/startup.h"
@@ -225,5 +226,8 @@ inline void registerWalk(const char* name)
                             []() -> ::testing::Test* { return new T; });
 }
 
+
+// The drags from another program onto the program's fields (drags.cpp).
+void registerDragWalks();
 
 } // namespace orv::test::onscreen
