@@ -58,17 +58,22 @@ Hands::~Hands()
     if (c_) xcb_disconnect(c_);
 }
 
+QPoint Hands::placeOf(const QWidget& w) { return placeOf(w, w.rect().center()); }
+
+QPoint Hands::placeOf(const QWidget& w, QPoint inside)
+{
+    const QWidget* window = w.window();
+    const QPoint inWindow = w.mapTo(window, inside);
+    if (auto t = reply(xcb_translate_coordinates_reply(
+            c_, xcb_translate_coordinates(c_, xcb_window_t(window->winId()), root_, int16_t(inWindow.x()), int16_t(inWindow.y())),
+            nullptr)))
+        return QPoint(t->dst_x, t->dst_y);
+    return w.mapToGlobal(inside);
+}
+
 void Hands::click(const QWidget& w, int button)
 {
-    // Where the server has the window now: a window manager may still be placing a window
-    // just shown, and the program learns of the place only later.
-    const QWidget* window = w.window();
-    QPoint at = w.mapToGlobal(w.rect().center());
-    const QPoint inside = w.mapTo(window, w.rect().center());
-    if (auto t = reply(xcb_translate_coordinates_reply(
-            c_, xcb_translate_coordinates(c_, xcb_window_t(window->winId()), root_, int16_t(inside.x()), int16_t(inside.y())),
-            nullptr)))
-        at = QPoint(t->dst_x, t->dst_y);
+    QPoint at = placeOf(w);
     // Two clicks on one spot in a short while are a double click, which is not what the
     // steps mean: the second one lands a little aside.
     if ((at - lastClick_).manhattanLength() < 8) at.rx() += std::max(1, std::min(10, w.width() / 4));
@@ -82,6 +87,28 @@ void Hands::click(const QWidget& w, int button)
         xcb_test_fake_input(c, XCB_BUTTON_RELEASE, uint8_t(button), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         xcb_flush(c);
     });
+}
+
+void Hands::press(QPoint at, int button)
+{
+    // A click just before on the same spot would make this press a double click.
+    lastClick_ = at;
+    moveTo(at);
+    xcb_test_fake_input(c_, XCB_BUTTON_PRESS, uint8_t(button), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_flush(c_);
+}
+
+void Hands::moveTo(QPoint at)
+{
+    if (qEnvironmentVariableIsSet("ORV_ONSCREEN_TRACE")) qDebug() << "pointer" << at;
+    xcb_test_fake_input(c_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, int16_t(at.x()), int16_t(at.y()), 0);
+    xcb_flush(c_);
+}
+
+void Hands::release(int button)
+{
+    xcb_test_fake_input(c_, XCB_BUTTON_RELEASE, uint8_t(button), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_flush(c_);
 }
 
 void Hands::key(unsigned keysym)

@@ -32,6 +32,18 @@ public:
     // Moves the pointer over the widget's point (its centre by default) and presses and
     // releases the button (1 left, 3 right) there.
     void click(const QWidget& w, int button = 1);
+    // A drag with the pointer, one call for each part of it, so that the program dragging
+    // and the one dragged over both take their turn between them: the button pressed at a
+    // point of the screen, the pointer moved on through points of the screen, the button
+    // released wherever the pointer is.
+    void press(QPoint at, int button = 1);
+    void moveTo(QPoint at);
+    void release(int button = 1);
+    // Where the server has the widget's point (its centre by default) on the screen now: a
+    // window manager may still be placing a window just shown, and its program learns of
+    // the place only later.
+    QPoint placeOf(const QWidget& w);
+    QPoint placeOf(const QWidget& w, QPoint inside);
     // Presses and releases the key of an X key symbol (0xff0d Return, 0xff1b Escape).
     void key(unsigned keysym);
     // Asks for the top-level window's place or size, as a user dragging it does.

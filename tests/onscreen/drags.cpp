@@ -1,0 +1,331 @@
+// Text dragged with the pointer from another program onto the customer card's fields, as a
+// user drags it. A field judges the text while it is dragged over it: a text it will not
+// take is refused there, so that the other program is told nothing was taken and keeps its
+// text, and the hint line says why while the text is still over the field; a text it takes
+// goes in, and the other program is told what the field did with it.
+#include "dragsource.h"
+#include "walktest.h"
+
+#include "customers/cliente.h"
+#include "platform/ui/controls.h"
+
+#include <QDropEvent>
+#include <QFile>
+#include <QScreen>
+
+#include <climits>
+
+#include <optional>
+
+namespace orv::test::onscreen {
+namespace {
+
+using platform::ui::Edit;
+using platform::ui::Label;
+
+// Where the text comes from in the other program: Qt's editor (copy and move offered, move
+// proposed), or the program's own piece of text with the actions it offers and proposes.
+enum class From { Editor, PieceMoveOnly, PieceProposingMove, PieceProposingCopy };
+
+// Why a field refuses a text, as its hint line tells it.
+enum class Why { NotACode, NotANumber, TooLong };
+
+QString refusal(Why why, const QString& caption)
+{
+    QString text;
+    switch (why) {
+    case Why::NotACode:
+        text = QStringLiteral("Attenzione: il testo trascinato non \u00e8 un codice che il campo \"%1\" possa contenere.");
+        break;
+    case Why::NotANumber:
+        text = QStringLiteral("Attenzione: il testo trascinato non \u00e8 un numero che il campo \"%1\" possa contenere.");
+        break;
+    case Why::TooLong:
+        text = QStringLiteral(
+            "Attenzione: il testo trascinato \u00e8 pi\u00f9 lungo di quanto il campo \"%1\" possa contenere.");
+        break;
+    }
+    return text.arg(caption) + QStringLiteral(" Il campo non \u00e8 stato modificato.");
+}
+
+// One drag from the other program onto a field of the card.
+struct Drop {
+    From from;
+    QString text;
+    QString field;
+    QString caption;
+    QString before;                // the field's text when the drag begins
+    std::optional<QString> taken;  // what the field holds after it; nothing where it refuses
+    Why why = Why::NotACode;       // why it refuses
+
+    // What the other program is told, while the text is over the field and at the end.
+    int told() const
+    {
+        if (!taken) return Qt::IgnoreAction;
+        return from == From::PieceProposingCopy ? Qt::CopyAction : Qt::MoveAction;
+    }
+    QString describe() const
+    {
+        static const char* const kFrom[] = {"the editor", "a move-only drag", "a drag proposing a move",
+                                            "a drag proposing a copy"};
+        return u"\""_qs + text + u"\" from "_qs + QString::fromLatin1(kFrom[int(from)]) + u" onto "_qs + field;
+    }
+};
+
+Drop refused(From from, const char* text, const char* field, const char* caption, Why why, const char* before = "")
+{
+    return {from, QString::fromUtf8(text), QString::fromLatin1(field), QString::fromUtf8(caption),
+            QString::fromUtf8(before), std::nullopt, why};
+}
+
+Drop taken(From from, const char* text, const char* field, const char* caption, const char* holds,
+           const char* before = "")
+{
+    return {from, QString::fromUtf8(text), QString::fromLatin1(field), QString::fromUtf8(caption),
+            QString::fromUtf8(before), QString::fromUtf8(holds)};
+}
+
+// What a field is given of a drag: how many places it was dragged over (Qt may tell one
+// place twice, as an enter and a move), and the drops.
+class FieldWatch final : public QObject {
+public:
+    int places = 0;
+    int drops = 0;
+
+    void watch(QWidget* field)
+    {
+        if (field_) field_->removeEventFilter(this);
+        field_ = field;
+        places = drops = 0;
+        last_.reset();
+        if (field) field->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::DragEnter || e->type() == QEvent::DragMove) {
+            const QPoint at = static_cast<QDropEvent*>(e)->position().toPoint();
+            if (last_ != at) ++places;
+            last_ = at;
+        } else if (e->type() == QEvent::Drop) {
+            ++drops;
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> field_;
+    std::optional<QPoint> last_;
+};
+
+// The fields the walks drag onto: the other program's window stands to their right.
+const char* const kFields[] = {"txtCapRes", "txtCodFisc", "txtCarta", "txtPartitaIva", "txtIban", "txtPreavviso"};
+
+// The pointer's way from the press to the field: a few small moves, which start the drag
+// in the other program, then legs to the field's centre.
+constexpr int kStartMoves = 3, kLegs = 8;
+
+class DragWalk : public WalkTest {
+protected:
+    Form* card = nullptr;
+    DragSource source;
+    FieldWatch watch;
+
+    void SetUp() override
+    {
+        WalkTest::SetUp();
+        if (HasFatalFailure()) return;
+        card = showStartWindow(u"frmClienti"_qs);
+        ASSERT_TRUE(card);
+        steps.act(u"the other program started"_qs, [this] { source.start(besideTheFields()); });
+    }
+
+    QString hint() const { return card->control<Label>(u"panInfo"_qs).text(); }
+    Edit& field(const QString& name) const { return card->control<Edit>(name); }
+
+    // The other program's window: to the right of the fields, over nothing they show.
+    QRect besideTheFields()
+    {
+        int right = 0, top = INT_MAX;
+        for (const char* name : kFields) {
+            QWidget* w = field(QString::fromLatin1(name)).widget();
+            right = std::max(right, hands.placeOf(*w, w->rect().topRight()).x());
+            top = std::min(top, hands.placeOf(*w, w->rect().topLeft()).y());
+        }
+        const QRect screen = card->screen()->geometry();
+        const int left = right + 24;
+        return QRect(left, top, screen.right() - left - 8, 260);
+    }
+
+    void ask(const QString& what, const QString& request)
+    {
+        steps.act(what, [this, request] { source.ask(request); });
+        steps.wait(what + u": answered"_qs, [this] { return source.answered() || !source.running(); });
+    }
+
+    // The drag: the text pressed on in the other program, dragged onto the field, judged
+    // while over it, dropped there.
+    void drag(const Drop& d)
+    {
+        const QString what = d.describe();
+        Edit& target = field(d.field);
+        steps.act(what, [this, d, &target] {
+            target.setText(d.before);
+            // What an earlier drag left in the hint line does not stand for this one.
+            card->control<Label>(u"panInfo"_qs).setText(QString());
+            watch.watch(target.widget());
+            source.beginDrag();
+        });
+        if (d.from == From::Editor) {
+            ask(what + u": the editor's text selected"_qs, u"editor "_qs + d.text);
+        } else {
+            const Qt::DropActions offered =
+                d.from == From::PieceMoveOnly ? Qt::MoveAction : Qt::CopyAction | Qt::MoveAction;
+            const Qt::DropAction proposed = d.from == From::PieceProposingCopy ? Qt::CopyAction : Qt::MoveAction;
+            ask(what + u": the piece offered"_qs,
+                QStringLiteral("offer %1 %2 ").arg(int(offered)).arg(int(proposed)) + d.text);
+        }
+        auto path = std::make_shared<QList<QPoint>>();
+        steps.act(what + u": pressed"_qs, [this, path, &target, what] {
+            const std::optional<QPoint> from = source.at();
+            if (!from) {
+                ADD_FAILURE() << what.toStdString() << ": the other program named no point to press on";
+                return;
+            }
+            const QPoint to = hands.placeOf(*target.widget());
+            path->clear();
+            for (int i = 1; i <= kStartMoves; ++i) *path << *from + QPoint(-5 * i, 0);
+            const QPoint start = path->back();
+            for (int i = 1; i <= kLegs; ++i) *path << start + (to - start) * i / kLegs;
+            hands.press(*from);
+        });
+        for (int i = 0; i < kStartMoves + kLegs; ++i)
+            steps.act(what + u": dragged on"_qs, [this, path, i] {
+                if (i < path->size()) hands.moveTo(path->at(i));
+            });
+        steps.wait(what + u": over the field"_qs, [this] { return watch.places > 0; });
+        // A place or two more over the field: the other program has heard the field's
+        // answer for the first before it is asked about it.
+        for (const QPoint aside : {QPoint(2, 1), QPoint(0, 0)})
+            steps.act(what + u": moved over the field"_qs, [this, path, aside] {
+                if (!path->isEmpty()) hands.moveTo(path->back() + aside);
+            });
+        ask(what + u": asked while over the field"_qs, u"text"_qs);
+        steps.act(what + u": judged while over the field"_qs, [this, d, what] {
+            EXPECT_EQ(source.action(), d.told())
+                << what.toStdString() << ": while the text is over the field, the other program is told "
+                << source.action() << " (0 refused, 1 copied, 2 moved)";
+            if (!d.taken) {
+                EXPECT_EQ(hint(), refusal(d.why, d.caption)) << what.toStdString() << ", while over the field";
+            }
+        });
+        steps.act(what + u": released"_qs, [this] { hands.release(); });
+        steps.wait(what + u": the drag over"_qs, [this] { return source.ended() || !source.running(); });
+        ask(what + u": asked after the drop"_qs, u"text"_qs);
+        steps.act(what + u": checked"_qs, [this, d, what, &target] {
+            const std::string at = what.toStdString() + ", after the drop";
+            EXPECT_EQ(target.text(), d.taken.value_or(d.before)) << at;
+            EXPECT_EQ(watch.drops, d.taken ? 1 : 0) << at << ": the drops the field was given";
+            EXPECT_EQ(source.action(), d.told()) << at << ": the last action the other program was told";
+            if (d.from == From::Editor) {
+                // The whole text was selected: a move takes it all.
+                EXPECT_EQ(source.text(), d.told() == Qt::MoveAction ? QString() : d.text) << at << ": the editor's text";
+            } else {
+                EXPECT_EQ(source.result(), std::optional<int>(d.told())) << at << ": what the drag's exec returned";
+            }
+            if (!d.taken) {
+                EXPECT_EQ(hint(), refusal(d.why, d.caption)) << at;
+            } else {
+                EXPECT_FALSE(hint().contains(QStringLiteral("\"%1\"").arg(d.caption))) << at << ": " << hint().toStdString();
+            }
+        });
+    }
+};
+
+// The case: a text that is no code, no number the field can hold, dragged onto the
+// tax code and the VAT number, from Qt's editor and from drags offering a move only or
+// proposing a copy: the field refuses it while it is over it, and the other program keeps
+// its text.
+class ARefusedTextStaysInTheOtherProgram : public DragWalk {
+public:
+    void TestBody() override
+    {
+        for (const Drop& d : {
+                 refused(From::Editor, "C.F. RSS MRA 85T10 A562S", "txtCodFisc", "Codice fiscale", Why::NotACode),
+                 refused(From::Editor, "IT 12345670157", "txtPartitaIva", "Partita IVA", Why::NotANumber),
+                 refused(From::PieceMoveOnly, "C.F. RSS MRA 85T10 A562S", "txtCodFisc", "Codice fiscale",
+                         Why::NotACode),
+                 refused(From::PieceProposingCopy, "IT 12345670157", "txtPartitaIva", "Partita IVA", Why::NotANumber),
+             })
+            drag(d);
+        steps.run();
+    }
+};
+
+// A tax code printed in groups goes in whole, from the editor (which loses it: it was
+// moved) and from drags proposing a copy and a move, each told what was done; the card
+// saved keeps it.
+class ACodeInGroupsGoesInWhole : public DragWalk {
+public:
+    void TestBody() override
+    {
+        for (From from : {From::Editor, From::PieceProposingCopy, From::PieceProposingMove})
+            drag(taken(from, "RSS MRA 85T10 A562S", "txtCodFisc", "Codice fiscale", "RSSMRA85T10A562S"));
+        // The other program closed, as it stands over the card's commands.
+        steps.act(u"the other program closed"_qs, [this] { source.stop(); });
+        // What else the card needs to be saved.
+        steps.act(u"the card's name and due date"_qs, [this] {
+            field(u"txtCliente"_qs).setText(u"Rossi Mario"_qs);
+            field(u"txtDataScade"_qs).setText(u"15/06/2026"_qs);
+        });
+        click(u"Salva"_qs, *card->findControl(u"cmdSalva"_qs));
+        expectBox(u"the card saved"_qs, u"OK"_qs);
+        steps.act(u"the card read back"_qs, [this] {
+            const QByteArray bytes = readFile(customers::TCliente::kFileName);
+            ASSERT_FALSE(bytes.isEmpty()) << "no card saved";
+            EXPECT_EQ(customers::TCliente::decode(bytes).CodFisc, u"RSSMRA85T10A562S"_qs);
+        });
+        steps.run();
+    }
+};
+
+// Each kind of field judges what is dragged over it by its own rule: a code, a number, an
+// IBAN or card number printed in groups, a field too short for the text. What it refuses
+// stays out and the other program is told so while dragging and at the end; what it takes
+// goes in and the other program is told the action it proposed.
+class EachKindOfFieldJudgesTheDraggedText : public DragWalk {
+public:
+    void TestBody() override
+    {
+        const From copy = From::PieceProposingCopy, move = From::PieceProposingMove;
+        for (const Drop& d : {
+                 refused(move, "RSSMRA85T10A562", "txtCodFisc", "Codice fiscale", Why::NotACode),
+                 taken(copy, "rss mra 85t10 a562s", "txtCodFisc", "Codice fiscale", "RSSMRA85T10A562S"),
+                 refused(copy, "IT12345670157", "txtPartitaIva", "Partita IVA", Why::NotANumber),
+                 taken(move, "12345670157", "txtPartitaIva", "Partita IVA", "12345670157"),
+                 refused(move, "IBAN: vedi fattura n. 123 del 15/03/2026", "txtIban", "IBAN", Why::TooLong),
+                 taken(copy, "IT60 X054 2811 1010 0000 0123 456", "txtIban", "IBAN", "IT60X0542811101000000123456"),
+                 refused(copy, "4111 abcd 1111 1111", "txtCarta", "Carta di credito n.", Why::NotANumber),
+                 taken(move, "4111 1111 1111 1111", "txtCarta", "Carta di credito n.", "4111111111111111"),
+                 refused(move, "12.50", "txtPreavviso", "Giorni di preavviso", Why::NotANumber, "0"),
+                 refused(copy, "abc", "txtPreavviso", "Giorni di preavviso", Why::NotANumber, "0"),
+                 taken(move, "12", "txtPreavviso", "Giorni di preavviso", "12", "0"),
+                 refused(copy, "123456", "txtCapRes", "CAP", Why::TooLong),
+                 taken(copy, "20121", "txtCapRes", "CAP", "20121"),
+             })
+            drag(d);
+        steps.run();
+    }
+};
+
+} // namespace
+
+void registerDragWalks()
+{
+    registerWalk<ARefusedTextStaysInTheOtherProgram>("ARefusedTextStaysInTheOtherProgram");
+    registerWalk<ACodeInGroupsGoesInWhole>("ACodeInGroupsGoesInWhole");
+    registerWalk<EachKindOfFieldJudgesTheDraggedText>("EachKindOfFieldJudgesTheDraggedText");
+}
+
+} // namespace orv::test::onscreen
