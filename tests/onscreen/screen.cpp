@@ -62,6 +62,8 @@ QPoint Hands::placeOf(const QWidget& w) { return placeOf(w, w.rect().center()); 
 
 QPoint Hands::placeOf(const QWidget& w, QPoint inside)
 {
+    // Where the server has the window now: a window manager may still be placing a window
+    // just shown, and the program learns of the place only later.
     const QWidget* window = w.window();
     const QPoint inWindow = w.mapTo(window, inside);
     if (auto t = reply(xcb_translate_coordinates_reply(
