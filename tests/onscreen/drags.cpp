@@ -204,7 +204,15 @@ protected:
             steps.act(what + u": dragged on"_qs, [this, path, i] {
                 if (i < path->size()) hands.moveTo(path->at(i));
             });
-        steps.wait(what + u": over the field"_qs, [this] { return watch.places > 0; });
+        // A busy program may read the moves only once they are all queued, as one move to
+        // the end, and begin its drag there: it tells the field of the drag at its next
+        // move, so the hand keeps moving a little over the field until the field hears.
+        auto waited = std::make_shared<int>(0);
+        steps.wait(what + u": over the field"_qs, [this, path, waited] {
+            if (watch.places > 0) return true;
+            if (++*waited % 20 == 0 && !path->isEmpty()) hands.moveTo(path->back() + QPoint(*waited / 20 % 2, 0));
+            return false;
+        });
         // A place or two more over the field: the other program has heard the field's
         // answer for the first before it is asked about it.
         for (const QPoint aside : {QPoint(2, 1), QPoint(0, 0)})
