@@ -34,7 +34,9 @@ using namespace orv::platform::ui;
 using orv::test::GuiTest;
 using orv::test::MessageCall;
 using orv::test::Dragged;
+using orv::test::dragData;
 using orv::test::dragText;
+using orv::test::DragWay;
 
 namespace {
 
@@ -973,6 +975,155 @@ TEST_F(ControlsTest, ADragIsJudgedWhileTheTextIsOverTheField)
         EXPECT_EQ(sound.beeps - beeps, c.hint ? 1 : 0) << c.what;
         if (c.hint) EXPECT_TRUE(form->panInfo.text().startsWith(QString::fromUtf8(c.hint))) << c.what << ": " << form->panInfo.text().toStdString();
         else EXPECT_EQ(form->panInfo.text(), "Pronto...") << c.what;
+    }
+}
+
+// The room a drop is judged against is the field's declared maximum, and never more than
+// the line edit itself holds: past that the edit would cut the text while the program it
+// comes from deletes all of it. A paste keeps what fits: the clipboard keeps the text.
+TEST_F(ControlsTest, ADropIsWholeOrRefusedAtEveryLength)
+{
+    const int own = form->txtNome.lineEdit()->maxLength();
+    const QString pattern = QStringLiteral("Societ\u00e0Cooperativa");
+    const auto textOf = [&pattern](int length) { return pattern.repeated(length / pattern.size() + 1).left(length); };
+    const struct {
+        int declared;  // 0: none
+        const char* before;
+    } fields[] = {{0, ""}, {0, "Rossi"}, {40000, "Rossi"}, {10, "Rossi"}};
+    for (const auto& f : fields) {
+        const QString before = QString::fromUtf8(f.before);
+        const int room = std::min(f.declared > 0 ? f.declared : own, own) - int(before.size());
+        const std::string field = "maximum " + std::to_string(f.declared) + ", \"" + f.before + "\"";
+        form->txtNome.setMaxLength(f.declared);
+        for (int length : {room - 1, room, room + 1, room + 2, 40000}) {
+            const QString dragged = textOf(length);
+            form->txtNome.setText(before);
+            form->panInfo.setText("Pronto...");
+            QMimeData mime;
+            mime.setText(dragged);
+            const Dragged d = dragData(form->txtNome, mime, {Qt::MoveAction, Qt::NoModifier, 1, true});
+            const bool fits = length <= room;
+            const std::string what = field + ", " + std::to_string(length) + " characters dragged";
+            EXPECT_EQ(d.toldOver, fits ? Qt::MoveAction : Qt::IgnoreAction) << what;
+            EXPECT_EQ(d.told, fits ? Qt::MoveAction : Qt::IgnoreAction) << what;
+            EXPECT_EQ(form->txtNome.text(), fits ? before + dragged : before) << what;
+            if (!fits) {
+                EXPECT_EQ(form->panInfo.text(),
+                          "Attenzione: il testo trascinato \u00e8 pi\u00f9 lungo di quanto il campo possa contenere. "
+                          "Il campo non \u00e8 stato modificato.")
+                    << what;
+            }
+        }
+        form->txtNome.setText(before);
+        form->txtNome.setFocus();
+        press(form->txtNome, Qt::Key_End);
+        pasteByKeys(form->txtNome, textOf(room + 2));
+        EXPECT_EQ(form->txtNome.text(), before + textOf(room)) << field << ", pasted";
+    }
+}
+
+namespace {
+// A dragged text as another program hands it over: each read is a transfer from it.
+// `once`: a program that hands its text over at the first read only, as one stalled in
+// the middle of its drag.
+class CountingMime final : public QMimeData {
+public:
+    mutable int reads = 0;
+    int perRead = 0;  // the calls one read of the text makes
+    bool once = false;
+
+protected:
+    QVariant retrieveData(const QString& format, QMetaType type) const override
+    {
+        ++reads;
+        if (once && perRead > 0 && reads > perRead) return {};
+        return QMimeData::retrieveData(format, type);
+    }
+};
+} // namespace
+
+// However long the pointer stays over a field, the dragged text is read from the program it
+// comes from once, when the drag comes in, and what is dropped is the text judged: a
+// program that no longer hands it over at the drop still has it put in whole.
+TEST_F(ControlsTest, ADraggedTextIsReadOnceAndDroppedAsJudged)
+{
+    CountingMime probe;
+    probe.setText("x");
+    (void)probe.text();
+    const int perRead = probe.reads;
+    ASSERT_GT(perRead, 0);
+
+    form->txtNumero.setNumberInput({true, &twoDecimals});
+    QString droppedOnPanel;
+    form->panContainer.onDragOver = [](const DragObject&, const QPointF&, bool& accept) { accept = true; };
+    form->panContainer.onDragDrop = [&droppedOnPanel](const DragObject& d, const QPointF&) { droppedOnPanel = d.data.toString(); };
+    form->panContainer.setTakesDrops(true);
+    const struct {
+        Control* field;
+        const char* before;
+        const char* dragged;
+        const char* after;
+    } cases[] = {
+        {&form->txtNome, "", "Bianchi Laura", "Bianchi Laura"},
+        {&form->txtNumero, "0,00", "12,50", "12,50"},
+        {&form->txtProv, "", "Roma", "Roma"},
+        {&form->panContainer, "", "Bianchi Laura", nullptr},
+    };
+    for (bool once : {false, true})
+        for (const auto& c : cases) {
+            const std::string what = c.field->name().toStdString() + (once ? ", handed over once" : "");
+            if (auto* e = dynamic_cast<Edit*>(c.field)) e->setText(QString::fromUtf8(c.before));
+            else if (auto* b = dynamic_cast<ComboEdit*>(c.field)) b->setText(QString::fromUtf8(c.before));
+            droppedOnPanel.clear();
+            CountingMime mime;
+            mime.setText(QString::fromUtf8(c.dragged));
+            mime.perRead = perRead;
+            mime.once = once;
+            const Dragged d = dragData(*c.field, mime, {Qt::CopyAction | Qt::MoveAction, Qt::NoModifier, 20});
+            EXPECT_EQ(mime.reads, perRead) << what << ": the dragged text read " << mime.reads / perRead << " times";
+            EXPECT_TRUE(d.dropped) << what;
+            if (auto* e = dynamic_cast<Edit*>(c.field)) EXPECT_EQ(e->text(), c.after) << what;
+            else if (auto* b = dynamic_cast<ComboEdit*>(c.field)) EXPECT_EQ(b->text(), c.after) << what;
+            else EXPECT_EQ(droppedOnPanel, c.dragged) << what;
+        }
+}
+
+// A drop is one step of Ctrl+Z, as a paste is: the typing before it and after it are
+// steps of their own, even where the text is dropped where the caret stands.
+TEST_F(ControlsTest, ADropIsAStepOfItsOwnForUndo)
+{
+    form->txtNumero.setNumberInput({true, &twoDecimals});
+    const struct {
+        Control* field;
+        const char* typed;
+        const char* dragged;
+        const char* dropped;
+    } cases[] = {
+        {&form->txtNome, "Bianchi Laura", " Srl", "Bianchi LauraSrl"},
+        {&form->txtProv, "Rom", "a", "Roma"},
+        {&form->txtNumero, "12", "3", "123"},
+    };
+    const auto textOf = [](Control* c) {
+        if (auto* e = dynamic_cast<Edit*>(c)) return e->text();
+        return static_cast<ComboEdit*>(c)->text();
+    };
+    for (const auto& c : cases) {
+        const std::string what = c.field->name().toStdString();
+        if (auto* e = dynamic_cast<Edit*>(c.field)) e->setText("");
+        else static_cast<ComboEdit*>(c.field)->setText("");
+        c.field->setFocus();
+        type(*c.field, QString::fromUtf8(c.typed));
+        QMimeData mime;
+        mime.setText(QString::fromUtf8(c.dragged));
+        EXPECT_TRUE(dragData(*c.field, mime, {Qt::CopyAction | Qt::MoveAction, Qt::NoModifier, 1, true}).dropped) << what;
+        EXPECT_EQ(textOf(c.field), c.dropped) << what;
+        press(*c.field, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(textOf(c.field), c.typed) << what << ": Ctrl+Z takes back the drop only";
+        press(*c.field, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(textOf(c.field), c.dropped) << what << ": Ctrl+Shift+Z brings it back";
+        type(*c.field, "4");
+        press(*c.field, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(textOf(c.field), c.dropped) << what << ": what is typed after the drop is a step of its own";
     }
 }
 

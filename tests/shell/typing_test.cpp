@@ -883,6 +883,40 @@ TEST_F(TypingTest, EveryWindowThatOpensInAFilledEditSelectsIt)
                                    u"frmMenuPreventivi"_qs, u"frmMenuDDT"_qs}));
 }
 
+// No field of any window takes a dropped text longer than it holds, whatever maximum it
+// declares or does not: the program it comes from is told nothing was taken, so a move keeps
+// its text, and the field stays as it was.
+TEST_F(TypingTest, ADropLongerThanAFieldHoldsIsRefusedInEveryWindow)
+{
+    int fields = 0;
+    for (const QString& className : shell::createdStartWindows()) {
+        Form* f = kit::startWindow(className.mid(1));
+        ASSERT_TRUE(f) << className.toStdString();
+        showAndActivate(*f);
+        for (const auto& c : f->controls()) {
+            // An edit's or a combo's line edit, once built.
+            QLineEdit* le = nullptr;
+            if (dynamic_cast<Edit*>(c.get())) le = qobject_cast<QLineEdit*>(c->widget());
+            else if (dynamic_cast<ComboEdit*>(c.get()))
+                if (auto* box = qobject_cast<QComboBox*>(c->widget())) le = box->lineEdit();
+            if (!le || le->isReadOnly() || !le->isVisibleTo(f) || !le->isEnabled()) continue;
+            ++fields;
+            const std::string name = f->objectName().toStdString() + "." + c->name().toStdString();
+            const QString before = le->text();
+            // Digits: past every filter and number rule but the field's length.
+            const int length = le->maxLength() + 1;
+            const QString dragged = u"1234567890"_qs.repeated(length / 10 + 1).left(length);
+            const Dragged d = dragText(*c, dragged, Qt::MoveAction);
+            EXPECT_EQ(d.toldOver, Qt::IgnoreAction) << name << ", " << length << " characters";
+            EXPECT_EQ(d.told, Qt::IgnoreAction) << name << ", " << length << " characters";
+            EXPECT_EQ(le->text(), before) << name;
+        }
+        f->hide();
+        QApplication::processEvents();
+    }
+    EXPECT_GT(fields, 100);
+}
+
 TEST_F(TypingTest, TheMiddleButtonPastesTheSelectionWholeOrNotAtAll)
 {
     if (!QGuiApplication::clipboard()->supportsSelection())

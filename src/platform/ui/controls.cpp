@@ -315,24 +315,30 @@ protected:
     }
     // A text dragged over the field is judged as its drop would be, before anything is
     // typed: the program it comes from learns now whether the field takes it, and keeps it
-    // when not (a source that moves its text deletes it once told the drop was taken).
+    // when not (a source that moves its text deletes it once told the drop was taken). The
+    // text is read from the source once, when the drag comes in: from another program each
+    // read is a transfer of the whole text, and the drop puts in exactly the text judged.
     void dragEnterEvent(QDragEnterEvent* e) override
     {
+        dragged_ = readDragged(e->mimeData());
         dragOver(e);
         // The answer is the move's that always follows: the field stays the drag's target
         // whatever it says here, so that the moves keep coming (and the drop, and the
         // leave): a number may fit at one place of the text and not at another.
-        if (!isReadOnly() && e->mimeData() && e->mimeData()->hasText()) e->accept();
+        if (!isReadOnly() && dragged_->text) e->accept();
     }
     void dragMoveEvent(QDragMoveEvent* e) override { dragOver(e); }
     void dragLeaveEvent(QDragLeaveEvent* e) override
     {
         toldOver_.reset();
+        dragged_.reset();
         QLineEdit::dragLeaveEvent(e);
     }
     void dropEvent(QDropEvent* e) override
     {
-        const DropPlan plan = planDrop(*e);
+        // A drop is preceded by the drag's enter; read here only where none was seen.
+        const DraggedText dragged = dragged_ ? *std::exchange(dragged_, std::nullopt) : readDragged(e->mimeData());
+        const DropPlan plan = planDrop(*e, dragged);
         const std::optional<Refusal> told = std::exchange(toldOver_, std::nullopt);
         if (!plan.taken) {
             if (plan.why && plan.why != told) refuse(*plan.why, Brought::Dragged);
@@ -343,7 +349,7 @@ protected:
         if (edit && edit->numberInput()) {
             // Where it is dropped, as a paste there.
             setCursorPosition(cursorPositionAt(e->position().toPoint()));
-            const bool taken = insertPasted(e->mimeData()->text(), Brought::Dragged);
+            const bool taken = insertPasted(*dragged.text, Brought::Dragged);
             if (!self) return;
             if (!taken) {
                 e->ignore();
@@ -356,6 +362,14 @@ protected:
                 e->ignore();
                 return;
             }
+            // A text from elsewhere goes in as a step of Ctrl+Z of its own, as a paste does,
+            // even where the caret already stands where it is dropped. A text moved inside
+            // the field keeps the edit's own handling of its selection.
+            const bool fromElsewhere = e->source() != this;
+            if (fromElsewhere) {
+                setCursorPosition(cursorPositionAt(e->position().toPoint()));
+                separateUndoStep(this);
+            }
             QMimeData typed;
             typed.setText(line);
             QDropEvent copy(e->position(), e->possibleActions(), &typed, e->buttons(), e->modifiers(), e->type());
@@ -366,6 +380,7 @@ protected:
                 e->ignore();
                 return;
             }
+            if (fromElsewhere) separateUndoStep(this);
             stepTaken(owner);
         }
         e->setDropAction(plan.action);
@@ -373,7 +388,57 @@ protected:
     }
 
 private:
-    // What dropping a dragged text here would do. `why` tells a refusal the user hears
+    // A number pasted or dropped, in the program's own form (pastedNumber()).
+    struct PastedNumber {
+        QString text;
+        bool comma = false;
+    };
+    static std::optional<PastedNumber> numberOf(const QString& brought)
+    {
+        std::optional<QString> pasted = pastedNumber(brought);
+        if (!pasted) return std::nullopt;
+        const bool comma = pasted->contains(u',');
+        return PastedNumber{std::move(*pasted), comma};
+    }
+
+    // What a drag brings, judged once for the whole drag: everything that does not
+    // depend on where the pointer is over the field.
+    struct DraggedText {
+        std::optional<QString> text;     // as the source gave it; nothing where it gives none
+        std::optional<Refusal> refused;  // a refusal wherever it is dropped
+        bool copyOnly = false;           // the key handler decides as it goes
+        std::optional<PastedNumber> number;  // a number field's number
+        QString line;                        // a text field's, before the key handler hears it
+    };
+    DraggedText readDragged(const QMimeData* mime) const
+    {
+        DraggedText d;
+        if (!mime || !mime->hasText()) return d;
+        d.text = mime->text();
+        const std::optional<QString> tidied = tidiedLine(*d.text);
+        if (!tidied) {
+            d.refused = Refusal::NotACode;
+            return d;
+        }
+        if (edit && edit->numberInput()) {
+            d.number = numberOf(*tidied);
+            if (!d.number) d.refused = Refusal::NotANumber;
+            return d;
+        }
+        d.line = joinedAfter({}, *tidied).text;
+        if (owner && owner->foreseenTyping)
+            for (QChar c : std::as_const(d.line)) {
+                const Typing typing = owner->foreseenTyping(c);
+                if (typing == Typing::TakenOut) {
+                    d.refused = Refusal::NotTyped;
+                    return d;
+                }
+                d.copyOnly = d.copyOnly || typing == Typing::Unforeseen;
+            }
+        return d;
+    }
+
+    // What dropping the dragged text here would do. `why` tells a refusal the user hears
     // of; a text the field could never take (a read-only field, no text) is refused
     // without a word, as a label refuses it.
     struct DropPlan {
@@ -382,39 +447,38 @@ private:
         Qt::DropAction action = Qt::IgnoreAction;
         QString line;  // a text field's, before the key handler hears it at the drop
     };
-    DropPlan planDrop(const QDropEvent& e)
+    DropPlan planDrop(const QDropEvent& e, const DraggedText& dragged)
     {
         DropPlan plan;
-        const QMimeData* mime = e.mimeData();
-        if (isReadOnly() || !mime || !mime->hasText()) return plan;
-        const auto refused = [&plan](Refusal why) {
-            plan.why = why;
+        if (isReadOnly() || !dragged.text) return plan;
+        if (dragged.refused) {
+            plan.why = dragged.refused;
             return plan;
-        };
-        const std::optional<QString> tidied = tidiedLine(mime->text());
-        if (!tidied) return refused(Refusal::NotACode);
+        }
         plan.action = e.proposedAction();
-        if (edit && edit->numberInput()) {
+        if (dragged.number) {
             const int at = cursorPositionAt(e.position().toPoint());
-            if (!planNumber(*tidied, at, at)) return refused(Refusal::NotANumber);
+            if (!planNumber(*dragged.number, at, at)) {
+                plan.why = Refusal::NotANumber;
+                return plan;
+            }
             plan.taken = true;
             return plan;
         }
-        plan.line = joinedAfter({}, *tidied).text;
+        plan.line = dragged.line;
         if (plan.line.isEmpty()) return plan;
-        bool copyOnly = false;
-        if (owner && owner->foreseenTyping)
-            for (QChar c : plan.line) {
-                const Typing typing = owner->foreseenTyping(c);
-                if (typing == Typing::TakenOut) return refused(Refusal::NotTyped);
-                copyOnly = copyOnly || typing == Typing::Unforeseen;
+        // A drop goes in beside the whole text, and only whole: the source of a move gives
+        // all of it away, and a copy is a text the user meant to have whole.
+        const bool grows = e.source() != this || plan.action == Qt::CopyAction;
+        if (grows && plan.line.size() > limit() - text().size()) {
+            plan.why = Refusal::TooLong;
+            return plan;
+        }
+        if (dragged.copyOnly) {
+            if (!(e.possibleActions() & Qt::CopyAction)) {
+                plan.why = Refusal::CopyOnly;
+                return plan;
             }
-        // A drop from elsewhere goes in beside the whole text, and only whole: the source
-        // of a move gives all of it away.
-        if (e.source() != this && maxLength && *maxLength > 0 && plan.line.size() > *maxLength - text().size())
-            return refused(Refusal::TooLong);
-        if (copyOnly) {
-            if (!(e.possibleActions() & Qt::CopyAction)) return refused(Refusal::CopyOnly);
             plan.action = Qt::CopyAction;
         }
         plan.taken = true;
@@ -423,7 +487,8 @@ private:
 
     void dragOver(QDragMoveEvent* e)
     {
-        const DropPlan plan = planDrop(*e);
+        if (!dragged_) dragged_ = readDragged(e->mimeData());
+        const DropPlan plan = planDrop(*e, *dragged_);
         if (!plan.taken) {
             e->ignore();
             // Told once while the verdict stands, not at every move of the pointer.
@@ -454,13 +519,20 @@ private:
         return {cursorPosition(), cursorPosition()};
     }
 
-    // Characters that may stand from `from` to `to`: the maximum length less what stays of
-    // the text around; negative without a maximum.
+    // The most characters the field holds: its declared maximum, and never more than the
+    // line edit's own limit, past which it would cut what it is given.
+    int limit() const
+    {
+        const int own = QLineEdit::maxLength();
+        return maxLength && *maxLength > 0 ? std::min(*maxLength, own) : own;
+    }
+
+    // Characters that may stand from `from` to `to`: the most the field holds less what
+    // stays of the text around.
     qsizetype room(int from, int to) const
     {
-        if (!maxLength || *maxLength <= 0) return -1;
         const qsizetype stays = text().size() - (to - from);
-        return std::max<qsizetype>(0, *maxLength - stays);
+        return std::max<qsizetype>(0, limit() - stays);
     }
 
     // `typed` in place of the text from `from` to `to`, as one step of Ctrl+Z.
@@ -475,41 +547,47 @@ private:
 
     // A number brought in place of the text from `from` to `to` (over the whole text where
     // that is only the field's zero): what goes where, or nothing where the field refuses it.
+    // A number far longer than the field is refused by its length before it is composed: a
+    // drag asks at every move of the pointer.
     struct NumberPlan {
         QString put;
         qsizetype from, to;
     };
-    std::optional<NumberPlan> planNumber(const QString& brought, qsizetype from, qsizetype to) const
+    std::optional<NumberPlan> planNumber(const PastedNumber& pasted, qsizetype from, qsizetype to) const
     {
         const NumberInput& number = *edit->numberInput();
-        const std::optional<QString> pasted = pastedNumber(brought);
-        if (!pasted) return std::nullopt;
         const QString before = text();
         if (onlyZero(before)) {
             from = 0;
             to = before.size();
         }
-        const QString composed = before.left(from) + *pasted + before.mid(to);
-        const int limit = maxLength && *maxLength > 0 ? *maxLength : number.length;
+        const int declared = maxLength && *maxLength > 0 ? *maxLength : number.length;
+        const int limit = declared > 0 ? std::min(declared, this->limit()) : this->limit();
+        const bool comma = pasted.comma || QStringView(before).first(from).contains(u',')
+                           || QStringView(before).sliced(to).contains(u',');
+        const qsizetype size = from + pasted.text.size() + (before.size() - to);
+        // Only a decimal in a field of whole numbers may come out shorter than it goes in.
+        if ((number.decimals || !comma) && size > limit) return std::nullopt;
+        const QString composed = before.left(from) + pasted.text + before.mid(to);
         if (!typedNumber(composed, true)) return std::nullopt;
-        if (composed.contains(u',') && !number.decimals) {
+        if (comma && !number.decimals) {
             // A field of whole numbers holds what its leaving rule makes of a decimal.
             if (!number.leaving) return std::nullopt;
             const QString put = number.leaving(composed);
-            if (!typedNumber(put, false) || (limit > 0 && put.size() > limit)) return std::nullopt;
+            if (!typedNumber(put, false) || put.size() > limit) return std::nullopt;
             return NumberPlan{put, 0, before.size()};
         }
-        if (limit > 0 && composed.size() > limit) return std::nullopt;
         // Nobody will leave a field that never had the focus: the paste is complete.
         if (!owner->isFocused() && number.leaving) return NumberPlan{number.leaving(composed), 0, before.size()};
-        return NumberPlan{*pasted, from, to};
+        return NumberPlan{pasted.text, from, to};
     }
 
     // A number pasted or dropped into a number field (Edit::setNumberInput).
     bool insertNumber(const QString& brought, Brought how)
     {
         const auto [from, to] = insertionRange();
-        const std::optional<NumberPlan> plan = planNumber(brought, from, to);
+        const std::optional<PastedNumber> number = numberOf(brought);
+        const std::optional<NumberPlan> plan = number ? planNumber(*number, from, to) : std::nullopt;
         if (!plan) return refuse(Refusal::NotANumber, how);
         const QString before = text();
         // The field's key handler sees each character as typing them would (a document's
@@ -540,6 +618,8 @@ private:
 
     // The refusal told while the drag under way is over the field.
     std::optional<Refusal> toldOver_;
+    // What the drag under way brings, read when it came in.
+    std::optional<DraggedText> dragged_;
 };
 
 // Wires a line edit (of an Edit or a ComboEdit) to OnChange / OnTyping.
@@ -1182,12 +1262,15 @@ DragObject dragFromOutside(const QMimeData* mime)
 {
     DragObject d;
     if (!mime) return d;
-    for (const QUrl& u : mime->urls()) {
-        if (!u.isLocalFile()) continue;
-        const QString path = u.toLocalFile();
-        if (!path.isEmpty()) d.files << path;
-    }
-    if (!mime->hasUrls() && mime->hasText()) d.data = mime->text();
+    // Only what the drag offers is asked for: each read is a transfer from its program.
+    if (mime->hasUrls())
+        for (const QUrl& u : mime->urls()) {
+            if (!u.isLocalFile()) continue;
+            const QString path = u.toLocalFile();
+            if (!path.isEmpty()) d.files << path;
+        }
+    else if (mime->hasText())
+        d.data = mime->text();
     return d;
 }
 
@@ -1195,19 +1278,23 @@ DragObject dragFromOutside(const QMimeData* mime)
 
 // A drag from another program: OnDragEnter when it comes in, OnDragOver on every move
 // (Qt follows each enter with a move at the same place), OnDragLeave when it goes, and
-// OnDragDrop when it is dropped here after the last move was accepted.
+// OnDragDrop when it is dropped here after the last move was accepted. What it brings is
+// read once, when it comes in: each read is a transfer from the other program, and the
+// drop hands on what the handlers judged.
 bool Control::outsideDrag(QWidget* watched, QEvent* e)
 {
     if (!takesDrops_ || !widget_) return false;
     QPointer<Control> self(this);
     if (e->type() == QEvent::DragLeave) {
         outsideAccepted_ = false;
+        outsideData_.reset();
         fire(onDragLeave);
         return true;
     }
     auto* d = static_cast<QDropEvent*>(e);
     const QPointF at = widget_->mapFromGlobal(watched->mapToGlobal(d->position()));
-    const DragObject data = dragFromOutside(d->mimeData());
+    if (e->type() == QEvent::DragEnter || !outsideData_) outsideData_ = dragFromOutside(d->mimeData());
+    const DragObject data = *outsideData_;
     switch (e->type()) {
     case QEvent::DragEnter:
         outsideAccepted_ = false;
@@ -1225,6 +1312,7 @@ bool Control::outsideDrag(QWidget* watched, QEvent* e)
         return true;
     }
     case QEvent::Drop:
+        outsideData_.reset();
         if (!outsideAccepted_) {
             d->ignore();
             return true;

@@ -287,6 +287,8 @@ private:
     bool dragArmed_ = false;
     bool takesDrops_ = false;
     bool outsideAccepted_ = false;  // the last answer to a drag from another program
+    // What that drag brings, read from the other program once, when it came in.
+    std::optional<DragObject> outsideData_;
     QPointF pressAt_;
     double opacity_ = 1;
     bool dragMove(const QPointF& global);

@@ -263,22 +263,34 @@ Dragged dragText(platform::ui::Control& c, const QString& text, Qt::DropActions 
 {
     QMimeData dragged;
     dragged.setText(text);
-    QLineEdit* w = lineEditOf(c);
+    return dragData(c, dragged, {actions, keys});
+}
+
+Dragged dragData(platform::ui::Control& c, QMimeData& data, const DragWay& way)
+{
+    QWidget* w = lineEditOf(c);
+    if (!w) w = c.widget();
     EXPECT_TRUE(w) << c.name().toStdString();
     if (!w) return {};
-    const QPoint at(3, w->height() / 2);
+    const QPoint at(way.atEnd ? w->width() - 3 : 3, w->height() / 2);
     Dragged d;
-    QDragEnterEvent enter(at, actions, &dragged, Qt::LeftButton, keys);
+    QDragEnterEvent enter(at, way.actions, &data, Qt::LeftButton, way.keys);
     QApplication::sendEvent(w, &enter);
     // The move that always follows the enter starts from the enter's answer.
-    QDragMoveEvent move(at, actions, &dragged, Qt::LeftButton, keys);
-    move.setDropAction(enter.dropAction());
-    move.setAccepted(enter.isAccepted());
-    QApplication::sendEvent(w, &move);
-    d.acceptedOver = move.isAccepted();
-    d.toldOver = d.acceptedOver ? move.dropAction() : Qt::IgnoreAction;
-    QDropEvent drop(at, actions, &dragged, Qt::LeftButton, keys);
-    drop.setDropAction(move.dropAction());
+    Qt::DropAction told = enter.dropAction();
+    bool accepted = enter.isAccepted();
+    for (int i = 0; i < std::max(1, way.moves); ++i) {
+        QDragMoveEvent move(at, way.actions, &data, Qt::LeftButton, way.keys);
+        move.setDropAction(told);
+        move.setAccepted(accepted);
+        QApplication::sendEvent(w, &move);
+        accepted = move.isAccepted();
+        told = move.dropAction();
+    }
+    d.acceptedOver = accepted;
+    d.toldOver = accepted ? told : Qt::IgnoreAction;
+    QDropEvent drop(at, way.actions, &data, Qt::LeftButton, way.keys);
+    drop.setDropAction(told);
     QApplication::sendEvent(w, &drop);
     d.dropped = drop.isAccepted();
     d.told = d.dropped ? drop.dropAction() : Qt::IgnoreAction;

@@ -7,6 +7,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/services.h"
 
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -106,6 +107,19 @@ struct Dragged {
 // does for the program dragging; without it a copy is proposed where one is offered.
 Dragged dragText(platform::ui::Control& c, const QString& text, Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction,
                  Qt::KeyboardModifiers keys = Qt::NoModifier);
+
+// How a drag goes: the actions offered, the keys held, how many moves over the control
+// come between the enter and the drop, and where over the control (near its text's start
+// by default; `atEnd`: beyond its text's end).
+struct DragWay {
+    Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+    Qt::KeyboardModifiers keys = Qt::NoModifier;
+    int moves = 1;
+    bool atEnd = false;
+};
+// The drag of dragText() with whatever the drag carries, onto an edit's or combo's line
+// edit, or onto the control's own widget where it has none (a control taking drops).
+Dragged dragData(platform::ui::Control& c, QMimeData& data, const DragWay& way = {});
 
 class GuiTest : public ::testing::Test {
 protected:
