@@ -413,7 +413,7 @@ private:
     DraggedText readDragged(const QMimeData* mime) const
     {
         DraggedText d;
-        if (!mime || !mime->hasText()) return d;
+        if (isReadOnly() || !mime || !mime->hasText()) return d;
         d.text = mime->text();
         const std::optional<QString> tidied = tidiedLine(*d.text);
         if (!tidied) {
