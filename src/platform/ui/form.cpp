@@ -329,6 +329,29 @@ QString Form::captionOf(const QString& control) const
 
 namespace {
 Label* hintLine(const Form& f) { return dynamic_cast<Label*>(f.builtControl(QStringLiteral("panInfo"))); }
+
+// Where a refusal too long for the hint line's own place may spread: over the band the
+// line is drawn on (the smallest shape beside it in its container that holds it whole),
+// keeping the line's margins at the band's sides and a pixel at its top and bottom, so
+// that its letters keep the band's colour behind them. The line's own place where it lies
+// on no band.
+QRect hintRoom(const Form& f, const Label& line)
+{
+    const QWidget* w = line.widget();
+    const QRect own = w->geometry();
+    QRect band;
+    for (const auto& c : f.controls()) {
+        const QWidget* s = c->widget();
+        if (!dynamic_cast<const Shape*>(c.get()) || s->parentWidget() != w->parentWidget() || s->isHidden()) continue;
+        const QRect r = s->geometry();
+        if (r.contains(own) && (band.isNull() || qint64(r.width()) * r.height() < qint64(band.width()) * band.height()))
+            band = r;
+    }
+    if (band.isNull()) return own;
+    const int margin = 1;
+    return QRect(QPoint(own.left(), std::min(own.top(), band.top() + margin)),
+                 QPoint(own.right(), std::max(own.bottom(), band.bottom() - margin)));
+}
 } // namespace
 
 void Form::tellRefusal(const QString& text)
@@ -337,7 +360,7 @@ void Form::tellRefusal(const QString& text)
     if (!line) return;
     if (refusal_.isEmpty() || line->text() != refusal_) hintBefore_ = line->text();
     refusal_ = text;
-    line->setText(text);
+    line->setTextWhole(text, hintRoom(*this, *line));
 }
 
 void Form::stepTaken()
