@@ -320,8 +320,11 @@ QString Form::captionOf(const QString& control) const
     const auto it = captions_.constFind(control);
     if (it == captions_.constEnd()) return {};
     QString text;
-    if (const auto* l = dynamic_cast<const Label*>(findControl(it->first))) text = l->text();
-    else if (const auto* g = dynamic_cast<const GroupBox*>(findControl(it->first))) text = g->text();
+    const Control* by = findControl(it->first);
+    if (const auto* l = dynamic_cast<const Label*>(by)) text = l->text();
+    else if (const auto* g = dynamic_cast<const GroupBox*>(by)) text = g->text();
+    else if (const auto* b = dynamic_cast<const Button*>(by)) text = b->text();
+    else if (it->first == objectName()) text = caption();
     text = text.trimmed();
     if (text.endsWith(u':')) text = text.chopped(1).trimmed();
     return it->second.isEmpty() ? text : text + QStringLiteral(" (") + it->second + u')';

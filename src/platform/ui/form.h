@@ -113,9 +113,10 @@ public:
     static void setMainForm(Form* f);
     static Form* mainForm();
 
-    // What the window's messages call a control: the text of the label its layout places
-    // beside it (Item::captionedBy), without a closing colon, followed by the item's detail
-    // in brackets ("Prezzo (riga 2)"); empty where the layout names none.
+    // What the window's messages call a control: the text of the label, group or button its
+    // layout places beside it, or the window's own caption for the one field of a window
+    // named by its title (Item::captionedBy), without a closing colon, followed by the
+    // item's detail in brackets ("Prezzo (riga 2)"); empty where the layout names none.
     QString captionOf(const QString& control) const;
 
     // Tells why a step of the user's was refused (a paste) in the window's hint line
