@@ -38,7 +38,7 @@ const Layout& windowLayout()
             l.push_back(orv::documents::valueCaption(f, at.x, at.y - 19, at.w + 30));
             Item field = f.edit == u"txtPorto" ? combo(f.edit, at.x, at.y, at.w, 22).items({u"Franco"_qs, u"Assegnato"_qs})
                                                : edit(f.edit, at.x, at.y, at.w, 22);
-            l.push_back(field.font(orv::documents::valueFont()).highlighted());
+            l.push_back(field.font(orv::documents::valueFont()).highlighted().captionedBy(u"lbl"_qs + f.edit.mid(3)));
         }
         // The time stamps at the right end of the two time fields.
         const std::pair<const char16_t*, const Place&> stamps[] = {{u"impOraPartenza", kPlaces[4]},

@@ -40,7 +40,8 @@ Layout menuLayout(const YearMenuSpec& spec)
                     .font({u"Verdana"_qs, 12, true, false, false, Qt::white}).fill(Qt::black).in(in));
     l.push_back(label(u"titAnnoPreventivi"_qs, 384, 216, 60, 20, u"Anno:"_qs).font(kText).in(in));
     l.push_back(edit(u"txtAnnoPreventivi"_qs, 450, 210, 100, 30).centre()
-                    .font({u"Verdana"_qs, 14, true, false, false, QColor()}).highlighted().in(in));
+                    .font({u"Verdana"_qs, 14, true, false, false, QColor()}).highlighted()
+                    .captionedBy(u"titAnnoPreventivi"_qs).in(in));
     l.push_back(button(u"btnApriPreventivi"_qs, 580, 210, 150, 30, u"Apri"_qs).in(in));
     l.push_back(command(u"imgEmail"_qs, 360, 302, 24, 20, art::icon(art::Icon::Logo)).in(in));
     l.push_back(label(u"lnkWeb"_qs, 390, 302, 200, 20, u"Imposta logo Ditta"_qs)

@@ -24,14 +24,16 @@ const QColor kTitle(0x1F, 0x3F, 0x6E);
 const FontSpec kYearFont{u"Verdana"_qs, 14, true, false, false, QColor()};
 const FontSpec kText{u"Verdana"_qs, 12, false, false, false, kTitle};
 
-// One of the two year groups: its caption, the year field and its "Apri" button.
+// One of the two year groups: its caption, the year field and its "Apri" button. Both years
+// show the same caption: the group's says which a field is.
 void addYearGroup(Layout& l, const QString& groupName, int y, const QString& caption, const QString& field,
                   const QString& buttonName)
 {
     l.push_back(group(groupName, 360, y, 420, 120, caption).font({u"Verdana"_qs, 12, true, false, false, kTitle})
                     .in(u"panContainer"_qs));
     l.push_back(label(u"tit"_qs + field.mid(3), 24, 52, 60, 20, u"Anno:"_qs).font(kText).in(groupName));
-    l.push_back(edit(field, 90, 48, 100, 28).maxLen(4).centre().font(kYearFont).highlighted().in(groupName));
+    l.push_back(edit(field, 90, 48, 100, 28).maxLen(4).centre().font(kYearFont).highlighted()
+                    .captionedBy(u"tit"_qs + field.mid(3), caption.trimmed().chopped(1)).in(groupName));
     l.push_back(button(buttonName, 220, 47, 150, 30, u"Apri"_qs).in(groupName));
 }
 

@@ -32,15 +32,17 @@ const FontSpec kCaption{u"Verdana"_qs, 11, true, false, false, kTitle};
 const FontSpec kField{u"Verdana"_qs, 12, true, false, false, QColor()};
 
 // One interval group: day and month lists, the year it lies in and the built date.
+// The two groups show the same captions: the group's says which end a field is of.
 void addIntervalGroup(Layout& l, const QString& groupName, int x, const QString& caption, const QString& end)
 {
+    const QString which = caption.trimmed().chopped(1);
     l.push_back(group(groupName, x, 250, 370, 100, caption).font(kCaption).in(u"panContainer"_qs));
     l.push_back(label(u"titGiorno"_qs + end, 16, 28, 80, 18, u"Giorno:"_qs).font(kCaption).in(groupName));
     l.push_back(combo(u"txtGiorno"_qs + end, 16, 48, 80).items(orv::jobs::intervalDays()).maxLen(2).font(kField)
-                    .highlighted().in(groupName));
+                    .highlighted().captionedBy(u"titGiorno"_qs + end, which).in(groupName));
     l.push_back(label(u"titMese"_qs + end, 110, 28, 150, 18, u"Mese:"_qs).font(kCaption).in(groupName));
     l.push_back(combo(u"txtMese"_qs + end, 110, 48, 150).items(orv::jobs::intervalMonths()).maxLen(9).font(kField)
-                    .highlighted().in(groupName));
+                    .highlighted().captionedBy(u"titMese"_qs + end, which).in(groupName));
     l.push_back(label(u"lblAnno"_qs + end, 276, 50, 80, 22, u"ANNO"_qs).font(kField).in(groupName));
     l.push_back(label(u"lblData"_qs + end, 0, 0, 10, 10, QString()).hidden().in(groupName));
 }
@@ -64,11 +66,14 @@ const Layout& windowLayout()
             l.push_back(label(numbered(u"lblRigo"_qs, i + 1), 24, 94 + i * 22, 752, 20, QString::fromUtf8(rows[i]))
                             .font(kText).in(in));
         l.push_back(label(u"titAnno"_qs, 24, 174, 100, 18, u"Anno:"_qs).font(kCaption).in(in));
-        l.push_back(edit(u"txtAnno"_qs, 24, 194, 100).maxLen(4).centre().font(kField).highlighted().in(in));
+        l.push_back(edit(u"txtAnno"_qs, 24, 194, 100).maxLen(4).centre().font(kField).highlighted()
+                        .captionedBy(u"titAnno"_qs).in(in));
         l.push_back(label(u"titCliente"_qs, 140, 174, 300, 18, u"Cognome e nome Cliente:"_qs).font(kCaption).in(in));
-        l.push_back(edit(u"txtCliente"_qs, 140, 194, 300).maxLen(50).font(kField).highlighted().in(in));
+        l.push_back(edit(u"txtCliente"_qs, 140, 194, 300).maxLen(50).font(kField).highlighted()
+                        .captionedBy(u"titCliente"_qs).in(in));
         l.push_back(label(u"titMatricola"_qs, 456, 174, 260, 18, u"N. matricola impianto:"_qs).font(kCaption).in(in));
-        l.push_back(edit(u"txtMatricola"_qs, 456, 194, 260).maxLen(50).font(kField).highlighted().in(in));
+        l.push_back(edit(u"txtMatricola"_qs, 456, 194, 260).maxLen(50).font(kField).highlighted()
+                        .captionedBy(u"titMatricola"_qs).in(in));
         l.push_back(command(u"impCodTariffa"_qs, 724, 192, 28, 28, art::icon(art::Icon::Customers)).in(in));
         addIntervalGroup(l, u"grpInizio"_qs, 24, u" Data inizio intervallo: "_qs, u"Inizio"_qs);
         addIntervalGroup(l, u"grpFine"_qs, 406, u" Data fine intervallo: "_qs, u"Fine"_qs);

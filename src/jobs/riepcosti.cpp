@@ -54,7 +54,7 @@ const Layout& windowLayout()
                           u"Per spostarsi sulla voce successiva contenente la stessa chiave di ricerca, fare di "
                           u"nuovo clic su Trova."_qs).font(kText).in(in));
         l.push_back(edit(u"txtTrova"_qs, 16, 546, 360).font({u"Verdana"_qs, 12, true, false, false, QColor()})
-                        .highlighted().in(in));
+                        .highlighted().captionedBy(u"btnTrova"_qs).in(in));
         l.push_back(button(u"btnTrova"_qs, 388, 543, 120, 30, u"Trova"_qs).in(in));
         l.push_back(label(u"titIntervallo"_qs, 540, 546, 210, 22, u"Intervallo selezionato:"_qs).font(kCaption).in(in));
         l.push_back(label(u"lblIntervallo"_qs, 700, 546, 279, 22, u"Dal gg/mm/aaaa al gg/mm/aaaa"_qs)

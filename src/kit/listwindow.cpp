@@ -261,7 +261,8 @@ void addResults(Layout& l, bool countText, bool sorted)
                       u"Per richiamare i dati di una scheda, selezionarla con un doppio clic."_qs)
                     .in(in).font({u"Verdana"_qs, 12, true, false, false, kCrimson}));
     y += 72;
-    l.push_back(edit(u"txtTrova"_qs, 10, y + 3, 360).in(in).font(kField).highlighted());
+    // No caption stands beside the find field: the button beside it names what it is for.
+    l.push_back(edit(u"txtTrova"_qs, 10, y + 3, 360).in(in).font(kField).highlighted().captionedBy(u"btnTrova"_qs));
     l.push_back(button(u"btnTrova"_qs, 384, y, 120, 30, u"Trova"_qs).in(in));
     // Chiudi before Stampa, the print command last on the right.
     const int commandW = (10 + kInnerW - 514 - 10) / 2;
@@ -305,7 +306,8 @@ Layout finderLayout(const ListLook& look, const QList<FinderCriterion>& criteria
         }
         const FinderCriterion& c = criteria[i];
         l.push_back(label(u"lbl"_qs + c.control.mid(3), x, y, w, 18, c.caption).in(in).font(kCaption));
-        l.push_back(edit(c.control, x, y + 20, w).in(in).font(kField).highlighted());
+        l.push_back(edit(c.control, x, y + 20, w).in(in).font(kField).highlighted()
+                        .captionedBy(u"lbl"_qs + c.control.mid(3)));
     }
     int y = 16 + rows * pitch + 8;
     l.push_back(label(u"lblRigo04"_qs, 20, y, kInnerW - 20, 36,

@@ -22,7 +22,8 @@ const Layout& windowLayout()
             const int x = i % 2 == 0 ? 20 : 330;
             const int y = 82 + (i / 2) * 58;
             l.push_back(orv::documents::valueCaption(f, x, y - 18, 290));
-            l.push_back(edit(f.edit, x, y, 290, 22).font(orv::documents::valueFont()).highlighted());
+            l.push_back(edit(f.edit, x, y, 290, 22).font(orv::documents::valueFont()).highlighted()
+                            .captionedBy(u"lbl"_qs + f.edit.mid(3)));
             ++i;
         }
         l.push_back(button(u"btnAnnulla"_qs, 330, 262, 140, 30, u"Annulla"_qs));

@@ -139,7 +139,9 @@ void addStartPanel(Layout& l)
     l.push_back(label(u"lblInfo01"_qs, 482, 128, 480, 22,
                       u"Accedi all'archivio annuale per inserire o modificare le scadenze."_qs).font(kTitle).in(in));
     l.push_back(label(u"lblInfo02"_qs, 482, 158, 480, 20, u"Indicare l'anno solare e premere Apri."_qs).font(kText).in(in));
-    l.push_back(edit(u"txtAnno"_qs, 482, 200, 100, 30).maxLen(4).centre().font(kFieldFont).in(in));
+    l.push_back(label(u"titAnno"_qs, 420, 205, 58, 20, u"Anno:"_qs).font(kTitle).in(in));
+    l.push_back(edit(u"txtAnno"_qs, 482, 200, 100, 30).maxLen(4).centre().font(kFieldFont).captionedBy(u"titAnno"_qs)
+                    .in(in));
     l.push_back(button(u"btnApri"_qs, 596, 200, 120, 30, u"Apri"_qs).in(in));
     // The imminent entries.
     l.push_back(rect(u"shpImminenti"_qs, 392, 290, 587, 160, Qt::white).stroke(kFrame).radius(6).in(in));
@@ -175,19 +177,20 @@ void addEditorPanel(Layout& l)
     }
     // Date and time of the entry, and the days of notice.
     l.push_back(group(u"grpData"_qs, 136, 14, 390, 62, u" Data scadenza: "_qs).font(kCaptionFont).in(in));
+    // The day, month, hour and minute lists have no captions of their own: their groups name them.
     l.push_back(combo(u"txtGiorno"_qs, 10, 26, 64).items(numbers(1, 31)).maxLen(widthOf(u"txtGiorno"_qs))
-                    .font(kFieldFont).highlighted().in(u"grpData"_qs));
+                    .font(kFieldFont).highlighted().captionedBy(u"grpData"_qs).in(u"grpData"_qs));
     l.push_back(combo(u"txtMese"_qs, 84, 26, 150).items(orv::schedule::monthNames()).maxLen(widthOf(u"txtMese"_qs))
-                    .font(kFieldFont).highlighted().in(u"grpData"_qs));
+                    .font(kFieldFont).highlighted().captionedBy(u"grpData"_qs).in(u"grpData"_qs));
     l.push_back(label(u"lblAnno"_qs, 246, 20, 130, 36, u"ANNO"_qs)
                     .font({u"Verdana"_qs, 24, true, false, false, kRed}).in(u"grpData"_qs));
     l.push_back(group(u"grpOra"_qs, 536, 14, 200, 62, u" Ora appuntamento: "_qs).font(kCaptionFont).in(in));
     l.push_back(combo(u"txtOreApp"_qs, 10, 26, 72).items(numbers(0, 23)).maxLen(widthOf(u"txtOreApp"_qs))
-                    .font(kFieldFont).highlighted().in(u"grpOra"_qs));
+                    .font(kFieldFont).highlighted().captionedBy(u"grpOra"_qs).in(u"grpOra"_qs));
     l.back().text = u"00"_qs;
     l.push_back(label(u"lblDuePunti"_qs, 86, 26, 14, 24, u":"_qs).font(kFieldFont).centre().in(u"grpOra"_qs));
     l.push_back(combo(u"txtMinutiApp"_qs, 104, 26, 72).items(numbers(0, 59)).maxLen(widthOf(u"txtMinutiApp"_qs))
-                    .font(kFieldFont).highlighted().in(u"grpOra"_qs));
+                    .font(kFieldFont).highlighted().captionedBy(u"grpOra"_qs).in(u"grpOra"_qs));
     l.back().text = u"00"_qs;
     l.push_back(label(u"lblAvvisa"_qs, 136, 86, 76, 20, u"Avvisa n."_qs).font(kCaptionFont).in(in));
     l.push_back(edit(u"txtAvviso"_qs, 212, 84, 50).maxLen(widthOf(u"txtAvviso"_qs)).centre().font(kFieldFont)

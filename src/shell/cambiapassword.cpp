@@ -23,11 +23,14 @@ const Layout& windowLayout()
     static const Layout l = {
         picture("imgLogo", 0, 0, 411, 96, art::heading(QStringLiteral("Cambia password"), QStringLiteral("Orvanta 4.0"), art::Icon::Key)),
         label("lblPasswordOld", 44, 112, 323, 22, QStringLiteral("Vecchia password:")).font(kCaption),
-        edit("txtPasswordOld", 44, 136, 323, 34).masked().highlighted().font(kEntry),
+        edit("txtPasswordOld", 44, 136, 323, 34).masked().highlighted().font(kEntry)
+            .captionedBy(QStringLiteral("lblPasswordOld")),
         label("lblPasswordNew", 44, 184, 323, 22, QStringLiteral("Nuova password:")).font(kCaption),
-        edit("txtPasswordNew", 44, 208, 323, 34).masked().highlighted().font(kEntry),
+        edit("txtPasswordNew", 44, 208, 323, 34).masked().highlighted().font(kEntry)
+            .captionedBy(QStringLiteral("lblPasswordNew")),
         label("lblConferma", 44, 256, 323, 22, QStringLiteral("Conferma nuova password:")).font(kCaption),
-        edit("txtConferma", 44, 280, 323, 34).masked().highlighted().font(kEntry),
+        edit("txtConferma", 44, 280, 323, 34).masked().highlighted().font(kEntry)
+            .captionedBy(QStringLiteral("lblConferma")),
         button("cmdOK", 44, 348, 155, 36, QStringLiteral("OK")).disabled(),
         button("cmdEsci", 212, 348, 155, 36, QStringLiteral("Chiudi")),
     };

@@ -21,7 +21,9 @@ const Layout& windowLayout()
     static const Layout l = {
         picture("imgLogo", 0, 0, 388, 150, art::heading(QStringLiteral("Orvanta 4.0"), QStringLiteral("Accesso al programma"), art::Icon::Key)),
         label("lblRigo05", 20, 172, 348, 24, QStringLiteral("Immetti la password e premi OK.")).centre().font(kPrompt),
-        edit("txtPassword", 44, 210, 300, 34).masked().centre().highlighted().font({QStringLiteral("Verdana"), 14, true}),
+        // The window's one field, named by its title.
+        edit("txtPassword", 44, 210, 300, 34).masked().centre().highlighted()
+            .font({QStringLiteral("Verdana"), 14, true}).captionedBy(QStringLiteral("frmPassword")),
         button("cmdOK", 44, 276, 145, 36, QStringLiteral("OK")).disabled(),
         button("cmdEsci", 199, 276, 145, 36, QStringLiteral("Esci")),
         button("btnCambiaPassword", 44, 334, 300, 36, QStringLiteral("Cambia password")),

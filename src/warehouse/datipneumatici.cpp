@@ -35,7 +35,8 @@ const Layout& windowLayout()
             const int y = 88 + i * 52;
             const QString name = QString::fromLatin1(kExtras[i].edit);
             l.push_back(label(u"lbl"_qs + name.mid(3), 40, y, 340, 18, QString::fromUtf8(kExtras[i].caption)).font(kCaption));
-            l.push_back(edit(name, 40, y + 18, 340).maxLen(30).font(kField).highlighted());
+            l.push_back(edit(name, 40, y + 18, 340).maxLen(30).font(kField).highlighted()
+                            .captionedBy(u"lbl"_qs + name.mid(3)));
         }
         l.push_back(label(u"lblIstruzioni"_qs, 40, 296, 340, 36,
                           u"Inserire i dati, fare clic su Applica e chiudi e poi sul pulsante Salva per salvare le "

@@ -32,9 +32,11 @@ const Layout& windowLayout()
                                        u"giacenza viene salvata in archivio premendo il pulsante Salva."_qs)),
         picture(u"imgMerce"_qs, 24, 150, 80, 80, art::tile(art::Icon::Warehouse, QColor(0xEF, 0x6C, 0x00))),
         label(u"lblGiacenza"_qs, 124, 134, 170, 20, u"Giacenza attuale:"_qs).font(kCaption),
-        edit(u"txtGiacenza"_qs, 296, 130, 100, 28).align(Align::Right).font(kNumber).highlighted(),
+        edit(u"txtGiacenza"_qs, 296, 130, 100, 28).align(Align::Right).font(kNumber).highlighted()
+            .captionedBy(u"lblGiacenza"_qs),
         label(u"lblAggiunta"_qs, 124, 174, 170, 20, orv::warehouse::kAdd).font(kCaption),
-        edit(u"txtAggiunta"_qs, 296, 170, 100, 28).align(Align::Right).font(kNumber).highlighted(),
+        edit(u"txtAggiunta"_qs, 296, 170, 100, 28).align(Align::Right).font(kNumber).highlighted()
+            .captionedBy(u"lblAggiunta"_qs),
         button(u"btnTotale"_qs, 124, 210, 160, 30, u"Calcola totale"_qs),
         edit(u"txtTotale"_qs, 296, 211, 100, 28).align(Align::Right).font(kNumber).readOnly(),
         button(u"btnChiudi"_qs, 40, 262, 160, 36, u"Annulla"_qs),

@@ -46,8 +46,10 @@ const Layout& windowLayout()
             }
             // lblCodice and lblDescrizione are the chosen article's details here; the
             // criteria's captions take other names.
-            for (const orv::kit::FinderCriterion& c : orv::warehouse::articleCriteria())
+            for (const orv::kit::FinderCriterion& c : orv::warehouse::articleCriteria()) {
                 if (i.kind == Kind::Label && i.name == u"lbl"_qs + c.control.mid(3)) i.name = u"lblCerca"_qs + c.control.mid(3);
+                if (i.name == c.control) i.captionLabel = u"lblCerca"_qs + c.control.mid(3);
+            }
             if (i.name == u"lblRigo03") i.text = u"Richiamare i dati di una scheda selezionandola con un clic."_qs;
         }
         const QString in = u"panContainer"_qs;
@@ -65,7 +67,8 @@ const Layout& windowLayout()
             const QString name = QString::fromLatin1(d.name);
             l.push_back(label(u"tit"_qs + name, d.x, 444 - kExtra, d.w, 18, QString::fromUtf8(d.caption)).font(kCaption).in(in));
             if (name == u"Quant")
-                l.push_back(edit(u"txtQuant"_qs, d.x, 464 - kExtra, d.w).maxLen(6).centre().font(kDetail).highlighted().in(in));
+                l.push_back(edit(u"txtQuant"_qs, d.x, 464 - kExtra, d.w).maxLen(6).centre().font(kDetail).highlighted()
+                                .captionedBy(u"titQuant"_qs).in(in));
             else
                 l.push_back(label(u"lbl"_qs + name, d.x, 464 - kExtra, d.w, 24, QString()).font(kDetail).in(in));
         }

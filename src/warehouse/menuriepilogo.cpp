@@ -61,7 +61,7 @@ const Layout& windowLayout()
             label(u"lblCaptionTipologia"_qs, 40, 164, 200, 18, u"Tipologia:"_qs)
                 .font({u"Verdana"_qs, 11, true, false, false, kDarkBlue}).in(in),
             edit(u"txtTipologia"_qs, 40, 184, 460, 30).font({u"Verdana"_qs, 13, true, false, false, QColor()})
-                .highlighted().in(in),
+                .highlighted().captionedBy(u"lblCaptionTipologia"_qs).in(in),
             button(u"btnVisualizza"_qs, 520, 182, 200, 34, u"Visualizza"_qs).in(in),
             label(u"lblInformazioni"_qs, 40, 240, 680, 40,
                   u"Per ottenere l'inventario di tutti gli articoli in magazzino, premere il pulsante Visualizza senza "

@@ -59,7 +59,7 @@ const Layout& windowLayout()
             label(u"lblTotale"_qs, 770, 576, 209, 24, u"0,00"_qs).align(Align::Right)
                 .font({u"Verdana"_qs, 14, true, false, false, QColor(0xC6, 0x28, 0x28)}).in(in),
             edit(u"txtTrova"_qs, 16, 612, 400, 28).font({u"Verdana"_qs, 12, true, false, false, QColor()})
-                .highlighted().in(in),
+                .highlighted().captionedBy(u"btnTrova"_qs).in(in),
             button(u"btnTrova"_qs, 424, 611, 120, 30, u"Trova"_qs).in(in),
             button(u"btnStampa"_qs, 620, 611, 180, 30, u"Stampa inventario"_qs).in(in),
             button(u"btnEsci"_qs, 810, 611, 169, 30, u"Esci"_qs).in(in),

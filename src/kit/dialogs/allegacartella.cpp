@@ -49,7 +49,8 @@ const Layout& windowLayout()
             items.push_back(button(numbered(QStringLiteral("btnApri"), r), 532, 28, 64, 30, QStringLiteral("Apri")).in(frame).disabled());
             items.push_back(label(numbered(QStringLiteral("lblDescrizione"), r), 14, 62, 320, 18,
                                   QStringLiteral("Descrizione ") + ordinal + QStringLiteral(" file allegato:")).in(frame));
-            items.push_back(edit(numbered(QStringLiteral("txtDesc"), r), 14, 80, 582, 28).in(frame).font(kDescription));
+            items.push_back(edit(numbered(QStringLiteral("txtDesc"), r), 14, 80, 582, 28).in(frame).font(kDescription)
+                                .captionedBy(numbered(QStringLiteral("lblDescrizione"), r)));
         }
         items.push_back(button("btnAnnulla", 150, 490, 160, 34, QStringLiteral("Annulla")));
         items.push_back(button("btnApplica", 324, 490, 160, 34, QStringLiteral("Applica e chiudi")));

@@ -38,7 +38,8 @@ Layout checkerLayout(const CheckerSpec& spec)
         picture(QStringLiteral("imgLogo"), 0, 0, kWidth, 110,
                 art::heading(spec.heading, QStringLiteral("Orvanta 4.0"), art::Icon::Key)),
         label(QStringLiteral("lblTitolo"), 24, 124, kWidth - 48, 44, spec.prompt).wrap().font(kPrompt),
-        edit(spec.editName, 24, 182, 356, 44).maxLen(spec.maxLength).font(kEntry).highlighted(),
+        // The window's one field, named by its title (the heading repeats it).
+        edit(spec.editName, 24, 182, 356, 44).maxLen(spec.maxLength).font(kEntry).highlighted().captionedBy(spec.name),
         button(QStringLiteral("btnControlla"), 394, 182, 142, 44, QStringLiteral("Controlla")),
         button(QStringLiteral("btnChiudi"), (kWidth - 160) / 2, 252, 160, 36, QStringLiteral("Chiudi")),
     };

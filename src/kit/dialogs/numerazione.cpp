@@ -26,6 +26,7 @@ const Layout& windowLayout()
         picture("icoMano", 44, 184, 44, 32, orv::kit::pointingHand()),
         group("grpNumerazione", 104, 160, 240, 74, QStringLiteral(" Inizia numerazione da: ")),
         edit("txtInizio", 30, 30, 180, 30).in("grpNumerazione").maxLen(5).centre().highlighted()
+            .captionedBy("grpNumerazione")
             .font({.family = QStringLiteral("Verdana"), .size = 12, .bold = true, .color = QColor()}),
         button("btnAnnulla", 40, 252, 160, 36, QStringLiteral("Annulla")),
         button("btnApplica", 220, 252, 160, 36, QStringLiteral("Applica e chiudi")),

@@ -29,6 +29,8 @@
 #include <QCompleter>
 #include <QResizeEvent>
 #include <QGroupBox>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QImageReader>
 #include <QInputMethodEvent>
@@ -1722,8 +1724,54 @@ QString Label::text() const { return realized() ? static_cast<QLabel*>(widget())
 
 void Label::setText(const QString& t)
 {
+    restoreOwn();
     if (!realized()) text_ = t;
     else static_cast<QLabel*>(widget())->setText(t);
+}
+
+namespace {
+// Whether the text, painted as a label paints it, keeps inside `size`.
+bool fitsWithin(const QFont& font, QSize size, Qt::Alignment alignment, bool wraps, const QString& t)
+{
+    const QRect inside(QPoint(), size);
+    const int flags = int(alignment) | (wraps ? int(Qt::TextWordWrap) : 0);
+    return inside.contains(QFontMetrics(font).boundingRect(inside, flags, t));
+}
+// Below this size in pixels a text is no longer read at a glance.
+constexpr int kSmallestWhole = 10;
+} // namespace
+
+void Label::setTextWhole(const QString& t, const QRect& room)
+{
+    restoreOwn();
+    realize();
+    auto* l = static_cast<QLabel*>(widget());
+    l->setText(t);
+    const Qt::Alignment alignment = l->alignment();
+    if (fitsWithin(l->font(), l->contentsRect().size(), alignment, l->wordWrap(), t)) return;
+    own_ = Own{l->geometry(), l->font(), l->wordWrap(), alignment};
+    const QRect place = room.isEmpty() ? l->geometry() : room;
+    const QSize inside = place.size().shrunkBy(l->contentsMargins());
+    const Qt::Alignment spread = (alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter;
+    QFont font = l->font();
+    int size = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+    font.setPixelSize(size);
+    while (size > kSmallestWhole && !fitsWithin(font, inside, spread, true, t)) font.setPixelSize(--size);
+    l->setWordWrap(true);
+    l->setAlignment(spread);
+    l->setFont(font);
+    l->setGeometry(place);
+}
+
+void Label::restoreOwn()
+{
+    if (!own_) return;
+    const Own own = *std::exchange(own_, std::nullopt);
+    auto* l = static_cast<QLabel*>(widget());
+    l->setGeometry(own.place);
+    l->setFont(own.font);
+    l->setWordWrap(own.wraps);
+    l->setAlignment(own.alignment);
 }
 
 void Label::setAlign(Align a)

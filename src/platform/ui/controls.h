@@ -429,13 +429,29 @@ public:
     void setFontColor(const QColor& c);
     QColor fontColor() const;
     void setFill(const QColor& c);
+    // Shows a text that must be read whole (a refusal in a hint line). Where it fits the
+    // label's own place it is shown there as any text; else it is word-wrapped over `room`
+    // (in the container's coordinates; the label's own place when empty) and centred in its
+    // height, at the label's size where its lines fit the room, else at the largest smaller
+    // size that does (10 pixels at the least). The next setText() gives the label back its
+    // own place, size and wrapping.
+    void setTextWhole(const QString& t, const QRect& room = {});
 
 private:
+    // The label's own look while a text is shown whole in a look of its own.
+    struct Own {
+        QRect place;
+        QFont font;
+        bool wraps;
+        Qt::Alignment alignment;
+    };
+    void restoreOwn();
     // What is set while the label waits to be built.
     QString text_;
     Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;
     bool wordWrap_ = false;
     QColor fill_;
+    std::optional<Own> own_;
 };
 
 // Multi-line text (`txtGuida` and the like). Lines are separated by CR LF in text().

@@ -320,8 +320,11 @@ QString Form::captionOf(const QString& control) const
     const auto it = captions_.constFind(control);
     if (it == captions_.constEnd()) return {};
     QString text;
-    if (const auto* l = dynamic_cast<const Label*>(findControl(it->first))) text = l->text();
-    else if (const auto* g = dynamic_cast<const GroupBox*>(findControl(it->first))) text = g->text();
+    const Control* by = findControl(it->first);
+    if (const auto* l = dynamic_cast<const Label*>(by)) text = l->text();
+    else if (const auto* g = dynamic_cast<const GroupBox*>(by)) text = g->text();
+    else if (const auto* b = dynamic_cast<const Button*>(by)) text = b->text();
+    else if (it->first == objectName()) text = caption();
     text = text.trimmed();
     if (text.endsWith(u':')) text = text.chopped(1).trimmed();
     return it->second.isEmpty() ? text : text + QStringLiteral(" (") + it->second + u')';
@@ -329,6 +332,29 @@ QString Form::captionOf(const QString& control) const
 
 namespace {
 Label* hintLine(const Form& f) { return dynamic_cast<Label*>(f.builtControl(QStringLiteral("panInfo"))); }
+
+// Where a refusal too long for the hint line's own place may spread: over the band the
+// line is drawn on (the smallest shape beside it in its container that holds it whole),
+// keeping the line's margins at the band's sides and a pixel at its top and bottom, so
+// that its letters keep the band's colour behind them. The line's own place where it lies
+// on no band.
+QRect hintRoom(const Form& f, const Label& line)
+{
+    const QWidget* w = line.widget();
+    const QRect own = w->geometry();
+    QRect band;
+    for (const auto& c : f.controls()) {
+        const QWidget* s = c->widget();
+        if (!dynamic_cast<const Shape*>(c.get()) || s->parentWidget() != w->parentWidget() || s->isHidden()) continue;
+        const QRect r = s->geometry();
+        if (r.contains(own) && (band.isNull() || qint64(r.width()) * r.height() < qint64(band.width()) * band.height()))
+            band = r;
+    }
+    if (band.isNull()) return own;
+    const int margin = 1;
+    return QRect(QPoint(own.left(), std::min(own.top(), band.top() + margin)),
+                 QPoint(own.right(), std::max(own.bottom(), band.bottom() - margin)));
+}
 } // namespace
 
 void Form::tellRefusal(const QString& text)
@@ -337,7 +363,7 @@ void Form::tellRefusal(const QString& text)
     if (!line) return;
     if (refusal_.isEmpty() || line->text() != refusal_) hintBefore_ = line->text();
     refusal_ = text;
-    line->setText(text);
+    line->setTextWhole(text, hintRoom(*this, *line));
 }
 
 void Form::stepTaken()

@@ -113,14 +113,18 @@ public:
     static void setMainForm(Form* f);
     static Form* mainForm();
 
-    // What the window's messages call a control: the text of the label its layout places
-    // beside it (Item::captionedBy), without a closing colon, followed by the item's detail
-    // in brackets ("Prezzo (riga 2)"); empty where the layout names none.
+    // What the window's messages call a control: the text of the label, group or button its
+    // layout places beside it, or the window's own caption for the one field of a window
+    // named by its title (Item::captionedBy), without a closing colon, followed by the
+    // item's detail in brackets ("Prezzo (riga 2)"); empty where the layout names none.
     QString captionOf(const QString& control) const;
 
     // Tells why a step of the user's was refused (a paste) in the window's hint line
-    // (`panInfo`), until the user's next step that goes through (stepTaken()): then the
-    // line says again what it said before, unless something else has written it meanwhile.
+    // (`panInfo`), whole: a text too long for the line's place is wrapped over the band the
+    // line is drawn on, at a smaller size where its lines do not fit it (Label::setTextWhole).
+    // It stays until the user's next step that goes through (stepTaken()): then the line
+    // says again what it said before, as it looked before, unless something else has
+    // written it meanwhile.
     void tellRefusal(const QString& text);
     // A paste taken, a key let through, the focus moved: a refusal told is over.
     void stepTaken();

@@ -52,8 +52,10 @@ struct Item {
     bool isSorted = false;
     bool isChecked = false;
     bool isDeferred = false;   // containers: the contents are built on first need
-    // The label beside a field that names it in the window's messages, and what follows its
-    // text there in brackets ("riga 2" where rows repeat) (Form::captionOf).
+    // The label beside a field that names it in the window's messages (a group around it,
+    // a button beside it, or the window itself, by its name, where the field is the window's
+    // one field and its title names it), and what follows its text there in brackets
+    // ("riga 2" where rows repeat) (Form::captionOf).
     QString captionLabel, captionDetail;
     QColor fillColor, fillTo, strokeColor;
     double cornerRadius = 0;

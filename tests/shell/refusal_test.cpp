@@ -1,0 +1,291 @@
+// What a window says when one of its fields refuses a paste or a drop: it names the field
+// by the caption the user reads beside it, and its hint line shows the whole text, every
+// word of it, until the user's next step goes through; then the line looks as it did.
+#include "gui/doubles.h"
+
+#include "customers/clienti.h"
+#include "kit/windowtable.h"
+#include "pdf/pdfdialog.h"
+#include "schedule/scadenzario.h"
+#include "shell/startup.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+
+#include <memory>
+#include <sstream>
+#include <vector>
+
+#include "qstring_printer.h"
+
+using namespace orv::platform::ui;
+
+namespace orv::test {
+namespace {
+
+class RefusalTest : public GuiTest {
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        shell::createStartWindows();
+    }
+    void TearDown() override
+    {
+        shell::destroyStartWindows();
+        GuiTest::TearDown();
+    }
+
+    // Every window the program creates: the start windows, and those only a command makes
+    // (the PDF export's options), made here as the command does.
+    std::vector<Form*> everyWindow()
+    {
+        std::vector<Form*> out;
+        for (const QString& className : shell::createdStartWindows()) out.push_back(kit::startWindow(className.mid(1)));
+        made_.push_back(std::make_unique<pdf::TfrxPDFExportDialog>());
+        out.push_back(made_.back().get());
+        for (Form* f : out) f->buildDeferred();
+        return out;
+    }
+
+private:
+    std::vector<std::unique_ptr<Form>> made_;
+};
+
+// The fields of a window a text may be pasted or dropped into: its edits that are not
+// read-only and its combo edits.
+std::vector<Control*> textFields(const Form& f)
+{
+    std::vector<Control*> out;
+    for (const auto& c : f.controls()) {
+        const auto* edit = dynamic_cast<const Edit*>(c.get());
+        if ((edit && !edit->readOnly()) || dynamic_cast<const ComboEdit*>(c.get())) out.push_back(c.get());
+    }
+    return out;
+}
+
+// Whether the field may refuse what is brought whole: a number field, a field with a paste
+// rule, a key filter that says what it takes out, or a maximum length a drop may pass.
+bool mayRefuse(const Control& c)
+{
+    if (c.foreseenTyping) return true;
+    if (const auto* e = dynamic_cast<const Edit*>(&c))
+        return e->maxLength() > 0 || e->numberInput() || e->pasteRule().tidy || e->pasteRule().whole;
+    const auto* combo = dynamic_cast<const ComboEdit*>(&c);
+    return combo && combo->maxLength() > 0;
+}
+
+// Every refusal the hint line may tell of a field of that caption, pasted and dragged.
+QStringList refusalsOf(const QString& caption)
+{
+    const QString field = caption.isEmpty() ? u"il campo"_qs : u"il campo \"%1\""_qs.arg(caption);
+    QStringList out;
+    for (const QString& text : {u"il testo incollato"_qs, u"il testo trascinato"_qs}) {
+        for (const QString& told : {
+                 u"Attenzione: %1 non \u00e8 un numero che %2 possa contenere."_qs.arg(text, field),
+                 u"Attenzione: %1 non \u00e8 un codice che %2 possa contenere."_qs.arg(text, field),
+                 u"Attenzione: %1 \u00e8 pi\u00f9 lungo di quanto %2 possa contenere."_qs.arg(text, field),
+                 u"Attenzione: %1 contiene caratteri che %2 non accetta."_qs.arg(text, field),
+                 u"Attenzione: %1 pu\u00f2 prendere %2 soltanto come copia."_qs.arg(field, text),
+             })
+            out << told + u" Il campo non \u00e8 stato modificato."_qs;
+    }
+    return out;
+}
+
+// How the hint line looks: where it is, its font, whether it wraps, and its text.
+struct Look {
+    QRect place;
+    QFont font;
+    bool wraps = false;
+    Qt::Alignment alignment;
+    QString text;
+    bool operator==(const Look&) const = default;
+};
+Look lookOf(const Label& line)
+{
+    const auto* l = static_cast<const QLabel*>(line.widget());
+    return {l->geometry(), l->font(), l->wordWrap(), l->alignment(), l->text()};
+}
+std::ostream& operator<<(std::ostream& os, const Look& l)
+{
+    return os << "[" << l.place.x() << "," << l.place.y() << " " << l.place.width() << "x" << l.place.height() << " "
+              << l.font.family().toStdString() << " " << l.font.pixelSize() << "px" << (l.wraps ? " wrapped" : "")
+              << " \"" << l.text.toStdString() << "\"]";
+}
+
+// The smallest size in pixels a hint is still read at without effort.
+constexpr int kReadable = 10;
+
+// Whether the hint line paints every word of its text inside itself, as it paints it: with
+// its own font, in its own rectangle, word-wrapped where it wraps; and lies on the band
+// drawn behind it, whose colour its letters are drawn to stand out from.
+testing::AssertionResult shownWhole(const Form& f, const Label& line)
+{
+    const auto* l = static_cast<const QLabel*>(line.widget());
+    const QRect inside = l->contentsRect();
+    const int flags = int(l->alignment()) | (l->wordWrap() ? int(Qt::TextWordWrap) : 0);
+    const QRect painted = QFontMetrics(l->font()).boundingRect(inside, flags, l->text());
+    const Control* band = f.builtControl(u"bkgInfo"_qs);
+    std::ostringstream look;
+    look << lookOf(line) << " painted over " << painted.x() << "," << painted.y() << " " << painted.width() << "x"
+         << painted.height();
+    if (!inside.contains(painted)) return testing::AssertionFailure() << "cut: " << look.str();
+    if (l->font().pixelSize() < kReadable) return testing::AssertionFailure() << "too small to read: " << look.str();
+    if (!band || !band->widget()->geometry().contains(l->geometry()))
+        return testing::AssertionFailure() << "off its band: " << look.str();
+    return testing::AssertionSuccess();
+}
+
+Label* hintLineOf(const Form& f) { return dynamic_cast<Label*>(f.builtControl(u"panInfo"_qs)); }
+
+// Every field a text may be pasted or dropped into, in every window the program creates
+// (checkers, finders, lists, year menus, the editors with their rows, the dialogs they
+// open), is named in the window's messages by the caption the user reads beside it; and
+// every column of a grid whose cells may be typed into has its heading.
+TEST_F(RefusalTest, EveryFieldATextMayBePastedIntoIsNamedByTheCaptionBesideIt)
+{
+    QStringList nameless;
+    int fields = 0;
+    for (Form* f : everyWindow()) {
+        for (Control* c : textFields(*f)) {
+            ++fields;
+            if (f->captionOf(c->name()).isEmpty()) nameless << f->objectName() + u'.' + c->name();
+        }
+        for (const auto& c : f->controls()) {
+            const auto* grid = dynamic_cast<const StringGrid*>(c.get());
+            if (!grid) continue;
+            for (const GridModel::Column& column : grid->model().columns())
+                if (!column.readOnly && column.header.trimmed().isEmpty())
+                    nameless << f->objectName() + u'.' + c->name() + u" (column)"_qs;
+        }
+    }
+    EXPECT_GT(fields, 300);
+    EXPECT_TRUE(nameless.isEmpty()) << "named by no caption:\n" << nameless.join(u'\n').toStdString();
+}
+
+// The fields whose caption is the group they stand in, or the group's with the caption
+// of their own beside them where one group holds two of a kind.
+TEST_F(RefusalTest, ListFieldsInAGroupAreNamedByTheGroup)
+{
+    const struct {
+        const char* window;
+        const char* field;
+        const char* caption;
+    } cases[] = {
+        {"frmScadenzario", "txtGiorno", "Data scadenza"},
+        {"frmScadenzario", "txtMese", "Data scadenza"},
+        {"frmScadenzario", "txtOreApp", "Ora appuntamento"},
+        {"frmScadenzario", "txtMinutiApp", "Ora appuntamento"},
+        {"frmMenuRiepCosti", "txtGiornoInizio", "Giorno (Data inizio intervallo)"},
+        {"frmMenuRiepCosti", "txtMeseInizio", "Mese (Data inizio intervallo)"},
+        {"frmMenuRiepCosti", "txtGiornoFine", "Giorno (Data fine intervallo)"},
+        {"frmMenuRiepCosti", "txtMeseFine", "Mese (Data fine intervallo)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(kit::startWindow(QString::fromLatin1(c.window))->captionOf(QString::fromLatin1(c.field)),
+                  QString::fromUtf8(c.caption))
+            << c.window << "." << c.field;
+}
+
+// Every refusal of every field that may refuse, in every window with a hint line, is read
+// whole there, however long the field's caption; and once the user's next step goes
+// through, the line looks as it did before.
+TEST_F(RefusalTest, EveryRefusalIsShownWholeInTheHintLineAndThenTheLineLooksAsBefore)
+{
+    int windows = 0, told = 0;
+    for (Form* f : everyWindow()) {
+        Label* line = hintLineOf(*f);
+        if (!line) continue;
+        std::vector<Control*> fields;
+        for (Control* c : textFields(*f))
+            if (mayRefuse(*c)) fields.push_back(c);
+        if (fields.empty()) continue;
+        ++windows;
+        f->show();
+        const Look before = lookOf(*line);
+        for (Control* c : fields) {
+            for (const QString& refusal : refusalsOf(f->captionOf(c->name()))) {
+                const std::string where = (f->objectName() + u'.' + c->name() + u": "_qs + refusal).toStdString();
+                f->tellRefusal(refusal);
+                ++told;
+                EXPECT_EQ(line->text(), refusal) << where;
+                EXPECT_TRUE(shownWhole(*f, *line)) << where;
+                f->stepTaken();
+                EXPECT_EQ(lookOf(*line), before) << where;
+            }
+        }
+        // A hint written over a refusal still being told is shown as every hint is.
+        f->tellRefusal(refusalsOf(u"Cognome e nome o ragione sociale"_qs).last());
+        line->setText(u"Salva la scheda corrente in archivio."_qs);
+        Look hint = before;
+        hint.text = u"Salva la scheda corrente in archivio."_qs;
+        EXPECT_EQ(lookOf(*line), hint) << f->objectName().toStdString();
+        f->hide();
+    }
+    EXPECT_EQ(windows, 7);  // the seven editors
+    EXPECT_GT(told, 2000);
+}
+
+// A text the customer card's name field cannot hold, and one the schedule's list fields
+// take nothing of, dragged over them from another program: refused, and the hint line
+// reads back the whole refusal, naming the field; a key that goes through ends it.
+TEST_F(RefusalTest, ARefusedDragIsReadBackWholeFromTheHintLine)
+{
+    const QString unchanged = u" Il campo non \u00e8 stato modificato."_qs;
+    auto& card = *customers::frmClienti;
+    showAndActivate(card);
+    const Look cardBefore = lookOf(card.panInfo);
+    const QString name = u"Cooperativa Agricola Produttori Riuniti della Valle del Serchio"_qs;
+    ASSERT_GT(name.size(), card.txtCliente.maxLength());
+    card.txtCliente.setText(u"Rossi Mario"_qs);
+    click(card.txtCliente);
+    for (const auto actions : {Qt::DropActions(Qt::CopyAction | Qt::MoveAction), Qt::DropActions(Qt::MoveAction)}) {
+        const int beeps = sound.beeps;
+        const Dragged d = dragText(card.txtCliente, name, actions);
+        EXPECT_FALSE(d.acceptedOver || d.dropped);
+        EXPECT_EQ(card.txtCliente.text(), u"Rossi Mario"_qs);
+        EXPECT_EQ(sound.beeps - beeps, 1);
+        EXPECT_EQ(card.panInfo.text(), u"Attenzione: il testo trascinato \u00e8 pi\u00f9 lungo di quanto il campo "
+                                       u"\"Cognome e nome o ragione sociale\" possa contenere."_qs + unchanged);
+        EXPECT_TRUE(shownWhole(card, card.panInfo));
+        press(card.txtCliente, Qt::Key_End);
+        EXPECT_EQ(lookOf(card.panInfo), cardBefore);
+    }
+    card.hide();
+
+    auto& schedule = *schedule::frmScadenzario;
+    showAndActivate(schedule);
+    schedule.txtAnno.setText(u"2026"_qs);
+    click(schedule.btnApri);
+    const Look scheduleBefore = lookOf(schedule.panInfo);
+    const struct {
+        ComboEdit* field;
+        const char* caption;
+    } lists[] = {
+        {&schedule.txtGiorno, "Data scadenza"},
+        {&schedule.txtMese, "Data scadenza"},
+        {&schedule.txtOreApp, "Ora appuntamento"},
+        {&schedule.txtMinutiApp, "Ora appuntamento"},
+    };
+    for (const auto& [field, caption] : lists) {
+        click(*field);
+        const QString shown = field->text();
+        for (const char* dragged : {"07", "Marzo", "12:30"}) {
+            const std::string where = field->name().toStdString() + " <- " + dragged;
+            const Dragged d = dragText(*field, QString::fromLatin1(dragged));
+            EXPECT_FALSE(d.acceptedOver || d.dropped) << where;
+            EXPECT_EQ(field->text(), shown) << where;
+            EXPECT_EQ(schedule.panInfo.text(), u"Attenzione: il testo trascinato contiene caratteri che il campo "
+                                               u"\"%1\" non accetta."_qs.arg(QString::fromUtf8(caption)) + unchanged)
+                << where;
+            EXPECT_TRUE(shownWhole(schedule, schedule.panInfo)) << where;
+            press(*field, Qt::Key_Left);
+            EXPECT_EQ(lookOf(schedule.panInfo), scheduleBefore) << where;
+        }
+    }
+    schedule.close();
+}
+
+} // namespace
+} // namespace orv::test
