@@ -139,7 +139,9 @@ void addStartPanel(Layout& l)
     l.push_back(label(u"lblInfo01"_qs, 482, 128, 480, 22,
                       u"Accedi all'archivio annuale per inserire o modificare le scadenze."_qs).font(kTitle).in(in));
     l.push_back(label(u"lblInfo02"_qs, 482, 158, 480, 20, u"Indicare l'anno solare e premere Apri."_qs).font(kText).in(in));
-    l.push_back(label(u"titAnno"_qs, 420, 205, 58, 20, u"Anno:"_qs).font(kTitle).in(in));
+    // The year has no caption on the panel (the prompt above it asks for it): its messages
+    // call it by the word.
+    l.push_back(label(u"titAnno"_qs, 420, 205, 58, 20, u"Anno:"_qs).hidden().in(in));
     l.push_back(edit(u"txtAnno"_qs, 482, 200, 100, 30).maxLen(4).centre().font(kFieldFont).captionedBy(u"titAnno"_qs)
                     .in(in));
     l.push_back(button(u"btnApri"_qs, 596, 200, 120, 30, u"Apri"_qs).in(in));

@@ -1127,6 +1127,48 @@ TEST_F(ControlsTest, ADropIsAStepOfItsOwnForUndo)
     }
 }
 
+// A paste keeps what the field takes of it; where it takes nothing at all the user hears
+// why, as a refused drop tells it, rather than seeing nothing happen.
+TEST_F(ControlsTest, APasteOfWhichNothingIsTakenIsTold)
+{
+    form->txtNome.onKeyDown = [](Word& key, QChar& ch, ShiftState) { acceptOnly(key, ch); };
+    form->txtNome.setMaxLength(5);
+    pickedOnly(form->txtProv);
+    const struct {
+        Control* field;
+        const char* before;
+        const char* pasted;
+        const char* after;
+        const char* hint;  // nullptr: none
+    } cases[] = {
+        {&form->txtNome, "", "12a3", "123", nullptr},
+        {&form->txtNome, "", "abc", "", "Attenzione: il testo incollato contiene caratteri che il campo non accetta."},
+        {&form->txtNome, "12345", "6", "12345",
+         "Attenzione: il testo incollato \u00e8 pi\u00f9 lungo di quanto il campo possa contenere."},
+        {&form->txtNome, "1234", "567", "12345", nullptr},
+        {&form->txtProv, "MI", "RM", "MI", "Attenzione: il testo incollato contiene caratteri che il campo non accetta."},
+    };
+    for (const auto& c : cases) {
+        const std::string what = c.field->name().toStdString() + " <- " + c.pasted;
+        c.field->setFocus();
+        if (auto* e = dynamic_cast<Edit*>(c.field)) {
+            e->setText(QString::fromUtf8(c.before));
+            e->setCaretPosition(int(e->text().size()));
+        } else {
+            static_cast<ComboEdit*>(c.field)->setText(QString::fromUtf8(c.before));
+        }
+        form->panInfo.setText("Pronto...");
+        const int beeps = sound.beeps;
+        pasteByMenu(*c.field, QString::fromUtf8(c.pasted));
+        const QString text = dynamic_cast<Edit*>(c.field) ? form->txtNome.text() : form->txtProv.text();
+        EXPECT_EQ(text, c.after) << what;
+        EXPECT_EQ(sound.beeps - beeps, c.hint ? 1 : 0) << what;
+        EXPECT_EQ(form->panInfo.text(), c.hint ? QString::fromUtf8(c.hint) + u" Il campo non \u00e8 stato modificato."_qs
+                                               : u"Pronto..."_qs)
+            << what;
+    }
+}
+
 TEST_F(ControlsTest, UndoTakesBackAPasteWhetherCutOrNot)
 {
     const QString long300 = QString(300, u'x');

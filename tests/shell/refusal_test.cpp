@@ -64,17 +64,6 @@ std::vector<Control*> textFields(const Form& f)
     return out;
 }
 
-// Whether the field may refuse what is brought whole: a number field, a field with a paste
-// rule, a key filter that says what it takes out, or a maximum length a drop may pass.
-bool mayRefuse(const Control& c)
-{
-    if (c.foreseenTyping) return true;
-    if (const auto* e = dynamic_cast<const Edit*>(&c))
-        return e->maxLength() > 0 || e->numberInput() || e->pasteRule().tidy || e->pasteRule().whole;
-    const auto* combo = dynamic_cast<const ComboEdit*>(&c);
-    return combo && combo->maxLength() > 0;
-}
-
 // Every refusal the hint line may tell of a field of that caption, pasted and dragged.
 QStringList refusalsOf(const QString& caption)
 {
@@ -197,9 +186,8 @@ TEST_F(RefusalTest, EveryRefusalIsShownWholeInTheHintLineAndThenTheLineLooksAsBe
     for (Form* f : everyWindow()) {
         Label* line = hintLineOf(*f);
         if (!line) continue;
-        std::vector<Control*> fields;
-        for (Control* c : textFields(*f))
-            if (mayRefuse(*c)) fields.push_back(c);
+        // Every field may refuse: a drop is refused where it is longer than the field holds.
+        const std::vector<Control*> fields = textFields(*f);
         if (fields.empty()) continue;
         ++windows;
         f->show();
@@ -223,7 +211,7 @@ TEST_F(RefusalTest, EveryRefusalIsShownWholeInTheHintLineAndThenTheLineLooksAsBe
         EXPECT_EQ(lookOf(*line), hint) << f->objectName().toStdString();
         f->hide();
     }
-    EXPECT_EQ(windows, 7);  // the seven editors
+    EXPECT_EQ(windows, 8);  // the seven editors and the inventory
     EXPECT_GT(told, 2000);
 }
 

@@ -227,9 +227,13 @@ public:
         // is now.
         if (text() != before) std::tie(from, to) = insertionRange();
         const qsizetype fits = room(from, to);
-        if (whole && fits >= 0 && typed.size() > fits) return refuse(Refusal::TooLong, how);
+        if (whole && typed.size() > fits) return refuse(Refusal::TooLong, how);
         typed.truncate(fittingLength(typed, fits));
-        if (typed.isEmpty()) return false;
+        // Nothing of a text taken: the user hears why rather than seeing nothing happen.
+        if (typed.isEmpty()) {
+            if (joined.text.isEmpty()) return false;
+            return refuse(fits == 0 ? Refusal::TooLong : Refusal::NotTyped, how);
+        }
         putText(from, to, typed);
         stepTaken(owner);
         return true;
