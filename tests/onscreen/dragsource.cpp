@@ -59,7 +59,15 @@ protected:
         const int before = drags_;
         QPlainTextEdit::mouseMoveEvent(e);
         moving_ = false;
-        if (drags_ != before) say(QStringLiteral("done"));
+        if (drags_ == before) return;
+        // The drag kept the button's release, and without it the editor goes on as if the
+        // button were still down: when its drag began from a move outside it, it keeps
+        // scrolling towards the pointer on a timer, each step a made-up move with the button
+        // down, and each such move begins another drag. It gets the release the drag took.
+        QMouseEvent release(QEvent::MouseButtonRelease, e->position(), e->scenePosition(), e->globalPosition(),
+                            Qt::LeftButton, Qt::NoButton, e->modifiers());
+        QCoreApplication::sendEvent(viewport(), &release);
+        say(QStringLiteral("done"));
     }
     void childEvent(QChildEvent* e) override
     {
@@ -177,7 +185,8 @@ private:
     bool takes_;
 };
 
-// The source's mouse as its widgets get it, and the drags it makes, for a trace of a run.
+// The source's mouse as its widgets get it, the editor's timers and the drags it makes, for
+// a trace of a run.
 class MouseTrace final : public QObject {
 protected:
     bool eventFilter(QObject* o, QEvent* e) override
@@ -186,6 +195,8 @@ protected:
             const auto* m = static_cast<QMouseEvent*>(e);
             qDebug() << "source:" << e->type() << o << m->button() << m->buttons() << m->globalPosition().toPoint()
                      << (e->spontaneous() ? "from the server" : "posted");
+        } else if (e->type() == QEvent::Timer && qobject_cast<QPlainTextEdit*>(o)) {
+            qDebug() << "source: a timer's tick to the editor";
         } else if (e->type() == QEvent::ChildAdded) {
             QPointer<QObject> child = static_cast<QChildEvent*>(e)->child();
             QMetaObject::invokeMethod(

@@ -1,13 +1,14 @@
 #pragma once
 // Another program on the test's X server that text is dragged from: this binary once more,
 // in a third role (main.cpp), showing a plain window of Qt's own widgets. A walk starts one
-// for each drag, so that nothing of one drag's source (a press it never saw released, a
-// drag it still thinks under way) carries into the next. The window holds what the text is
-// dragged from, either Qt's editor, whose selection drags as Qt drags it (copy and move
-// offered, move proposed), or a piece of text of its own, dragged with the actions the walk
-// asks for; below it two zones of its own that the walk leads the drag over before the
-// field: one takes the text with the action the drag proposes, one refuses it. The walk
-// drives it over its standard input and output, one line for each message.
+// for each drag, so that nothing of one drag's source carries into the next (Qt's editor,
+// whose drag keeps the button's release from it, may go on beginning drags of its own long
+// after). The window holds what the text is dragged from, either Qt's editor, whose
+// selection drags as Qt drags it (copy and move offered, move proposed), or a piece of text
+// of its own, dragged with the actions the walk asks for; below it two zones of its own that
+// the walk leads the drag over before the field: one takes the text with the action the drag
+// proposes, one refuses it. The walk drives it over its standard input and output, one line
+// for each message.
 //
 // The walk asks, and the source answers each request with one line:
 //   editor <text>          the editor holds the text, all of it selected
