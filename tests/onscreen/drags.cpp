@@ -253,7 +253,9 @@ protected:
         const auto zone = [](bool taking) {
             return [taking](const DragSource::Said& s) { return s.word == u"zone" && (s.value() != 0) == taking; };
         };
-        const auto zoneName = [](bool taking) { return taking ? u"the zone that takes the text"_qs : u"the zone that refuses it"_qs; };
+        const auto zoneName = [](bool taking) {
+            return taking ? u"the zone that takes the text"_qs : u"the zone that refuses it"_qs;
+        };
         // Where what the other program said of the first zone, and then of the field, begins.
         auto afterFirst = std::make_shared<qsizetype>(0), fromField = std::make_shared<qsizetype>(0);
         steps.act(what + u": over "_qs + zoneName(takes), [this, places, astray, takes] {
@@ -298,7 +300,8 @@ protected:
             return false;
         });
         expectFromSource(
-            what + u": the field's answer heard"_qs, astray, [this, fromField] { return source.lastAction(*fromField).has_value(); },
+            what + u": the field's answer heard"_qs, astray,
+            [this, fromField] { return source.lastAction(*fromField).has_value(); },
             [zoneName, takes] {
                 return u"since "_qs + zoneName(!takes)
                        + u" answered, the other program has heard of no change: the field answered as that zone"_qs;
@@ -317,9 +320,24 @@ protected:
             if (*pressed) hands.release();
         });
         // A drag gone astray has had its failure: the other program is closed whatever it does.
+        // Else the drag's end is the one of what it began from, a result from the piece, or
+        // the field's checks stand for nothing.
+        const auto noEnd = [this, origin] {
+            return u"the other program's drag from its "_qs + origin + u" never ended; it said: "_qs + source.describe();
+        };
         steps.expect(
-            what + u": the drag over"_qs, [this, astray] { return *astray || source.ended() || !source.running(); },
-            [this, origin] { return u"the other program's drag from its "_qs + origin + u" never ended; it said: "_qs + source.describe(); });
+            what + u": the drag over"_qs, [this, astray] { return *astray || source.ended() || !source.running(); }, noEnd,
+            [this, astray, origin, what, noEnd] {
+                if (*astray) return;
+                if (source.ended() && source.result().has_value() == (origin == u"piece")) return;
+                *astray = true;
+                if (source.ended())
+                    ADD_FAILURE() << what.toStdString() << ": the other program ended its drag from its " << origin.toStdString()
+                                  << " as a drag from " << (source.result() ? "a piece" : "an editor") << "; it said: "
+                                  << source.describe().toStdString();
+                else if (!source.running())
+                    ADD_FAILURE() << what.toStdString() << ": " << noEnd().toStdString();
+            });
         ask(what + u": asked after the drop"_qs, u"text"_qs);
         steps.act(what + u": checked"_qs, [this, d, what, &target, astray, fromField] {
             if (*astray) return;

@@ -41,7 +41,8 @@ void say(const QString& line)
 // Tells the walk each change of the drag's current action.
 void tellActions(QDrag* drag)
 {
-    QObject::connect(drag, &QDrag::actionChanged, drag, [](Qt::DropAction a) { say(QStringLiteral("action %1").arg(int(a))); });
+    QObject::connect(drag, &QDrag::actionChanged, drag,
+                     [](Qt::DropAction a) { say(QStringLiteral("action %1").arg(int(a))); });
 }
 
 // Qt's plain editor, its drags Qt's own: it only tells what its drag is told, and when the
