@@ -14,6 +14,8 @@
 #include <QScreen>
 
 #include <climits>
+#include <functional>
+#include <memory>
 
 #include <optional>
 
@@ -122,9 +124,8 @@ private:
 // The fields the walks drag onto: the other program's window stands to their right.
 const char* const kFields[] = {"txtCapRes", "txtCodFisc", "txtCarta", "txtPartitaIva", "txtIban", "txtPreavviso"};
 
-// The pointer's way from the press to the field: a few small moves, which start the drag
-// in the other program, then legs to the field's centre.
-constexpr int kStartMoves = 3, kLegs = 8;
+// A few small moves from the press start the drag in the other program.
+constexpr int kStartMoves = 3;
 
 class DragWalk : public WalkTest {
 protected:
@@ -138,7 +139,6 @@ protected:
         if (HasFatalFailure()) return;
         card = showStartWindow(u"frmClienti"_qs);
         ASSERT_TRUE(card);
-        steps.act(u"the other program started"_qs, [this] { source.start(besideTheFields()); });
     }
 
     QString hint() const { return card->control<Label>(u"panInfo"_qs).text(); }
@@ -164,18 +164,50 @@ protected:
         steps.wait(what + u": answered"_qs, [this] { return source.answered() || !source.running(); });
     }
 
-    // The drag: the text pressed on in the other program, dragged onto the field, judged
-    // while over it, dropped there.
+    // Waits until the other program has said what `heard` looks for, doing `meanwhile` at
+    // each look. Where the other program ended, or its drag did, before saying it, that is
+    // the failure, worded by `missing`, and `astray` is set: the rest of the drag is
+    // skipped, since what the field was given then says nothing of the field.
+    void expectFromSource(const QString& what, const std::shared_ptr<bool>& astray, std::function<bool()> heard,
+                          std::function<QString()> missing, std::function<void()> meanwhile = {})
+    {
+        auto got = std::make_shared<bool>(false);
+        const auto whyNot = [this, missing] { return missing() + u"; it said: "_qs + source.describe(); };
+        steps.expect(
+            what,
+            [this, astray, heard, meanwhile, got] {
+                if (*astray) return true;
+                if (heard()) return *got = true;
+                if (source.ended() || !source.running()) return true;
+                if (meanwhile) meanwhile();
+                return false;
+            },
+            whyNot,
+            [this, astray, got, what, whyNot] {
+                if (*astray || *got) return;
+                *astray = true;
+                if (source.ended() || !source.running()) ADD_FAILURE() << (what + u": "_qs + whyNot()).toStdString();
+            });
+    }
+
+    // The drag: a program of its own started to drag the text from, so that nothing of one
+    // drag's source carries into the next; the text pressed on there and dragged, once the
+    // drag has begun, over the other program's own zones and onto the field; judged while
+    // over it, dropped there.
     void drag(const Drop& d)
     {
         const QString what = d.describe();
+        const QString origin = d.from == From::Editor ? u"editor"_qs : u"piece"_qs;
+        const bool takes = d.taken.has_value();
         Edit& target = field(d.field);
+        // Set once the other program has not dragged as asked.
+        auto astray = std::make_shared<bool>(false);
         steps.act(what, [this, d, &target] {
             target.setText(d.before);
             // What an earlier drag left in the hint line does not stand for this one.
             card->control<Label>(u"panInfo"_qs).setText(QString());
             watch.watch(target.widget());
-            source.beginDrag();
+            source.start(besideTheFields());
         });
         if (d.from == From::Editor) {
             ask(what + u": the editor's text selected"_qs, u"editor "_qs + d.text);
@@ -186,56 +218,134 @@ protected:
             ask(what + u": the piece offered"_qs,
                 QStringLiteral("offer %1 %2 ").arg(int(offered)).arg(int(proposed)) + d.text);
         }
-        auto path = std::make_shared<QList<QPoint>>();
-        steps.act(what + u": pressed"_qs, [this, path, &target, what] {
-            const std::optional<QPoint> from = source.at();
-            if (!from) {
-                ADD_FAILURE() << what.toStdString() << ": the other program named no point to press on";
+        auto places = std::make_shared<DragSource::Places>();
+        auto pressed = std::make_shared<bool>(false);
+        steps.act(what + u": pressed"_qs, [this, places, pressed, astray, what] {
+            const std::optional<DragSource::Places> p = source.places();
+            if (!p) {
+                ADD_FAILURE() << what.toStdString() << ": the other program named no points to drag from and over";
+                *astray = true;
                 return;
             }
-            const QPoint to = hands.placeOf(*target.widget());
-            path->clear();
-            for (int i = 1; i <= kStartMoves; ++i) *path << *from + QPoint(-5 * i, 0);
-            const QPoint start = path->back();
-            for (int i = 1; i <= kLegs; ++i) *path << start + (to - start) * i / kLegs;
-            hands.press(*from);
+            *places = *p;
+            hands.press(p->press);
+            *pressed = true;
         });
-        for (int i = 0; i < kStartMoves + kLegs; ++i)
-            steps.act(what + u": dragged on"_qs, [this, path, i] {
-                if (i < path->size()) hands.moveTo(path->at(i));
+        for (int i = 1; i <= kStartMoves; ++i)
+            steps.act(what + u": dragged on"_qs, [this, places, astray, i] {
+                if (!*astray) hands.moveTo(places->press + QPoint(-5 * i, 0));
             });
-        // A busy program may read the moves only once they are all queued, as one move to
-        // the end, and begin its drag there: it tells the field of the drag at its next
-        // move, so the hand keeps moving a little over the field until the field hears.
-        auto waited = std::make_shared<int>(0);
-        steps.wait(what + u": over the field"_qs, [this, path, waited] {
-            if (watch.places > 0) return true;
-            if (++*waited % 20 == 0 && !path->isEmpty()) hands.moveTo(path->back() + QPoint(*waited / 20 % 2, 0));
+        expectFromSource(
+            what + u": the drag begun"_qs, astray, [this] { return source.began().has_value(); },
+            [origin] { return u"the other program began no drag from its "_qs + origin; });
+        steps.act(what + u": the drag begun from its "_qs + origin, [this, astray, origin, what] {
+            if (*astray || source.began() == origin) return;
+            *astray = true;
+            ADD_FAILURE() << what.toStdString() << ": the other program began a drag from its "
+                          << source.began().value_or(QString()).toStdString() << ", not its " << origin.toStdString();
+        });
+
+        // Before the field, the other program's own zones answer the drag: first the one that
+        // answers as the field should, then the other, each heard before the pointer moves
+        // on, each place reached in one move. The field's answer is then a change the other
+        // program hears, and what it was last told can only be the field's, never what it
+        // took for silence.
+        const auto zone = [](bool taking) {
+            return [taking](const DragSource::Said& s) { return s.word == u"zone" && (s.value() != 0) == taking; };
+        };
+        const auto zoneName = [](bool taking) {
+            return taking ? u"the zone that takes the text"_qs : u"the zone that refuses it"_qs;
+        };
+        // Where what the other program said of the first zone, and then of the field, begins.
+        auto afterFirst = std::make_shared<qsizetype>(0), fromField = std::make_shared<qsizetype>(0);
+        steps.act(what + u": over "_qs + zoneName(takes), [this, places, astray, takes] {
+            if (!*astray) hands.moveTo(takes ? places->takes : places->refuses);
+        });
+        expectFromSource(
+            what + u": "_qs + zoneName(takes) + u" heard"_qs, astray,
+            [this, zone, takes, afterFirst] {
+                const qsizetype at = source.find(0, zone(takes));
+                if (at >= 0) *afterFirst = at + 1;
+                return at >= 0;
+            },
+            [zoneName, takes] { return zoneName(takes) + u" never answered the drag"_qs; });
+        steps.act(what + u": over "_qs + zoneName(!takes), [this, places, astray, takes] {
+            if (!*astray) hands.moveTo(takes ? places->refuses : places->takes);
+        });
+        expectFromSource(
+            what + u": "_qs + zoneName(!takes) + u" heard"_qs, astray,
+            [this, zone, takes, afterFirst, fromField] {
+                const std::optional<int> told = source.lastAction(*afterFirst);
+                if (source.find(*afterFirst, zone(!takes)) < 0 || !told || (*told != 0) == takes) return false;
+                *fromField = source.said().size();
+                return true;
+            },
+            [zoneName, takes] { return zoneName(!takes) + u" answered the drag, but the drag was never told so"_qs; });
+
+        auto onField = std::make_shared<QPoint>();
+        steps.act(what + u": onto the field"_qs, [this, astray, onField, &target] {
+            if (*astray) return;
+            *onField = hands.placeOf(*target.widget());
+            hands.moveTo(*onField);
+        });
+        // A busy program may read a move late: the hand keeps moving a pixel over the field
+        // until what is waited for comes.
+        auto looks = std::make_shared<int>(0);
+        const auto stir = [this, onField, looks] {
+            if (++*looks % 20 == 0) hands.moveTo(*onField + QPoint(*looks / 20 % 2, 0));
+        };
+        steps.wait(what + u": over the field"_qs, [this, astray, stir] {
+            if (*astray || watch.places > 0) return true;
+            stir();
             return false;
         });
-        // A place or two more over the field: the other program has heard the field's
-        // answer for the first before it is asked about it.
-        for (const QPoint aside : {QPoint(2, 1), QPoint(0, 0)})
-            steps.act(what + u": moved over the field"_qs, [this, path, aside] {
-                if (!path->isEmpty()) hands.moveTo(path->back() + aside);
-            });
-        ask(what + u": asked while over the field"_qs, u"text"_qs);
-        steps.act(what + u": judged while over the field"_qs, [this, d, what] {
-            EXPECT_EQ(source.action(), d.told())
-                << what.toStdString() << ": while the text is over the field, the other program is told "
-                << source.action() << " (0 refused, 1 copied, 2 moved)";
+        expectFromSource(
+            what + u": the field's answer heard"_qs, astray,
+            [this, fromField] { return source.lastAction(*fromField).has_value(); },
+            [zoneName, takes] {
+                return u"since "_qs + zoneName(!takes)
+                       + u" answered, the other program has heard of no change: the field answered as that zone"_qs;
+            },
+            stir);
+        steps.act(what + u": judged while over the field"_qs, [this, d, what, astray, fromField] {
+            if (*astray) return;
+            const int told = source.lastAction(*fromField).value_or(-1);
+            EXPECT_EQ(told, d.told()) << what.toStdString() << ": while the text is over the field, the other program is told "
+                                      << told << " (0 refused, 1 copied, 2 moved)";
             if (!d.taken) {
                 EXPECT_EQ(hint(), refusal(d.why, d.caption)) << what.toStdString() << ", while over the field";
             }
         });
-        steps.act(what + u": released"_qs, [this] { hands.release(); });
-        steps.wait(what + u": the drag over"_qs, [this] { return source.ended() || !source.running(); });
+        steps.act(what + u": released"_qs, [this, pressed] {
+            if (*pressed) hands.release();
+        });
+        // A drag gone astray has had its failure: the other program is closed whatever it does.
+        // Else the drag's end is the one of what it began from, a result from the piece, or
+        // the field's checks stand for nothing.
+        const auto noEnd = [this, origin] {
+            return u"the other program's drag from its "_qs + origin + u" never ended; it said: "_qs + source.describe();
+        };
+        steps.expect(
+            what + u": the drag over"_qs, [this, astray] { return *astray || source.ended() || !source.running(); }, noEnd,
+            [this, astray, origin, what, noEnd] {
+                if (*astray) return;
+                if (source.ended() && source.result().has_value() == (origin == u"piece")) return;
+                *astray = true;
+                if (source.ended())
+                    ADD_FAILURE() << what.toStdString() << ": the other program ended its drag from its " << origin.toStdString()
+                                  << " as a drag from " << (source.result() ? "a piece" : "an editor") << "; it said: "
+                                  << source.describe().toStdString();
+                else if (!source.running())
+                    ADD_FAILURE() << what.toStdString() << ": " << noEnd().toStdString();
+            });
         ask(what + u": asked after the drop"_qs, u"text"_qs);
-        steps.act(what + u": checked"_qs, [this, d, what, &target] {
+        steps.act(what + u": checked"_qs, [this, d, what, &target, astray, fromField] {
+            if (*astray) return;
             const std::string at = what.toStdString() + ", after the drop";
             EXPECT_EQ(target.text(), d.taken.value_or(d.before)) << at;
             EXPECT_EQ(watch.drops, d.taken ? 1 : 0) << at << ": the drops the field was given";
-            EXPECT_EQ(source.action(), d.told()) << at << ": the last action the other program was told";
+            EXPECT_EQ(source.lastAction(*fromField), std::optional<int>(d.told()))
+                << at << ": the last action the other program was told, of what it said: " << source.describe().toStdString();
             if (d.from == From::Editor) {
                 // The whole text was selected: a move takes it all.
                 EXPECT_EQ(source.text(), d.told() == Qt::MoveAction ? QString() : d.text) << at << ": the editor's text";
@@ -248,6 +358,8 @@ protected:
                 EXPECT_FALSE(hint().contains(QStringLiteral("\"%1\"").arg(d.caption))) << at << ": " << hint().toStdString();
             }
         });
+        steps.act(what + u": the other program closed"_qs, [this] { source.close(); });
+        steps.wait(what + u": the other program ended"_qs, [this] { return !source.running(); });
     }
 };
 
@@ -280,8 +392,6 @@ public:
     {
         for (From from : {From::Editor, From::PieceProposingCopy, From::PieceProposingMove})
             drag(taken(from, "RSS MRA 85T10 A562S", "txtCodFisc", "Codice fiscale", "RSSMRA85T10A562S"));
-        // The other program closed, as it stands over the card's commands.
-        steps.act(u"the other program closed"_qs, [this] { source.stop(); });
         // What else the card needs to be saved.
         steps.act(u"the card's name and due date"_qs, [this] {
             field(u"txtCliente"_qs).setText(u"Rossi Mario"_qs);

@@ -5,13 +5,14 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDrag>
+#include <QHBoxLayout>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSocketNotifier>
-#include <QTextBlock>
+#include <QTextCursor>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -23,6 +24,12 @@ namespace orv::test::onscreen {
 
 namespace {
 
+bool tracing()
+{
+    static const bool on = qEnvironmentVariableIsSet("ORV_ONSCREEN_TRACE");
+    return on;
+}
+
 // One line to the walk, sent at once: it may be waiting for it.
 void say(const QString& line)
 {
@@ -31,9 +38,14 @@ void say(const QString& line)
     std::fflush(stdout);
 }
 
-void sayAction(Qt::DropAction a) { say(QStringLiteral("action %1").arg(int(a))); }
+// Tells the walk each change of the drag's current action.
+void tellActions(QDrag* drag)
+{
+    QObject::connect(drag, &QDrag::actionChanged, drag,
+                     [](Qt::DropAction a) { say(QStringLiteral("action %1").arg(int(a))); });
+}
 
-// Qt's plain editor, its drags Qt's own: it only tells what its drag is told and when the
+// Qt's plain editor, its drags Qt's own: it only tells what its drag is told, and when the
 // drag is over.
 class Editor final : public QPlainTextEdit {
 public:
@@ -44,9 +56,19 @@ protected:
     {
         // Qt starts the selection's drag from a move of the pointer, and this call returns
         // once the drag is over.
+        moving_ = true;
         const int before = drags_;
         QPlainTextEdit::mouseMoveEvent(e);
-        if (drags_ != before) say(QStringLiteral("done"));
+        moving_ = false;
+        if (drags_ == before) return;
+        // The drag kept the button's release, and without it the editor goes on as if the
+        // button were still down: when its drag began from a move outside it, it keeps
+        // scrolling towards the pointer on a timer, each step a made-up move with the button
+        // down, and each such move begins another drag. It gets the release the drag took.
+        QMouseEvent release(QEvent::MouseButtonRelease, e->position(), e->scenePosition(), e->globalPosition(),
+                            Qt::LeftButton, Qt::NoButton, e->modifiers());
+        QCoreApplication::sendEvent(viewport(), &release);
+        say(QStringLiteral("done"));
     }
     void childEvent(QChildEvent* e) override
     {
@@ -61,7 +83,9 @@ protected:
 
 private:
     // A child is told while it is still being made, before it is a drag: whether it is one
-    // shows once the drag's own loop runs.
+    // shows once the event loop runs, which is the drag's own loop when it is, and that
+    // runs only once the drag has been told of its first place. So the walk hears that the
+    // drag began only once nothing it does next can be that place.
     void watch(QObject* child)
     {
         QPointer<QObject> c(child);
@@ -69,14 +93,16 @@ private:
             this,
             [this, c] {
                 auto* drag = qobject_cast<QDrag*>(c.data());
-                if (!drag) return;
+                if (!drag || !moving_) return;
                 ++drags_;
-                connect(drag, &QDrag::actionChanged, this, &sayAction);
+                tellActions(drag);
+                say(QStringLiteral("began editor"));
             },
             Qt::QueuedConnection);
     }
 
     int drags_ = 0;
+    bool moving_ = false;
 };
 
 // A piece of text of the source's own, dragged with the actions the walk asks for.
@@ -107,13 +133,82 @@ protected:
         auto* mime = new QMimeData;
         mime->setText(text);
         drag->setMimeData(mime);
-        connect(drag, &QDrag::actionChanged, this, &sayAction);
+        tellActions(drag);
+        // Said from the drag's own loop, which runs only once the drag has been told of its
+        // first place, as the editor's is: a drag whose exec returns at once never says it.
+        dragging_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (dragging_) say(QStringLiteral("began piece"));
+            },
+            Qt::QueuedConnection);
         const Qt::DropAction result = drag->exec(offered, proposed);
+        dragging_ = false;
         say(QStringLiteral("result %1").arg(int(result)));
     }
 
 private:
     std::optional<QPoint> pressedAt_;
+    bool dragging_ = false;
+};
+
+// A place of the source's own that a drag is led over: it takes the text with the action
+// the drag proposes, or refuses it, and says which, before the drag hears of it.
+class Zone final : public QWidget {
+public:
+    explicit Zone(bool takes) : takes_(takes)
+    {
+        setAcceptDrops(true);
+        setMinimumHeight(40);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), takes_ ? QColor(0xC8, 0xE6, 0xC9) : QColor(0xFF, 0xCD, 0xD2));
+        p.drawText(rect(), Qt::AlignCenter, takes_ ? QStringLiteral("prende") : QStringLiteral("rifiuta"));
+    }
+    void dragEnterEvent(QDragEnterEvent* e) override { answer(*e); }
+    void dragMoveEvent(QDragMoveEvent* e) override { answer(*e); }
+    // The walk never drops here.
+    void dropEvent(QDropEvent* e) override { e->ignore(); }
+
+private:
+    void answer(QDragMoveEvent& e)
+    {
+        if (takes_) e.acceptProposedAction();
+        else e.ignore();
+        say(QStringLiteral("zone %1").arg(takes_ ? int(e.proposedAction()) : 0));
+    }
+
+    bool takes_;
+};
+
+// The source's mouse as its widgets get it, the editor's timers and the drags it makes, for
+// a trace of a run.
+class MouseTrace final : public QObject {
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease || e->type() == QEvent::MouseMove) {
+            const auto* m = static_cast<QMouseEvent*>(e);
+            qDebug() << "source:" << e->type() << o << m->button() << m->buttons() << m->globalPosition().toPoint()
+                     << (e->spontaneous() ? "from the server" : "posted");
+        } else if (e->type() == QEvent::Timer && qobject_cast<QPlainTextEdit*>(o)) {
+            qDebug() << "source: a timer's tick to the editor";
+        } else if (e->type() == QEvent::ChildAdded) {
+            QPointer<QObject> child = static_cast<QChildEvent*>(e)->child();
+            QMetaObject::invokeMethod(
+                this,
+                [child] {
+                    if (auto* drag = qobject_cast<QDrag*>(child.data())) qDebug() << "source: a drag made by" << drag->parent();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
 };
 
 class SourceWindow final : public QWidget {
@@ -121,10 +216,19 @@ public:
     SourceWindow()
     {
         setWindowTitle(QStringLiteral("Altro programma"));
+        editor_.setObjectName(u"editor"_qs);
+        piece_.setObjectName(u"piece"_qs);
+        piece_.setMinimumHeight(48);
         auto* layout = new QVBoxLayout(this);
         layout->addWidget(&editor_);
-        piece_.setMinimumHeight(48);
         layout->addWidget(&piece_);
+        auto* zones = new QHBoxLayout;
+        zones->addWidget(&takes_);
+        zones->addWidget(&refuses_);
+        layout->addLayout(zones);
+        // Only what the walk drags from shows.
+        editor_.hide();
+        piece_.hide();
         connect(&input_, &QSocketNotifier::activated, this, [this] { read(); });
     }
 
@@ -149,20 +253,19 @@ private:
     void handle(const QString& line)
     {
         const QString word = line.section(u' ', 0, 0);
-        if (word == u"editor") {
+        if ((word == u"editor" || word == u"offer") && (editor_.isVisible() || piece_.isVisible())) {
+            qWarning() << "the drag source drags once:" << line;
+        } else if (word == u"editor") {
             editor_.setPlainText(line.section(u' ', 1));
             editor_.selectAll();
+            editor_.show();
             answerAt([this] { return hands_.placeOf(*editor_.viewport(), inSelection()); });
         } else if (word == u"offer") {
             piece_.offered = Qt::DropActions(line.section(u' ', 1, 1).toInt());
             piece_.proposed = Qt::DropAction(line.section(u' ', 2, 2).toInt());
             piece_.text = line.section(u' ', 3);
-            piece_.update();
-            answerAt([this] {
-                // A little aside each time, so that two drags are never one double click.
-                const QPoint centre = piece_.rect().center();
-                return hands_.placeOf(piece_, centre + QPoint(presses_++ % 2 ? piece_.width() / 6 : -piece_.width() / 6, 0));
-            });
+            piece_.show();
+            answerAt([this] { return hands_.placeOf(piece_); });
         } else if (word == u"text") {
             say(QStringLiteral("text ") + editor_.toPlainText());
         } else {
@@ -170,12 +273,11 @@ private:
         }
     }
 
-    // A point on the selected text, a third or two thirds along it in turn, so that two
-    // drags are never one double click.
+    // A point on the selected text, a third along it.
     QPoint inSelection()
     {
         const int length = int(editor_.toPlainText().size());
-        const int at = std::clamp(length * (1 + presses_++ % 2) / 3, 0, std::max(0, length - 1));
+        const int at = std::clamp(length / 3, 0, std::max(0, length - 1));
         QTextCursor c(editor_.document());
         c.setPosition(at);
         const QRect left = editor_.cursorRect(c);
@@ -185,24 +287,30 @@ private:
         return QPoint((left.center().x() + right.center().x()) / 2, left.center().y());
     }
 
-    // Answers with the point once the window is on the screen, on top.
-    void answerAt(std::function<QPoint()> point)
+    // Answers with the points once the window is on the screen, on top.
+    void answerAt(std::function<QPoint()> press)
     {
         raise();
         if (!windowHandle() || !windowHandle()->isExposed() || !hands_.viewable(*this)) {
-            QTimer::singleShot(20, this, [this, point] { answerAt(point); });
+            QTimer::singleShot(20, this, [this, press] { answerAt(press); });
             return;
         }
-        const QPoint at = point();
-        say(QStringLiteral("at %1 %2").arg(at.x()).arg(at.y()));
+        const QPoint at = press(), takes = hands_.placeOf(takes_), refuses = hands_.placeOf(refuses_);
+        say(QStringLiteral("at %1 %2 %3 %4 %5 %6")
+                .arg(at.x())
+                .arg(at.y())
+                .arg(takes.x())
+                .arg(takes.y())
+                .arg(refuses.x())
+                .arg(refuses.y()));
     }
 
     Editor editor_;
     Piece piece_;
+    Zone takes_{true}, refuses_{false};
     Hands hands_;
     QSocketNotifier input_{0, QSocketNotifier::Read};
     QByteArray pending_;
-    int presses_ = 0;
 };
 
 } // namespace
@@ -214,16 +322,24 @@ int runDragSource()
         qWarning() << "the drag source's place is x,y,width,height:" << place;
         return 2;
     }
+    MouseTrace trace;
+    if (tracing()) qApp->installEventFilter(&trace);
     SourceWindow window;
     window.setGeometry(place[0].toInt(), place[1].toInt(), place[2].toInt(), place[3].toInt());
     window.show();
     return QApplication::exec();
 }
 
+DragSource::DragSource()
+{
+    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QObject::connect(&process_, &QProcess::readyReadStandardOutput, &process_, [this] { read(); });
+}
+
 void DragSource::stop()
 {
-    if (process_.state() == QProcess::NotRunning) return;
-    process_.closeWriteChannel();
+    if (!running()) return;
+    close();
     // A hang guard only: the source ends as soon as its input does.
     if (!process_.waitForFinished(60000)) {
         process_.kill();
@@ -233,13 +349,14 @@ void DragSource::stop()
 
 void DragSource::start(const QRect& place)
 {
+    stop();
+    answer_.reset();
+    said_.clear();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("ORV_ONSCREEN_WALK"));
     env.insert(QString::fromLatin1(kDragSourceRole),
                QStringLiteral("%1,%2,%3,%4").arg(place.x()).arg(place.y()).arg(place.width()).arg(place.height()));
     process_.setProcessEnvironment(env);
-    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QObject::connect(&process_, &QProcess::readyReadStandardOutput, &process_, [this] { read(); });
     process_.start(QCoreApplication::applicationFilePath(), {});
     // A hang guard only.
     process_.waitForStarted(60000);
@@ -248,7 +365,7 @@ void DragSource::start(const QRect& place)
 void DragSource::ask(const QString& request)
 {
     answer_.reset();
-    if (qEnvironmentVariableIsSet("ORV_ONSCREEN_TRACE")) qDebug() << "to the source:" << request;
+    if (tracing()) qDebug() << "to the source:" << request;
     process_.write(request.toUtf8() + '\n');
 }
 
@@ -257,25 +374,18 @@ void DragSource::read()
     while (process_.canReadLine()) {
         QString line = QString::fromUtf8(process_.readLine());
         if (line.endsWith(u'\n')) line.chop(1);
-        if (qEnvironmentVariableIsSet("ORV_ONSCREEN_TRACE")) qDebug() << "from the source:" << line;
+        if (tracing()) qDebug() << "from the source:" << line;
         const QString word = line.section(u' ', 0, 0);
-        if (word == u"action") {
-            actions_ << line.section(u' ', 1, 1).toInt();
-        } else if (word == u"result") {
-            result_ = line.section(u' ', 1, 1).toInt();
-            ended_ = true;
-        } else if (word == u"done") {
-            ended_ = true;
-        } else {
-            answer_ = line;
-        }
+        if (word == u"at" || word == u"text") answer_ = line;
+        else said_.append({word, line.section(u' ', 1)});
     }
 }
 
-std::optional<QPoint> DragSource::at() const
+std::optional<DragSource::Places> DragSource::places() const
 {
     if (!answer_ || answer_->section(u' ', 0, 0) != u"at") return std::nullopt;
-    return QPoint(answer_->section(u' ', 1, 1).toInt(), answer_->section(u' ', 2, 2).toInt());
+    const auto n = [this](int i) { return answer_->section(u' ', i, i).toInt(); };
+    return Places{{n(1), n(2)}, {n(3), n(4)}, {n(5), n(6)}};
 }
 
 std::optional<QString> DragSource::text() const
@@ -284,11 +394,47 @@ std::optional<QString> DragSource::text() const
     return answer_->section(u' ', 1);
 }
 
-void DragSource::beginDrag()
+qsizetype DragSource::find(qsizetype from, const std::function<bool(const Said&)>& matches) const
 {
-    actions_.clear();
-    ended_ = false;
-    result_.reset();
+    for (qsizetype i = std::max<qsizetype>(from, 0); i < said_.size(); ++i)
+        if (matches(said_[i])) return i;
+    return -1;
+}
+
+std::optional<int> DragSource::lastAction(qsizetype from) const
+{
+    for (qsizetype i = said_.size() - 1; i >= std::max<qsizetype>(from, 0); --i)
+        if (said_[i].word == u"action") return said_[i].value();
+    return std::nullopt;
+}
+
+std::optional<QString> DragSource::began() const
+{
+    const qsizetype i = find(0, [](const Said& s) { return s.word == u"began"; });
+    if (i < 0) return std::nullopt;
+    return said_[i].rest;
+}
+
+bool DragSource::ended() const
+{
+    return find(0, [](const Said& s) { return s.word == u"result" || s.word == u"done"; }) >= 0;
+}
+
+std::optional<int> DragSource::result() const
+{
+    const qsizetype i = find(0, [](const Said& s) { return s.word == u"result"; });
+    if (i < 0) return std::nullopt;
+    return said_[i].value();
+}
+
+QString DragSource::describe(qsizetype from) const
+{
+    QStringList lines;
+    for (qsizetype i = std::max<qsizetype>(from, 0); i < said_.size(); ++i) {
+        const Said& s = said_[i];
+        lines << (s.rest.isEmpty() ? s.word : s.word + u' ' + s.rest);
+    }
+    return lines.isEmpty() ? u"nothing"_qs : lines.join(u", "_qs);
 }
 
 } // namespace orv::test::onscreen

@@ -1,22 +1,35 @@
 #pragma once
 // Another program on the test's X server that text is dragged from: this binary once more,
-// in a third role (main.cpp), showing a plain window of Qt's own widgets: an editor, whose
-// selection drags as Qt drags it (copy and move offered, move proposed), and a piece of
-// text of its own, dragged with the actions the walk asks for. The walk drives it over its
-// standard input and output, one line for each message.
+// in a third role (main.cpp), showing a plain window of Qt's own widgets. A walk starts one
+// for each drag, so that nothing of one drag's source carries into the next (Qt's editor,
+// whose drag keeps the button's release from it, may go on beginning drags of its own long
+// after). The window holds what the text is dragged from, either Qt's editor, whose
+// selection drags as Qt drags it (copy and move offered, move proposed), or a piece of text
+// of its own, dragged with the actions the walk asks for; below it two zones of its own that
+// the walk leads the drag over before the field: one takes the text with the action the drag
+// proposes, one refuses it. The walk drives it over its standard input and output, one line
+// for each message.
 //
 // The walk asks, and the source answers each request with one line:
 //   editor <text>          the editor holds the text, all of it selected
-//                          -> at <x> <y>: the point of the screen to press on to drag it
 //   offer <actions> <proposed> <text>
 //                          the piece holds the text and drags it offering those actions
 //                          and proposing that one (Qt::DropActions, Qt::DropAction, as
-//                          numbers)  -> at <x> <y>
+//                          numbers)
+//                          -> at <x> <y> <tx> <ty> <rx> <ry>: the points of the screen to
+//                          press on to drag the text, of the zone that takes it and of the
+//                          one that refuses it, once the window is on the screen
 //   text                   -> text <the editor's whole text>
-// The "at" answers come once the window is on the screen, and are asked again before each
-// drag, since a window manager may move the window. While a drag goes on the source says,
-// unasked:
-//   action <n>             each change of the drag's current action (Qt::DropAction)
+// Only the first of "editor" and "offer" is taken: one source, one drag. While the drag
+// goes on the source says, unasked:
+//   began editor | began piece
+//                          the drag has begun, from the editor or the piece, and has been
+//                          told of its first place
+//   zone <n>               a zone was dragged over and answered: n the action it took the
+//                          text with (Qt::DropAction), 0 where it refused it
+//   action <n>             each change of the drag's current action (Qt::DropAction); none
+//                          where a place answers as the one before, or as the drag proposes
+//                          before anything answered it
 //   result <n>             the piece's drag is over: what QDrag::exec returned
 //   done                   the editor's drag is over (its result stays inside the editor:
 //                          what it did shows in its text)
@@ -27,6 +40,7 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace orv::test::onscreen {
@@ -39,44 +53,58 @@ inline constexpr char kDragSourceRole[] = "ORV_ONSCREEN_DRAGSOURCE";
 // input ends.
 int runDragSource();
 
-// The walk's side: the source started as a process of the walk's.
+// The walk's side: a source started as a process of the walk's, one for each drag.
 class DragSource {
 public:
-    DragSource() = default;
+    DragSource();
     ~DragSource() { stop(); }
     DragSource(const DragSource&) = delete;
     DragSource& operator=(const DragSource&) = delete;
 
+    // Starts a source, once the one before has ended, forgetting all it said.
     void start(const QRect& place);
-    // Closes the source's input and waits for it to end, its window with it.
+    // Closes the source's input: it ends, its window with it.
+    void close() { process_.closeWriteChannel(); }
+    // Closes it and waits for it to end.
     void stop();
-    bool running() const { return process_.state() == QProcess::Running; }
+    bool running() const { return process_.state() != QProcess::NotRunning; }
 
     // Sends a request; answered() holds once its answer has come.
     void ask(const QString& request);
     bool answered() const { return answer_.has_value(); }
-    // The answer's point ("at") or text ("text"), when it was one.
-    std::optional<QPoint> at() const;
+    // The "at" answer's points.
+    struct Places {
+        QPoint press, takes, refuses;
+    };
+    std::optional<Places> places() const;
+    // The "text" answer's text.
     std::optional<QString> text() const;
 
-    // Forgets what the last drag said, before the next one.
-    void beginDrag();
-    // The drag's current actions as they changed, in order.
-    const QList<int>& actions() const { return actions_; }
-    // The current action as the source last heard it: none until the drag is told one.
-    int action() const { return actions_.isEmpty() ? 0 : actions_.back(); }
-    bool ended() const { return ended_; }
+    // What the source said unasked, in order: its word and what follows it.
+    struct Said {
+        QString word, rest;
+        int value() const { return rest.toInt(); }
+    };
+    const QList<Said>& said() const { return said_; }
+    // Where the first of what was said from `from` on that `matches` stands, or -1.
+    qsizetype find(qsizetype from, const std::function<bool(const Said&)>& matches) const;
+    // The last action the drag was told of what was said from `from` on: none where the
+    // source heard of no change.
+    std::optional<int> lastAction(qsizetype from = 0) const;
+    // What the drag began from: "editor", "piece", or nothing yet.
+    std::optional<QString> began() const;
+    bool ended() const;
     // What the piece's QDrag::exec returned; nothing after the editor's drag.
-    std::optional<int> result() const { return result_; }
+    std::optional<int> result() const;
+    // What was said from `from` on, for a failure's message.
+    QString describe(qsizetype from = 0) const;
 
 private:
     void read();
 
     QProcess process_;
     std::optional<QString> answer_;
-    QList<int> actions_;
-    bool ended_ = false;
-    std::optional<int> result_;
+    QList<Said> said_;
 };
 
 } // namespace orv::test::onscreen

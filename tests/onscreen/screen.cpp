@@ -225,9 +225,15 @@ Steps::Steps()
 
 void Steps::wait(const QString& what, Check until, Act then, int ticks)
 {
-    Step s{what, std::move(until), std::move(then), ticks};
+    Step s{what, std::move(until), std::move(then), ticks, {}};
     if (inStep_) added_.push_back(std::move(s));
     else steps_.push_back(std::move(s));
+}
+
+void Steps::expect(const QString& what, Check until, std::function<QString()> whyNot, Act then)
+{
+    wait(what, std::move(until), std::move(then));
+    (inStep_ ? added_ : steps_).back().whyNot = std::move(whyNot);
 }
 
 void Steps::tick()
@@ -245,7 +251,7 @@ void Steps::tick()
     if (qEnvironmentVariableIsSet("ORV_ONSCREEN_TRACE"))
         qDebug("%s %s (%d ticks left) modal=%s", holds ? "ok  " : "FAIL", qPrintable(done.what), done.ticks,
                QApplication::activeModalWidget() ? qPrintable(QApplication::activeModalWidget()->objectName()) : "-");
-    if (!holds && failed) failed(done.what);
+    if (!holds && failed) failed(done.whyNot ? done.what + QStringLiteral(": ") + done.whyNot() : done.what);
     if (done.then) done.then();
     steps_.insert(steps_.begin(), std::make_move_iterator(added_.begin()), std::make_move_iterator(added_.end()));
     added_.clear();

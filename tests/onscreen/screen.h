@@ -98,6 +98,9 @@ public:
     // Adds a step at the end (or, from a running step, right after it).
     void wait(const QString& what, Check until, Act then = {}, int ticks = kTicks);
     void act(const QString& what, Act then) { wait(what, [] { return true; }, std::move(then)); }
+    // As wait(), but a condition that never held fails the test saying what `whyNot` tells
+    // then, after the step's description.
+    void expect(const QString& what, Check until, std::function<QString()> whyNot, Act then = {});
     // Calls `failed` with the step's description when a step's condition never held.
     std::function<void(const QString&)> failed;
 
@@ -111,6 +114,7 @@ private:
         Check until;
         Act then;
         int ticks;
+        std::function<QString()> whyNot;
     };
     void tick();
 
