@@ -1,16 +1,17 @@
 // What a text dragged from another program costs the program while it hovers over a
 // field, on the path the user waits for: the pointer, moved through the X server's test
-// extension, drags a text from a second process onto the customer card's "Cognome e nome o
-// ragione sociale" field and moves over it, a pixel at a time; each move is sent once the
-// field has judged the one before. The figure is the program's processor time for one
-// move with a text of 10 million characters (customers' notes: two-byte names, old line
-// breaks) against the same with a name of 24 characters, in the same rounds. The long text
-// is refused (the field holds 50), the short one taken.
+// extension, drags a text from a second process (one for each drag) onto the customer
+// card's "Cognome e nome o ragione sociale" field and moves over it, a pixel at a time;
+// each move is sent once the field has judged the one before. The figure is the program's
+// processor time for one move with a text of 10 million characters (customers' notes:
+// two-byte names, old line breaks) against the same with a name of 24 characters, in the
+// same rounds. The long text is refused (the field holds 50), the short one taken.
 //
 // It needs an X server with the test extension: scripts/bench runs it under xvfb-run.
 //
 //   bench_drag [ROUNDS]         the rounds (5 by default), 20 moves a drag
-//   bench_drag --source X,Y,W,H the other program (started by the bench itself)
+//   bench_drag --source X,Y,W,H LENGTH
+//                               the other program, one for each drag (started by the bench)
 //
 // For the figures on a busy machine, run it pinned to two cores while the others work,
 // e.g. `stress-ng --cpu 6 --taskset 2-7 & taskset -c 0,1 xvfb-run -a bench_drag`.
@@ -23,6 +24,7 @@
 #include <QApplication>
 #include <QDrag>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -68,15 +70,21 @@ double processorSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
-// Runs the event loop until `done` holds; a hang guard of a minute only.
-bool waitFor(const std::function<bool()>& done, const char* what)
+// Runs the event loop until `done` holds, calling `meanwhile` every tenth of a second; a
+// hang guard of a minute only.
+bool waitFor(const std::function<bool()>& done, const char* what, const std::function<void()>& meanwhile = {})
 {
-    QElapsedTimer guard;
+    QElapsedTimer guard, since;
     guard.start();
+    since.start();
     while (!done()) {
         if (guard.elapsed() > 60000) {
             std::fprintf(stderr, "bench_drag: no end in a minute waiting for %s\n", what);
             return false;
+        }
+        if (meanwhile && since.elapsed() >= 100) {
+            meanwhile();
+            since.restart();
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
@@ -124,31 +132,23 @@ private:
     std::optional<QPoint> pressedAt_;
 };
 
-int runSource(int argc, char** argv, const QStringList& place)
+int runSource(int argc, char** argv, const QStringList& place, int length)
 {
     QApplication app(argc, argv);
     Piece piece;
+    piece.text = shapedText(length);
     piece.setGeometry(place[0].toInt(), place[1].toInt(), place[2].toInt(), place[3].toInt());
     piece.show();
+    piece.raise();
+    // Where to press, once the piece is on the screen.
+    waitFor([&] { return piece.windowHandle() && piece.windowHandle()->isExposed(); }, "the piece shown");
+    const QPoint at = piece.mapToGlobal(piece.rect().center());
+    say("at " + QByteArray::number(at.x()) + ' ' + QByteArray::number(at.y()));
+    // It ends when its input does.
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QByteArray pending;
     QObject::connect(&input, &QSocketNotifier::activated, &piece, [&] {
         char buffer[256];
-        const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
-        if (n <= 0) {
-            QCoreApplication::quit();
-            return;
-        }
-        pending.append(buffer, n);
-        for (qsizetype end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
-            piece.text = shapedText(pending.left(end).toInt());
-            pending.remove(0, end + 1);
-            piece.update();
-            // Answered once the piece is on the screen.
-            waitFor([&] { return piece.windowHandle() && piece.windowHandle()->isExposed(); }, "the piece shown");
-            const QPoint at = piece.mapToGlobal(piece.rect().center());
-            say("at " + QByteArray::number(at.x()) + ' ' + QByteArray::number(at.y()));
-        }
+        if (read(STDIN_FILENO, buffer, sizeof buffer) <= 0) QCoreApplication::quit();
     });
     return QApplication::exec();
 }
@@ -201,20 +201,19 @@ protected:
     }
 };
 
-// The other program, driven a line at a time.
+// The other program, a process of its own for each drag, so that nothing of one drag's
+// source carries into the next: it shows the piece where it is told, holding a text of
+// the length it is told, and says where to press on it, when its drag began and how it
+// ended.
 class Source {
 public:
-    explicit Source(const QRect& place)
+    Source(const QRect& place, int length)
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        process_.setProcessEnvironment(env);
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process_.start(QCoreApplication::applicationFilePath(),
-                       {QStringLiteral("--source"), QStringLiteral("%1,%2,%3,%4")
-                                                        .arg(place.x())
-                                                        .arg(place.y())
-                                                        .arg(place.width())
-                                                        .arg(place.height())});
+                       {QStringLiteral("--source"),
+                        QStringLiteral("%1,%2,%3,%4").arg(place.x()).arg(place.y()).arg(place.width()).arg(place.height()),
+                        QString::number(length)});
         process_.waitForStarted(60000);
     }
     ~Source()
@@ -222,68 +221,87 @@ public:
         process_.closeWriteChannel();
         if (!process_.waitForFinished(60000)) process_.kill();
     }
-    void send(const QByteArray& line) { process_.write(line + '\n'); }
-    // The next line the other program says.
-    std::optional<QByteArray> line(const char* what)
+    // Whether the other program has said its next line, read into `said`.
+    bool heard()
     {
-        if (!waitFor([this] { return process_.canReadLine() || process_.state() != QProcess::Running; }, what))
-            return std::nullopt;
-        if (!process_.canReadLine()) return std::nullopt;
-        return process_.readLine().trimmed();
+        if (!process_.canReadLine()) return false;
+        said = process_.readLine().trimmed();
+        return true;
     }
+    bool running() const { return process_.state() == QProcess::Running; }
+    QByteArray said;
 
 private:
     QProcess process_;
 };
 
-// The processor time of one move over the field, a drag of a text of `length` characters:
-// pressed on the other program's piece, dragged onto the field, then kMoves moves.
-std::optional<double> dragOnce(Source& source, Pointer& pointer, QWidget& field, FieldWatch& watch, int length)
+// Waits for the other program's next line; nothing where it ended first or said nothing
+// in a minute.
+std::optional<QByteArray> nextLine(Source& source, const char* what, const std::function<void()>& meanwhile = {})
 {
-    source.send(QByteArray::number(length));
-    const std::optional<QByteArray> at = source.line("the piece's place");
+    if (!waitFor([&] { return source.heard() || !source.running(); }, what, meanwhile)) return std::nullopt;
+    if (!source.running() && source.said.isEmpty()) return std::nullopt;
+    return std::exchange(source.said, QByteArray());
+}
+
+// The processor time of one move over the field, a drag of a text of `length` characters:
+// pressed on the other program's piece, dragged onto the field, then moved over it until
+// the field has judged kMoves places. A busy program may read moves late and merge them:
+// the hand moves on a pixel while it waits, and the time is shared among the places the
+// field judged.
+std::optional<double> dragOnce(const QRect& place, Pointer& pointer, QWidget& field, FieldWatch& watch, int length)
+{
+    Source source(place, length);
+    const std::optional<QByteArray> at = nextLine(source, "the piece's place");
     if (!at || !at->startsWith("at ")) return std::nullopt;
     const QList<QByteArray> words = at->split(' ');
     const QPoint from(words.value(1).toInt(), words.value(2).toInt());
     const QPoint to = field.mapToGlobal(field.rect().center());
+    // Each drag onto the field as it was: the short name is taken every time.
+    static_cast<QLineEdit&>(field).clear();
     watch.moves = 0;
     watch.last.reset();
     pointer.moveTo(from);
     pointer.press();
     for (int i = 1; i <= 3; ++i) pointer.moveTo(from + QPoint(-5 * i, 0));
-    const std::optional<QByteArray> began = source.line("the drag to begin");
-    if (!began || *began != "began") return std::nullopt;
-    for (int i = 1; i <= 8; ++i) pointer.moveTo(from + (to - from) * i / 8);
     int nudge = 0;
-    if (!waitFor(
-            [&] {
-                if (watch.moves > 0) return true;
-                pointer.moveTo(to + QPoint(++nudge % 2, 0));
-                return false;
-            },
-            "the field to hear of the drag"))
+    const std::optional<QByteArray> began = nextLine(source, "the drag to begin", [&] {
+        pointer.moveTo(from + QPoint(-15 - ++nudge % 2, 0));
+    });
+    if (!began || *began != "began") {
+        pointer.release();
         return std::nullopt;
-    const double start = processorSeconds();
-    const int before = watch.moves;
-    for (int i = 1; i <= kMoves; ++i) {
-        pointer.moveTo(to + QPoint(i % 2 ? 2 : 0, 0));
-        if (!waitFor([&] { return watch.moves >= before + i; }, "the field to judge a move")) return std::nullopt;
     }
-    const double spent = processorSeconds() - start;
+    for (int i = 1; i <= 8; ++i) pointer.moveTo(from + (to - from) * i / 8);
+    const auto stir = [&] { pointer.moveTo(to + QPoint(++nudge % 3, 0)); };
+    bool over = waitFor([&] { return watch.moves > 0; }, "the field to hear of the drag", stir);
+    double spent = 0;
+    int judged = 0;
+    if (over) {
+        const double start = processorSeconds();
+        const int before = watch.moves;
+        for (int i = 1; over && watch.moves < before + kMoves; ++i) {
+            const int seen = watch.moves;
+            pointer.moveTo(to + QPoint(i % 2 ? 2 : 0, 0));
+            over = waitFor([&] { return watch.moves > seen; }, "the field to judge a move", stir);
+        }
+        spent = processorSeconds() - start;
+        judged = watch.moves - before;
+    }
     pointer.release();
-    const std::optional<QByteArray> result = source.line("the drag to end");
-    if (!result || !result->startsWith("result")) return std::nullopt;
-    return spent / kMoves;
+    const std::optional<QByteArray> result = nextLine(source, "the drag to end");
+    if (!over || !result || !result->startsWith("result")) return std::nullopt;
+    return spent / judged;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc > 2 && std::strcmp(argv[1], "--source") == 0) {
+    if (argc > 3 && std::strcmp(argv[1], "--source") == 0) {
         const QStringList place = QString::fromLatin1(argv[2]).split(u',');
         if (place.size() != 4) return 2;
-        return runSource(argc, argv, place);
+        return runSource(argc, argv, place, std::atoi(argv[3]));
     }
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     if (std::strcmp(qgetenv("QT_QPA_PLATFORM").constData(), "offscreen") == 0) qputenv("QT_QPA_PLATFORM", "xcb");
@@ -300,14 +318,18 @@ int main(int argc, char** argv)
     field.installEventFilter(&watch);
     // The other program below the card's fields, over its commands' column.
     const QRect screen = card.screen()->geometry();
-    Source source(QRect(screen.width() - 320, screen.height() - 160, 280, 100));
+    const QRect place(screen.width() - 320, screen.height() - 160, 280, 100);
     Pointer pointer;
 
     bool failed = false;
     const auto contender = [&](int length) {
         return [&, length] {
-            const std::optional<double> perMove = dragOnce(source, pointer, field, watch, length);
-            if (!perMove) failed = true;
+            if (failed) return 0.0;
+            const std::optional<double> perMove = dragOnce(place, pointer, field, watch, length);
+            if (!perMove) {
+                failed = true;
+                pointer.release();
+            }
             return perMove.value_or(0);
         };
     };
