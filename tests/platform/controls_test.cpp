@@ -76,6 +76,18 @@ public:
     ORV_CONTROL(StringGrid, grdRecords);
 };
 
+// The text of an edit or a combo edit, and the text set there by code.
+QString fieldText(Control* c)
+{
+    if (auto* e = dynamic_cast<Edit*>(c)) return e->text();
+    return static_cast<ComboEdit*>(c)->text();
+}
+void setFieldText(Control* c, const QString& t)
+{
+    if (auto* e = dynamic_cast<Edit*>(c)) e->setText(t);
+    else static_cast<ComboEdit*>(c)->setText(t);
+}
+
 class FormsTest : public GuiTest {};
 
 class ControlsTest : public GuiTest {
@@ -950,10 +962,6 @@ TEST_F(ControlsTest, ADragIsJudgedWhileTheTextIsOverTheField)
         {"a read-only field", &form->txtNome, [&] { form->txtNome.setReadOnly(true); }, "fisso", "x", both,
          Qt::ShiftModifier, nullptr, Qt::IgnoreAction, nullptr},
     };
-    const auto textOf = [](Control* c) {
-        if (auto* e = dynamic_cast<Edit*>(c)) return e->text();
-        return static_cast<ComboEdit*>(c)->text();
-    };
     for (const auto& c : cases) {
         form->txtNome.setPasteRule({});
         form->txtNome.setMaxLength(0);
@@ -961,8 +969,7 @@ TEST_F(ControlsTest, ADragIsJudgedWhileTheTextIsOverTheField)
         form->txtNome.onKeyDown = nullptr;
         form->txtNome.foreseenTyping = nullptr;
         if (c.setUp) c.setUp();
-        if (auto* e = dynamic_cast<Edit*>(c.field)) e->setText(QString::fromUtf8(c.before));
-        else static_cast<ComboEdit*>(c.field)->setText(QString::fromUtf8(c.before));
+        setFieldText(c.field, QString::fromUtf8(c.before));
         c.field->setFocus();
         form->panInfo.setText("Pronto...");
         const int beeps = sound.beeps;
@@ -971,7 +978,7 @@ TEST_F(ControlsTest, ADragIsJudgedWhileTheTextIsOverTheField)
         EXPECT_EQ(d.toldOver, c.told) << c.what;
         EXPECT_EQ(d.dropped, c.after != nullptr) << c.what;
         EXPECT_EQ(d.told, c.told) << c.what;
-        EXPECT_EQ(textOf(c.field), QString::fromUtf8(c.after ? c.after : c.before)) << c.what;
+        EXPECT_EQ(fieldText(c.field), QString::fromUtf8(c.after ? c.after : c.before)) << c.what;
         EXPECT_EQ(sound.beeps - beeps, c.hint ? 1 : 0) << c.what;
         if (c.hint) EXPECT_TRUE(form->panInfo.text().startsWith(QString::fromUtf8(c.hint))) << c.what << ": " << form->panInfo.text().toStdString();
         else EXPECT_EQ(form->panInfo.text(), "Pronto...") << c.what;
@@ -1072,8 +1079,7 @@ TEST_F(ControlsTest, ADraggedTextIsReadOnceAndDroppedAsJudged)
     for (bool once : {false, true})
         for (const auto& c : cases) {
             const std::string what = c.field->name().toStdString() + (once ? ", handed over once" : "");
-            if (auto* e = dynamic_cast<Edit*>(c.field)) e->setText(QString::fromUtf8(c.before));
-            else if (auto* b = dynamic_cast<ComboEdit*>(c.field)) b->setText(QString::fromUtf8(c.before));
+            if (c.after) setFieldText(c.field, QString::fromUtf8(c.before));
             droppedOnPanel.clear();
             CountingMime mime;
             mime.setText(QString::fromUtf8(c.dragged));
@@ -1082,8 +1088,7 @@ TEST_F(ControlsTest, ADraggedTextIsReadOnceAndDroppedAsJudged)
             const Dragged d = dragData(*c.field, mime, {Qt::CopyAction | Qt::MoveAction, Qt::NoModifier, 20});
             EXPECT_EQ(mime.reads, perRead) << what << ": the dragged text read " << mime.reads / perRead << " times";
             EXPECT_TRUE(d.dropped) << what;
-            if (auto* e = dynamic_cast<Edit*>(c.field)) EXPECT_EQ(e->text(), c.after) << what;
-            else if (auto* b = dynamic_cast<ComboEdit*>(c.field)) EXPECT_EQ(b->text(), c.after) << what;
+            if (c.after) EXPECT_EQ(fieldText(c.field), c.after) << what;
             else EXPECT_EQ(droppedOnPanel, c.dragged) << what;
         }
 }
@@ -1103,27 +1108,22 @@ TEST_F(ControlsTest, ADropIsAStepOfItsOwnForUndo)
         {&form->txtProv, "Rom", "a", "Roma"},
         {&form->txtNumero, "12", "3", "123"},
     };
-    const auto textOf = [](Control* c) {
-        if (auto* e = dynamic_cast<Edit*>(c)) return e->text();
-        return static_cast<ComboEdit*>(c)->text();
-    };
     for (const auto& c : cases) {
         const std::string what = c.field->name().toStdString();
-        if (auto* e = dynamic_cast<Edit*>(c.field)) e->setText("");
-        else static_cast<ComboEdit*>(c.field)->setText("");
+        setFieldText(c.field, "");
         c.field->setFocus();
         type(*c.field, QString::fromUtf8(c.typed));
         QMimeData mime;
         mime.setText(QString::fromUtf8(c.dragged));
         EXPECT_TRUE(dragData(*c.field, mime, {Qt::CopyAction | Qt::MoveAction, Qt::NoModifier, 1, true}).dropped) << what;
-        EXPECT_EQ(textOf(c.field), c.dropped) << what;
+        EXPECT_EQ(fieldText(c.field), c.dropped) << what;
         press(*c.field, Qt::Key_Z, Qt::ControlModifier);
-        EXPECT_EQ(textOf(c.field), c.typed) << what << ": Ctrl+Z takes back the drop only";
+        EXPECT_EQ(fieldText(c.field), c.typed) << what << ": Ctrl+Z takes back the drop only";
         press(*c.field, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-        EXPECT_EQ(textOf(c.field), c.dropped) << what << ": Ctrl+Shift+Z brings it back";
+        EXPECT_EQ(fieldText(c.field), c.dropped) << what << ": Ctrl+Shift+Z brings it back";
         type(*c.field, "4");
         press(*c.field, Qt::Key_Z, Qt::ControlModifier);
-        EXPECT_EQ(textOf(c.field), c.dropped) << what << ": what is typed after the drop is a step of its own";
+        EXPECT_EQ(fieldText(c.field), c.dropped) << what << ": what is typed after the drop is a step of its own";
     }
 }
 
@@ -1151,17 +1151,12 @@ TEST_F(ControlsTest, APasteOfWhichNothingIsTakenIsTold)
     for (const auto& c : cases) {
         const std::string what = c.field->name().toStdString() + " <- " + c.pasted;
         c.field->setFocus();
-        if (auto* e = dynamic_cast<Edit*>(c.field)) {
-            e->setText(QString::fromUtf8(c.before));
-            e->setCaretPosition(int(e->text().size()));
-        } else {
-            static_cast<ComboEdit*>(c.field)->setText(QString::fromUtf8(c.before));
-        }
+        setFieldText(c.field, QString::fromUtf8(c.before));
+        if (auto* e = dynamic_cast<Edit*>(c.field)) e->setCaretPosition(int(e->text().size()));
         form->panInfo.setText("Pronto...");
         const int beeps = sound.beeps;
         pasteByMenu(*c.field, QString::fromUtf8(c.pasted));
-        const QString text = dynamic_cast<Edit*>(c.field) ? form->txtNome.text() : form->txtProv.text();
-        EXPECT_EQ(text, c.after) << what;
+        EXPECT_EQ(fieldText(c.field), c.after) << what;
         EXPECT_EQ(sound.beeps - beeps, c.hint ? 1 : 0) << what;
         EXPECT_EQ(form->panInfo.text(), c.hint ? QString::fromUtf8(c.hint) + u" Il campo non \u00e8 stato modificato."_qs
                                                : u"Pronto..."_qs)
