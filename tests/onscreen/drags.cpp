@@ -11,6 +11,7 @@
 
 #include <QDropEvent>
 #include <QFile>
+#include <QLineEdit>
 #include <QScreen>
 
 #include <climits>
@@ -70,7 +71,9 @@ struct Drop {
     {
         static const char* const kFrom[] = {"the editor", "a move-only drag", "a drag proposing a move",
                                             "a drag proposing a copy"};
-        return u"\""_qs + text + u"\" from "_qs + QString::fromLatin1(kFrom[int(from)]) + u" onto "_qs + field;
+        const QString shown = text.size() <= 60 ? u"\""_qs + text + u"\""_qs
+                                                : QStringLiteral("\"%1...\" (%2 characters)").arg(text.left(24)).arg(text.size());
+        return shown + u" from "_qs + QString::fromLatin1(kFrom[int(from)]) + u" onto "_qs + field;
     }
 };
 
@@ -121,14 +124,19 @@ private:
     std::optional<QPoint> last_;
 };
 
-// The fields the walks drag onto: the other program's window stands to their right.
-const char* const kFields[] = {"txtCapRes", "txtCodFisc", "txtCarta", "txtPartitaIva", "txtIban", "txtPreavviso"};
+// The card's fields the walks drag onto: the other program's window stands to their right.
+const QStringList kCardFields = {u"txtCapRes"_qs, u"txtCodFisc"_qs,    u"txtCarta"_qs,
+                                 u"txtPartitaIva"_qs, u"txtIban"_qs, u"txtPreavviso"_qs};
 
 // A few small moves from the press start the drag in the other program.
 constexpr int kStartMoves = 3;
 
 class DragWalk : public WalkTest {
 protected:
+    // The window dragged onto, the customer card unless a walk says otherwise, and its
+    // fields the walk drags onto.
+    QString window = u"frmClienti"_qs;
+    QStringList fields = kCardFields;
     Form* card = nullptr;
     DragSource source;
     FieldWatch watch;
@@ -137,19 +145,22 @@ protected:
     {
         WalkTest::SetUp();
         if (HasFatalFailure()) return;
-        card = showStartWindow(u"frmClienti"_qs);
+        card = showStartWindow(window);
         ASSERT_TRUE(card);
     }
 
-    QString hint() const { return card->control<Label>(u"panInfo"_qs).text(); }
+    // The window's hint line, where it has one: a window without says nothing of a refusal
+    // but to the other program.
+    Label* hintLine() const { return dynamic_cast<Label*>(card->builtControl(u"panInfo"_qs)); }
+    QString hint() const { return hintLine() ? hintLine()->text() : QString(); }
     Edit& field(const QString& name) const { return card->control<Edit>(name); }
 
     // The other program's window: to the right of the fields, over nothing they show.
     QRect besideTheFields()
     {
         int right = 0, top = INT_MAX;
-        for (const char* name : kFields) {
-            QWidget* w = field(QString::fromLatin1(name)).widget();
+        for (const QString& name : fields) {
+            QWidget* w = field(name).widget();
             right = std::max(right, hands.placeOf(*w, w->rect().topRight()).x());
             top = std::min(top, hands.placeOf(*w, w->rect().topLeft()).y());
         }
@@ -205,7 +216,7 @@ protected:
         steps.act(what, [this, d, &target] {
             target.setText(d.before);
             // What an earlier drag left in the hint line does not stand for this one.
-            card->control<Label>(u"panInfo"_qs).setText(QString());
+            if (Label* line = hintLine()) line->setText(QString());
             watch.watch(target.widget());
             source.start(besideTheFields());
         });
@@ -312,7 +323,7 @@ protected:
             const int told = source.lastAction(*fromField).value_or(-1);
             EXPECT_EQ(told, d.told()) << what.toStdString() << ": while the text is over the field, the other program is told "
                                       << told << " (0 refused, 1 copied, 2 moved)";
-            if (!d.taken) {
+            if (!d.taken && hintLine()) {
                 EXPECT_EQ(hint(), refusal(d.why, d.caption)) << what.toStdString() << ", while over the field";
             }
         });
@@ -352,7 +363,8 @@ protected:
             } else {
                 EXPECT_EQ(source.result(), std::optional<int>(d.told())) << at << ": what the drag's exec returned";
             }
-            if (!d.taken) {
+            if (!hintLine()) {
+            } else if (!d.taken) {
                 EXPECT_EQ(hint(), refusal(d.why, d.caption)) << at;
             } else {
                 EXPECT_FALSE(hint().contains(QStringLiteral("\"%1\"").arg(d.caption))) << at << ": " << hint().toStdString();
@@ -437,6 +449,38 @@ public:
     }
 };
 
+// A text longer than a line edit holds at all, dragged from a drag offering a move only
+// onto the finder's fields, which declare no length of their own: the field refuses it
+// while it is over it, so that the other program is told nothing was done and keeps all
+// of it; the longest text a field holds goes in whole.
+class ATextLongerThanAFieldHoldsStaysInTheOtherProgram : public DragWalk {
+public:
+    ATextLongerThanAFieldHoldsStaysInTheOtherProgram()
+    {
+        window = u"frmTrovaClienti"_qs;
+        fields = {u"txtCliente"_qs, u"txtPartitaIva"_qs};
+    }
+
+    void TestBody() override
+    {
+        // A long note as users keep them, with two-byte letters (the other program is given
+        // its text on one line, so without line breaks).
+        const QString note = u"Caldaia a condensazione, revisione annuale: verificata la pressione. Città: Forlì. "_qs;
+        const auto text = [&note](qsizetype length) {
+            QString t;
+            while (t.size() < length) t += note;
+            return t.left(length);
+        };
+        const qsizetype holds = QLineEdit().maxLength();
+        drag({From::PieceMoveOnly, text(40000), u"txtCliente"_qs, u"Cognome e nome Cliente"_qs, QString(), std::nullopt,
+              Why::TooLong});
+        drag({From::PieceMoveOnly, text(holds + 1), u"txtPartitaIva"_qs, u"Partita IVA"_qs, QString(), std::nullopt,
+              Why::TooLong});
+        drag({From::PieceMoveOnly, text(holds), u"txtCliente"_qs, u"Cognome e nome Cliente"_qs, QString(), text(holds)});
+        steps.run();
+    }
+};
+
 } // namespace
 
 void registerDragWalks()
@@ -444,6 +488,7 @@ void registerDragWalks()
     registerWalk<ARefusedTextStaysInTheOtherProgram>("ARefusedTextStaysInTheOtherProgram");
     registerWalk<ACodeInGroupsGoesInWhole>("ACodeInGroupsGoesInWhole");
     registerWalk<EachKindOfFieldJudgesTheDraggedText>("EachKindOfFieldJudgesTheDraggedText");
+    registerWalk<ATextLongerThanAFieldHoldsStaysInTheOtherProgram>("ATextLongerThanAFieldHoldsStaysInTheOtherProgram");
 }
 
 } // namespace orv::test::onscreen
