@@ -125,8 +125,8 @@ private:
 };
 
 // The card's fields the walks drag onto: the other program's window stands to their right.
-const QStringList kCardFields = {u"txtCapRes"_qs, u"txtCodFisc"_qs,    u"txtCarta"_qs,
-                                 u"txtPartitaIva"_qs, u"txtIban"_qs, u"txtPreavviso"_qs};
+const QStringList kCardFields = {u"txtCliente"_qs,    u"txtCapRes"_qs, u"txtCodFisc"_qs,   u"txtCarta"_qs,
+                                 u"txtPartitaIva"_qs, u"txtIban"_qs,   u"txtPreavviso"_qs};
 
 // A few small moves from the press start the drag in the other program.
 constexpr int kStartMoves = 3;
@@ -421,7 +421,8 @@ public:
 };
 
 // Each kind of field judges what is dragged over it by its own rule: a code, a number, an
-// IBAN or card number printed in groups, a field too short for the text. What it refuses
+// IBAN or card number printed in groups, a field too short for the text (the name's refusal
+// the longest the hint line tells). What it refuses
 // stays out and the other program is told so while dragging and at the end; what it takes
 // goes in and the other program is told the action it proposed.
 class EachKindOfFieldJudgesTheDraggedText : public DragWalk {
@@ -442,6 +443,8 @@ public:
                  refused(copy, "abc", "txtPreavviso", "Giorni di preavviso", Why::NotANumber, "0"),
                  taken(move, "12", "txtPreavviso", "Giorni di preavviso", "12", "0"),
                  refused(copy, "123456", "txtCapRes", "CAP", Why::TooLong),
+                 refused(move, "Cooperativa Agricola Produttori Riuniti della Valle del Serchio", "txtCliente",
+                         "Cognome e nome o ragione sociale", Why::TooLong),
                  taken(copy, "20121", "txtCapRes", "CAP", "20121"),
              })
             drag(d);

@@ -987,12 +987,30 @@ TEST_F(ControlsTest, ADragIsJudgedWhileTheTextIsOverTheField)
 
 // The room a drop is judged against is the field's declared maximum, and never more than
 // the line edit itself holds: past that the edit would cut the text while the program it
-// comes from deletes all of it. A paste keeps what fits: the clipboard keeps the text.
+// comes from deletes all of it. A paste keeps what fits: the clipboard keeps the text. The
+// room is weighed on the line the field would hold: a line break or a tab stands for a
+// space there, a NUL for nothing.
 TEST_F(ControlsTest, ADropIsWholeOrRefusedAtEveryLength)
 {
     const int own = form->txtNome.lineEdit()->maxLength();
     const QString pattern = QStringLiteral("Societ\u00e0Cooperativa");
     const auto textOf = [&pattern](int length) { return pattern.repeated(length / pattern.size() + 1).left(length); };
+    const struct {
+        const char* name;
+        QString brought, held;  // what a break brings in the text, what the line holds of it
+    } breaks[] = {
+        {"no break", {}, {}},
+        {"CR LF", u"\r\n"_qs, u" "_qs},
+        {"a lone CR", u"\r"_qs, u" "_qs},
+        {"U+2028", QString(QChar(0x2028)), u" "_qs},
+        {"a tab", u"\t"_qs, u" "_qs},
+        {"a NUL", QString(QChar(0)), {}},
+    };
+    // A text the field would hold as a line of `length` characters, a break in its middle.
+    const auto dragged = [&textOf](const auto& brk, int length) {
+        const int first = length / 2, rest = length - first - int(brk.held.size());
+        return std::pair{textOf(first) + brk.brought + textOf(rest), textOf(first) + brk.held + textOf(rest)};
+    };
     const struct {
         int declared;  // 0: none
         const char* before;
@@ -1002,30 +1020,35 @@ TEST_F(ControlsTest, ADropIsWholeOrRefusedAtEveryLength)
         const int room = std::min(f.declared > 0 ? f.declared : own, own) - int(before.size());
         const std::string field = "maximum " + std::to_string(f.declared) + ", \"" + f.before + "\"";
         form->txtNome.setMaxLength(f.declared);
-        for (int length : {room - 1, room, room + 1, room + 2, 40000}) {
-            const QString dragged = textOf(length);
-            form->txtNome.setText(before);
-            form->panInfo.setText("Pronto...");
-            QMimeData mime;
-            mime.setText(dragged);
-            const Dragged d = dragData(form->txtNome, mime, {Qt::MoveAction, Qt::NoModifier, 1, true});
-            const bool fits = length <= room;
-            const std::string what = field + ", " + std::to_string(length) + " characters dragged";
-            EXPECT_EQ(d.toldOver, fits ? Qt::MoveAction : Qt::IgnoreAction) << what;
-            EXPECT_EQ(d.told, fits ? Qt::MoveAction : Qt::IgnoreAction) << what;
-            EXPECT_EQ(form->txtNome.text(), fits ? before + dragged : before) << what;
-            if (!fits) {
-                EXPECT_EQ(form->panInfo.text(),
-                          "Attenzione: il testo trascinato \u00e8 pi\u00f9 lungo di quanto il campo possa contenere. "
-                          "Il campo non \u00e8 stato modificato.")
-                    << what;
+        for (const auto& brk : breaks)
+            for (int length : {room - 1, room, room + 1, room + 2, 40000}) {
+                const auto [text, line] = dragged(brk, length);
+                form->txtNome.setText(before);
+                form->panInfo.setText("Pronto...");
+                QMimeData mime;
+                mime.setText(text);
+                const Dragged d = dragData(form->txtNome, mime, {Qt::MoveAction, Qt::NoModifier, 1, true});
+                const bool fits = length <= room;
+                const std::string what = field + ", a line of " + std::to_string(length) + " characters dragged, "
+                                         + brk.name;
+                EXPECT_EQ(d.toldOver, fits ? Qt::MoveAction : Qt::IgnoreAction) << what;
+                EXPECT_EQ(d.told, fits ? Qt::MoveAction : Qt::IgnoreAction) << what;
+                EXPECT_EQ(form->txtNome.text(), fits ? before + line : before) << what;
+                if (!fits) {
+                    EXPECT_EQ(form->panInfo.text(),
+                              "Attenzione: il testo trascinato \u00e8 pi\u00f9 lungo di quanto il campo possa contenere. "
+                              "Il campo non \u00e8 stato modificato.")
+                        << what;
+                }
             }
+        for (const auto& brk : breaks) {
+            const auto [text, line] = dragged(brk, room + 2);
+            form->txtNome.setText(before);
+            form->txtNome.setFocus();
+            press(form->txtNome, Qt::Key_End);
+            pasteByKeys(form->txtNome, text);
+            EXPECT_EQ(form->txtNome.text(), before + line.left(room)) << field << ", pasted, " << brk.name;
         }
-        form->txtNome.setText(before);
-        form->txtNome.setFocus();
-        press(form->txtNome, Qt::Key_End);
-        pasteByKeys(form->txtNome, textOf(room + 2));
-        EXPECT_EQ(form->txtNome.text(), before + textOf(room)) << field << ", pasted";
     }
 }
 
