@@ -4,13 +4,27 @@
 #include "gui/doubles.h"
 
 #include "customers/clienti.h"
+#include "customers/contratto.h"
+#include "ddt/ddt.h"
+#include "ddt/menuddt.h"
+#include "jobs/lavoro.h"
+#include "jobs/menulavoro.h"
 #include "kit/windowtable.h"
 #include "pdf/pdfdialog.h"
+#include "quotes/menupreventivi.h"
+#include "quotes/preventivi.h"
 #include "schedule/scadenzario.h"
+#include "shell/avvio.h"
 #include "shell/startup.h"
+#include "warehouse/magazzino.h"
+#include "warehouse/menuriepilogo.h"
 
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
+#include <QWindow>
+
+#include <functional>
 
 #include <memory>
 #include <sstream>
@@ -273,6 +287,114 @@ TEST_F(RefusalTest, ARefusedDragIsReadBackWholeFromTheHintLine)
         }
     }
     schedule.close();
+}
+
+// A paste refused in the field each window with a hint line opens with the focus in, then
+// the window closed from its frame (Alt+F4) and opened again as the user opens it, from the
+// main menu: the window opens afresh, with the hint it showed before the refusal, as it
+// looked then, although the focus comes back to the field that refused.
+TEST_F(RefusalTest, AWindowClosedAfterARefusalOpensAgainWithItsOwnHint)
+{
+    using shell::frmAvvio;
+    using Use = std::function<void(Form&)>;
+    const auto closeFromFrame = [](Form& f) {
+        ASSERT_TRUE(f.windowHandle());
+        f.windowHandle()->close();
+        ASSERT_FALSE(f.isVisible()) << f.objectName().toStdString();
+    };
+    // Each window opened as the user opens it, `use` run in it, and the window closed from
+    // its frame.
+    const auto fromMenu = [=](Image& picture, Form& window) {
+        return [=, &picture, &window](const Use& use) {
+            showAndActivate(*frmAvvio);
+            click(picture);
+            showAndActivate(window);
+            use(window);
+            closeFromFrame(window);
+        };
+    };
+    const auto fromYearMenu = [=](Image& picture, Form& menu, Edit& year, Control& open, Form& window) {
+        return [=, &picture, &menu, &year, &open, &window](const Use& use) {
+            showAndActivate(*frmAvvio);
+            click(picture);
+            showAndActivate(menu);
+            year.setText(u"2026"_qs);
+            click(open);
+            showAndActivate(window);
+            use(window);
+            closeFromFrame(window);
+        };
+    };
+    auto& schedule = *schedule::frmScadenzario;
+    auto& inventoryMenu = *warehouse::frmMenuRiepilogo;
+    const std::function<void(const Use&)> sessions[] = {
+        fromMenu(frmAvvio->imgClienti, *customers::frmClienti),
+        fromMenu(frmAvvio->imgContratti, *customers::frmContratto),
+        fromMenu(frmAvvio->imgMagazzino, *warehouse::frmMagazzino),
+        // The schedule opens on its year; its hint line is the editor's, past Apri.
+        [&](const Use& use) {
+            showAndActivate(*frmAvvio);
+            click(frmAvvio->imgScadenzario);
+            showAndActivate(schedule);
+            click(schedule.btnApri);
+            use(schedule);
+            closeFromFrame(schedule);
+        },
+        fromYearMenu(frmAvvio->imgSchedeLavoro, *jobs::frmMenuLavoro, jobs::frmMenuLavoro->txtAnnoLavoro,
+                     jobs::frmMenuLavoro->btnApriLavoro, *jobs::frmLavoro),
+        fromYearMenu(frmAvvio->imgPreventivi, *quotes::frmMenuPreventivi, quotes::frmMenuPreventivi->txtAnnoPreventivi,
+                     quotes::frmMenuPreventivi->btnApriPreventivi, *quotes::frmPreventivi),
+        fromYearMenu(frmAvvio->imgDDT, *ddt::frmMenuDDT, ddt::frmMenuDDT->txtAnnoPreventivi,
+                     ddt::frmMenuDDT->btnApriPreventivi, *ddt::frmDDT),
+        // The inventory is a window of its own at each showing.
+        [&](const Use& use) {
+            showAndActivate(*frmAvvio);
+            click(frmAvvio->imgInventario);
+            showAndActivate(inventoryMenu);
+            modal.scripts[u"frmRiepilogo"_qs] = [&](Form& f) {
+                use(f);
+                closeFromFrame(f);
+            };
+            const qsizetype shown = modal.shown.size();
+            click(inventoryMenu.btnVisualizza);
+            ASSERT_EQ(modal.shown.size(), shown + 1);
+            inventoryMenu.close();
+        },
+    };
+    const QString unchanged = u" Il campo non \u00e8 stato modificato."_qs;
+    for (const auto& session : sessions) {
+        std::string where;
+        Look opened;
+        QString refusing;
+        session([&](Form& f) {
+            Control* field = f.focusedControl();
+            ASSERT_TRUE(field) << f.objectName().toStdString();
+            where = (f.objectName() + u'.' + field->name()).toStdString();
+            auto* edit = dynamic_cast<Edit*>(field);
+            auto* combo = dynamic_cast<ComboEdit*>(field);
+            ASSERT_TRUE(edit || combo) << where;
+            QLineEdit* le = edit ? edit->lineEdit() : combo->comboBox()->lineEdit();
+            Label& line = *hintLineOf(f);
+            opened = lookOf(line);
+            // The field full, the caret at its end: nothing pasted has room.
+            const int declared = edit ? edit->maxLength() : combo->maxLength();
+            const QString full(declared > 0 ? declared : le->maxLength(), u'7');
+            if (edit) edit->setText(full);
+            else combo->setText(full);
+            le->end(false);
+            // By the field's menu, as a user pastes where Ctrl+V is a key the field swallows.
+            pasteByMenu(*field, u"7"_qs);
+            EXPECT_EQ(le->text(), full) << where;
+            EXPECT_TRUE(line.text().endsWith(unchanged)) << where << ": " << line.text().toStdString();
+            EXPECT_TRUE(line.text().contains(f.captionOf(field->name()))) << where << ": " << line.text().toStdString();
+            refusing = field->name();
+        });
+        session([&](Form& f) {
+            ASSERT_TRUE(f.focusedControl()) << where;
+            EXPECT_EQ(f.focusedControl()->name(), refusing) << where;
+            EXPECT_EQ(lookOf(*hintLineOf(f)), opened) << where;
+        });
+    }
 }
 
 } // namespace

@@ -436,6 +436,9 @@ void Form::showEvent(QShowEvent* e)
     QWidget::showEvent(e);
     if (e->spontaneous()) return;  // restored from minimised: not a show by the program
     opening_ = true;
+    // A refusal belongs to the step it refused, in the window as it was then; a window
+    // opened again starts with the hint it had, before its OnShow writes one of its own.
+    stepTaken();
     if (spec_.placement == Placement::ScreenCenter || spec_.placement == Placement::OwnerCenter) {
         QRect area = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
         if (spec_.placement == Placement::OwnerCenter && parentWidget())

@@ -122,9 +122,10 @@ public:
     // Tells why a step of the user's was refused (a paste) in the window's hint line
     // (`panInfo`), whole: a text too long for the line's place is wrapped over the band the
     // line is drawn on, at a smaller size where its lines do not fit it (Label::setTextWhole).
-    // It stays until the user's next step that goes through (stepTaken()): then the line
-    // says again what it said before, as it looked before, unless something else has
-    // written it meanwhile.
+    // It stays until the user's next step that goes through (stepTaken()), or until the
+    // window is opened again after it was closed or hidden (not restored from minimised):
+    // then the line says again what it said before, as it looked before, unless something
+    // else has written it meanwhile.
     void tellRefusal(const QString& text);
     // A paste taken, a key let through, the focus moved: a refusal told is over.
     void stepTaken();
