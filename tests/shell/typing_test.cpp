@@ -894,17 +894,25 @@ TEST_F(TypingTest, ADropLongerThanAFieldHoldsIsRefusedInEveryWindow)
         ASSERT_TRUE(f) << className.toStdString();
         showAndActivate(*f);
         for (const auto& c : f->controls()) {
-            // An edit's or a combo's line edit, once built.
+            // An edit's or a combo's line edit, once built, and the most the field declares
+            // it holds: its maximum length, or a number field's longest number.
             QLineEdit* le = nullptr;
-            if (dynamic_cast<Edit*>(c.get())) le = qobject_cast<QLineEdit*>(c->widget());
-            else if (dynamic_cast<ComboEdit*>(c.get()))
+            int declared = 0;
+            if (auto* edit = dynamic_cast<Edit*>(c.get())) {
+                le = qobject_cast<QLineEdit*>(c->widget());
+                declared = edit->maxLength() > 0 ? edit->maxLength()
+                                                 : edit->numberInput() ? edit->numberInput()->length : 0;
+            } else if (auto* combo = dynamic_cast<ComboEdit*>(c.get())) {
                 if (auto* box = qobject_cast<QComboBox*>(c->widget())) le = box->lineEdit();
+                declared = combo->maxLength();
+            }
             if (!le || le->isReadOnly() || !le->isVisibleTo(f) || !le->isEnabled()) continue;
             ++fields;
             const std::string name = f->objectName().toStdString() + "." + c->name().toStdString();
             const QString before = le->text();
-            // Digits: past every filter and number rule but the field's length.
-            const int length = le->maxLength() + 1;
+            // Digits: past every filter and number rule but the field's length. Where the
+            // field declares no maximum, the line edit's own is what it holds.
+            const int length = (declared > 0 ? declared : le->maxLength()) + 1;
             const QString dragged = u"1234567890"_qs.repeated(length / 10 + 1).left(length);
             const Dragged d = dragText(*c, dragged, Qt::MoveAction);
             EXPECT_EQ(d.toldOver, Qt::IgnoreAction) << name << ", " << length << " characters";
