@@ -6,8 +6,11 @@
 
 #include <QFontMetrics>
 #include <QLabel>
+#include <QWindow>
 
+#include <functional>
 #include <memory>
+#include <ostream>
 
 #include "qstring_printer.h"
 
@@ -51,6 +54,11 @@ Look lookOf(const Label& line)
 {
     const auto* l = static_cast<const QLabel*>(line.widget());
     return {l->geometry(), l->font(), l->wordWrap(), l->text()};
+}
+std::ostream& operator<<(std::ostream& os, const Look& l)
+{
+    return os << "[" << l.place.x() << "," << l.place.y() << " " << l.place.width() << "x" << l.place.height() << " "
+              << l.font.pixelSize() << "px" << (l.wraps ? " wrapped" : "") << " \"" << l.text.toStdString() << "\"]";
 }
 
 // A caption of about `n` characters, cut at a word.
@@ -115,6 +123,42 @@ TEST_F(HintLineTest, ARefusalOfAnyLengthIsShownWholeOnTheBandAndThenTheLineLooks
         Look hint = own;
         hint.text = u"Salva la scheda corrente in archivio."_qs;
         EXPECT_EQ(lookOf(form.panInfo), hint) << band;
+    }
+}
+
+// A refusal stays told while the window stays open, also minimised and restored; a window
+// closed from its frame, or hidden by the program, and shown again opens with the line as
+// it was before the refusal, although the focus comes back to the field that refused.
+TEST_F(HintLineTest, ARefusalEndsWhenTheWindowOpensAgainNotWhenItIsRestored)
+{
+    HintForm form(1000);
+    showAndActivate(form);
+    const Look own = lookOf(form.panInfo);
+    const auto refuse = [&] {
+        click(form.txtCampo);
+        dragText(form.txtCampo, u"abcd"_qs);
+        const Look told = lookOf(form.panInfo);
+        EXPECT_NE(told.text, own.text);
+        return told;
+    };
+    const Look told = refuse();
+    form.showMinimized();
+    form.showNormal();
+    EXPECT_EQ(lookOf(form.panInfo), told);
+    const struct {
+        const char* way;
+        std::function<void()> close;
+    } closings[] = {
+        {"frame", [&] { form.windowHandle()->close(); }},
+        {"hidden", [&] { form.hide(); }},
+    };
+    for (const auto& c : closings) {
+        refuse();
+        c.close();
+        ASSERT_FALSE(form.isVisible()) << c.way;
+        showAndActivate(form);
+        EXPECT_EQ(form.focusedControl(), &form.txtCampo) << c.way;
+        EXPECT_EQ(lookOf(form.panInfo), own) << c.way;
     }
 }
 
