@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace orv::test::onscreen {
 namespace {
 
@@ -34,8 +36,14 @@ void runWalks(bool withWindowManager)
     // the folder the program runs in: that stays with the run.
     walks.setWorkingDirectory(runtime.path());
     walks.setProcessChannelMode(QProcess::MergedChannels);
-    walks.start(QCoreApplication::applicationFilePath(),
-                {u"--gtest_filter="_qs + QString::fromLatin1(kWalkSuite) + u".*"_qs, u"--gtest_color=no"_qs});
+    // ORV_ONSCREEN_WALKS narrows the walks to those its pattern names, ORV_ONSCREEN_REPEAT
+    // runs them that many times over, for tracing a rare fault.
+    QStringList arguments{u"--gtest_filter="_qs + QString::fromLatin1(kWalkSuite) + u"."_qs
+                              + qEnvironmentVariable("ORV_ONSCREEN_WALKS", u"*"_qs),
+                          u"--gtest_color=no"_qs};
+    if (qEnvironmentVariableIsSet("ORV_ONSCREEN_REPEAT"))
+        arguments << u"--gtest_repeat="_qs + qEnvironmentVariable("ORV_ONSCREEN_REPEAT");
+    walks.start(QCoreApplication::applicationFilePath(), arguments);
     ASSERT_TRUE(walks.waitForStarted(60000));
     // A hang guard only: the walks bound every wait of their own.
     if (!walks.waitForFinished(1800000)) {
@@ -44,6 +52,8 @@ void runWalks(bool withWindowManager)
         ADD_FAILURE() << "the walks did not end";
     }
     const QString out = QString::fromUtf8(walks.readAll());
+    // A traced run shows its trace whatever its end.
+    if (qEnvironmentVariableIsSet("ORV_ONSCREEN_TRACE")) std::fputs(qPrintable(out), stdout);
     EXPECT_EQ(walks.exitStatus(), QProcess::NormalExit) << out.toStdString();
     EXPECT_EQ(walks.exitCode(), 0) << out.toStdString();
     // Every walk ran: none was skipped, and the run reached its end.

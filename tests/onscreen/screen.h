@@ -12,6 +12,8 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
+#include <optional>
 
 struct xcb_connection_t;
 
@@ -21,6 +23,13 @@ namespace orv::test::onscreen {
 // extension on a connection of their own: the program gets its input as from a person.
 // Windows are moved and resized from that connection too, as another program (or the
 // window manager) does it.
+//
+// A click or a key is sent only where the server will deliver it to the window meant (the
+// window on top at the click's place, the window holding the keyboard's focus), and is
+// followed by a mark: a property changed on that window, whose notice reaches the program
+// after whatever the server delivered of the input before it. Once the mark is back, what
+// became of the input is known for certain, without waiting: which window the server gave
+// it to, and which widget the program then gave it to.
 class Hands {
 public:
     Hands();
@@ -29,9 +38,46 @@ public:
     Hands& operator=(const Hands&) = delete;
 
     bool ready() const { return c_ != nullptr; }
+
+    // What became of a click's press or a key's press, once its mark is back.
+    struct Arrival {
+        // The window of the program's the server delivered the press to; none where it
+        // delivered it to no window of the program's.
+        unsigned window = 0;
+        // The top-level window of the widget meant, when the input was sent.
+        unsigned meantWindow = 0;
+        // Whether the program gave the press to a widget (yet), whether that was the widget
+        // meant (or one inside it), and that widget's name.
+        bool received = false;
+        bool reachedMeant = false;
+        QString receiver;
+    };
+    // An input sent: the number of its mark.
+    using Sent = unsigned;
+
     // Moves the pointer over the widget's point (its centre by default) and presses and
     // releases the button (1 left, 3 right) there.
-    void click(const QWidget& w, int button = 1);
+    Sent click(const QWidget& w, int button = 1);
+    // Presses and releases the key of an X key symbol (0xff0d Return, 0xff1b Escape); the
+    // mark goes to the window meant.
+    Sent key(unsigned keysym, const QWidget& window);
+    // Nothing until the input's mark is back.
+    std::optional<Arrival> arrival(Sent sent) const;
+
+    // Why a click on the widget now would not reach its window: what the server shows on
+    // top at the click's place; empty where the click would reach it.
+    QString clickObstacle(const QWidget& w);
+    // Why a key now would not reach the window: the window that holds the keyboard's focus
+    // instead; empty where the key would reach it (or the program holds the keyboard for a
+    // pop-up of its own).
+    QString keyObstacle(const QWidget& window);
+    // The window of the server, named as a user would tell it: one of the program's by its
+    // name, another program's by its title and class, a window manager's frame by what it
+    // holds.
+    QString describe(unsigned window);
+    // What the server shows at a point of the screen, from the top window down.
+    QString describeAt(QPoint at);
+
     // A drag with the pointer, one call for each part of it, so that the program dragging
     // and the one dragged over both take their turn between them: the button pressed at a
     // point of the screen, the pointer moved on through points of the screen, the button
@@ -44,8 +90,6 @@ public:
     // the place only later.
     QPoint placeOf(const QWidget& w);
     QPoint placeOf(const QWidget& w, QPoint inside);
-    // Presses and releases the key of an X key symbol (0xff0d Return, 0xff1b Escape).
-    void key(unsigned keysym);
     // Asks for the top-level window's place or size, as a user dragging it does.
     void move(const QWidget& window, QPoint to);
     void resize(const QWidget& window, QSize to);
@@ -55,17 +99,32 @@ public:
     bool managed() const { return managed_; }
     // Whether the server shows the top-level window (mapped, with its parents).
     bool viewable(const QWidget& window);
+    // Why the server does not show the window, as far as it tells: the window's own state,
+    // the frame a window manager put it in, whether that manager is still there.
+    QString whyNotViewable(const QWidget& window);
 
 private:
+    class Deliveries;
     void configure(const QWidget& window, unsigned mask, const unsigned* values);
+    Sent mark(const QWidget& window);
+    // The windows from the root down to the deepest one shown at the point.
+    QList<unsigned> windowsAt(QPoint at);
+    unsigned parentOf(unsigned window);
+    bool exists(unsigned window);
 
     // The releases still to come go with the hands.
     QObject pending_;
     xcb_connection_t* c_ = nullptr;
     unsigned root_ = 0;
+    unsigned markAtom_ = 0;
+    unsigned marks_ = 0;
+    std::unique_ptr<Deliveries> deliveries_;
     QPoint lastClick_{-100, -100};
     bool managed_ = false;
 };
+
+// The widget as the walks name it: its name and its window's.
+QString describeWidget(const QWidget* w);
 
 // What the screen shows inside a top-level window against what the window draws itself.
 struct Look {
@@ -104,6 +163,10 @@ public:
     // Calls `failed` with the step's description when a step's condition never held.
     std::function<void(const QString&)> failed;
 
+    // Fails the test saying why, and drops every step still to come: what they wait for
+    // will never come. Windows still shown are hidden, which ends their loops.
+    void abandon(const QString& why);
+
     // Runs the steps in a loop of its own until every one has run; windows still shown at
     // the end are hidden, which ends their loops.
     void run();
@@ -117,6 +180,7 @@ private:
         std::function<QString()> whyNot;
     };
     void tick();
+    void hideAll();
 
     std::deque<Step> steps_;
     std::deque<Step> added_;

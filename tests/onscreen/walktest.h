@@ -75,7 +75,9 @@ protected:
         QPointer<QWidget> w(&window);
         auto last = std::make_shared<Look>();
         const QString what = name + u" "_qs + when;
-        steps.wait(what + u": on the screen"_qs, [this, w] { return !w || (w->isVisible() && hands.viewable(*w)); });
+        steps.expect(
+            what + u": on the screen"_qs, [this, w] { return !w || (w->isVisible() && hands.viewable(*w)); },
+            [this, w] { return !w ? QString() : !w->isVisible() ? u"the program has not shown it"_qs : hands.whyNotViewable(*w); });
         // Read at once, then every tenth tick: a window that stays unpainted costs little
         // to wait for.
         auto ticks = std::make_shared<int>(0);
@@ -96,25 +98,105 @@ protected:
     }
 
     // Clicks the widget `which` finds when the step runs (with the button: 1 left, 3 right).
-    // The click waits until the user can see the widget's window.
+    // The click waits until the user can see the widget's window and the server shows it on
+    // top at the click's place; once sent, it must have reached that widget.
     void click(const QString& what, std::function<QWidget*()> which, int button = 1)
     {
-        steps.wait(
-            what, [this, which] {
+        auto why = std::make_shared<QString>();
+        auto sent = std::make_shared<Hands::Sent>(0);
+        auto meant = std::make_shared<QPointer<QWidget>>();
+        steps.expect(
+            what,
+            [this, which, why] {
                 QWidget* w = which();
-                return w && w->isVisible() && hands.viewable(*w->window());
+                if (!w || !w->isVisible()) *why = u"the widget is not shown"_qs;
+                else if (!hands.viewable(*w->window())) *why = hands.whyNotViewable(*w->window());
+                else *why = hands.clickObstacle(*w);
+                return why->isEmpty();
             },
-            [this, which, button] {
-                if (QWidget* w = which()) hands.click(*w, button);
+            [why] { return *why; },
+            [this, which, button, sent, meant] {
+                if (QWidget* w = which()) {
+                    *meant = w;
+                    *sent = hands.click(*w, button);
+                }
             });
+        expectArrival(what, sent, meant, false);
     }
     void click(const QString& what, Control& c, int button = 1)
     {
         click(what, [&c] { return c.widget(); }, button);
     }
+    // A key, for the pop-up the program shows, else for the widget that has the focus: sent
+    // once the server gives the keyboard to that widget's window, and it must reach it.
     void press(const QString& what, unsigned keysym)
     {
-        steps.act(what, [this, keysym] { hands.key(keysym); });
+        auto why = std::make_shared<QString>();
+        auto sent = std::make_shared<Hands::Sent>(0);
+        auto meant = std::make_shared<QPointer<QWidget>>();
+        const auto target = []() -> QWidget* {
+            if (QWidget* popup = QApplication::activePopupWidget()) return popup;
+            return QApplication::focusWidget();
+        };
+        steps.expect(
+            what,
+            [this, target, why] {
+                QWidget* w = target();
+                *why = w ? hands.keyObstacle(*w) : u"no widget of the program has the focus"_qs;
+                return why->isEmpty();
+            },
+            [why] { return *why; },
+            [this, target, keysym, sent, meant] {
+                if (QWidget* w = target()) {
+                    *meant = w;
+                    *sent = hands.key(keysym, *w);
+                }
+            });
+        expectArrival(what, sent, meant, true);
+    }
+
+    // The press of a click or key sent reached the widget meant: the server delivered it to
+    // the widget's window, and the program gave it to that widget. Where it went elsewhere
+    // the walk ends at once, naming what took it: what it waits for next will never come.
+    void expectArrival(const QString& what, std::shared_ptr<Hands::Sent> sent, std::shared_ptr<QPointer<QWidget>> meant,
+                       bool key)
+    {
+        steps.expect(
+            what + u": arrived"_qs,
+            [this, sent] {
+                if (!*sent) return true;
+                const std::optional<Hands::Arrival> a = hands.arrival(*sent);
+                // Where the server delivered the press to the window meant, the program gets
+                // it for certain, though maybe only later: a window manager that takes each
+                // click first (to raise the window) hands it on when it is done.
+                return a && (!a->window || a->window != a->meantWindow || a->received);
+            },
+            [this, sent] {
+                return hands.arrival(*sent) ? u"the server gave the press to the window meant, but it never reached the program's widgets"_qs
+                                            : u"the mark sent after it never came back to the program"_qs;
+            },
+            [this, what, sent, meant, key] {
+                if (!*sent) return;
+                const std::optional<Hands::Arrival> a = hands.arrival(*sent);
+                if (!a) return;
+                QString lost;
+                if (!a->window) {
+                    // What took it, as far as the server still shows it.
+                    lost = u"the server gave the press to no window of the program's; "_qs;
+                    if (QWidget* w = meant->data()) {
+                        const QString focus = hands.keyObstacle(*w);
+                        lost += key ? (focus.isEmpty() ? u"the keyboard's focus is back on its window"_qs : focus)
+                                    : u"at the click's place the server shows "_qs + hands.describeAt(hands.placeOf(*w));
+                    }
+                } else if (a->window != a->meantWindow) {
+                    lost = u"the server gave the press to "_qs + hands.describe(a->window);
+                } else if (!a->received) {
+                    lost = u"the program gave the press to no widget"_qs;
+                } else if (!a->reachedMeant) {
+                    lost = u"the program gave the press to "_qs + a->receiver;
+                }
+                if (!lost.isEmpty()) steps.abandon(what + u": "_qs + lost);
+            });
     }
 
     // The window of that name becomes the top modal one; it paints, and repaints after a

@@ -1,6 +1,7 @@
 #include "xserver.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -50,6 +51,13 @@ bool managed(const QString& display)
 
 XServer::~XServer()
 {
+    if (qEnvironmentVariableIsSet("ORV_ONSCREEN_TRACE") && manager_.state() == QProcess::NotRunning
+        && !manager_.program().isEmpty())
+        qWarning("the window manager ended by itself: exit %d", manager_.exitCode());
+    if (QFile log(home_.filePath(u"openbox.log"_qs)); log.open(QIODevice::ReadOnly)) {
+        const QByteArray said = log.readAll();
+        if (!said.isEmpty()) qWarning("the window manager said:\n%s", said.constData());
+    }
     end(manager_);
     end(server_);
 }
@@ -102,7 +110,9 @@ bool XServer::startWindowManager()
     env.insert(u"XDG_DATA_HOME"_qs, home_.path());
     manager_.setProcessEnvironment(env);
     manager_.setProcessChannelMode(QProcess::MergedChannels);
-    manager_.setStandardOutputFile(QProcess::nullDevice());
+    // A traced run keeps what the manager says, beside the trace.
+    manager_.setStandardOutputFile(qEnvironmentVariableIsSet("ORV_ONSCREEN_TRACE") ? home_.filePath(u"openbox.log"_qs)
+                                                                                    : QProcess::nullDevice());
     manager_.start(openbox, {u"--sm-disable"_qs});
     if (!manager_.waitForStarted(60000)) {
         whyNot_ = u"openbox did not start: "_qs + manager_.errorString();
