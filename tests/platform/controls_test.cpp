@@ -7,6 +7,7 @@
 #include "platform/ui/input.h"
 
 #include <QAbstractButton>
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QTableView>
 
@@ -25,6 +26,11 @@
 #include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
+#include <QWindow>
+#include <qpa/qplatformdrag.h>
+#include <qpa/qwindowsysteminterface.h>
+
+#include <xcb/xproto.h>
 
 #include "qstring_printer.h"
 
@@ -37,6 +43,7 @@ using orv::test::Dragged;
 using orv::test::dragData;
 using orv::test::dragText;
 using orv::test::DragWay;
+using orv::test::CountingMime;
 
 namespace {
 
@@ -644,6 +651,55 @@ TEST_F(ControlsTest, ANumberFieldTakesAPasteWholeOrNotAtAll)
     EXPECT_EQ(form->txtNumero.text(), "36");
 }
 
+// A decimal brought into a field of whole numbers goes in as the field's leaving rule makes
+// it, however much longer than the field it is ("12,555" in a field of 5 goes in as "13"). The
+// rule is handed it no longer than the line edit holds at all: a longer one is refused by its
+// length before anything is composed of it, at each move of a drag, wherever its comma is.
+TEST_F(ControlsTest, ADecimalForAFieldOfWholeNumbersIsWeighedBeforeItIsComposed)
+{
+    const qsizetype own = form->txtNumero.lineEdit()->maxLength();
+    qsizetype handed = 0, longest = 0;
+    form->txtNumero.setNumberInput({false, [&](const QString& t) {
+                                        handed += t.size();
+                                        longest = std::max(longest, t.size());
+                                        return rounded(t);
+                                    }});
+    ASSERT_EQ(form->txtNumero.maxLength(), 5);
+    const struct {
+        const char* shape;
+        std::function<QString(qsizetype)> text;  // of that many characters
+    } shapes[] = {
+        {"decimals after 12", [](qsizetype n) { return u"12,"_qs + QString(n - 3, u'5'); }},
+        {"zeros before 12,5", [](qsizetype n) { return QString(n - 4, u'0') + u"12,5"_qs; }},
+    };
+    const struct {
+        const char* how;
+        std::function<void(const QString&)> bring;
+    } ways[] = {
+        {"dragged", [&](const QString& t) {
+             QMimeData mime;
+             mime.setText(t);
+             dragData(form->txtNumero, mime, {Qt::CopyAction | Qt::MoveAction, Qt::NoModifier, 20});
+         }},
+        {"pasted", [&](const QString& t) { pasteByMenu(form->txtNumero, t); }},
+    };
+    for (const auto& [shape, text] : shapes)
+        for (const auto& [how, bring] : ways)
+            for (qsizetype length : {qsizetype(5), own - 1, own, own + 1, qsizetype(40000), qsizetype(10'000'000)}) {
+                const std::string what = std::string(shape) + ", " + how + ", " + std::to_string(length) + " characters";
+                form->txtNumero.setText("0");
+                form->txtNumero.setFocus();
+                handed = longest = 0;
+                bring(text(length));
+                const bool fits = length <= own;
+                EXPECT_EQ(form->txtNumero.text(), fits ? u"13"_qs : u"0"_qs) << what;
+                EXPECT_LE(longest, own) << what;
+                if (!fits) {
+                    EXPECT_EQ(handed, 0) << what;
+                }
+            }
+}
+
 // A window opening with the focus in a filled edit selects its text, as the Tab key does;
 // coming back to the window later keeps the caret where the user left it.
 TEST_F(FormsTest, AWindowOpeningInAFilledEditSelectsIt)
@@ -945,7 +1001,9 @@ TEST_F(ControlsTest, ADragIsJudgedWhileTheTextIsOverTheField)
         {"room for the whole text", &form->txtNome, [&] { form->txtNome.setMaxLength(4); }, "ab", "cd", both,
          Qt::ShiftModifier, "cdab", Qt::MoveAction, nullptr},
         {"a field picked from its list", &form->txtProv, {}, "MI", "RM", both, Qt::ShiftModifier, nullptr,
-         Qt::IgnoreAction, "Attenzione: il testo trascinato contiene caratteri che il campo non accetta."},
+         Qt::IgnoreAction, "Attenzione: il campo prende soltanto un valore scelto dal suo elenco, non il testo trascinato."},
+        {"a field picked from its list, empty", &form->txtProv, {}, "", "RM", both, Qt::ShiftModifier, nullptr,
+         Qt::IgnoreAction, "Attenzione: il campo prende soltanto un valore scelto dal suo elenco, non il testo trascinato."},
         {"a key handler that decides as it goes, copy offered", &form->txtNome,
          [&] {
              form->txtNome.onKeyDown = swallowDigits;
@@ -1052,35 +1110,12 @@ TEST_F(ControlsTest, ADropIsWholeOrRefusedAtEveryLength)
     }
 }
 
-namespace {
-// A dragged text as another program hands it over: each read is a transfer from it.
-// `once`: a program that hands its text over at the first read only, as one stalled in
-// the middle of its drag.
-class CountingMime final : public QMimeData {
-public:
-    mutable int reads = 0;
-    int perRead = 0;  // the calls one read of the text makes
-    bool once = false;
-
-protected:
-    QVariant retrieveData(const QString& format, QMetaType type) const override
-    {
-        ++reads;
-        if (once && perRead > 0 && reads > perRead) return {};
-        return QMimeData::retrieveData(format, type);
-    }
-};
-} // namespace
-
 // However long the pointer stays over a field, the dragged text is read from the program it
 // comes from once, when the drag comes in, and what is dropped is the text judged: a
 // program that no longer hands it over at the drop still has it put in whole.
 TEST_F(ControlsTest, ADraggedTextIsReadOnceAndDroppedAsJudged)
 {
-    CountingMime probe;
-    probe.setText("x");
-    (void)probe.text();
-    const int perRead = probe.reads;
+    const int perRead = CountingMime::callsPerRead();
     ASSERT_GT(perRead, 0);
 
     form->txtNumero.setNumberInput({true, &twoDecimals});
@@ -1113,6 +1148,121 @@ TEST_F(ControlsTest, ADraggedTextIsReadOnceAndDroppedAsJudged)
             EXPECT_TRUE(d.dropped) << what;
             if (c.after) EXPECT_EQ(fieldText(c.field), c.after) << what;
             else EXPECT_EQ(droppedOnPanel, c.dragged) << what;
+        }
+}
+
+// The program a drag comes from may die while its text is over a field (a crash, a kill):
+// the window system then tells nothing, no leave. The next drag, from another program,
+// that comes straight onto the same field reaches it through Qt as moves and a drop with
+// no enter, and through the same drop data, whose text is now the new drag's (the X
+// plugin hands every drag from another program over through one object). The message with
+// which the new drag begins over the window, or a press of a mouse button in the program
+// (a drag begun here sends no such message), ends the old drag: the field and a script
+// drop target judge and drop the new drag's own text, read once, and its program is told
+// at every move what they do with it.
+TEST_F(ControlsTest, ADragTheFieldNeverSawComeInIsJudgedAfresh)
+{
+    const int perRead = CountingMime::callsPerRead();
+    ASSERT_GT(perRead, 0);
+    constexpr quint32 kXdndEnter = 0x1d4;  // the atom of the message, as the window system would give it
+    UnendedDrags ends(kXdndEnter);
+    QWindow* window = form->windowHandle();
+    ASSERT_TRUE(window);
+    QString droppedOnPanel;
+    form->panContainer.onDragOver = [](const DragObject& d, const QPointF&, bool& accept) {
+        accept = d.data.toString().size() <= 10;
+    };
+    form->panContainer.onDragDrop = [&droppedOnPanel](const DragObject& d, const QPointF&) {
+        droppedOnPanel = d.data.toString();
+    };
+    form->panContainer.setTakesDrops(true);
+    const QString dying = u"PRIMO-testo-del-programma-che-muore"_qs;
+    const QString tooLong = u"Cooperativa Agricola Produttori Riuniti Valle del Serchio"_qs;
+    ASSERT_GT(tooLong.size(), 50);
+    const QString tooLongAlso = QString(tooLong).replace(u"Serchio"_qs, u"Lamone!"_qs);
+    const QString longer = QString(40000, u'x');
+    const char* tooLongHint =
+        "Attenzione: il testo trascinato \u00e8 pi\u00f9 lungo di quanto il campo possa contenere. Il campo non "
+        "\u00e8 stato modificato.";
+    const struct {
+        const char* what;
+        Control* target;
+        int maxLength;
+        QString first, second;
+        bool taken;        // the second drag's text
+        const char* hint;  // told of the second drag; nullptr: nothing
+    } cases[] = {
+        {"a field, a text after one it would refuse", &form->txtNome, 0, dying, u"SECONDO"_qs, true, nullptr},
+        {"a field of 50, a text too long after one it takes", &form->txtNome, 50, u"Rossi Mario"_qs, tooLong, false,
+         tooLongHint},
+        {"a field of no declared maximum, a text longer than the edit holds", &form->txtNome, 0, u"Rossi Mario"_qs,
+         longer, false, tooLongHint},
+        {"a field of 50, a refusal as the one before", &form->txtNome, 50, tooLong, tooLongAlso, false, tooLongHint},
+        {"a drop target, a text after one it refuses", &form->panContainer, 0, dying, u"SECONDO"_qs, true, nullptr},
+        {"a drop target, a text it refuses after one it takes", &form->panContainer, 0, u"PRIMO"_qs, dying, false,
+         nullptr},
+    };
+    const auto place = [&](Control& c) {
+        // A field near its text's start; the drop target where none of its controls is.
+        QWidget* w = form->txtNome.lineEdit();
+        if (&c == &form->txtNome) return w->mapTo(form.get(), QPoint(3, w->height() / 2));
+        return form->panContainer.widget()->mapTo(form.get(), QPoint(150, 220));
+    };
+    const struct {
+        const char* how;
+        std::function<void()> begin;
+    } beginnings[] = {
+        {"begun by the window system's message",
+         [&] {
+             xcb_client_message_event_t message{};
+             message.response_type = XCB_CLIENT_MESSAGE;
+             message.format = 32;
+             message.window = xcb_window_t(window->winId());
+             message.type = kXdndEnter;
+             message.data.data32[0] = 0x600004;  // the other program's window
+             message.data.data32[1] = 5u << 24;  // the protocol's version
+             qintptr result = 0;
+             QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t", &message, &result);
+         }},
+        {"begun after a press in the program",
+         [&] { QTest::mouseClick(window, Qt::LeftButton, {}, form->panInfo.widget()->mapTo(form.get(), QPoint(5, 5))); }},
+    };
+    for (const auto& [how, begin] : beginnings)
+        for (const auto& c : cases) {
+            const std::string what = std::string(c.what) + ", " + how;
+            form->txtNome.setMaxLength(c.maxLength);
+            form->txtNome.setText("");
+            droppedOnPanel.clear();
+            const QPoint at = place(*c.target);
+            CountingMime mime;
+            mime.perRead = perRead;
+            // The first drag: over the field for a while, then its program dies.
+            mime.setText(c.first);
+            for (int i = 0; i < 3; ++i)
+                QWindowSystemInterface::handleDrag(window, &mime, at + QPoint(i, 0), Qt::MoveAction, Qt::LeftButton, {});
+            EXPECT_EQ(mime.reads, perRead) << what << ": the first drag's text read " << mime.reads / perRead << " times";
+            begin();
+            // The next, from another program, straight onto the same place.
+            form->panInfo.setText("Pronto...");
+            const int beeps = sound.beeps;
+            mime.setText(c.second);
+            mime.reads = 0;
+            const Qt::DropAction told = c.taken ? Qt::MoveAction : Qt::IgnoreAction;
+            for (int i = 0; i < 3; ++i) {
+                const QPlatformDragQtResponse over = QWindowSystemInterface::handleDrag(
+                    window, &mime, at + QPoint(2 - i, 0), Qt::MoveAction, Qt::LeftButton, {});
+                EXPECT_EQ(over.isAccepted(), c.taken) << what << ", move " << i;
+                EXPECT_EQ(over.isAccepted() ? over.acceptedAction() : Qt::IgnoreAction, told) << what << ", move " << i;
+            }
+            const QPlatformDropQtResponse dropped =
+                QWindowSystemInterface::handleDrop(window, &mime, at, Qt::MoveAction, Qt::LeftButton, {});
+            EXPECT_EQ(dropped.isAccepted(), c.taken) << what;
+            EXPECT_EQ(dropped.isAccepted() ? dropped.acceptedAction() : Qt::IgnoreAction, told) << what;
+            EXPECT_EQ(mime.reads, perRead) << what << ": the second drag's text read " << mime.reads / perRead << " times";
+            const QString got = c.target == &form->txtNome ? form->txtNome.text() : droppedOnPanel;
+            EXPECT_EQ(got, c.taken ? c.second : QString()) << what;
+            EXPECT_EQ(sound.beeps - beeps, c.hint ? 1 : 0) << what;
+            EXPECT_EQ(form->panInfo.text(), QString::fromUtf8(c.hint ? c.hint : "Pronto...")) << what;
         }
 }
 
@@ -1169,7 +1319,10 @@ TEST_F(ControlsTest, APasteOfWhichNothingIsTakenIsTold)
         {&form->txtNome, "12345", "6", "12345",
          "Attenzione: il testo incollato \u00e8 pi\u00f9 lungo di quanto il campo possa contenere."},
         {&form->txtNome, "1234", "567", "12345", nullptr},
-        {&form->txtProv, "MI", "RM", "MI", "Attenzione: il testo incollato contiene caratteri che il campo non accetta."},
+        {&form->txtProv, "MI", "RM", "MI",
+         "Attenzione: il campo prende soltanto un valore scelto dal suo elenco, non il testo incollato."},
+        {&form->txtProv, "", "RM", "",
+         "Attenzione: il campo prende soltanto un valore scelto dal suo elenco, non il testo incollato."},
     };
     for (const auto& c : cases) {
         const std::string what = c.field->name().toStdString() + " <- " + c.pasted;

@@ -19,6 +19,7 @@
 #include "warehouse/magazzino.h"
 #include "warehouse/menuriepilogo.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -90,6 +91,7 @@ QStringList refusalsOf(const QString& caption)
                  u"Attenzione: %1 \u00e8 pi\u00f9 lungo di quanto %2 possa contenere."_qs.arg(text, field),
                  u"Attenzione: %1 contiene caratteri che %2 non accetta."_qs.arg(text, field),
                  u"Attenzione: %1 pu\u00f2 prendere %2 soltanto come copia."_qs.arg(field, text),
+                 u"Attenzione: %1 prende soltanto un valore scelto dal suo elenco, non %2."_qs.arg(field, text),
              })
             out << told + u" Il campo non \u00e8 stato modificato."_qs;
     }
@@ -229,9 +231,11 @@ TEST_F(RefusalTest, EveryRefusalIsShownWholeInTheHintLineAndThenTheLineLooksAsBe
     EXPECT_GT(told, 2000);
 }
 
-// A text the customer card's name field cannot hold, and one the schedule's list fields
-// take nothing of, dragged over them from another program: refused, and the hint line
-// reads back the whole refusal, naming the field; a key that goes through ends it.
+// A text the customer card's name field cannot hold dragged over it from another program,
+// and a text dragged over or pasted into the schedule's list fields, whose values come from
+// their lists only, whether they show a value or none: refused, and the hint line reads
+// back the whole refusal, naming the field and, for a list, its rule, the same however the
+// text came; a key that goes through ends it.
 TEST_F(RefusalTest, ARefusedDragIsReadBackWholeFromTheHintLine)
 {
     const QString unchanged = u" Il campo non \u00e8 stato modificato."_qs;
@@ -270,22 +274,45 @@ TEST_F(RefusalTest, ARefusedDragIsReadBackWholeFromTheHintLine)
         {&schedule.txtOreApp, "Ora appuntamento"},
         {&schedule.txtMinutiApp, "Ora appuntamento"},
     };
-    for (const auto& [field, caption] : lists) {
-        click(*field);
-        const QString shown = field->text();
-        for (const char* dragged : {"07", "Marzo", "12:30"}) {
-            const std::string where = field->name().toStdString() + " <- " + dragged;
-            const Dragged d = dragText(*field, QString::fromLatin1(dragged));
-            EXPECT_FALSE(d.acceptedOver || d.dropped) << where;
-            EXPECT_EQ(field->text(), shown) << where;
-            EXPECT_EQ(schedule.panInfo.text(), u"Attenzione: il testo trascinato contiene caratteri che il campo "
-                                               u"\"%1\" non accetta."_qs.arg(QString::fromUtf8(caption)) + unchanged)
-                << where;
-            EXPECT_TRUE(shownWhole(schedule, schedule.panInfo)) << where;
-            press(*field, Qt::Key_Left);
-            EXPECT_EQ(lookOf(schedule.panInfo), scheduleBefore) << where;
+    const struct {
+        const char* how;
+        const char* brought;
+        std::function<void(ComboEdit&, const QString&)> bring;
+    } ways[] = {
+        {"dragged", "trascinato",
+         [](ComboEdit& f, const QString& t) {
+             const Dragged d = dragText(f, t);
+             EXPECT_FALSE(d.acceptedOver || d.dropped);
+         }},
+        {"pasted", "incollato", [](ComboEdit& f, const QString& t) { pasteByMenu(f, t); }},
+    };
+    for (const auto& [field, caption] : lists)
+        for (const bool emptied : {false, true}) {
+            click(*field);
+            if (emptied) press(*field, Qt::Key_Delete);
+            const QString shown = field->text();
+            if (!emptied && field == &schedule.txtOreApp) {
+                EXPECT_EQ(shown, u"00"_qs);
+            }
+            for (const auto& [how, brought, bring] : ways)
+                for (const char* text : {"12", "07", "Marzo", "12:30"}) {
+                    const std::string where = field->name().toStdString() + (emptied ? ", emptied" : "") + ", "
+                                              + how + ": " + text;
+                    const int beeps = sound.beeps;
+                    bring(*field, QString::fromLatin1(text));
+                    EXPECT_EQ(field->text(), shown) << where;
+                    EXPECT_EQ(sound.beeps - beeps, 1) << where;
+                    EXPECT_EQ(schedule.panInfo.text(),
+                              u"Attenzione: il campo \"%1\" prende soltanto un valore scelto dal suo elenco, non il "
+                              u"testo %2."_qs.arg(QString::fromUtf8(caption), QString::fromLatin1(brought))
+                                  + unchanged)
+                        << where;
+                    EXPECT_TRUE(shownWhole(schedule, schedule.panInfo)) << where;
+                    QApplication::setActiveWindow(&schedule);  // the context menu took the activation
+                    press(*field, Qt::Key_Left);
+                    EXPECT_EQ(lookOf(schedule.panInfo), scheduleBefore) << where;
+                }
         }
-    }
     schedule.close();
 }
 

@@ -18,8 +18,13 @@
 #include <QLocale>
 #include <QTimer>
 #include <QTranslator>
+#include <qpa/qplatformdrag.h>
+#include <qpa/qwindowsysteminterface.h>
+
+#include <xcb/xcb.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <exception>
 
 namespace orv::platform::ui {
@@ -104,6 +109,20 @@ public:
         return QProxyStyle::standardIcon(which, option, widget);
     }
 };
+
+// The atom of the message with which a program begins its drag over a window, where the
+// program runs on an X server; 0 elsewhere.
+quint32 xdndEnterAtom()
+{
+    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c) return 0;
+    static const char name[] = "XdndEnter";
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+    const quint32 atom = reply ? reply->atom : 0;
+    std::free(reply);
+    return atom;
+}
 
 QString currentExceptionText()
 {
@@ -190,6 +209,12 @@ void setupApplication()
         QApplication::setStyle(style);
     }
     loadQtTranslations();
+    // Once per application object, which deletes it with itself.
+    static QPointer<UnendedDrags> drags;
+    if (!drags) {
+        drags = new UnendedDrags(xdndEnterAtom());
+        drags->setParent(qApp);
+    }
     static BusyCursorWhileWaiting busyCursor;
     setWaitObserver(&busyCursor);
 }
@@ -210,6 +235,64 @@ bool loadQtTranslations()
     installed = t;
     return true;
 }
+
+UnendedDrags::UnendedDrags(quint32 xdndEnter) : xdndEnter_(xdndEnter)
+{
+    qApp->installEventFilter(this);
+    if (xdndEnter_) qApp->installNativeEventFilter(this);
+}
+
+UnendedDrags::~UnendedDrags()
+{
+    if (!qApp) return;
+    qApp->removeNativeEventFilter(this);
+    qApp->removeEventFilter(this);
+}
+
+bool UnendedDrags::nativeEventFilter(const QByteArray& type, void* message, qintptr*)
+{
+    if (!xdndEnter_ || type != "xcb_generic_event_t") return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE) return false;
+    // Every program that drags over one of our windows says so first, before its first
+    // move: any drag still over a window is over, whichever window the new one is for.
+    if (static_cast<const xcb_client_message_event_t*>(message)->type == xdndEnter_) endAll();
+    return false;  // Qt's own handling of the message goes on
+}
+
+void UnendedDrags::endAll()
+{
+    over_.removeIf([](const QPointer<QWindow>& w) { return w.isNull(); });
+    // As the window system's plugin ends a drag that leaves: a drag without data. The
+    // window's leave takes it out of the list; one that a modal window blocks hears nothing
+    // and stays, to be ended at the next sign.
+    for (const QPointer<QWindow>& w : QList<QPointer<QWindow>>(over_))
+        if (w)
+            QWindowSystemInterface::handleDrag(w, nullptr, QPoint(), Qt::IgnoreAction, QGuiApplication::mouseButtons(),
+                                               QGuiApplication::keyboardModifiers());
+}
+
+bool UnendedDrags::eventFilter(QObject* watched, QEvent* e)
+{
+    switch (e->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+        if (watched->isWindowType() && !over_.contains(static_cast<QWindow*>(watched)))
+            over_.append(static_cast<QWindow*>(watched));
+        return false;
+    case QEvent::DragLeave:
+    case QEvent::Drop:
+        if (watched->isWindowType()) over_.removeAll(static_cast<QWindow*>(watched));
+        return false;
+    case QEvent::MouseButtonPress:
+        // Nobody's drag lets a press through to the program while it goes on.
+        if (!over_.isEmpty()) endAll();
+        return false;
+    default:
+        return false;
+    }
+}
+
 
 void terminateApplication()
 {

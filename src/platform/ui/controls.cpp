@@ -141,7 +141,7 @@ void separateUndoStep(QLineEdit* le)
 }
 
 // Why a paste or a drop was refused whole.
-enum class Refusal { NotANumber, NotACode, TooLong, NotTyped, CopyOnly };
+enum class Refusal { NotANumber, NotACode, TooLong, NotTyped, CopyOnly, NotFromList };
 // How a text reaches a field besides typing.
 enum class Brought { Pasted, Dragged };
 
@@ -172,6 +172,9 @@ void tellRefused(Control& c, Refusal why, Brought how)
     case Refusal::CopyOnly:
         told = QStringLiteral("Attenzione: %1 pu\u00f2 prendere %2 soltanto come copia.").arg(field, text);
         break;
+    case Refusal::NotFromList:
+        told = QStringLiteral("Attenzione: %1 prende soltanto un valore scelto dal suo elenco, non %2.").arg(field, text);
+        break;
     }
     f->tellRefusal(told + QStringLiteral(" Il campo non \u00e8 stato modificato."));
 }
@@ -201,6 +204,7 @@ public:
     QPointer<Control> owner;
     Edit* edit = nullptr;  // the owner when it is an edit
     const int* maxLength = nullptr;
+    const bool* listOnly = nullptr;  // a combo edit's (ComboEdit::listOnly)
 
     void pasteTyped(QClipboard::Mode mode = QClipboard::Clipboard)
     {
@@ -211,6 +215,7 @@ public:
     // nothing was taken.
     bool insertPasted(const QString& brought, Brought how)
     {
+        if (listOnly && *listOnly) return pastedLine(brought).isEmpty() ? false : refuse(Refusal::NotFromList, how);
         const std::optional<QString> tidied = tidiedLine(brought);
         if (!tidied) return refuse(Refusal::NotACode, how);
         const QString& line = *tidied;
@@ -410,7 +415,9 @@ private:
     // What a drag brings, judged once for the whole drag: everything that does not
     // depend on where the pointer is over the field.
     struct DraggedText {
-        std::optional<QString> text;     // as the source gave it; nothing where it gives none
+        // As the source gave it; nothing where it gives none, and left unread (empty) where
+        // the field takes no text brought to it.
+        std::optional<QString> text;
         std::optional<Refusal> refused;  // a refusal wherever it is dropped
         bool copyOnly = false;           // the key handler decides as it goes
         std::optional<PastedNumber> number;  // a number field's number
@@ -420,6 +427,13 @@ private:
     {
         DraggedText d;
         if (isReadOnly() || !mime || !mime->hasText()) return d;
+        // Whatever it is, the list's field takes no text brought to it: the other program
+        // is asked for none.
+        if (listOnly && *listOnly) {
+            d.text.emplace();
+            d.refused = Refusal::NotFromList;
+            return d;
+        }
         d.text = mime->text();
         const std::optional<QString> tidied = tidiedLine(*d.text);
         if (!tidied) {
@@ -554,7 +568,9 @@ private:
     // A number brought in place of the text from `from` to `to` (over the whole text where
     // that is only the field's zero): what goes where, or nothing where the field refuses it.
     // A number far longer than the field is refused by its length before it is composed: a
-    // drag asks at every move of the pointer.
+    // drag asks at every move of the pointer. A decimal for a field of whole numbers may be
+    // longer than the field, as its leaving rule makes it shorter ("12,50" in a field of 2);
+    // it still comes to the rule no longer than the line edit holds at all.
     struct NumberPlan {
         QString put;
         qsizetype from, to;
@@ -573,7 +589,7 @@ private:
                            || QStringView(before).sliced(to).contains(u',');
         const qsizetype size = from + pasted.text.size() + (before.size() - to);
         // Only a decimal in a field of whole numbers may come out shorter than it goes in.
-        if ((number.decimals || !comma) && size > limit) return std::nullopt;
+        if (size > (number.decimals || !comma ? limit : QLineEdit::maxLength())) return std::nullopt;
         const QString composed = before.left(from) + pasted.text + before.mid(to);
         if (!typedNumber(composed, true)) return std::nullopt;
         if (comma && !number.decimals) {
@@ -1554,6 +1570,7 @@ ComboEdit::ComboEdit(QWidget* parent, bool waitForShow)
         auto* edit = new LineEditWidget(cb);
         edit->owner = this;
         edit->maxLength = &maxLength_;
+        edit->listOnly = &listOnly_;
         edit->setPalette(cb->palette());
         edit->setCompleter(unusedCompleter());
         cb->setLineEdit(edit);

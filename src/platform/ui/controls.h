@@ -398,6 +398,11 @@ public:
     QComboBox* comboBox() const;
     // Opens the list as the arrow does.
     void dropDown();
+    // A field whose value is only ever picked from its list (pickedOnly()): a paste or a
+    // drop is refused whole, and the refusal says that the list is where its value comes
+    // from, however the text came.
+    bool listOnly() const { return listOnly_; }
+    void setListOnly(bool on) { listOnly_ = on; }
 
     Handler onChange;
     Handler onTyping;
@@ -409,6 +414,7 @@ protected:
 
 private:
     int maxLength_ = 0;
+    bool listOnly_ = false;
     // What is set while the combo waits to be built.
     QStringList items_;
     QString text_;

@@ -45,6 +45,7 @@ void pickedOnly(ComboEdit& field)
         swallow(key, keyChar);
     };
     f->foreseenTyping = [](QChar) { return Typing::TakenOut; };
+    f->setListOnly(true);
 }
 
 void chainEnter(std::initializer_list<Control*> controls, bool wrap)

@@ -36,8 +36,8 @@ inline bool isEditingKey(Word key) { return key == vk::Back || key == vk::Delete
 bool acceptOnly(Word& key, QChar& keyChar, QStringView extra = {});
 
 // A field whose value is picked from its list, never typed: Backspace and Delete empty
-// it, Left and Right move the caret, every other key does nothing, and a text dragged
-// over it is refused there.
+// it, Left and Right move the caret, every other key does nothing, and a text pasted into
+// it or dragged over it is refused, told as the list's rule.
 void pickedOnly(ComboEdit& field);
 
 // Enter (key code 13) in controls[i] moves the focus to controls[i + 1]; with `wrap` the

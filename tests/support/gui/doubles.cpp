@@ -297,6 +297,21 @@ Dragged dragData(platform::ui::Control& c, QMimeData& data, const DragWay& way)
     return d;
 }
 
+int CountingMime::callsPerRead()
+{
+    CountingMime probe;
+    probe.setText(QStringLiteral("x"));
+    (void)probe.text();
+    return probe.reads;
+}
+
+QVariant CountingMime::retrieveData(const QString& format, QMetaType type) const
+{
+    ++reads;
+    if (once && perRead > 0 && reads > perRead) return {};
+    return QMimeData::retrieveData(format, type);
+}
+
 void GuiTest::showAndActivate(platform::ui::Form& f)
 {
     f.show();

@@ -121,6 +121,21 @@ struct DragWay {
 // edit, or onto the control's own widget where it has none (a control taking drops).
 Dragged dragData(platform::ui::Control& c, QMimeData& data, const DragWay& way = {});
 
+// A dragged text as another program hands it over: each read is a transfer from it.
+// `once`: a program that hands its text over at the first read only, as one stalled in
+// the middle of its drag.
+class CountingMime final : public QMimeData {
+public:
+    mutable int reads = 0;
+    int perRead = 0;  // the calls one read of the text makes
+    bool once = false;
+    // The calls to retrieveData() that one read of the text makes.
+    static int callsPerRead();
+
+protected:
+    QVariant retrieveData(const QString& format, QMetaType type) const override;
+};
+
 class GuiTest : public ::testing::Test {
 protected:
     FakeMessages messages;
