@@ -34,8 +34,14 @@ void runWalks(bool withWindowManager)
     // the folder the program runs in: that stays with the run.
     walks.setWorkingDirectory(runtime.path());
     walks.setProcessChannelMode(QProcess::MergedChannels);
+    // ORV_ONSCREEN_ONLY narrows the walks to those its patterns name (gtest's, split by
+    // ':'), for a run that looks at a few; unset, every walk runs.
+    const QString suite = QString::fromLatin1(kWalkSuite) + u'.';
+    QStringList patterns = qEnvironmentVariable("ORV_ONSCREEN_ONLY").split(u':', Qt::SkipEmptyParts);
+    if (patterns.isEmpty()) patterns = {u"*"_qs};
+    for (QString& p : patterns) p.prepend(suite);
     walks.start(QCoreApplication::applicationFilePath(),
-                {u"--gtest_filter="_qs + QString::fromLatin1(kWalkSuite) + u".*"_qs, u"--gtest_color=no"_qs});
+                {u"--gtest_filter="_qs + patterns.join(u':'), u"--gtest_color=no"_qs});
     ASSERT_TRUE(walks.waitForStarted(60000));
     // A hang guard only: the walks bound every wait of their own.
     if (!walks.waitForFinished(1800000)) {
@@ -48,6 +54,8 @@ void runWalks(bool withWindowManager)
     EXPECT_EQ(walks.exitCode(), 0) << out.toStdString();
     // Every walk ran: none was skipped, and the run reached its end.
     EXPECT_TRUE(out.contains(u"[  PASSED  ]"_qs) && !out.contains(u"[  SKIPPED ]"_qs)) << out.toStdString();
+    // A narrowed run that names no walk has shown nothing.
+    EXPECT_FALSE(out.contains(u"Running 0 tests"_qs)) << "no walk is named so: " << out.toStdString();
 }
 
 TEST(OnScreen, EveryWindowAndBoxPaintsWithoutAWindowManager) { runWalks(false); }
