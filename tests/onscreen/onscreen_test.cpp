@@ -50,12 +50,18 @@ void runWalks(bool withWindowManager)
         ADD_FAILURE() << "the walks did not end";
     }
     const QString out = QString::fromUtf8(walks.readAll());
-    EXPECT_EQ(walks.exitStatus(), QProcess::NormalExit) << out.toStdString();
-    EXPECT_EQ(walks.exitCode(), 0) << out.toStdString();
+    // ctest takes gtest's mark of a skipped test, wherever it stands in a test's output, for
+    // a skip of the whole test: a failure here shows it neither in the words of its check
+    // nor in the walks' output it prints, or the failure would pass for a skip.
+    const QString skipMark = u"[  SKIPPED ]"_qs;
+    const std::string said = QString(out).replace(skipMark, u"[ skipped  ]"_qs).toStdString();
+    EXPECT_EQ(walks.exitStatus(), QProcess::NormalExit) << said;
+    EXPECT_EQ(walks.exitCode(), 0) << said;
     // Every walk ran: none was skipped, and the run reached its end.
-    EXPECT_TRUE(out.contains(u"[  PASSED  ]"_qs) && !out.contains(u"[  SKIPPED ]"_qs)) << out.toStdString();
+    const bool reachedTheEnd = out.contains(u"[  PASSED  ]"_qs), noneSkipped = !out.contains(skipMark);
+    EXPECT_TRUE(reachedTheEnd && noneSkipped) << said;
     // A narrowed run that names no walk has shown nothing.
-    EXPECT_FALSE(out.contains(u"Running 0 tests"_qs)) << "no walk is named so: " << out.toStdString();
+    EXPECT_FALSE(out.contains(u"Running 0 tests"_qs)) << "no walk is named so: " << said;
 }
 
 TEST(OnScreen, EveryWindowAndBoxPaintsWithoutAWindowManager) { runWalks(false); }
