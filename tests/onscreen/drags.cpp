@@ -175,49 +175,84 @@ protected:
         steps.wait(what + u": answered"_qs, [this] { return source.answered() || !source.running(); });
     }
 
+    // A drag under way: what the steps that lead it onto the field and the ones that end it
+    // share.
+    struct Dragging {
+        Drop d;
+        QString what, origin;
+        Edit* target = nullptr;
+        // Set once the other program has not dragged as asked: the rest of the drag is
+        // skipped, since what the field was given then says nothing of the field.
+        bool astray = false;
+        bool pressed = false;
+        DragSource::Places places;
+        QPoint onField;
+        int looks = 0;
+        // Where what the other program said after the first zone, and then of the field,
+        // begins.
+        qsizetype afterFirst = 0, fromField = 0;
+    };
+    using Drag = std::shared_ptr<Dragging>;
+
+    // Whose the silence is when the other program, still dragging, never says what is
+    // waited for: its own (it did not drag as asked), or the field's (the field answered as
+    // the place before it, or not at all), after which the drag goes on to the drop, so
+    // that what the field then holds and the other program is told show the fault.
+    enum class Silence { Astray, FieldsFault };
+
     // Waits until the other program has said what `heard` looks for, doing `meanwhile` at
-    // each look. Where the other program ended, or its drag did, before saying it, that is
-    // the failure, worded by `missing`, and `astray` is set: the rest of the drag is
-    // skipped, since what the field was given then says nothing of the field.
-    void expectFromSource(const QString& what, const std::shared_ptr<bool>& astray, std::function<bool()> heard,
-                          std::function<QString()> missing, std::function<void()> meanwhile = {})
+    // each look. Where it never does, that is the failure, worded by `missing`; where the
+    // other program ended, or its drag did, before saying it, or `silence` says so, the
+    // drag has gone astray.
+    void expectFromSource(const QString& what, const Drag& g, std::function<bool()> heard,
+                          std::function<QString()> missing, std::function<void()> meanwhile = {},
+                          Silence silence = Silence::Astray)
     {
         auto got = std::make_shared<bool>(false);
         const auto whyNot = [this, missing] { return missing() + u"; it said: "_qs + source.describe(); };
         steps.expect(
             what,
-            [this, astray, heard, meanwhile, got] {
-                if (*astray) return true;
+            [this, g, heard, meanwhile, got] {
+                if (g->astray) return true;
                 if (heard()) return *got = true;
                 if (source.ended() || !source.running()) return true;
                 if (meanwhile) meanwhile();
                 return false;
             },
             whyNot,
-            [this, astray, got, what, whyNot] {
-                if (*astray || *got) return;
-                *astray = true;
-                if (source.ended() || !source.running()) ADD_FAILURE() << (what + u": "_qs + whyNot()).toStdString();
+            [this, g, got, what, whyNot, silence] {
+                if (g->astray || *got) return;
+                if (source.ended() || !source.running()) {
+                    g->astray = true;
+                    ADD_FAILURE() << (what + u": "_qs + whyNot()).toStdString();
+                } else if (silence == Silence::Astray) {
+                    g->astray = true;
+                }
             });
     }
 
-    // The drag: a program of its own started to drag the text from, so that nothing of one
-    // drag's source carries into the next; the text pressed on there and dragged, once the
-    // drag has begun, over the other program's own zones and onto the field; judged while
-    // over it, dropped there.
-    void drag(const Drop& d)
+    // The drag: led onto the field and judged while over it, dropped there.
+    void drag(const Drop& d) { drop(lead(d)); }
+
+    // Leads a drag from a program of its own, started to drag the text from so that nothing
+    // of one drag's source carries into the next: the text pressed on there and dragged,
+    // once the drag has begun, over the other program's own zones and onto the field, in
+    // one move from the other program's window; judged while over it once the other
+    // program has heard the field's answer. The button stays down.
+    Drag lead(const Drop& d)
     {
-        const QString what = d.describe();
-        const QString origin = d.from == From::Editor ? u"editor"_qs : u"piece"_qs;
+        auto g = std::make_shared<Dragging>();
+        g->d = d;
+        g->what = d.describe();
+        g->origin = d.from == From::Editor ? u"editor"_qs : u"piece"_qs;
+        g->target = &field(d.field);
+        const QString& what = g->what;
         const bool takes = d.taken.has_value();
-        Edit& target = field(d.field);
-        // Set once the other program has not dragged as asked.
-        auto astray = std::make_shared<bool>(false);
-        steps.act(what, [this, d, &target] {
-            target.setText(d.before);
+        steps.act(what, [this, g] {
+            g->target->setText(g->d.before);
             // What an earlier drag left in the hint line does not stand for this one.
             if (Label* line = hintLine()) line->setText(QString());
-            watch.watch(target.widget());
+            watch.watch(g->target->widget());
             source.start(besideTheFields());
         });
         if (d.from == From::Editor) {
@@ -229,31 +264,29 @@ protected:
             ask(what + u": the piece offered"_qs,
                 QStringLiteral("offer %1 %2 ").arg(int(offered)).arg(int(proposed)) + d.text);
         }
-        auto places = std::make_shared<DragSource::Places>();
-        auto pressed = std::make_shared<bool>(false);
-        steps.act(what + u": pressed"_qs, [this, places, pressed, astray, what] {
+        steps.act(what + u": pressed"_qs, [this, g] {
             const std::optional<DragSource::Places> p = source.places();
             if (!p) {
-                ADD_FAILURE() << what.toStdString() << ": the other program named no points to drag from and over";
-                *astray = true;
+                ADD_FAILURE() << g->what.toStdString() << ": the other program named no points to drag from and over";
+                g->astray = true;
                 return;
             }
-            *places = *p;
+            g->places = *p;
             hands.press(p->press);
-            *pressed = true;
+            g->pressed = true;
         });
         for (int i = 1; i <= kStartMoves; ++i)
-            steps.act(what + u": dragged on"_qs, [this, places, astray, i] {
-                if (!*astray) hands.moveTo(places->press + QPoint(-5 * i, 0));
+            steps.act(what + u": dragged on"_qs, [this, g, i] {
+                if (!g->astray) hands.moveTo(g->places.press + QPoint(-5 * i, 0));
             });
         expectFromSource(
-            what + u": the drag begun"_qs, astray, [this] { return source.began().has_value(); },
-            [origin] { return u"the other program began no drag from its "_qs + origin; });
-        steps.act(what + u": the drag begun from its "_qs + origin, [this, astray, origin, what] {
-            if (*astray || source.began() == origin) return;
-            *astray = true;
-            ADD_FAILURE() << what.toStdString() << ": the other program began a drag from its "
-                          << source.began().value_or(QString()).toStdString() << ", not its " << origin.toStdString();
+            what + u": the drag begun"_qs, g, [this] { return source.began().has_value(); },
+            [g] { return u"the other program began no drag from its "_qs + g->origin; });
+        steps.act(what + u": the drag begun from its "_qs + g->origin, [this, g] {
+            if (g->astray || source.began() == g->origin) return;
+            g->astray = true;
+            ADD_FAILURE() << g->what.toStdString() << ": the other program began a drag from its "
+                          << source.began().value_or(QString()).toStdString() << ", not its " << g->origin.toStdString();
         });
 
         // Before the field, the other program's own zones answer the drag: first the one that
@@ -267,95 +300,102 @@ protected:
         const auto zoneName = [](bool taking) {
             return taking ? u"the zone that takes the text"_qs : u"the zone that refuses it"_qs;
         };
-        // Where what the other program said of the first zone, and then of the field, begins.
-        auto afterFirst = std::make_shared<qsizetype>(0), fromField = std::make_shared<qsizetype>(0);
-        steps.act(what + u": over "_qs + zoneName(takes), [this, places, astray, takes] {
-            if (!*astray) hands.moveTo(takes ? places->takes : places->refuses);
+        steps.act(what + u": over "_qs + zoneName(takes), [this, g, takes] {
+            if (!g->astray) hands.moveTo(takes ? g->places.takes : g->places.refuses);
         });
         expectFromSource(
-            what + u": "_qs + zoneName(takes) + u" heard"_qs, astray,
-            [this, zone, takes, afterFirst] {
+            what + u": "_qs + zoneName(takes) + u" heard"_qs, g,
+            [this, g, zone, takes] {
                 const qsizetype at = source.find(0, zone(takes));
-                if (at >= 0) *afterFirst = at + 1;
+                if (at >= 0) g->afterFirst = at + 1;
                 return at >= 0;
             },
             [zoneName, takes] { return zoneName(takes) + u" never answered the drag"_qs; });
-        steps.act(what + u": over "_qs + zoneName(!takes), [this, places, astray, takes] {
-            if (!*astray) hands.moveTo(takes ? places->refuses : places->takes);
+        steps.act(what + u": over "_qs + zoneName(!takes), [this, g, takes] {
+            if (!g->astray) hands.moveTo(takes ? g->places.refuses : g->places.takes);
         });
         expectFromSource(
-            what + u": "_qs + zoneName(!takes) + u" heard"_qs, astray,
-            [this, zone, takes, afterFirst, fromField] {
-                const std::optional<int> told = source.lastAction(*afterFirst);
-                if (source.find(*afterFirst, zone(!takes)) < 0 || !told || (*told != 0) == takes) return false;
-                *fromField = source.said().size();
+            what + u": "_qs + zoneName(!takes) + u" heard"_qs, g,
+            [this, g, zone, takes] {
+                const std::optional<int> told = source.lastAction(g->afterFirst);
+                if (source.find(g->afterFirst, zone(!takes)) < 0 || !told || (*told != 0) == takes) return false;
+                g->fromField = source.said().size();
                 return true;
             },
             [zoneName, takes] { return zoneName(!takes) + u" answered the drag, but the drag was never told so"_qs; });
 
-        auto onField = std::make_shared<QPoint>();
-        steps.act(what + u": onto the field"_qs, [this, astray, onField, &target] {
-            if (*astray) return;
-            *onField = hands.placeOf(*target.widget());
-            hands.moveTo(*onField);
+        steps.act(what + u": onto the field"_qs, [this, g] {
+            if (g->astray) return;
+            g->onField = hands.placeOf(*g->target->widget());
+            hands.moveTo(g->onField);
         });
         // A busy program may read a move late: the hand keeps moving a pixel over the field
         // until what is waited for comes.
-        auto looks = std::make_shared<int>(0);
-        const auto stir = [this, onField, looks] {
-            if (++*looks % 20 == 0) hands.moveTo(*onField + QPoint(*looks / 20 % 2, 0));
+        const auto stir = [this, g] {
+            if (++g->looks % 20 == 0) hands.moveTo(g->onField + QPoint(g->looks / 20 % 2, 0));
         };
-        steps.wait(what + u": over the field"_qs, [this, astray, stir] {
-            if (*astray || watch.places > 0) return true;
+        steps.wait(what + u": over the field"_qs, [this, g, stir] {
+            if (g->astray || watch.places > 0) return true;
             stir();
             return false;
         });
         expectFromSource(
-            what + u": the field's answer heard"_qs, astray,
-            [this, fromField] { return source.lastAction(*fromField).has_value(); },
+            what + u": the field's answer heard"_qs, g, [this, g] { return source.lastAction(g->fromField).has_value(); },
             [zoneName, takes] {
                 return u"since "_qs + zoneName(!takes)
                        + u" answered, the other program has heard of no change: the field answered as that zone"_qs;
             },
-            stir);
-        steps.act(what + u": judged while over the field"_qs, [this, d, what, astray, fromField] {
-            if (*astray) return;
-            const int told = source.lastAction(*fromField).value_or(-1);
-            EXPECT_EQ(told, d.told()) << what.toStdString() << ": while the text is over the field, the other program is told "
-                                      << told << " (0 refused, 1 copied, 2 moved)";
-            if (!d.taken && hintLine()) {
-                EXPECT_EQ(hint(), refusal(d.why, d.caption)) << what.toStdString() << ", while over the field";
+            stir, Silence::FieldsFault);
+        // What the other program was last told since the first zone: the field's answer
+        // where it was heard, else the second zone's, which the field then answered as.
+        steps.act(what + u": judged while over the field"_qs, [this, g] {
+            if (g->astray) return;
+            const int told = source.lastAction(g->afterFirst).value_or(-1);
+            EXPECT_EQ(told, g->d.told()) << g->what.toStdString()
+                                         << ": while the text is over the field, the other program is told " << told
+                                         << " (0 refused, 1 copied, 2 moved)";
+            if (!g->d.taken && hintLine()) {
+                EXPECT_EQ(hint(), refusal(g->d.why, g->d.caption)) << g->what.toStdString() << ", while over the field";
             }
         });
-        steps.act(what + u": released"_qs, [this, pressed] {
-            if (*pressed) hands.release();
+        return g;
+    }
+
+    // Drops a drag led onto the field: the button released there; once the drag is over in
+    // the other program, what the field holds and what the other program was told.
+    void drop(const Drag& g)
+    {
+        const QString& what = g->what;
+        steps.act(what + u": released"_qs, [this, g] {
+            if (g->pressed) hands.release();
         });
         // A drag gone astray has had its failure: the other program is closed whatever it does.
         // Else the drag's end is the one of what it began from, a result from the piece, or
         // the field's checks stand for nothing.
-        const auto noEnd = [this, origin] {
-            return u"the other program's drag from its "_qs + origin + u" never ended; it said: "_qs + source.describe();
+        const auto noEnd = [this, g] {
+            return u"the other program's drag from its "_qs + g->origin + u" never ended; it said: "_qs + source.describe();
         };
         steps.expect(
-            what + u": the drag over"_qs, [this, astray] { return *astray || source.ended() || !source.running(); }, noEnd,
-            [this, astray, origin, what, noEnd] {
-                if (*astray) return;
-                if (source.ended() && source.result().has_value() == (origin == u"piece")) return;
-                *astray = true;
+            what + u": the drag over"_qs, [this, g] { return g->astray || source.ended() || !source.running(); }, noEnd,
+            [this, g, noEnd] {
+                if (g->astray) return;
+                if (source.ended() && source.result().has_value() == (g->origin == u"piece")) return;
+                g->astray = true;
                 if (source.ended())
-                    ADD_FAILURE() << what.toStdString() << ": the other program ended its drag from its " << origin.toStdString()
-                                  << " as a drag from " << (source.result() ? "a piece" : "an editor") << "; it said: "
-                                  << source.describe().toStdString();
+                    ADD_FAILURE() << g->what.toStdString() << ": the other program ended its drag from its "
+                                  << g->origin.toStdString() << " as a drag from " << (source.result() ? "a piece" : "an editor")
+                                  << "; it said: " << source.describe().toStdString();
                 else if (!source.running())
-                    ADD_FAILURE() << what.toStdString() << ": " << noEnd().toStdString();
+                    ADD_FAILURE() << g->what.toStdString() << ": " << noEnd().toStdString();
             });
         ask(what + u": asked after the drop"_qs, u"text"_qs);
-        steps.act(what + u": checked"_qs, [this, d, what, &target, astray, fromField] {
-            if (*astray) return;
-            const std::string at = what.toStdString() + ", after the drop";
-            EXPECT_EQ(target.text(), d.taken.value_or(d.before)) << at;
+        steps.act(what + u": checked"_qs, [this, g] {
+            if (g->astray) return;
+            const Drop& d = g->d;
+            const std::string at = g->what.toStdString() + ", after the drop";
+            EXPECT_EQ(g->target->text(), d.taken.value_or(d.before)) << at;
             EXPECT_EQ(watch.drops, d.taken ? 1 : 0) << at << ": the drops the field was given";
-            EXPECT_EQ(source.lastAction(*fromField), std::optional<int>(d.told()))
+            EXPECT_EQ(source.lastAction(g->afterFirst), std::optional<int>(d.told()))
                 << at << ": the last action the other program was told, of what it said: " << source.describe().toStdString();
             if (d.from == From::Editor) {
                 // The whole text was selected: a move takes it all.
@@ -373,9 +413,23 @@ protected:
         steps.act(what + u": the other program closed"_qs, [this] { source.close(); });
         steps.wait(what + u": the other program ended"_qs, [this] { return !source.running(); });
     }
+
+    // A drag led onto the field whose program is killed while the text is over it, as a
+    // program dies: the program dragged over is told nothing of the drag's end. Once the
+    // server has let go of the pointer the dead program held, the button still down is
+    // released, over whatever window is under the pointer: the field's.
+    void dieOver(const Drop& d)
+    {
+        const Drag g = lead(d);
+        steps.act(g->what + u": its program killed over the field"_qs, [this] { source.kill(); });
+        steps.wait(g->what + u": its program gone from the server"_qs, [this] { return source.gone(); });
+        steps.act(g->what + u": released after the kill"_qs, [this, g] {
+            if (g->pressed) hands.release();
+        });
+    }
 };
 
-// The case: a text that is no code, no number the field can hold, dragged onto the
+// A text that is no code, no number the field can hold, dragged onto the
 // tax code and the VAT number, from Qt's editor and from drags offering a move only or
 // proposing a copy: the field refuses it while it is over it, and the other program keeps
 // its text.
@@ -452,6 +506,16 @@ public:
     }
 };
 
+// A long note as users keep them, with two-byte letters, of that length (the other program
+// is given its text on one line, so without line breaks).
+QString longNote(qsizetype length)
+{
+    const QString note = u"Caldaia a condensazione, revisione annuale: verificata la pressione. Città: Forlì. "_qs;
+    QString t;
+    while (t.size() < length) t += note;
+    return t.left(length);
+}
+
 // A text longer than a line edit holds at all, dragged from a drag offering a move only
 // onto the finder's fields, which declare no length of their own: the field refuses it
 // while it is over it, so that the other program is told nothing was done and keeps all
@@ -466,21 +530,62 @@ public:
 
     void TestBody() override
     {
-        // A long note as users keep them, with two-byte letters (the other program is given
-        // its text on one line, so without line breaks).
-        const QString note = u"Caldaia a condensazione, revisione annuale: verificata la pressione. Città: Forlì. "_qs;
-        const auto text = [&note](qsizetype length) {
-            QString t;
-            while (t.size() < length) t += note;
-            return t.left(length);
-        };
         const qsizetype holds = QLineEdit().maxLength();
-        drag({From::PieceMoveOnly, text(40000), u"txtCliente"_qs, u"Cognome e nome Cliente"_qs, QString(), std::nullopt,
+        drag({From::PieceMoveOnly, longNote(40000), u"txtCliente"_qs, u"Cognome e nome Cliente"_qs, QString(), std::nullopt,
               Why::TooLong});
-        drag({From::PieceMoveOnly, text(holds + 1), u"txtPartitaIva"_qs, u"Partita IVA"_qs, QString(), std::nullopt,
+        drag({From::PieceMoveOnly, longNote(holds + 1), u"txtPartitaIva"_qs, u"Partita IVA"_qs, QString(), std::nullopt,
               Why::TooLong});
-        drag({From::PieceMoveOnly, text(holds), u"txtCliente"_qs, u"Cognome e nome Cliente"_qs, QString(), text(holds)});
+        drag({From::PieceMoveOnly, longNote(holds), u"txtCliente"_qs, u"Cognome e nome Cliente"_qs, QString(), longNote(holds)});
         steps.run();
+    }
+};
+
+// A drag whose program is killed while its text is over a field, and the button then
+// released: the program is told nothing of that drag's end. The next drag, from another
+// program, goes straight onto the same field, and the field judges that drag's text alone:
+// it holds the new text or nothing of it, never the dead drag's; the other program is told
+// what the field did, and a refusal is told in the hint line where the window has one.
+class ADeadDragLeavesNothingInTheField : public DragWalk {
+public:
+    ADeadDragLeavesNothingInTheField()
+    {
+        const char* const name = "Cognome e nome o ragione sociale";
+        const Drop dead = taken(From::PieceMoveOnly, kDead, "txtCliente", name, kDead);
+        cases = {
+            {dead, taken(From::PieceMoveOnly, "SECONDO", "txtCliente", name, "SECONDO")},
+            // Ten characters more than the field declares.
+            {dead, refused(From::PieceMoveOnly, "Consorzio Agrario Interprovinciale delle Colline Pisane scrl", "txtCliente",
+                           name, Why::TooLong)},
+        };
+    }
+
+    void TestBody() override
+    {
+        for (const auto& [dead, next] : cases) {
+            dieOver(dead);
+            drag(next);
+        }
+        steps.run();
+    }
+
+protected:
+    static constexpr char kDead[] = "PRIMO-testo-del-programma-che-muore";
+    // The drag whose program dies over the field, and the one after it.
+    QList<std::pair<Drop, Drop>> cases;
+};
+
+// The same on the finder's name field, which declares no length of its own: after a dead
+// drag of a short text, a text longer than a line edit holds at all is refused.
+class ADeadDragLeavesNothingInTheFinder : public ADeadDragLeavesNothingInTheField {
+public:
+    ADeadDragLeavesNothingInTheFinder()
+    {
+        window = u"frmTrovaClienti"_qs;
+        fields = {u"txtCliente"_qs, u"txtPartitaIva"_qs};
+        const char* const name = "Cognome e nome Cliente";
+        cases = {{taken(From::PieceMoveOnly, kDead, "txtCliente", name, kDead),
+                  {From::PieceMoveOnly, longNote(40000), u"txtCliente"_qs, QString::fromUtf8(name), QString(),
+                   std::nullopt, Why::TooLong}}};
     }
 };
 
@@ -492,6 +597,8 @@ void registerDragWalks()
     registerWalk<ACodeInGroupsGoesInWhole>("ACodeInGroupsGoesInWhole");
     registerWalk<EachKindOfFieldJudgesTheDraggedText>("EachKindOfFieldJudgesTheDraggedText");
     registerWalk<ATextLongerThanAFieldHoldsStaysInTheOtherProgram>("ATextLongerThanAFieldHoldsStaysInTheOtherProgram");
+    registerWalk<ADeadDragLeavesNothingInTheField>("ADeadDragLeavesNothingInTheField");
+    registerWalk<ADeadDragLeavesNothingInTheFinder>("ADeadDragLeavesNothingInTheFinder");
 }
 
 } // namespace orv::test::onscreen

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDrag>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -17,7 +18,10 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <xcb/xcb.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
 
 namespace orv::test::onscreen {
@@ -296,13 +300,14 @@ private:
             return;
         }
         const QPoint at = press(), takes = hands_.placeOf(takes_), refuses = hands_.placeOf(refuses_);
-        say(QStringLiteral("at %1 %2 %3 %4 %5 %6")
+        say(QStringLiteral("at %1 %2 %3 %4 %5 %6 %7")
                 .arg(at.x())
                 .arg(at.y())
                 .arg(takes.x())
                 .arg(takes.y())
                 .arg(refuses.x())
-                .arg(refuses.y()));
+                .arg(refuses.y())
+                .arg(winId()));
     }
 
     Editor editor_;
@@ -352,6 +357,7 @@ void DragSource::start(const QRect& place)
     stop();
     answer_.reset();
     said_.clear();
+    window_ = 0;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("ORV_ONSCREEN_WALK"));
     env.insert(QString::fromLatin1(kDragSourceRole),
@@ -376,6 +382,7 @@ void DragSource::read()
         if (line.endsWith(u'\n')) line.chop(1);
         if (tracing()) qDebug() << "from the source:" << line;
         const QString word = line.section(u' ', 0, 0);
+        if (word == u"at") window_ = line.section(u' ', 7, 7).toUInt();
         if (word == u"at" || word == u"text") answer_ = line;
         else said_.append({word, line.section(u' ', 1)});
     }
@@ -386,6 +393,22 @@ std::optional<DragSource::Places> DragSource::places() const
     if (!answer_ || answer_->section(u' ', 0, 0) != u"at") return std::nullopt;
     const auto n = [this](int i) { return answer_->section(u' ', i, i).toInt(); };
     return Places{{n(1), n(2)}, {n(3), n(4)}, {n(5), n(6)}};
+}
+
+bool DragSource::gone() const
+{
+    if (running()) return false;
+    if (!window_) return true;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c) return true;
+    // The server handles one request at a time: a window it no longer knows is one whose
+    // client it has closed down, its grabs let go with it.
+    xcb_generic_error_t* error = nullptr;
+    free(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window_), &error));
+    const bool unknown = error && error->error_code == XCB_WINDOW;
+    free(error);
+    return unknown;
 }
 
 std::optional<QString> DragSource::text() const

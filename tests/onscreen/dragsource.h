@@ -16,9 +16,10 @@
 //                          the piece holds the text and drags it offering those actions
 //                          and proposing that one (Qt::DropActions, Qt::DropAction, as
 //                          numbers)
-//                          -> at <x> <y> <tx> <ty> <rx> <ry>: the points of the screen to
-//                          press on to drag the text, of the zone that takes it and of the
-//                          one that refuses it, once the window is on the screen
+//                          -> at <x> <y> <tx> <ty> <rx> <ry> <window>: the points of the
+//                          screen to press on to drag the text, of the zone that takes it and
+//                          of the one that refuses it, once the window is on the screen, and
+//                          the window's id on the server
 //   text                   -> text <the editor's whole text>
 // Only the first of "editor" and "offer" is taken: one source, one drag. While the drag
 // goes on the source says, unasked:
@@ -67,7 +68,16 @@ public:
     void close() { process_.closeWriteChannel(); }
     // Closes it and waits for it to end.
     void stop();
+    // Kills it (SIGKILL), as a program dies in the middle of a drag: it says nothing more,
+    // its drag ends without a word to the window the text is over, and the server lets go
+    // of the pointer it held for the drag. running() holds until the walk's loop has seen
+    // it end.
+    void kill() { process_.kill(); }
     bool running() const { return process_.state() != QProcess::NotRunning; }
+    // Whether the source has ended and the server has done with it: its window, once it
+    // named one, is gone, and with it all the source held on the server (the pointer it
+    // held for a drag). Asked of the server through the walk's own connection to it.
+    bool gone() const;
 
     // Sends a request; answered() holds once its answer has come.
     void ask(const QString& request);
@@ -105,6 +115,8 @@ private:
     QProcess process_;
     std::optional<QString> answer_;
     QList<Said> said_;
+    // The source's window on the server, once it has named it.
+    quint32 window_ = 0;
 };
 
 } // namespace orv::test::onscreen

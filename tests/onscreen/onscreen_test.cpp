@@ -36,11 +36,14 @@ void runWalks(bool withWindowManager)
     // the folder the program runs in: that stays with the run.
     walks.setWorkingDirectory(runtime.path());
     walks.setProcessChannelMode(QProcess::MergedChannels);
-    // ORV_ONSCREEN_WALKS narrows the walks to those its pattern names, ORV_ONSCREEN_REPEAT
-    // runs them that many times over, for tracing a rare fault.
-    QStringList arguments{u"--gtest_filter="_qs + QString::fromLatin1(kWalkSuite) + u"."_qs
-                              + qEnvironmentVariable("ORV_ONSCREEN_WALKS", u"*"_qs),
-                          u"--gtest_color=no"_qs};
+    // ORV_ONSCREEN_ONLY narrows the walks to those its patterns name (gtest's, split by
+    // ':'), for a run that looks at a few; unset, every walk runs. ORV_ONSCREEN_REPEAT runs
+    // them that many times over, for tracing a rare fault.
+    const QString suite = QString::fromLatin1(kWalkSuite) + u'.';
+    QStringList patterns = qEnvironmentVariable("ORV_ONSCREEN_ONLY").split(u':', Qt::SkipEmptyParts);
+    if (patterns.isEmpty()) patterns = {u"*"_qs};
+    for (QString& p : patterns) p.prepend(suite);
+    QStringList arguments{u"--gtest_filter="_qs + patterns.join(u':'), u"--gtest_color=no"_qs};
     if (qEnvironmentVariableIsSet("ORV_ONSCREEN_REPEAT"))
         arguments << u"--gtest_repeat="_qs + qEnvironmentVariable("ORV_ONSCREEN_REPEAT");
     walks.start(QCoreApplication::applicationFilePath(), arguments);
@@ -52,12 +55,20 @@ void runWalks(bool withWindowManager)
         ADD_FAILURE() << "the walks did not end";
     }
     const QString out = QString::fromUtf8(walks.readAll());
+    // ctest takes gtest's mark of a skipped test, wherever it stands in a test's output, for
+    // a skip of the whole test: a failure here shows it neither in the words of its check
+    // nor in the walks' output it prints, or the failure would pass for a skip.
+    const QString skipMark = u"[  SKIPPED ]"_qs;
+    const std::string said = QString(out).replace(skipMark, u"[ skipped  ]"_qs).toStdString();
     // A traced run shows its trace whatever its end.
-    if (qEnvironmentVariableIsSet("ORV_ONSCREEN_TRACE")) std::fputs(qPrintable(out), stdout);
-    EXPECT_EQ(walks.exitStatus(), QProcess::NormalExit) << out.toStdString();
-    EXPECT_EQ(walks.exitCode(), 0) << out.toStdString();
+    if (qEnvironmentVariableIsSet("ORV_ONSCREEN_TRACE")) std::fputs(said.c_str(), stdout);
+    EXPECT_EQ(walks.exitStatus(), QProcess::NormalExit) << said;
+    EXPECT_EQ(walks.exitCode(), 0) << said;
     // Every walk ran: none was skipped, and the run reached its end.
-    EXPECT_TRUE(out.contains(u"[  PASSED  ]"_qs) && !out.contains(u"[  SKIPPED ]"_qs)) << out.toStdString();
+    const bool reachedTheEnd = out.contains(u"[  PASSED  ]"_qs), noneSkipped = !out.contains(skipMark);
+    EXPECT_TRUE(reachedTheEnd && noneSkipped) << said;
+    // A narrowed run that names no walk has shown nothing.
+    EXPECT_FALSE(out.contains(u"Running 0 tests"_qs)) << "no walk is named so: " << said;
 }
 
 TEST(OnScreen, EveryWindowAndBoxPaintsWithoutAWindowManager) { runWalks(false); }
