@@ -457,6 +457,8 @@ QString Hands::whyNotViewable(const QWidget& window)
     QString text = QStringLiteral("the window is ") + QString::fromLatin1(kStates[std::min<int>(a->map_state, 2)]);
     const unsigned parent = parentOf(id);
     if (parent != root_ && parent != XCB_NONE) text += QStringLiteral(", inside ") + describe(parent);
+    else if (managed_ && a->map_state == XCB_MAP_STATE_UNMAPPED)
+        text += QStringLiteral(", and the window manager has not put it in a frame of its own");
     if (managed_) {
         // The manager said on the root window which window of its own tells it is there.
         auto p = reply(xcb_get_property_reply(c_, xcb_get_property(c_, 0, root_, atom(c_, "_NET_SUPPORTING_WM_CHECK"),
@@ -563,7 +565,7 @@ Steps::Steps()
 
 void Steps::wait(const QString& what, Check until, Act then, int ticks)
 {
-    Step s{what, std::move(until), std::move(then), ticks, {}};
+    Step s{what, std::move(until), std::move(then), ticks, {}, {}};
     if (inStep_) added_.push_back(std::move(s));
     else steps_.push_back(std::move(s));
 }
@@ -580,16 +582,30 @@ void Steps::tick()
     inStep_ = true;
     Step& front = steps_.front();
     const bool holds = front.until();
+    const bool traced = qEnvironmentVariableIsSet("ORV_ONSCREEN_TRACE");
+    // A traced run tells what a step waits for each time it changes, not only at the end.
+    if (!holds && traced && front.whyNot) {
+        const QString why = front.whyNot();
+        if (why != front.waitingFor) qDebug("wait %s: %s", qPrintable(front.what), qPrintable(why));
+        front.waitingFor = why;
+    }
     if (!holds && --front.ticks > 0) {
         inStep_ = false;
         return;
     }
     Step done = std::move(front);
     steps_.pop_front();
-    if (qEnvironmentVariableIsSet("ORV_ONSCREEN_TRACE"))
+    if (traced)
         qDebug("%s %s (%d ticks left) modal=%s", holds ? "ok  " : "FAIL", qPrintable(done.what), done.ticks,
                QApplication::activeModalWidget() ? qPrintable(QApplication::activeModalWidget()->objectName()) : "-");
-    if (!holds && failed) failed(done.whyNot ? done.what + QStringLiteral(": ") + done.whyNot() : done.what);
+    if (!holds && done.whyNot) {
+        // What the steps after it wait for stands on this one: they would only wait their
+        // minute each in turn.
+        abandon(done.what + QStringLiteral(": ") + done.whyNot());
+        inStep_ = false;
+        return;
+    }
+    if (!holds && failed) failed(done.what);
     if (done.then) done.then();
     steps_.insert(steps_.begin(), std::make_move_iterator(added_.begin()), std::make_move_iterator(added_.end()));
     added_.clear();

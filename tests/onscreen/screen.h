@@ -158,7 +158,8 @@ public:
     void wait(const QString& what, Check until, Act then = {}, int ticks = kTicks);
     void act(const QString& what, Act then) { wait(what, [] { return true; }, std::move(then)); }
     // As wait(), but a condition that never held fails the test saying what `whyNot` tells
-    // then, after the step's description.
+    // then, after the step's description, and ends the walk there: the steps after it stand
+    // on it.
     void expect(const QString& what, Check until, std::function<QString()> whyNot, Act then = {});
     // Calls `failed` with the step's description when a step's condition never held.
     std::function<void(const QString&)> failed;
@@ -178,6 +179,7 @@ private:
         Act then;
         int ticks;
         std::function<QString()> whyNot;
+        QString waitingFor;
     };
     void tick();
     void hideAll();
