@@ -1,5 +1,6 @@
 // The customer editor through its real controls: keys and clicks as a user gives them.
 #include "window_fixture.h"
+#include "gui/windowdrag.h"
 
 #include "kit/dialogs/allegacartella.h"
 #include "shell/avvio.h"
@@ -13,6 +14,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QWindow>
 
 using namespace orv::customers;
 using namespace orv::kit;
@@ -23,6 +25,11 @@ using namespace orv::platform::ui;
 using orv::test::card;
 using orv::test::CustomerWindowTest;
 using orv::test::MessageCall;
+using orv::test::CountingMime;
+using orv::test::DragAnswer;
+using orv::test::dragMoveInWindow;
+using orv::test::dropInWindow;
+using orv::test::setWindowActive;
 
 namespace {
 
@@ -772,3 +779,48 @@ TEST_F(EditorTest, AttachmentsGoThroughTheAttachWindowAndReachTheArchiveWithSave
 }
 
 } // namespace
+
+// A text dragged from another program onto the name field is read from that program once
+// per drag, whether the field has the focus (its highlight drawn around it) or another
+// one has, whether the pointer comes onto it over the caption and the highlight, and
+// whether the window loses the keyboard and gets it back meanwhile: each read is a
+// transfer of the whole text. What is dropped is the text judged.
+TEST_F(EditorTest, ADraggedTextIsReadOnceWhereverTheFocusIs)
+{
+    const int perRead = CountingMime::callsPerRead();
+    ASSERT_GT(perRead, 0);
+    QWindow* window = editor().windowHandle();
+    ASSERT_TRUE(window);
+    QWidget* name = editor().txtCliente.widget();
+    const QRect field(name->mapTo(&editor(), QPoint(0, 0)), name->size());
+    const int y = field.center().y();
+    // From the caption on its left, over the highlight's edge, into the text and along it.
+    const QList<QPoint> path{{field.left() - 14, y}, {field.left() - 2, y}, {field.left() + 1, y},
+                             {field.left() + 4, y}, {field.left() + 30, y}, {field.center().x(), y}};
+    const QString tenMegabytes(10 * 1024 * 1024, u'x');
+    const QString fits = u"Rossi Mario & Figli"_qs;
+    for (const bool nameFocused : {true, false})
+        for (const bool keyboardLost : {false, true})
+            for (const QString* text : {&fits, &tenMegabytes}) {
+                const std::string what = std::string(nameFocused ? "the name focused" : "the notes focused")
+                                         + (keyboardLost ? ", the keyboard lost meanwhile" : "") + ", "
+                                         + std::to_string(text->size()) + " characters";
+                click(editor().cmdNuovo);
+                (nameFocused ? editor().txtCliente : editor().txtNote).setFocus();
+                ASSERT_EQ(focusIs(editor().txtCliente), nameFocused) << what;
+                CountingMime mime;
+                mime.perRead = perRead;
+                mime.setText(*text);
+                for (int i = 0; i < path.size(); ++i) {
+                    if (keyboardLost && i == 2) setWindowActive(*window, false);
+                    if (keyboardLost && i == 4) setWindowActive(*window, true);
+                    dragMoveInWindow(*window, mime, path[i]);
+                }
+                const DragAnswer dropped = dropInWindow(*window, mime, path.back());
+                EXPECT_EQ(mime.reads, perRead) << what << ": the dragged text read " << mime.reads / perRead
+                                               << " times";
+                const bool taken = text == &fits;
+                EXPECT_EQ(dropped.accepted, taken) << what;
+                EXPECT_EQ(editor().txtCliente.text(), taken ? fits : QString()) << what;
+            }
+}
