@@ -47,6 +47,44 @@ bool managed(const QString& display)
     return found;
 }
 
+// Whether the window manager takes a window of the test's own and shows it in a frame.
+// openbox says that it manages the screen (the property above) before it has finished
+// starting, and a window shown in that moment may never be taken: it stays unmapped for
+// good, though every window shown later is taken. So a window of the test's is shown, and
+// asked to be shown again each second, until the manager has put it in a frame and shown
+// it; it is then destroyed.
+bool takesWindows(const QString& display, const QProcess& manager, const QDeadlineTimer& guard)
+{
+    const QByteArray name = display.toLatin1();
+    xcb_connection_t* c = xcb_connect(name.constData(), nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return false;
+    }
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_window_t w = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, 0, 0, 64, 64, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      screen->root_visual, 0, nullptr);
+    bool taken = false;
+    QDeadlineTimer again(0);
+    while (!taken && manager.state() == QProcess::Running && !guard.hasExpired()) {
+        if (again.hasExpired()) {
+            xcb_map_window(c, w);
+            xcb_flush(c);
+            again.setRemainingTime(1000);
+        }
+        QThread::msleep(20);
+        std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&free)> a(
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr), &free);
+        std::unique_ptr<xcb_query_tree_reply_t, decltype(&free)> tree(
+            xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr), &free);
+        taken = a && a->map_state == XCB_MAP_STATE_VIEWABLE && tree && tree->parent != screen->root;
+    }
+    xcb_destroy_window(c, w);
+    xcb_disconnect(c);
+    return taken;
+}
+
 } // namespace
 
 XServer::~XServer()
@@ -118,7 +156,8 @@ bool XServer::startWindowManager()
         whyNot_ = u"openbox did not start: "_qs + manager_.errorString();
         return false;
     }
-    const QDeadlineTimer guard(60000);
+    // A hang guard only: on a loaded machine openbox may take a while to start.
+    const QDeadlineTimer guard(180000);
     while (!managed(display_)) {
         if (manager_.state() != QProcess::Running || guard.hasExpired()) {
             whyNot_ = u"openbox did not take the screen"_qs;
@@ -126,6 +165,12 @@ bool XServer::startWindowManager()
             return false;
         }
         QThread::msleep(20);
+    }
+    if (!takesWindows(display_, manager_, guard)) {
+        whyNot_ = manager_.state() == QProcess::Running ? u"openbox took the screen but showed no window in a frame"_qs
+                                                         : u"openbox ended while it started"_qs;
+        end(manager_);
+        return false;
     }
     return true;
 }

@@ -21,8 +21,8 @@ public:
     // ":N" once started.
     QString display() const { return display_; }
 
-    // Starts openbox on the server and waits until it manages the screen; false, with the
-    // reason in whyNot(), when it cannot.
+    // Starts openbox on the server and waits until it manages the screen and has taken a
+    // window into a frame; false, with the reason in whyNot(), when it cannot.
     bool startWindowManager();
 
 private:
