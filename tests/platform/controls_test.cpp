@@ -1,5 +1,6 @@
 // The semantics the windows rely on, each against the Qt behaviour that would break it.
 #include "gui/doubles.h"
+#include "gui/windowdrag.h"
 
 #include "platform/core/text.h"
 #include "platform/ui/application.h"
@@ -27,8 +28,6 @@
 #include <QUrl>
 #include <QUrlQuery>
 #include <QWindow>
-#include <qpa/qplatformdrag.h>
-#include <qpa/qwindowsysteminterface.h>
 
 #include <xcb/xproto.h>
 
@@ -44,6 +43,9 @@ using orv::test::dragData;
 using orv::test::dragText;
 using orv::test::DragWay;
 using orv::test::CountingMime;
+using orv::test::DragAnswer;
+using orv::test::dragMoveInWindow;
+using orv::test::dropInWindow;
 
 namespace {
 
@@ -1239,7 +1241,7 @@ TEST_F(ControlsTest, ADragTheFieldNeverSawComeInIsJudgedAfresh)
             // The first drag: over the field for a while, then its program dies.
             mime.setText(c.first);
             for (int i = 0; i < 3; ++i)
-                QWindowSystemInterface::handleDrag(window, &mime, at + QPoint(i, 0), Qt::MoveAction, Qt::LeftButton, {});
+                dragMoveInWindow(*window, mime, at + QPoint(i, 0));
             EXPECT_EQ(mime.reads, perRead) << what << ": the first drag's text read " << mime.reads / perRead << " times";
             begin();
             // The next, from another program, straight onto the same place.
@@ -1249,15 +1251,13 @@ TEST_F(ControlsTest, ADragTheFieldNeverSawComeInIsJudgedAfresh)
             mime.reads = 0;
             const Qt::DropAction told = c.taken ? Qt::MoveAction : Qt::IgnoreAction;
             for (int i = 0; i < 3; ++i) {
-                const QPlatformDragQtResponse over = QWindowSystemInterface::handleDrag(
-                    window, &mime, at + QPoint(2 - i, 0), Qt::MoveAction, Qt::LeftButton, {});
-                EXPECT_EQ(over.isAccepted(), c.taken) << what << ", move " << i;
-                EXPECT_EQ(over.isAccepted() ? over.acceptedAction() : Qt::IgnoreAction, told) << what << ", move " << i;
+                const DragAnswer over = dragMoveInWindow(*window, mime, at + QPoint(2 - i, 0));
+                EXPECT_EQ(over.accepted, c.taken) << what << ", move " << i;
+                EXPECT_EQ(over.action, told) << what << ", move " << i;
             }
-            const QPlatformDropQtResponse dropped =
-                QWindowSystemInterface::handleDrop(window, &mime, at, Qt::MoveAction, Qt::LeftButton, {});
-            EXPECT_EQ(dropped.isAccepted(), c.taken) << what;
-            EXPECT_EQ(dropped.isAccepted() ? dropped.acceptedAction() : Qt::IgnoreAction, told) << what;
+            const DragAnswer dropped = dropInWindow(*window, mime, at);
+            EXPECT_EQ(dropped.accepted, c.taken) << what;
+            EXPECT_EQ(dropped.action, told) << what;
             EXPECT_EQ(mime.reads, perRead) << what << ": the second drag's text read " << mime.reads / perRead << " times";
             const QString got = c.target == &form->txtNome ? form->txtNome.text() : droppedOnPanel;
             EXPECT_EQ(got, c.taken ? c.second : QString()) << what;
